@@ -1,0 +1,89 @@
+#pragma once
+
+// What every benchmark test shares: the contract of a test function, the
+// window, the time budget and the timed frame loop of each library.
+
+#include <SDL.h>
+#include <SFML/Graphics.hpp>
+
+#include <type_traits>
+
+// A benchmark test: returns the number of frames it displayed within the
+// budget, or kFailedTest when it could not be set up.
+using TestFunction = int (*)();
+
+constexpr int kWindowWidth = 800;
+constexpr int kWindowHeight = 600;
+constexpr int kColourDepth = 32;
+constexpr Uint32 kBudgetMilliseconds = 5000;
+constexpr float kBudgetSeconds = 5.0f;
+constexpr int kFailedTest = 1;
+
+// ---- SDL side ----
+
+// SDL_Init(SDL_INIT_VIDEO) and the 800 x 600 x 32 double-buffered video mode.
+// Returns the screen, or null with SDL shut down again.
+SDL_Surface* StartSDL();
+
+// Clears the screen to black, then runs the workload's drawing. Returns what
+// the drawing returns.
+template <typename DrawWorkload>
+auto DrawFrameSDL(SDL_Surface* screen, DrawWorkload&& drawWorkload)
+{
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    return drawWorkload();
+}
+
+// The timed loop of every SDL test. drawWorkload(start) draws one frame's
+// workload, given the tick count at which the timer started; a workload that
+// returns bool ends the test as failed by returning false.
+template <typename DrawWorkload>
+int RunTimedLoopSDL(SDL_Surface* screen, DrawWorkload&& drawWorkload)
+{
+    const Uint32 start = SDL_GetTicks();
+    int count = 0;
+    while (SDL_GetTicks() < start + kBudgetMilliseconds) {
+        auto draw = [&] { return drawWorkload(start); };
+        if constexpr (std::is_same_v<decltype(draw()), bool>) {
+            if (!DrawFrameSDL(screen, draw))
+                return kFailedTest;
+        } else {
+            DrawFrameSDL(screen, draw);
+        }
+        SDL_Flip(screen);
+        ++count;
+    }
+    return count;
+}
+
+// ---- SFML side ----
+
+// Opens the test window: 800 x 600 x 32, "SFML_App", default style, no
+// antialiasing, no vertical sync and no frame-rate limit.
+void CreateWindowSFML(sf::RenderWindow& window);
+
+// Clears the window to opaque black, then runs the workload's drawing.
+template <typename DrawWorkload>
+void DrawFrameSFML(sf::RenderWindow& window, DrawWorkload&& drawWorkload)
+{
+    window.clear(sf::Color::Black);
+    drawWorkload();
+}
+
+// Shows the frame, then takes the window's pending events and drops them.
+void PresentSFML(sf::RenderWindow& window);
+
+// The timed loop of every SFML test. drawWorkload(clock) draws one frame's
+// workload, given the clock that started with the timer.
+template <typename DrawWorkload>
+int RunTimedLoopSFML(sf::RenderWindow& window, DrawWorkload&& drawWorkload)
+{
+    const sf::Clock clock;
+    int count = 0;
+    while (clock.getElapsedTime().asSeconds() < kBudgetSeconds) {
+        DrawFrameSFML(window, [&] { drawWorkload(clock); });
+        PresentSFML(window);
+        ++count;
+    }
+    return count;
+}

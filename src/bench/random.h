@@ -1,0 +1,19 @@
+#pragma once
+
+// Random helpers of the SFML side. Both draw from the C library's generator,
+// the one the SDL sprite tests seed, so an SFML sprite test continues the
+// sequence its SDL twin left.
+
+// An integer in [a, b]: a + rand() mod (b - a + 1).
+int RandomInt(int a, int b);
+
+// A float in [a, b], both ends reachable: a + rand() / RAND_MAX * (b - a).
+float RandomFloat(float a, float b);
+
+// Seeds the generator once at program start from the high-resolution clock,
+// in milliseconds.
+void SeedGeneratorAtStart();
+
+// Seeds the generator from the calendar time in seconds, as the SDL sprite
+// tests do before they start SDL.
+void SeedGeneratorFromCalendar();

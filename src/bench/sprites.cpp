@@ -1,0 +1,83 @@
+#include "bench/sprites.h"
+
+#include <cstdlib>
+
+const char* const kSpriteImageFiles[kImageCount] = {
+    "image1.bmp", "image2.bmp", "image3.bmp", "image4.bmp", "image5.bmp",
+};
+
+bool LoadSpriteImagesSDL(SpriteFieldSDL& field)
+{
+    for (int k = 0; k < kImageCount; ++k)
+        field.images[k] = SDL_LoadBMP(kSpriteImageFiles[k]);
+    for (SDL_Surface* image : field.images)
+        if (!image)
+            return false;
+    return true;
+}
+
+void FreeSpriteImagesSDL(SpriteFieldSDL& field)
+{
+    for (SDL_Surface*& image : field.images) {
+        SDL_FreeSurface(image);
+        image = nullptr;
+    }
+}
+
+void PlaceSpriteSDL(SpriteRecordSDL& record, SDL_Surface* image, Sint16 x, Sint16 y)
+{
+    record.rect.x = x;
+    record.rect.y = y;
+    record.rect.w = static_cast<Uint16>(image->w);
+    record.rect.h = static_cast<Uint16>(image->h);
+    record.image = image;
+}
+
+void ScatterSpritesSDL(SpriteFieldSDL& field)
+{
+    for (SpriteRecordSDL& record : field.records) {
+        SDL_Surface* image = field.images[std::rand() % kImageCount];
+        const Sint16 x = static_cast<Sint16>(std::rand() % 700);
+        const Sint16 y = static_cast<Sint16>(std::rand() % 500);
+        PlaceSpriteSDL(record, image, x, y);
+    }
+}
+
+void DrawSpritesSDL(SpriteRecordSDL* records, int count, SDL_Surface* screen)
+{
+    for (int i = 0; i < count; ++i)
+        SDL_UpperBlit(records[i].image, nullptr, screen, &records[i].rect);
+}
+
+bool LoadSpriteTexturesSFML(SpriteFieldSFML& field)
+{
+    for (int k = 0; k < kImageCount; ++k) {
+        if (!field.textures[k].loadFromFile(kSpriteImageFiles[k]))
+            return false;
+        // SFML 2.5 samples textures unfiltered unless told otherwise.
+        field.textures[k].setSmooth(true);
+    }
+    return true;
+}
+
+void DrawSpritesSFML(sf::RenderWindow& window, const std::vector<sf::Sprite>& sprites)
+{
+    for (const sf::Sprite& sprite : sprites)
+        window.draw(sprite);
+}
+
+int SpritesSDL()
+{
+    return RunSpriteFieldSDL([](SDL_Surface**) {},
+                             [](SpriteRecordSDL* records, SDL_Surface* screen, Uint32) {
+                                 DrawSpritesSDL(records, kSpriteCount, screen);
+                             });
+}
+
+int SpritesSFML()
+{
+    return RunSpriteFieldSFML([](sf::Sprite&) {},
+                              [](sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, const sf::Clock&) {
+                                  DrawSpritesSFML(window, sprites);
+                              });
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+// The sprite field: 2000 sprites, each showing one of five images at a fixed
+// random position, drawn in array order. The sprites test draws it as it is;
+// the alpha-blended and rotating sprites tests reuse it with one change each.
+
+#include "bench/frame.h"
+
+#include <vector>
+
+constexpr int kSpriteCount = 2000;
+constexpr int kImageCount = 5;
+extern const char* const kSpriteImageFiles[kImageCount];
+
+// ---- SDL side ----
+
+struct SpriteRecordSDL {
+    SDL_Rect rect;       // x, y: the sprite's top-left corner on the screen
+    SDL_Surface* image;  // one of the field's images, not owned
+};
+
+struct SpriteFieldSDL {
+    SDL_Surface* images[kImageCount] = {};
+    SpriteRecordSDL records[kSpriteCount] = {};
+};
+
+// Loads the five images as SDL_LoadBMP gives them. Every load is attempted
+// before any result is examined; false if any of them failed.
+bool LoadSpriteImagesSDL(SpriteFieldSDL& field);
+
+// Frees whichever images were loaded.
+void FreeSpriteImagesSDL(SpriteFieldSDL& field);
+
+// Sets a record to show an image in full with its top-left corner at (x, y).
+void PlaceSpriteSDL(SpriteRecordSDL& record, SDL_Surface* image, Sint16 x, Sint16 y);
+
+// Gives every record a random image and position, three generator calls per
+// record: image, x, y.
+void ScatterSpritesSDL(SpriteFieldSDL& field);
+
+// Blits each record's image, as loaded, with its top-left corner at (x, y).
+void DrawSpritesSDL(SpriteRecordSDL* records, int count, SDL_Surface* screen);
+
+// The shape of every SDL sprite test: seeding, start, loading, preparing the
+// images, scattering, the timed loop and the clean-up. drawRecords(records,
+// screen, start) draws one frame's workload.
+template <typename PrepareImages, typename DrawRecords>
+int RunSpriteFieldSDL(PrepareImages prepareImages, DrawRecords drawRecords);
+
+// ---- SFML side ----
+
+struct SpriteFieldSFML {
+    sf::Texture textures[kImageCount];
+    std::vector<sf::Sprite> sprites;  // declared last, so destroyed first
+};
+
+// Loads the five images as smoothed textures, stopping at the first that
+// fails. False if one failed.
+bool LoadSpriteTexturesSFML(SpriteFieldSFML& field);
+
+// Builds the 2000 sprites: image, then x, then y from the generator, then
+// dress(sprite) for whatever the test changes on each sprite.
+template <typename Dress>
+void ScatterSpritesSFML(SpriteFieldSFML& field, Dress dress);
+
+void DrawSpritesSFML(sf::RenderWindow& window, const std::vector<sf::Sprite>& sprites);
+
+// The shape of every SFML sprite test: window, loading, scattering, the
+// timed loop. drawSprites(window, sprites, clock) draws one frame's workload.
+template <typename Dress, typename DrawSprites>
+int RunSpriteFieldSFML(Dress dress, DrawSprites drawSprites);
+
+int SpritesSDL();
+int SpritesSFML();
+
+// ---- template definitions ----
+
+#include "bench/random.h"
+
+template <typename PrepareImages, typename DrawRecords>
+int RunSpriteFieldSDL(PrepareImages prepareImages, DrawRecords drawRecords)
+{
+    SeedGeneratorFromCalendar();
+    SDL_Surface* screen = StartSDL();
+    if (!screen)
+        return kFailedTest;
+
+    SpriteFieldSDL field;
+    int result = kFailedTest;
+    if (LoadSpriteImagesSDL(field)) {
+        prepareImages(field.images);
+        ScatterSpritesSDL(field);
+        result = RunTimedLoopSDL(screen, [&](Uint32 start) {
+            drawRecords(field.records, screen, start);
+        });
+    }
+    FreeSpriteImagesSDL(field);
+    SDL_Quit();
+    return result;
+}
+
+template <typename Dress>
+void ScatterSpritesSFML(SpriteFieldSFML& field, Dress dress)
+{
+    field.sprites.assign(kSpriteCount, sf::Sprite());
+    for (sf::Sprite& sprite : field.sprites) {
+        sprite.setTexture(field.textures[RandomInt(0, kImageCount - 1)], true);
+        const float x = RandomFloat(0, 700);
+        const float y = RandomFloat(0, 500);
+        sprite.setPosition(x, y);
+        dress(sprite);
+    }
+}
+
+template <typename Dress, typename DrawSprites>
+int RunSpriteFieldSFML(Dress dress, DrawSprites drawSprites)
+{
+    sf::RenderWindow window;
+    CreateWindowSFML(window);
+    SpriteFieldSFML field;
+    if (!LoadSpriteTexturesSFML(field))
+        return kFailedTest;
+    ScatterSpritesSFML(field, dress);
+    return RunTimedLoopSFML(window, [&](const sf::Clock& clock) {
+        drawSprites(window, field.sprites, clock);
+    });
+}

@@ -1,0 +1,16 @@
+#include "bench/random.h"
+#include "driver.h"
+
+#include <iostream>
+
+int main()
+{
+    SeedGeneratorAtStart();
+    for (const TestRow& row : TestSequence()) {
+        std::cout << row.heading << std::endl;
+        RunTest(row.sdl, row.sfml);
+    }
+    std::cout << "Press enter to exit..." << std::endl;
+    WaitForEnter(std::cin);
+    return 0;
+}
