@@ -4,14 +4,24 @@
 #include <cstdlib>
 #include <ctime>
 
+int IntInRange(int value, int a, int b)
+{
+    return a + value % (b - a + 1);
+}
+
+float FloatInRange(int value, float a, float b)
+{
+    return static_cast<float>(a + static_cast<double>(value) / RAND_MAX * (b - a));
+}
+
 int RandomInt(int a, int b)
 {
-    return a + std::rand() % (b - a + 1);
+    return IntInRange(std::rand(), a, b);
 }
 
 float RandomFloat(float a, float b)
 {
-    return static_cast<float>(a + static_cast<double>(std::rand()) / RAND_MAX * (b - a));
+    return FloatInRange(std::rand(), a, b);
 }
 
 void SeedGeneratorAtStart()

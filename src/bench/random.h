@@ -10,6 +10,10 @@ int RandomInt(int a, int b);
 // A float in [a, b], both ends reachable: a + rand() / RAND_MAX * (b - a).
 float RandomFloat(float a, float b);
 
+// What RandomInt and RandomFloat make of one value of the generator.
+int IntInRange(int value, int a, int b);
+float FloatInRange(int value, float a, float b);
+
 // Seeds the generator once at program start from the high-resolution clock,
 // in milliseconds.
 void SeedGeneratorAtStart();

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up, builds (Release) and runs the benchmark. Without a display it runs
+# under a virtual X server; the report still comes to this terminal.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/xvfb.sh
+
+scripts/setup.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >&2
+cmake --build build -j"$(nproc)" >&2
+
+cd build
+if [ -n "${DISPLAY:-}" ]; then
+  exec ./sdl-sfml-bench
+fi
+run_under_xvfb ./sdl-sfml-bench

@@ -1,0 +1,105 @@
+#include "driver.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+struct ReportCase {
+    int sdl, sfml;
+    const char* comparison;
+};
+
+TEST(Report, CountLinesComparisonAndEmptyLine)
+{
+    const ReportCase cases[] = {
+        {400, 1000, "--> SFML is 250% faster than SDL"},
+        {1000, 400, "--> SFML is 40% faster than SDL"},
+        {500, 500, "--> SFML is 100% faster than SDL"},
+        {3, 2, "--> SFML is 66% faster than SDL"},
+        {1, 900, "--> SFML is 90000% faster than SDL"},
+        {1, 1, "--> SFML is 100% faster than SDL"},
+        {INT_MAX, INT_MAX, "--> SFML is 100% faster than SDL"},
+        {1, INT_MAX, "--> SFML is 214748364700% faster than SDL"},
+        {7, 0, "--> SFML is 0% faster than SDL"},
+        {0, 50, "--> SFML cannot be compared: SDL displayed no frame"},
+        {0, 0, "--> SFML cannot be compared: SDL displayed no frame"},
+    };
+    for (const ReportCase& c : cases) {
+        std::ostringstream out;
+        WriteReport(out, c.sdl, c.sfml);
+        EXPECT_EQ(out.str(), "SDL  displayed " + std::to_string(c.sdl) + " frames\n" +
+                                 "SFML displayed " + std::to_string(c.sfml) + " frames\n" +
+                                 c.comparison + "\n\n")
+            << "SDL " << c.sdl << ", SFML " << c.sfml;
+    }
+}
+
+TEST(WaitForEnter, EndsOnNewlineOnTenThousandCharactersOrAtEndOfInput)
+{
+    struct Case {
+        std::string input;
+        std::string left;
+    } const cases[] = {
+        {"\n", ""},
+        {"typed line\nnext", "next"},
+        {std::string(20000, 'x'), std::string(10000, 'x')},
+        {std::string(9999, 'x') + "\nrest", "rest"},
+        {"", ""},
+        {"no newline", ""},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.input);
+        WaitForEnter(in);
+        std::string left((std::istreambuf_iterator<char>(in.rdbuf())), std::istreambuf_iterator<char>());
+        EXPECT_EQ(left, c.left) << "input of " << c.input.size() << " characters";
+    }
+}
+
+// Runs the program with the given input in the current directory; returns
+// its standard output and sets its exit status.
+std::string RunProgram(const std::string& stdinRedirect, int& status)
+{
+    const std::string command = std::string("'") + BENCH_PROGRAM + "' " + stdinRedirect + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string output;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
+    const int raw = pclose(pipe);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return output;
+}
+
+std::string ExpectedReportWithoutInputFiles()
+{
+    std::string report;
+    for (const TestRow& row : TestSequence()) {
+        report += std::string(row.heading) + "\n";
+        std::ostringstream counts;
+        // Without images every sprite test fails and counts 1.
+        WriteReport(counts, 1, 1);
+        report += counts.str();
+    }
+    return report + "Press enter to exit...\n";
+}
+
+TEST(Program, PrintsTheWholeReportAndExitsZeroWithoutInputFiles)
+{
+    ScopedWorkDir dir({});
+    int status = -1;
+    const std::string output = RunProgram("< /dev/null", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, ExpectedReportWithoutInputFiles());
+}
+
+}  // namespace

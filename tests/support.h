@@ -1,0 +1,57 @@
+#pragma once
+
+// Helpers for the tests: reading pixels back from drawn frames, asking the X
+// server which windows are open, and running in a directory of chosen input
+// files.
+
+#include <SDL.h>
+#include <SFML/Graphics.hpp>
+
+#include <string>
+#include <vector>
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c);
+
+constexpr Rgb kBlack = {0, 0, 0};
+
+// Largest difference over the three channels.
+int ChannelDistance(const Rgb& a, const Rgb& b);
+
+// A frame read back as plain colours, row by row.
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Frame ReadFrame(SDL_Surface* surface);
+// The frame being built in the window, read before it is displayed.
+Frame ReadFrame(sf::RenderWindow& window);
+
+// Top-level windows the X server shows right now.
+int CountViewableWindows();
+
+// Absolute path of an input file made by the build.
+std::string InputPath(const std::string& name);
+
+// A fresh directory that becomes the working directory for the scope of the
+// object, holding copies of the named input files and nothing else.
+class ScopedWorkDir {
+public:
+    explicit ScopedWorkDir(const std::vector<std::string>& inputFiles);
+    ~ScopedWorkDir();
+    ScopedWorkDir(const ScopedWorkDir&) = delete;
+    ScopedWorkDir& operator=(const ScopedWorkDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string previous_;
+    std::string path_;
+};
+
+// Every input file except the one named.
+std::vector<std::string> InputFilesWithout(const std::string& name);
