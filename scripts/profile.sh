@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Measures how much of each test's work is the program's own code rather than
+# the libraries it compares. Runs the benchmark under callgrind, collecting
+# only inside the named test functions, and prints for each one the share of
+# instructions executed in the benchmark's own binary.
+#
+#   scripts/profile.sh [TEST_FUNCTION ...]    (default: SpritesSDL SpritesSFML)
+#
+# Mesa's rasteriser threads run beside the drawing thread; LP_NUM_THREADS=0
+# keeps its work on the thread that draws, so it is counted with the test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/xvfb.sh
+
+scripts/setup.sh valgrind
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)" --target sdl-sfml-bench >/dev/null
+
+functions=("$@")
+[ ${#functions[@]} -eq 0 ] && functions=(SpritesSDL SpritesSFML)
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+cd build
+program=$(realpath sdl-sfml-bench)
+for function in "${functions[@]}"; do
+  run_under_xvfb env LP_NUM_THREADS=0 valgrind --tool=callgrind \
+    --callgrind-out-file="$out/$function.out" --toggle-collect="$function()" \
+    "$program" </dev/null >/dev/null 2>"$out/$function.log"
+  callgrind_annotate --threshold=100 "$out/$function.out" 2>/dev/null |
+    awk -v fn="$function" -v program="$program" '
+      /^ *[0-9,]+ +\(/ && /\[/ {
+        count = $1; gsub(",", "", count)
+        object = $0; sub(/.*\[/, "", object); sub(/\].*/, "", object)
+        total += count
+        if (object == program) own += count
+      }
+      END {
+        if (total == 0) { printf "%-22s no instructions collected\n", fn; exit }
+        printf "%-22s %15.0f instructions, own code %12.0f = %.3f%%\n", fn, total, own, 100 * own / total
+      }'
+done
