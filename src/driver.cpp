@@ -1,5 +1,7 @@
 #include "driver.h"
 
+#include "bench/alpha_sprites.h"
+#include "bench/rotating_sprites.h"
 #include "bench/sprites.h"
 
 #include <iostream>
@@ -8,6 +10,8 @@ const std::vector<TestRow>& TestSequence()
 {
     static const std::vector<TestRow> sequence = {
         {"1/ Test : sprites", SpritesSDL, SpritesSFML},
+        {"2/ Test : alpha-blended sprites", AlphaSpritesSDL, AlphaSpritesSFML},
+        {"3/ Test : rotating sprites", RotatingSpritesSDL, RotatingSpritesSFML},
     };
     return sequence;
 }

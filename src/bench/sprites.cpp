@@ -66,18 +66,22 @@ void DrawSpritesSFML(sf::RenderWindow& window, const std::vector<sf::Sprite>& sp
         window.draw(sprite);
 }
 
+void DrawSpriteFieldSDL(SpriteRecordSDL* records, SDL_Surface* screen, Uint32)
+{
+    DrawSpritesSDL(records, kSpriteCount, screen);
+}
+
+void DrawSpriteFieldSFML(sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, const sf::Clock&)
+{
+    DrawSpritesSFML(window, sprites);
+}
+
 int SpritesSDL()
 {
-    return RunSpriteFieldSDL([](SDL_Surface**) {},
-                             [](SpriteRecordSDL* records, SDL_Surface* screen, Uint32) {
-                                 DrawSpritesSDL(records, kSpriteCount, screen);
-                             });
+    return RunSpriteFieldSDL(LeaveImagesAsLoaded, DrawSpriteFieldSDL);
 }
 
 int SpritesSFML()
 {
-    return RunSpriteFieldSFML([](sf::Sprite&) {},
-                              [](sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, const sf::Clock&) {
-                                  DrawSpritesSFML(window, sprites);
-                              });
+    return RunSpriteFieldSFML(LeaveSpriteAsPlaced, DrawSpriteFieldSFML);
 }

@@ -70,6 +70,13 @@ void DrawSpritesSFML(sf::RenderWindow& window, const std::vector<sf::Sprite>& sp
 template <typename Dress, typename DrawSprites>
 int RunSpriteFieldSFML(Dress dress, DrawSprites drawSprites);
 
+// The plain sprite field: images as loaded, sprites as placed, drawn as they
+// are. The other sprite tests swap one of these for their own.
+inline void LeaveImagesAsLoaded(SDL_Surface**) {}
+inline void LeaveSpriteAsPlaced(sf::Sprite&) {}
+void DrawSpriteFieldSDL(SpriteRecordSDL* records, SDL_Surface* screen, Uint32 start);
+void DrawSpriteFieldSFML(sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, const sf::Clock& clock);
+
 int SpritesSDL();
 int SpritesSFML();
 

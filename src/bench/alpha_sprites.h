@@ -1,0 +1,19 @@
+#pragma once
+
+// The sprite field drawn at a constant opacity, each sprite blending with
+// what lies beneath it.
+
+#include "bench/sprites.h"
+
+// Opacity on the scale 0 (clear) to 255 (opaque).
+constexpr Uint8 kSpriteOpacity = 100;
+
+// Gives each image per-surface alpha kSpriteOpacity.
+void SetImagesAlphaSDL(SDL_Surface** images);
+
+// Tints the sprite white at kSpriteOpacity, which the library multiplies
+// into the image.
+void FadeSpriteSFML(sf::Sprite& sprite);
+
+int AlphaSpritesSDL();
+int AlphaSpritesSFML();

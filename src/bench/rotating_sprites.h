@@ -1,0 +1,26 @@
+#pragma once
+
+// The sprite field with every sprite turned counter-clockwise by the same
+// angle, growing at 100 degrees per second.
+
+#include "bench/sprites.h"
+
+// The angle in degrees after the given time since the timer started. It is
+// never wrapped to one turn.
+float RotationAngleSDL(Uint32 elapsedMilliseconds);
+float RotationAngleSFML(float elapsedSeconds);
+
+// Blits a fresh rotated copy of each record's image with the top-left corner
+// of its bounding box at the record's position, and frees it at once. The
+// record's size becomes the box's size. A copy that cannot be made is skipped.
+void DrawRotatedSpritesSDL(SpriteRecordSDL* records, int count, SDL_Surface* screen, float angle);
+
+// Makes the sprite turn about the middle of its image, leaving the image
+// where it stands.
+void PivotAboutMiddle(sf::Sprite& sprite);
+
+// Turns each sprite counter-clockwise by the angle and draws it.
+void DrawRotatedSpritesSFML(sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, float angle);
+
+int RotatingSpritesSDL();
+int RotatingSpritesSFML();
