@@ -1,8 +1,10 @@
 #include "driver.h"
 
 #include "bench/alpha_sprites.h"
+#include "bench/dynamic_text.h"
 #include "bench/rotating_sprites.h"
 #include "bench/sprites.h"
+#include "bench/static_text.h"
 
 #include <iostream>
 
@@ -12,6 +14,8 @@ const std::vector<TestRow>& TestSequence()
         {"1/ Test : sprites", SpritesSDL, SpritesSFML},
         {"2/ Test : alpha-blended sprites", AlphaSpritesSDL, AlphaSpritesSFML},
         {"3/ Test : rotating sprites", RotatingSpritesSDL, RotatingSpritesSFML},
+        {"4/ Test : static text", StaticTextSDL, StaticTextSFML},
+        {"5/ Test : dynamic text", DynamicTextSDL, DynamicTextSFML},
     };
     return sequence;
 }

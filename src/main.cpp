@@ -1,4 +1,5 @@
 #include "bench/random.h"
+#include "bench/text_block.h"
 #include "driver.h"
 
 #include <iostream>
@@ -12,5 +13,6 @@ int main()
     }
     std::cout << "Press enter to exit..." << std::endl;
     WaitForEnter(std::cin);
+    ReleaseFontCache();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -80,26 +81,27 @@ std::string RunProgram(const std::string& stdinRedirect, int& status)
     return output;
 }
 
-std::string ExpectedReportWithoutInputFiles()
-{
-    std::string report;
-    for (const TestRow& row : TestSequence()) {
-        report += std::string(row.heading) + "\n";
-        std::ostringstream counts;
-        // Without images every sprite test fails and counts 1.
-        WriteReport(counts, 1, 1);
-        report += counts.str();
-    }
-    return report + "Press enter to exit...\n";
-}
-
+// Without input files every test that loads an image or opens the font with
+// SDL fails and counts 1. The SFML text tests draw no text but still count
+// their frames.
 TEST(Program, PrintsTheWholeReportAndExitsZeroWithoutInputFiles)
 {
     ScopedWorkDir dir({});
     int status = -1;
     const std::string output = RunProgram("< /dev/null", status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(output, ExpectedReportWithoutInputFiles());
+
+    std::string pattern = "^";
+    for (const TestRow& row : TestSequence()) {
+        const bool text = std::string(row.heading).find("text") != std::string::npos;
+        pattern += std::string(row.heading) + "\n";
+        pattern += "SDL  displayed 1 frames\n";
+        pattern += text ? "SFML displayed [0-9]+ frames\n--> SFML is [0-9]+% faster than SDL\n\n"
+                        : "SFML displayed 1 frames\n--> SFML is 100% faster than SDL\n\n";
+    }
+    pattern += "Press enter to exit\\.\\.\\.\n$";
+    EXPECT_TRUE(std::regex_match(output, std::regex(pattern))) << output;
+    EXPECT_EQ(TestSequence().size(), 5u);
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#include "bench/dynamic_text.h"
+
+#include <sstream>
+
+std::string ComposeDynamicLine(int i, float t)
+{
+    std::ostringstream line;
+    line.precision(2);
+    line << "Hi, I'm the line number " << i << " and the time elapsed is " << t << " sec";
+    return line.str();
+}
+
+int DynamicTextSDL()
+{
+    return RunTextSDL([](TTF_Font* font, SDL_Surface* screen) {
+        return RunTimedLoopSDL(screen, [&](Uint32 start) {
+            return DrawDynamicLinesSDL(font, screen, [start] {
+                return static_cast<float>((SDL_GetTicks() - start) / 1000.0);
+            });
+        });
+    });
+}
+
+int DynamicTextSFML()
+{
+    sf::RenderWindow window;
+    CreateWindowSFML(window);
+    sf::Text text;
+    // Replaced before the first draw.
+    SetUpTextSFML(text, kStaticLine);
+    return RunTimedLoopSFML(window, [&](const sf::Clock& clock) {
+        DrawDynamicLinesSFML(window, text, [&] { return clock.getElapsedTime().asSeconds(); });
+    });
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// 20 lines of text per frame, each composed afresh with its number and the
+// time elapsed since the timer started.
+
+#include "bench/text_block.h"
+
+#include <string>
+
+// "Hi, I'm the line number <i> and the time elapsed is <t> sec", with t at
+// two significant digits.
+std::string ComposeDynamicLine(int i, float t);
+
+// Renders, blits and frees each of the 20 lines, reading elapsedSeconds()
+// once per line. False if a line could not be rendered.
+template <typename ElapsedSeconds>
+bool DrawDynamicLinesSDL(TTF_Font* font, SDL_Surface* screen, ElapsedSeconds elapsedSeconds)
+{
+    for (int i = 0; i < kTextLineCount; ++i) {
+        const float t = elapsedSeconds();
+        SDL_Surface* line = TTF_RenderText_Blended(font, ComposeDynamicLine(i, t).c_str(), kTextColourSDL);
+        if (!line)
+            return false;
+        SDL_Rect rect = {0, 0, static_cast<Uint16>(line->w), static_cast<Uint16>(line->h)};
+        BlitTextLineSDL(line, screen, rect, i);
+        SDL_FreeSurface(line);
+    }
+    return true;
+}
+
+// Sets each of the 20 lines on the one text drawable and draws it, reading
+// elapsedSeconds() once per line.
+template <typename ElapsedSeconds>
+void DrawDynamicLinesSFML(sf::RenderWindow& window, sf::Text& text, ElapsedSeconds elapsedSeconds)
+{
+    for (int i = 0; i < kTextLineCount; ++i) {
+        const float t = elapsedSeconds();
+        text.setString(ComposeDynamicLine(i, t));
+        DrawTextLineSFML(window, text, i);
+    }
+}
+
+int DynamicTextSDL();
+int DynamicTextSFML();
