@@ -3,12 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <climits>
-#include <cstdio>
 #include <regex>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
@@ -63,33 +60,15 @@ TEST(WaitForEnter, EndsOnNewlineOnTenThousandCharactersOrAtEndOfInput)
     }
 }
 
-// Runs the program with the given input in the current directory; returns
-// its standard output and sets its exit status.
-std::string RunProgram(const std::string& stdinRedirect, int& status)
-{
-    const std::string command = std::string("'") + BENCH_PROGRAM + "' " + stdinRedirect + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {};
-    std::string output;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    return output;
-}
-
 // Without input files every test that loads an image or opens the font with
 // SDL fails and counts 1. The SFML text tests draw no text but still count
 // their frames.
 TEST(Program, PrintsTheWholeReportAndExitsZeroWithoutInputFiles)
 {
     ScopedWorkDir dir({});
-    int status = -1;
-    const std::string output = RunProgram("< /dev/null", status);
-    EXPECT_EQ(status, 0);
+    const ProgramRun run = RunBenchProgram({}, Input::Pipe, "\n");
+    EXPECT_EQ(run.status, 0);
+    const std::string& output = run.output;
 
     std::string pattern = "^";
     for (const TestRow& row : TestSequence()) {

@@ -126,3 +126,83 @@ ScopedWorkDir::~ScopedWorkDir()
     std::error_code ignored;
     fs::remove_all(path_, ignored);
 }
+
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+ProgramRun RunBenchProgram(const std::vector<std::string>& environment, Input input, const std::string& text,
+                           int timeLimitSeconds)
+{
+    int out[2], in[2] = {-1, -1};
+    int terminal = -1, terminalSide = -1;
+    if (pipe(out) != 0)
+        throw std::runtime_error("pipe");
+    if (input == Input::Pipe && pipe(in) != 0)
+        throw std::runtime_error("pipe");
+    if (input == Input::Terminal && openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty");
+
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const std::string& change : environment) {
+            const size_t eq = change.find('=');
+            if (eq == std::string::npos)
+                unsetenv(change.c_str());
+            else
+                setenv(change.substr(0, eq).c_str(), change.substr(eq + 1).c_str(), 1);
+        }
+        if (input == Input::Closed)
+            close(STDIN_FILENO);
+        else
+            dup2(input == Input::Pipe ? in[0] : terminalSide, STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDERR_FILENO);
+        for (int fd = 3; fd < 1024; ++fd)
+            close(fd);
+        execl(BENCH_PROGRAM, BENCH_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    if (input == Input::Pipe) {
+        close(in[0]);
+        if (write(in[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            throw std::runtime_error("cannot write the program's input");
+    }
+    if (input == Input::Terminal) {
+        close(terminalSide);
+        if (write(terminal, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            throw std::runtime_error("cannot type the program's input");
+    }
+
+    ProgramRun run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p = {out[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0) {
+            run.timedOut = true;
+            kill(child, SIGKILL);
+            break;
+        }
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        run.output.append(buffer, static_cast<size_t>(n));
+    }
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    close(out[0]);
+    if (input == Input::Pipe)
+        close(in[1]);
+    if (terminal >= 0)
+        close(terminal);
+    return run;
+}

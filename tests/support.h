@@ -55,3 +55,23 @@ private:
 
 // Every input file except the one named.
 std::vector<std::string> InputFilesWithout(const std::string& name);
+
+// How the benchmark program's standard input is given.
+enum class Input {
+    Closed,    // no standard input at all
+    Pipe,      // the text, with the pipe left open until the program ends
+    Terminal,  // the text typed at a pseudo-terminal
+};
+
+struct ProgramRun {
+    int status = -1;  // exit status, or 128 + signal
+    std::string output;
+    bool timedOut = false;
+};
+
+// Runs the benchmark program in the current directory, with the environment
+// changed as given ("NAME=VALUE" sets, "NAME" unsets), and collects its
+// standard output. Its error stream is discarded. It is killed after the
+// time limit.
+ProgramRun RunBenchProgram(const std::vector<std::string>& environment, Input input, const std::string& text,
+                           int timeLimitSeconds = 120);

@@ -23,12 +23,12 @@ int DynamicTextSDL()
 
 int DynamicTextSFML()
 {
-    sf::RenderWindow window;
-    CreateWindowSFML(window);
-    sf::Text text;
-    // Replaced before the first draw.
-    SetUpTextSFML(text, kStaticLine);
-    return RunTimedLoopSFML(window, [&](const sf::Clock& clock) {
-        DrawDynamicLinesSFML(window, text, [&] { return clock.getElapsedTime().asSeconds(); });
+    return RunInWindowSFML([](sf::RenderWindow& window) {
+        sf::Text text;
+        // Replaced before the first draw.
+        SetUpTextSFML(text, kStaticLine);
+        return RunTimedLoopSFML(window, [&](const sf::Clock& clock) {
+            DrawDynamicLinesSFML(window, text, [&] { return clock.getElapsedTime().asSeconds(); });
+        });
     });
 }

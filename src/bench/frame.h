@@ -21,8 +21,9 @@ constexpr int kFailedTest = 1;
 
 // ---- SDL side ----
 
-// SDL_Init(SDL_INIT_VIDEO) and the 800 x 600 x 32 double-buffered video mode.
-// Returns the screen, or null with SDL shut down again.
+// SDL_Init(SDL_INIT_VIDEO) and the 800 x 600 x 32 double-buffered video mode,
+// in a window on the X display. Returns the screen, or null with SDL shut
+// down again.
 SDL_Surface* StartSDL();
 
 // Clears the screen to black, then runs the workload's drawing. Returns what
@@ -61,6 +62,22 @@ int RunTimedLoopSDL(SDL_Surface* screen, DrawWorkload&& drawWorkload)
 // Opens the test window: 800 x 600 x 32, "SFML_App", default style, no
 // antialiasing, no vertical sync and no frame-rate limit.
 void CreateWindowSFML(sf::RenderWindow& window);
+
+// SFML 2.5 aborts the whole process when it cannot open the X display, and
+// it opens it as soon as any window, texture or font object is made.
+bool CanReachDisplay();
+
+// The shape of every SFML test: open the window, then run body(window) for
+// the result. Without a display nothing is made and the test fails.
+template <typename Body>
+int RunInWindowSFML(Body body)
+{
+    if (!CanReachDisplay())
+        return kFailedTest;
+    sf::RenderWindow window;
+    CreateWindowSFML(window);
+    return body(window);
+}
 
 // Clears the window to opaque black, then runs the workload's drawing.
 template <typename DrawWorkload>

@@ -122,13 +122,13 @@ void ScatterSpritesSFML(SpriteFieldSFML& field, Dress dress)
 template <typename Dress, typename DrawSprites>
 int RunSpriteFieldSFML(Dress dress, DrawSprites drawSprites)
 {
-    sf::RenderWindow window;
-    CreateWindowSFML(window);
-    SpriteFieldSFML field;
-    if (!LoadSpriteTexturesSFML(field))
-        return kFailedTest;
-    ScatterSpritesSFML(field, dress);
-    return RunTimedLoopSFML(window, [&](const sf::Clock& clock) {
-        drawSprites(window, field.sprites, clock);
+    return RunInWindowSFML([&](sf::RenderWindow& window) {
+        SpriteFieldSFML field;
+        if (!LoadSpriteTexturesSFML(field))
+            return kFailedTest;
+        ScatterSpritesSFML(field, dress);
+        return RunTimedLoopSFML(window, [&](const sf::Clock& clock) {
+            drawSprites(window, field.sprites, clock);
+        });
     });
 }

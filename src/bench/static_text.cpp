@@ -27,9 +27,9 @@ int StaticTextSDL()
 
 int StaticTextSFML()
 {
-    sf::RenderWindow window;
-    CreateWindowSFML(window);
-    sf::Text text;
-    SetUpTextSFML(text, kStaticLine);
-    return RunTimedLoopSFML(window, [&](const sf::Clock&) { DrawStaticLinesSFML(window, text); });
+    return RunInWindowSFML([](sf::RenderWindow& window) {
+        sf::Text text;
+        SetUpTextSFML(text, kStaticLine);
+        return RunTimedLoopSFML(window, [&](const sf::Clock&) { DrawStaticLinesSFML(window, text); });
+    });
 }

@@ -1,0 +1,164 @@
+#include "bench/alpha_sprites.h"
+#include "bench/dynamic_text.h"
+#include "bench/rotating_sprites.h"
+#include "bench/static_text.h"
+#include "driver.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The report when every test fails to set up and counts 1.
+std::string AllFailedReport()
+{
+    std::ostringstream report;
+    for (const TestRow& row : TestSequence()) {
+        report << row.heading << "\n";
+        WriteReport(report, 1, 1);
+    }
+    report << "Press enter to exit...\n";
+    return report.str();
+}
+
+// Without an X server neither library may draw into the terminal or end the
+// process: every test fails its set-up and the report is whole.
+TEST(NoDisplay, EveryTestFailsAndTheReportIsWholeAndClean)
+{
+    const std::vector<std::vector<std::string>> environments = {
+        {"DISPLAY", "TERM"},
+        {"DISPLAY", "TERM=xterm"},
+        {"DISPLAY=:1017", "TERM=xterm"},
+    };
+    ScopedWorkDir dir(InputFilesWithout(""));
+    for (const auto& environment : environments) {
+        const ProgramRun run = RunBenchProgram(environment, Input::Pipe, "\n", 60);
+        EXPECT_FALSE(run.timedOut) << environment[0];
+        EXPECT_EQ(run.status, 0) << environment[0];
+        EXPECT_EQ(run.output, AllFailedReport()) << environment[0];
+    }
+}
+
+TEST(FinalWait, EndsOnClosedInputTenThousandCharactersOrATypedLine)
+{
+    const struct {
+        const char* name;
+        Input input;
+        std::string text;
+    } cases[] = {
+        {"closed", Input::Closed, ""},
+        {"20000 characters, no newline, input left open", Input::Pipe, std::string(20000, 'x')},
+        {"a line typed at a terminal", Input::Terminal, "done\n"},
+    };
+    ScopedWorkDir dir(InputFilesWithout(""));
+    for (const auto& c : cases) {
+        const ProgramRun run = RunBenchProgram({"DISPLAY"}, c.input, c.text, 60);
+        EXPECT_FALSE(run.timedOut) << c.name;
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.output, AllFailedReport()) << c.name;
+    }
+}
+
+// Nothing of a test outlives it: no window on the X server, no SDL subsystem.
+void ExpectNothingLeftOpen(int windowsBefore, const char* what)
+{
+    EXPECT_EQ(CountViewableWindows(), windowsBefore) << what;
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u) << what;
+}
+
+TEST(Lifecycle, EveryTestClosesEverythingItOpened)
+{
+    const int windowsBefore = CountViewableWindows();
+    for (const TestRow& row : TestSequence()) {
+        EXPECT_GT(row.sdl(), kFailedTest) << row.heading;
+        ExpectNothingLeftOpen(windowsBefore, row.heading);
+        EXPECT_GT(row.sfml(), kFailedTest) << row.heading;
+        ExpectNothingLeftOpen(windowsBefore, row.heading);
+    }
+    ReleaseFontCache();
+}
+
+// Files that are there but are not what their names say.
+enum class BadFile { Empty, TruncatedBmp, RandomBytes, Directory, Png };
+
+const struct {
+    BadFile kind;
+    const char* name;
+} kBadFiles[] = {
+    {BadFile::Empty, "empty file"},
+    {BadFile::TruncatedBmp, "truncated BMP"},
+    {BadFile::RandomBytes, "random bytes"},
+    {BadFile::Directory, "directory"},
+    {BadFile::Png, "PNG"},
+};
+
+void MakeBadFile(BadFile kind, const std::string& name)
+{
+    if (kind == BadFile::Directory) {
+        fs::create_directory(name);
+        return;
+    }
+    if (kind == BadFile::Png) {
+        sf::Image image;
+        image.create(40, 30, sf::Color(200, 50, 50));
+        ASSERT_TRUE(image.saveToFile("picture.png"));
+        fs::rename("picture.png", name);
+        return;
+    }
+    std::string bytes;
+    if (kind == BadFile::TruncatedBmp) {
+        std::ifstream whole(InputPath("image1.bmp"), std::ios::binary);
+        bytes.resize(200);
+        whole.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    } else if (kind == BadFile::RandomBytes) {
+        unsigned state = 12345;
+        for (int i = 0; i < 5000; ++i) {
+            state = state * 1103515245u + 12345u;
+            bytes.push_back(static_cast<char>(state >> 16));
+        }
+    }
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+TEST(BadInput, ABadImageFailsTheTestsThatLoadItCleanly)
+{
+    for (const auto& bad : kBadFiles) {
+        SCOPED_TRACE(bad.name);
+        ScopedWorkDir dir(InputFilesWithout("image3.bmp"));
+        MakeBadFile(bad.kind, "image3.bmp");
+        const int windowsBefore = CountViewableWindows();
+        // SDL_LoadBMP reads BMP only; SFML's loader also takes a PNG, which
+        // is then a valid image for that side.
+        EXPECT_EQ(SpritesSDL(), kFailedTest);
+        ExpectNothingLeftOpen(windowsBefore, bad.name);
+        if (bad.kind == BadFile::Png) {
+            SpriteFieldSFML field;
+            EXPECT_TRUE(LoadSpriteTexturesSFML(field));
+        } else {
+            EXPECT_EQ(SpritesSFML(), kFailedTest);
+        }
+        ExpectNothingLeftOpen(windowsBefore, bad.name);
+    }
+}
+
+TEST(BadInput, ABadFontFailsTheSdlTextTestsAndLeavesSfmlWithoutText)
+{
+    for (const auto& bad : kBadFiles) {
+        SCOPED_TRACE(bad.name);
+        ScopedWorkDir dir(InputFilesWithout(kFontFile));
+        MakeBadFile(bad.kind, kFontFile);
+        const int windowsBefore = CountViewableWindows();
+        EXPECT_EQ(StaticTextSDL(), kFailedTest);
+        EXPECT_EQ(DynamicTextSDL(), kFailedTest);
+        ExpectNothingLeftOpen(windowsBefore, bad.name);
+        EXPECT_EQ(CachedFont(kFontFile), nullptr);
+    }
+}
+
+}  // namespace
