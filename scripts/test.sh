@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the tests, under their own virtual X server.
+# Sets up, builds and runs the tests under their own virtual X server: first
+# the Release build, then the whole suite again built with AddressSanitizer,
+# LeakSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/xvfb.sh
 
 scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$(nproc)"
+jobs=$(nproc)
 
-cd build
-run_under_xvfb ctest --output-on-failure
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$jobs"
+(cd build && run_under_xvfb ctest --output-on-failure)
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENCH_SANITIZE=ON
+cmake --build build-sanitize -j"$jobs"
+# Mesa's GL driver is preloaded so that it is never unloaded: what it keeps
+# until exit then stays reachable instead of showing as a leak of no module.
+(cd build-sanitize && run_under_xvfb env \
+  LD_PRELOAD="$(find /usr/lib -name swrast_dri.so -print -quit)" \
+  ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure)

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <regex>
+#include <string>
+#include <vector>
 #include <sstream>
 
 namespace {
@@ -60,6 +61,15 @@ TEST(WaitForEnter, EndsOnNewlineOnTenThousandCharactersOrAtEndOfInput)
     }
 }
 
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 // Without input files every test that loads an image or opens the font with
 // SDL fails and counts 1. The SFML text tests draw no text but still count
 // their frames.
@@ -68,18 +78,29 @@ TEST(Program, PrintsTheWholeReportAndExitsZeroWithoutInputFiles)
     ScopedWorkDir dir({});
     const ProgramRun run = RunBenchProgram({}, Input::Pipe, "\n");
     EXPECT_EQ(run.status, 0);
-    const std::string& output = run.output;
 
-    std::string pattern = "^";
+    std::vector<std::string> expected;
     for (const TestRow& row : TestSequence()) {
-        const bool text = std::string(row.heading).find("text") != std::string::npos;
-        pattern += std::string(row.heading) + "\n";
-        pattern += "SDL  displayed 1 frames\n";
-        pattern += text ? "SFML displayed [0-9]+ frames\n--> SFML is [0-9]+% faster than SDL\n\n"
-                        : "SFML displayed 1 frames\n--> SFML is 100% faster than SDL\n\n";
+        std::ostringstream report;
+        report << row.heading << "\n";
+        WriteReport(report, 1, 1);
+        for (const std::string& line : Lines(report.str()))
+            expected.push_back(line);
     }
-    pattern += "Press enter to exit\\.\\.\\.\n$";
-    EXPECT_TRUE(std::regex_match(output, std::regex(pattern))) << output;
+    expected.push_back("Press enter to exit...");
+    const std::vector<std::string> lines = Lines(run.output);
+    ASSERT_EQ(lines.size(), expected.size()) << run.output;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const bool sfmlTextCount = expected[i].rfind("SFML displayed", 0) == 0 && lines[i - 2].find("text") != std::string::npos;
+        if (sfmlTextCount) {
+            EXPECT_GT(std::stoi(lines[i].substr(15)), 1) << lines[i];
+            EXPECT_EQ(lines[i].substr(0, 15) + "#" + lines[i].substr(lines[i].size() - 7), "SFML displayed # frames");
+            ++i;  // the comparison line follows from that count
+            EXPECT_EQ(lines[i], ComparisonLine(1, std::stoi(lines[i - 1].substr(15))));
+            continue;
+        }
+        EXPECT_EQ(lines[i], expected[i]) << "line " << i;
+    }
     EXPECT_EQ(TestSequence().size(), 5u);
 }
 
