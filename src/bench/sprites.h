@@ -5,6 +5,7 @@
 // the alpha-blended and rotating sprites tests reuse it with one change each.
 
 #include "bench/frame.h"
+#include "bench/random.h"
 
 #include <vector>
 
@@ -81,8 +82,6 @@ int SpritesSDL();
 int SpritesSFML();
 
 // ---- template definitions ----
-
-#include "bench/random.h"
 
 template <typename PrepareImages, typename DrawRecords>
 int RunSpriteFieldSDL(PrepareImages prepareImages, DrawRecords drawRecords)
