@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <string>
-#include <vector>
 #include <sstream>
 
 namespace {
@@ -61,15 +61,6 @@ TEST(WaitForEnter, EndsOnNewlineOnTenThousandCharactersOrAtEndOfInput)
     }
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // Without input files every test that loads an image or opens the font with
 // SDL fails and counts 1. The SFML text tests draw no text but still count
 // their frames.
@@ -79,28 +70,26 @@ TEST(Program, PrintsTheWholeReportAndExitsZeroWithoutInputFiles)
     const ProgramRun run = RunBenchProgram({}, Input::Pipe, "\n");
     EXPECT_EQ(run.status, 0);
 
-    std::vector<std::string> expected;
+    std::istringstream output(run.output);
     for (const TestRow& row : TestSequence()) {
-        std::ostringstream report;
-        report << row.heading << "\n";
-        WriteReport(report, 1, 1);
-        for (const std::string& line : Lines(report.str()))
-            expected.push_back(line);
-    }
-    expected.push_back("Press enter to exit...");
-    const std::vector<std::string> lines = Lines(run.output);
-    ASSERT_EQ(lines.size(), expected.size()) << run.output;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const bool sfmlTextCount = expected[i].rfind("SFML displayed", 0) == 0 && lines[i - 2].find("text") != std::string::npos;
-        if (sfmlTextCount) {
-            EXPECT_GT(std::stoi(lines[i].substr(15)), 1) << lines[i];
-            EXPECT_EQ(lines[i].substr(0, 15) + "#" + lines[i].substr(lines[i].size() - 7), "SFML displayed # frames");
-            ++i;  // the comparison line follows from that count
-            EXPECT_EQ(lines[i], ComparisonLine(1, std::stoi(lines[i - 1].substr(15))));
-            continue;
+        std::string block, line;
+        int sfmlCount = -1;
+        for (int n = 0; n < 5 && std::getline(output, line); ++n) {
+            block += line + "\n";
+            std::sscanf(line.c_str(), "SFML displayed %d frames", &sfmlCount);
         }
-        EXPECT_EQ(lines[i], expected[i]) << "line " << i;
+        const bool text = std::string(row.heading).find("text") != std::string::npos;
+        if (text)
+            EXPECT_GT(sfmlCount, 1) << row.heading;
+        else
+            EXPECT_EQ(sfmlCount, 1) << row.heading;
+        std::ostringstream expected;
+        expected << row.heading << "\n";
+        WriteReport(expected, 1, sfmlCount);
+        EXPECT_EQ(block, expected.str());
     }
+    std::string rest((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(rest, "Press enter to exit...\n");
     EXPECT_EQ(TestSequence().size(), 5u);
 }
 

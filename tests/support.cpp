@@ -1,8 +1,15 @@
 #include "support.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -126,14 +133,6 @@ ScopedWorkDir::~ScopedWorkDir()
     std::error_code ignored;
     fs::remove_all(path_, ignored);
 }
-
-#include <chrono>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 ProgramRun RunBenchProgram(const std::vector<std::string>& environment, Input input, const std::string& text,
                            int timeLimitSeconds)
