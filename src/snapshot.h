@@ -1,0 +1,56 @@
+#pragma once
+
+// One frame of each workload drawn through both libraries from one fixed
+// scene, so that the two pictures can be set side by side and compared.
+
+#include "bench/frame.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+constexpr int kWorkloadCount = 5;
+
+// Short names, one word each, in the order of the benchmark's tests.
+extern const char* const kWorkloadNames[kWorkloadCount];
+
+// The rotating sprites are frozen at this angle, the dynamic text at this
+// elapsed time.
+constexpr float kSnapshotAngle = 30.0f;
+constexpr float kSnapshotSeconds = 2.5f;
+
+struct ScenePlacement {
+    int image;  // 0 to 4
+    int x, y;   // top-left corner, whole pixels
+};
+
+// A fixed field of sprites, the same on every run.
+std::vector<ScenePlacement> MakeScene();
+
+using Frames = std::array<sf::Image, kWorkloadCount>;
+
+// Draws the frames through SDL or through SFML with the benchmark's own
+// drawing code. False, with a one-line reason, if the library or an input
+// file could not be set up; every window is closed again either way.
+bool DrawSnapshotsSDL(const std::vector<ScenePlacement>& scene, Frames& frames, std::string& error);
+bool DrawSnapshotsSFML(const std::vector<ScenePlacement>& scene, Frames& frames, std::string& error);
+
+// The frame being built, read back.
+sf::Image CaptureFrameSDL(SDL_Surface* screen);
+sf::Image CaptureFrameSFML(sf::RenderWindow& window);
+
+// A pixel differs when one of its channels differs by more than this.
+constexpr int kDifferenceTolerance = 24;
+
+struct FrameDifference {
+    double differingShare;  // of all pixels, 0 to 1
+    double meanDifference;  // mean absolute channel difference, 0 to 255
+};
+FrameDifference CompareFrames(const sf::Image& a, const sf::Image& b);
+
+// "<name>: differing=<percent>% mean=<difference>"
+std::string DifferenceLine(const char* name, const FrameDifference& difference);
+
+// The SDL frames in the left column, the SFML frames in the right, one row
+// per workload: 1600 x 3000 pixels.
+sf::Image ContactSheet(const Frames& sdl, const Frames& sfml);
