@@ -16,26 +16,22 @@ const char* const kWorkloadNames[kWorkloadCount] = {
 
 namespace {
 enum Workload { kSprites, kAlphaSprites, kRotatingSprites, kStaticText, kDynamicText };
-
-constexpr int kSceneSprites = 40;
-constexpr unsigned kSceneSeed = 2024;
 }  // namespace
 
 std::vector<ScenePlacement> MakeScene()
 {
-    // A small generator of our own, so that the scene does not depend on the
-    // C library's rand.
-    unsigned state = kSceneSeed;
-    auto next = [&state] {
-        state = state * 1103515245u + 12345u;
-        return static_cast<int>((state >> 16) & 0x7FFF);
-    };
-    std::vector<ScenePlacement> scene(kSceneSprites);
-    for (ScenePlacement& p : scene) {
-        p.image = next() % kImageCount;
-        p.x = next() % 700;
-        p.y = next() % 500;
-    }
+    std::vector<ScenePlacement> scene;
+    // Sprites apart from one another on a grid, so that each can be found
+    // and compared on its own even when turned; each image three times. The
+    // margins keep every sprite inside its cell at 30 degrees, whether it
+    // turns about its middle (SFML) or grows from its corner (SDL_gfx).
+    for (int row = 0; row < kSceneGridRows; ++row)
+        for (int column = 0; column < kSceneGridColumns; ++column)
+            scene.push_back({(row + column) % kImageCount, column * kSceneCellWidth + 2 * row + 22,
+                             row * kSceneCellHeight + column + 16});
+    // Below the grid, a row of sprites each partly covering the one before.
+    for (int k = 0; k < 10; ++k)
+        scene.push_back({(2 * k) % kImageCount, 20 + 75 * k, 470 + (k % 3) * 10});
     return scene;
 }
 

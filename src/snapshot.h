@@ -19,12 +19,20 @@ extern const char* const kWorkloadNames[kWorkloadCount];
 constexpr float kSnapshotAngle = 30.0f;
 constexpr float kSnapshotSeconds = 2.5f;
 
+// The scene's grid: cells of 160 x 150 pixels, 5 across and 3 down, one
+// sprite in each; the overlapping sprites lie below it.
+constexpr int kSceneCellWidth = 160;
+constexpr int kSceneCellHeight = 150;
+constexpr int kSceneGridColumns = 5;
+constexpr int kSceneGridRows = 3;
+
 struct ScenePlacement {
     int image;  // 0 to 4
     int x, y;   // top-left corner, whole pixels
 };
 
-// A fixed field of sprites, the same on every run.
+// A fixed field of sprites, the same on every run. The first
+// kSceneGridColumns x kSceneGridRows are the grid's, row by row.
 std::vector<ScenePlacement> MakeScene();
 
 using Frames = std::array<sf::Image, kWorkloadCount>;

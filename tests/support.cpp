@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "snapshot.h"
+
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
 
@@ -27,50 +31,28 @@ int ChannelDistance(const Rgb& a, const Rgb& b)
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
-Frame ReadFrame(SDL_Surface* surface)
+Frame ToFrame(const sf::Image& image)
 {
-    Frame frame;
-    frame.width = surface->w;
-    frame.height = surface->h;
-    frame.pixels.reserve(static_cast<size_t>(surface->w) * surface->h);
-    SDL_LockSurface(surface);
-    const int bpp = surface->format->BytesPerPixel;
-    for (int y = 0; y < surface->h; ++y) {
-        const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-        for (int x = 0; x < surface->w; ++x) {
-            Uint32 value = 0;
-            const Uint8* p = row + x * bpp;
-            switch (bpp) {
-            case 4: value = *reinterpret_cast<const Uint32*>(p); break;
-            case 3: value = p[0] | (p[1] << 8) | (p[2] << 16); break;
-            case 2: value = *reinterpret_cast<const Uint16*>(p); break;
-            default: value = *p; break;
-            }
-            Uint8 r, g, b;
-            SDL_GetRGB(value, surface->format, &r, &g, &b);
-            frame.pixels.push_back({r, g, b});
-        }
-    }
-    SDL_UnlockSurface(surface);
-    return frame;
-}
-
-Frame ReadFrame(sf::RenderWindow& window)
-{
-    sf::Texture texture;
-    texture.create(window.getSize().x, window.getSize().y);
-    texture.update(window);
-    const sf::Image image = texture.copyToImage();
     Frame frame;
     frame.width = static_cast<int>(image.getSize().x);
     frame.height = static_cast<int>(image.getSize().y);
     frame.pixels.reserve(static_cast<size_t>(frame.width) * frame.height);
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x) {
-            const sf::Color c = image.getPixel(x, y);
+            const sf::Color c = image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
             frame.pixels.push_back({c.r, c.g, c.b});
         }
     return frame;
+}
+
+Frame ReadFrame(SDL_Surface* surface)
+{
+    return ToFrame(CaptureFrameSDL(surface));
+}
+
+Frame ReadFrame(sf::RenderWindow& window)
+{
+    return ToFrame(CaptureFrameSFML(window));
 }
 
 int CountViewableWindows()
@@ -134,9 +116,20 @@ ScopedWorkDir::~ScopedWorkDir()
     fs::remove_all(path_, ignored);
 }
 
-ProgramRun RunBenchProgram(const std::vector<std::string>& environment, Input input, const std::string& text,
-                           int timeLimitSeconds)
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment, Input input, const std::string& text,
+                      int timeLimitSeconds)
 {
+    std::string errorsPath = (fs::temp_directory_path() / "bench-test-errors-XXXXXX").string();
+    const int errorsFile = mkstemp(errorsPath.data());
+    if (errorsFile < 0)
+        throw std::runtime_error("cannot make a file for the error stream");
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
     int out[2], in[2] = {-1, -1};
     int terminal = -1, terminalSide = -1;
     if (pipe(out) != 0)
@@ -160,11 +153,10 @@ ProgramRun RunBenchProgram(const std::vector<std::string>& environment, Input in
         else
             dup2(input == Input::Pipe ? in[0] : terminalSide, STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDERR_FILENO);
+        dup2(errorsFile, STDERR_FILENO);
         for (int fd = 3; fd < 1024; ++fd)
             close(fd);
-        execl(BENCH_PROGRAM, BENCH_PROGRAM, static_cast<char*>(nullptr));
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(out[1]);
@@ -203,5 +195,15 @@ ProgramRun RunBenchProgram(const std::vector<std::string>& environment, Input in
         close(in[1]);
     if (terminal >= 0)
         close(terminal);
+    std::ifstream errors(errorsPath);
+    run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+    close(errorsFile);
+    std::remove(errorsPath.c_str());
     return run;
+}
+
+ProgramRun RunBenchProgram(const std::vector<std::string>& environment, Input input, const std::string& text,
+                           int timeLimitSeconds)
+{
+    return RunProgram(BENCH_PROGRAM, {}, environment, input, text, timeLimitSeconds);
 }

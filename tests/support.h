@@ -28,6 +28,7 @@ struct Frame {
     Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
+Frame ToFrame(const sf::Image& image);
 Frame ReadFrame(SDL_Surface* surface);
 // The frame being built in the window, read before it is displayed.
 Frame ReadFrame(sf::RenderWindow& window);
@@ -66,12 +67,18 @@ enum class Input {
 struct ProgramRun {
     int status = -1;  // exit status, or 128 + signal
     std::string output;
+    std::string errors;
     bool timedOut = false;
 };
 
-// Runs the benchmark program in the current directory, with the environment
-// changed as given ("NAME=VALUE" sets, "NAME" unsets), and collects its
-// standard output. Its error stream is discarded. It is killed after the
-// time limit.
+// Runs a program in the current directory with the arguments, with the
+// environment changed as given ("NAME=VALUE" sets, "NAME" unsets), and
+// collects its standard output and error stream. It is killed after the time
+// limit.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment, Input input, const std::string& text,
+                      int timeLimitSeconds);
+
+// The benchmark program, without arguments.
 ProgramRun RunBenchProgram(const std::vector<std::string>& environment, Input input, const std::string& text,
                            int timeLimitSeconds = 120);

@@ -1,0 +1,225 @@
+#include "bench/dynamic_text.h"
+#include "sprite_checks.h"
+#include "snapshot.h"
+
+#include <SDL_rotozoom.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+enum Workload { kSprites, kAlphaSprites, kRotatingSprites, kStaticText, kDynamicText };
+
+class SnapshotParity : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        const std::vector<ScenePlacement> scene = MakeScene();
+        Frames sdlImages, sfmlImages;
+        ASSERT_TRUE(DrawSnapshotsSDL(scene, sdlImages, error)) << error;
+        ASSERT_TRUE(DrawSnapshotsSFML(scene, sfmlImages, error)) << error;
+        ReleaseFontCache();
+        for (int w = 0; w < kWorkloadCount; ++w) {
+            difference[w] = CompareFrames(sdlImages[w], sfmlImages[w]);
+            sdl[w] = ToFrame(sdlImages[w]);
+            sfml[w] = ToFrame(sfmlImages[w]);
+        }
+    }
+    FrameDifference difference[kWorkloadCount];
+    Frame sdl[kWorkloadCount], sfml[kWorkloadCount];
+};
+
+// Bounds on the whole-frame difference, a little above what the two
+// libraries give here (measured with sdl-sfml-snapshot, in brackets):
+// - sprites and alpha-blended sprites at whole-pixel positions agree but for
+//   rounding in the blend (0.000 %, mean 0.000 and 0.035);
+// - rotating sprites differ by design: SDL_gfx's box grows right and down
+//   from the sprite's corner, so each SDL image sits (W - w)/2, (H - h)/2
+//   further right and down than SFML's, which turns in place; SDL also
+//   samples the nearest texel where SFML filters (20.7 %, mean 25.9);
+// - text differs in glyph placement: SDL_ttf's and SFML's layouts drift
+//   apart by a few pixels along a line (31.6 % and 31.2 %, mean 21.1 and
+//   21.4).
+// A frame drawn over the last one (no clear) or at another opacity goes far
+// past these; the finer checks below catch what they cannot.
+TEST_F(SnapshotParity, WholeFramesDifferNoMoreThanMeasured)
+{
+    const struct {
+        double share, mean;
+    } bounds[kWorkloadCount] = {
+        {0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.33, 23.0}, {0.33, 23.0},
+    };
+    for (int w = 0; w < kWorkloadCount; ++w) {
+        EXPECT_LE(difference[w].differingShare, bounds[w].share) << kWorkloadNames[w];
+        EXPECT_LE(difference[w].meanDifference, bounds[w].mean) << kWorkloadNames[w];
+    }
+}
+
+// Each grid sprite alone in its cell: once the designed shift of SDL_gfx's
+// box is allowed for, the two sides show the same turned image.
+TEST_F(SnapshotParity, RotatedSpritesMatchOnceSdlGfxBoxShiftIsAllowedFor)
+{
+    const std::vector<ScenePlacement> scene = MakeScene();
+    const Frame& a = sdl[kRotatingSprites];
+    const Frame& b = sfml[kRotatingSprites];
+    for (int cell = 0; cell < kSceneGridColumns * kSceneGridRows; ++cell) {
+        SCOPED_TRACE("grid cell " + std::to_string(cell));
+        const int left = (cell % kSceneGridColumns) * kSceneCellWidth;
+        const int top = (cell / kSceneGridColumns) * kSceneCellHeight;
+        auto inCell = [&](const Frame& frame) {
+            Frame part;
+            part.width = kSceneCellWidth;
+            part.height = kSceneCellHeight;
+            for (int y = top; y < top + kSceneCellHeight; ++y)
+                for (int x = left; x < left + kSceneCellWidth; ++x)
+                    part.pixels.push_back(frame.At(x, y));
+            return part;
+        };
+        const Frame cellSdl = inCell(a), cellSfml = inCell(b);
+        const Area litSdl = FindPixels(cellSdl, IsLit), litSfml = FindPixels(cellSfml, IsLit);
+        ASSERT_GT(litSfml.count, 500);
+
+        const Frame image = ReferenceImage(scene[cell].image);
+        int boxWidth = 0, boxHeight = 0;
+        rotozoomSurfaceSize(image.width, image.height, kSnapshotAngle, 1.0, &boxWidth, &boxHeight);
+        const double shiftX = litSdl.centreX - litSfml.centreX, shiftY = litSdl.centreY - litSfml.centreY;
+        EXPECT_NEAR(shiftX, (boxWidth - image.width) / 2.0, 1.5);
+        EXPECT_NEAR(shiftY, (boxHeight - image.height) / 2.0, 1.5);
+
+        // Nearest-texel and filtered sampling differ by a pixel around each
+        // colour edge: up to 8 % of the lit pixels here (shifts within 0.8
+        // pixel of the box's).
+        const int dx = static_cast<int>(std::lround(shiftX)), dy = static_cast<int>(std::lround(shiftY));
+        int lit = 0, differing = 0;
+        for (int y = 0; y < kSceneCellHeight; ++y)
+            for (int x = 0; x < kSceneCellWidth; ++x) {
+                const Rgb p = cellSfml.At(x, y);
+                const bool inside = x + dx >= 0 && x + dx < kSceneCellWidth && y + dy >= 0 && y + dy < kSceneCellHeight;
+                const Rgb q = inside ? cellSdl.At(x + dx, y + dy) : kBlack;
+                if (!IsLit(p) && !IsLit(q))
+                    continue;
+                ++lit;
+                differing += ChannelDistance(p, q) > kDifferenceTolerance;
+            }
+        EXPECT_LE(differing, lit * 0.15) << differing << " of " << lit;
+    }
+}
+
+// Glyphs drift apart along a line, but the lines start at the same heights
+// and the text has the same colour on both sides.
+TEST_F(SnapshotParity, TextLinesSitAtTheSameHeightsInTheSameColour)
+{
+    auto lineTops = [](const Frame& frame) {
+        std::vector<int> tops;
+        bool inLine = false;
+        for (int y = 0; y < frame.height; ++y) {
+            bool inked = false;
+            for (int x = 0; x < 20; ++x)
+                inked = inked || frame.At(x, y).g > 40;
+            if (inked && !inLine)
+                tops.push_back(y);
+            inLine = inked;
+        }
+        return tops;
+    };
+    auto solidColour = [](const Frame& frame) {
+        double r = 0, g = 0, b = 0;
+        int n = 0;
+        for (const Rgb& c : frame.pixels)
+            if (c.g >= 100 || c.b >= 100) {
+                r += c.r, g += c.g, b += c.b;
+                ++n;
+            }
+        return Rgb{static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+    };
+    for (const int w : {kStaticText, kDynamicText}) {
+        SCOPED_TRACE(kWorkloadNames[w]);
+        const std::vector<int> topsSdl = lineTops(sdl[w]), topsSfml = lineTops(sfml[w]);
+        ASSERT_EQ(topsSdl.size(), static_cast<size_t>(kTextLineCount));
+        ASSERT_EQ(topsSfml.size(), topsSdl.size());
+        for (size_t i = 0; i < topsSdl.size(); ++i)
+            EXPECT_NEAR(topsSfml[i], topsSdl[i], 2) << "line " << i;
+        EXPECT_LE(ChannelDistance(solidColour(sdl[w]), solidColour(sfml[w])), 3)
+            << solidColour(sdl[w]) << " against " << solidColour(sfml[w]);
+    }
+}
+
+// ---- the tool ----
+
+const std::string kSnapshotProgram = SNAPSHOT_PROGRAM;
+
+TEST(SnapshotTool, WritesA1600By3000PngAndOneLinePerWorkload)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const ProgramRun run = RunProgram(kSnapshotProgram, {"sheet.png"}, {}, Input::Closed, "", 60);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+
+    std::ifstream file("sheet.png", std::ios::binary);
+    char signature[8] = {};
+    file.read(signature, sizeof signature);
+    EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    sf::Image sheet;
+    ASSERT_TRUE(sheet.loadFromFile("sheet.png"));
+    EXPECT_EQ(sheet.getSize(), sf::Vector2u(1600, 3000));
+
+    std::istringstream lines(run.output);
+    for (const char* name : kWorkloadNames) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        double share = -1, mean = -1;
+        char parsed[32] = {};
+        ASSERT_EQ(std::sscanf(line.c_str(), "%31[^:]: differing=%lf%% mean=%lf", parsed, &share, &mean), 3) << line;
+        EXPECT_EQ(std::string(parsed), name);
+        EXPECT_GE(share, 0.0);
+        EXPECT_LE(share, 100.0);
+        EXPECT_GE(mean, 0.0);
+    }
+}
+
+TEST(SnapshotTool, WritesSnapshotPngByDefault)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const ProgramRun run = RunProgram(kSnapshotProgram, {}, {}, Input::Closed, "", 60);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    sf::Image sheet;
+    EXPECT_TRUE(sheet.loadFromFile("snapshot.png"));
+}
+
+// Every failure is one line on the error stream, a non-zero status, no
+// sheet and no window left open.
+TEST(SnapshotTool, FailsWithOneLineAndNoWindow)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> inputFiles;
+        std::vector<std::string> environment;
+    } cases[] = {
+        {"two arguments", {"a.png", "b.png"}, InputFilesWithout(""), {}},
+        {"not a PNG name", {"sheet.jpg"}, InputFilesWithout(""), {}},
+        {"unwritable path", {"no/such/directory/sheet.png"}, InputFilesWithout(""), {}},
+        {"missing image", {"sheet.png"}, InputFilesWithout("image3.bmp"), {}},
+        {"missing font", {"sheet.png"}, InputFilesWithout("cheeseburger.ttf"), {}},
+        {"no display", {"sheet.png"}, InputFilesWithout(""), {"DISPLAY"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedWorkDir dir(c.inputFiles);
+        const int windowsBefore = CountViewableWindows();
+        const ProgramRun run = RunProgram(kSnapshotProgram, c.arguments, c.environment, Input::Closed, "", 60);
+        EXPECT_NE(run.status, 0);
+        EXPECT_FALSE(run.errors.empty());
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        EXPECT_EQ(run.output, "");
+        EXPECT_FALSE(std::filesystem::exists("sheet.png"));
+        EXPECT_EQ(CountViewableWindows(), windowsBefore);
+    }
+}
+
+}  // namespace
