@@ -114,19 +114,6 @@ TEST_F(SnapshotParity, RotatedSpritesMatchOnceSdlGfxBoxShiftIsAllowedFor)
 // and the text has the same colour on both sides.
 TEST_F(SnapshotParity, TextLinesSitAtTheSameHeightsInTheSameColour)
 {
-    auto lineTops = [](const Frame& frame) {
-        std::vector<int> tops;
-        bool inLine = false;
-        for (int y = 0; y < frame.height; ++y) {
-            bool inked = false;
-            for (int x = 0; x < 20; ++x)
-                inked = inked || frame.At(x, y).g > 40;
-            if (inked && !inLine)
-                tops.push_back(y);
-            inLine = inked;
-        }
-        return tops;
-    };
     auto solidColour = [](const Frame& frame) {
         double r = 0, g = 0, b = 0;
         int n = 0;
@@ -139,7 +126,7 @@ TEST_F(SnapshotParity, TextLinesSitAtTheSameHeightsInTheSameColour)
     };
     for (const int w : {kStaticText, kDynamicText}) {
         SCOPED_TRACE(kWorkloadNames[w]);
-        const std::vector<int> topsSdl = lineTops(sdl[w]), topsSfml = lineTops(sfml[w]);
+        const std::vector<int> topsSdl = TextLineTops(sdl[w]), topsSfml = TextLineTops(sfml[w]);
         ASSERT_EQ(topsSdl.size(), static_cast<size_t>(kTextLineCount));
         ASSERT_EQ(topsSfml.size(), topsSdl.size());
         for (size_t i = 0; i < topsSdl.size(); ++i)

@@ -55,6 +55,21 @@ Frame ReadFrame(sf::RenderWindow& window)
     return ToFrame(CaptureFrameSFML(window));
 }
 
+std::vector<int> TextLineTops(const Frame& frame)
+{
+    std::vector<int> tops;
+    bool inLine = false;
+    for (int y = 0; y < frame.height; ++y) {
+        bool inked = false;
+        for (int x = 0; x < 20; ++x)
+            inked = inked || frame.At(x, y).g > 40;
+        if (inked && !inLine)
+            tops.push_back(y);
+        inLine = inked;
+    }
+    return tops;
+}
+
 int CountViewableWindows()
 {
     Display* display = XOpenDisplay(nullptr);

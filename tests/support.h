@@ -33,6 +33,11 @@ Frame ReadFrame(SDL_Surface* surface);
 // The frame being built in the window, read before it is displayed.
 Frame ReadFrame(sf::RenderWindow& window);
 
+// Where the lines of the text tests start. Left of x = 20 only the first
+// capital of each line is inked ("A" or "H"), which has no descender: each
+// line shows there as one band of rows.
+std::vector<int> TextLineTops(const Frame& frame);
+
 // Top-level windows the X server shows right now.
 int CountViewableWindows();
 

@@ -25,22 +25,11 @@ TEST(DynamicLine, WritesTheTimeAtTwoSignificantDigitsAndTheNumberInFull)
                   "Hi, I'm the line number " + std::to_string(c.i) + " and the time elapsed is " + c.time + " sec");
 }
 
-// Left of x = 20 only the first capital of each line is inked ("A" or "H"),
-// which has no descender: each line shows there as one band of rows. The 20
-// bands start 30 pixels apart at the same offset below y = 30 i, and every
-// inked pixel is teal.
+// The 20 lines start 30 pixels apart at the same offset below y = 30 i, and
+// every inked pixel is teal.
 void ExpectTwentyTealLines(const Frame& frame)
 {
-    std::vector<int> bandTops;
-    bool inBand = false;
-    for (int y = 0; y < frame.height; ++y) {
-        bool inked = false;
-        for (int x = 0; x < 20; ++x)
-            inked = inked || frame.At(x, y).g > 40;
-        if (inked && !inBand)
-            bandTops.push_back(y);
-        inBand = inked;
-    }
+    const std::vector<int> bandTops = TextLineTops(frame);
     ASSERT_EQ(bandTops.size(), static_cast<size_t>(kTextLineCount));
     const int offset = bandTops[0];
     EXPECT_LT(offset, 12);
