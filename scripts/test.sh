@@ -21,6 +21,6 @@ cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && run_under_xvfb env \
   LD_PRELOAD="$(find /usr/lib -name swrast_dri.so -print -quit)" \
   ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
-  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
+  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure)
