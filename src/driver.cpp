@@ -5,17 +5,23 @@
 #include "bench/rotating_sprites.h"
 #include "bench/sprites.h"
 #include "bench/static_text.h"
+#include "bench/workloads.h"
+#include "progress.h"
+#include "schedule.h"
+#include "summary.h"
+
+#include <unistd.h>
 
 #include <iostream>
 
 const std::vector<TestRow>& TestSequence()
 {
     static const std::vector<TestRow> sequence = {
-        {"1/ Test : sprites", SpritesSDL, SpritesSFML},
-        {"2/ Test : alpha-blended sprites", AlphaSpritesSDL, AlphaSpritesSFML},
-        {"3/ Test : rotating sprites", RotatingSpritesSDL, RotatingSpritesSFML},
-        {"4/ Test : static text", StaticTextSDL, StaticTextSFML},
-        {"5/ Test : dynamic text", DynamicTextSDL, DynamicTextSFML},
+        {kWorkloadNames[0], "1/ Test : sprites", SpritesSDL, SpritesSFML},
+        {kWorkloadNames[1], "2/ Test : alpha-blended sprites", AlphaSpritesSDL, AlphaSpritesSFML},
+        {kWorkloadNames[2], "3/ Test : rotating sprites", RotatingSpritesSDL, RotatingSpritesSFML},
+        {kWorkloadNames[3], "4/ Test : static text", StaticTextSDL, StaticTextSFML},
+        {kWorkloadNames[4], "5/ Test : dynamic text", DynamicTextSDL, DynamicTextSFML},
     };
     return sequence;
 }
@@ -37,14 +43,41 @@ void WriteReport(std::ostream& out, int sdlCount, int sfmlCount)
     out << std::endl;
 }
 
-void RunTest(TestFunction sdl, TestFunction sfml)
-{
-    const int sdlCount = sdl();
-    const int sfmlCount = sfml();
-    WriteReport(std::cout, sdlCount, sfmlCount);
-}
-
 void WaitForEnter(std::istream& in)
 {
     in.ignore(10000, '\n');
+}
+
+int RunBenchmark(const Options& options)
+{
+    ProgressOutput progress;
+    progress.err = &std::cerr;
+    progress.showLine = IsMeasurementMode(options) && isatty(STDERR_FILENO);
+    progress.verbose = options.verbose;
+    progress.budgetSeconds = options.seconds;
+
+    ScheduleHooks hooks;
+    hooks.beforeTrial = [&](const TrialStep& step) { ShowProgress(progress, step); };
+    hooks.afterTrial = [&](const TrialStep& step, const TrialResult& result) { ShowTrial(progress, step, result); };
+    if (!IsMeasurementMode(options)) {
+        hooks.beforeMeasuredPair = [](int test) {
+            std::cout << TestSequence()[static_cast<size_t>(test)].heading << std::endl;
+        };
+        hooks.afterMeasuredPair = [](int, const PairResult& pair) {
+            WriteReport(std::cout, pair.sdl.frames, pair.sfml.frames);
+        };
+    }
+    const Measurement measurement = RunSchedule(options, hooks);
+    ClearProgress(progress);
+
+    if (IsMeasurementMode(options))
+        WriteMeasurementReport(std::cout, measurement, options);
+    if (measurement.interrupted)
+        return StatusForSignal(StopSignal());
+    std::cout << "Press enter to exit..." << std::endl;
+    if (!options.noWait) {
+        ExitAtOnceOnStopSignal();
+        WaitForEnter(std::cin);
+    }
+    return 0;
 }

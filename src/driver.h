@@ -1,14 +1,17 @@
 #pragma once
 
-// The benchmark driver: the fixed sequence of tests and the report.
+// The benchmark driver: the fixed sequence of tests, the report, and the
+// whole program's course from the options to the exit status.
 
 #include "bench/frame.h"
+#include "options.h"
 
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 struct TestRow {
+    const char* name;  // as the command line takes it
     const char* heading;
     TestFunction sdl;
     TestFunction sfml;
@@ -25,10 +28,13 @@ std::string ComparisonLine(int sdlCount, int sfmlCount);
 // The two count lines, the comparison line and an empty line, each flushed.
 void WriteReport(std::ostream& out, int sdlCount, int sfmlCount);
 
-// Runs the SDL test to completion, then the SFML one, then reports both on
-// standard output.
-void RunTest(TestFunction sdl, TestFunction sfml);
-
 // Discards input up to and including a newline, 10000 characters at most,
 // or until the input ends.
 void WaitForEnter(std::istream& in);
+
+// Runs the schedule the options ask for and reports on standard output: with
+// one run, each test's heading before it and its report after it; with more,
+// the measurement report at the end. Then the prompt and, unless told not
+// to, the wait for Enter. Returns the exit status: 0, or 128 + the signal
+// that stopped the program.
+int RunBenchmark(const Options& options);

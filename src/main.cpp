@@ -1,18 +1,19 @@
 #include "bench/random.h"
-#include "bench/text_block.h"
+#include "bench/stop.h"
 #include "driver.h"
+#include "options.h"
+#include "standard_streams.h"
 
 #include <iostream>
+#include <optional>
 
-int main()
+int main(int argc, char** argv)
 {
+    OpenClosedStandardStreams();
+    InstallStopHandlers();
+    Options options;
+    if (const std::optional<int> status = ParseOptions(argc, argv, options, std::cout, std::cerr))
+        return *status;
     SeedGeneratorAtStart();
-    for (const TestRow& row : TestSequence()) {
-        std::cout << row.heading << std::endl;
-        RunTest(row.sdl, row.sfml);
-    }
-    std::cout << "Press enter to exit..." << std::endl;
-    WaitForEnter(std::cin);
-    ReleaseFontCache();
-    return 0;
+    return RunBenchmark(options);
 }

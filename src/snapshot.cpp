@@ -10,10 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-const char* const kWorkloadNames[kWorkloadCount] = {
-    "sprites", "alpha-sprites", "rotating-sprites", "static-text", "dynamic-text",
-};
-
 namespace {
 enum Workload { kSprites, kAlphaSprites, kRotatingSprites, kStaticText, kDynamicText };
 }  // namespace

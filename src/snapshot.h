@@ -4,15 +4,11 @@
 // scene, so that the two pictures can be set side by side and compared.
 
 #include "bench/frame.h"
+#include "bench/workloads.h"
 
 #include <array>
 #include <string>
 #include <vector>
-
-constexpr int kWorkloadCount = 5;
-
-// Short names, one word each, in the order of the benchmark's tests.
-extern const char* const kWorkloadNames[kWorkloadCount];
 
 // The rotating sprites are frozen at this angle, the dynamic text at this
 // elapsed time.

@@ -75,10 +75,11 @@ void ExpectNothingLeftOpen(int windowsBefore, const char* what)
 TEST(Lifecycle, EveryTestClosesEverythingItOpened)
 {
     const int windowsBefore = CountViewableWindows();
+    const Trial shortTrial{0.3};
     for (const TestRow& row : TestSequence()) {
-        EXPECT_GT(row.sdl(), kFailedTest) << row.heading;
+        EXPECT_GT(row.sdl(shortTrial), kFailedTest) << row.heading;
         ExpectNothingLeftOpen(windowsBefore, row.heading);
-        EXPECT_GT(row.sfml(), kFailedTest) << row.heading;
+        EXPECT_GT(row.sfml(shortTrial), kFailedTest) << row.heading;
         ExpectNothingLeftOpen(windowsBefore, row.heading);
     }
     ReleaseFontCache();

@@ -144,7 +144,7 @@ TEST_F(SfmlTextTest, MissingFontIsRetriedAtEachDrawUntilItAppears)
 }
 
 // Without the font the SDL text tests fail; the SFML ones draw no text but
-// still run their five seconds.
+// still run their budget.
 TEST(TextSetUp, MissingFontFailsSdlButNotSfml)
 {
     ScopedWorkDir dir(InputFilesWithout(kFontFile));
@@ -152,8 +152,9 @@ TEST(TextSetUp, MissingFontFailsSdlButNotSfml)
     EXPECT_EQ(StaticTextSDL(), kFailedTest);
     EXPECT_EQ(DynamicTextSDL(), kFailedTest);
     EXPECT_EQ(CountViewableWindows(), windowsBefore);
-    EXPECT_GT(StaticTextSFML(), kFailedTest);
-    EXPECT_GT(DynamicTextSFML(), kFailedTest);
+    const Trial shortTrial{0.5};
+    EXPECT_GT(StaticTextSFML(shortTrial), kFailedTest);
+    EXPECT_GT(DynamicTextSFML(shortTrial), kFailedTest);
     EXPECT_EQ(CountViewableWindows(), windowsBefore);
     ReleaseFontCache();
 }

@@ -11,12 +11,12 @@ void FadeSpriteSFML(sf::Sprite& sprite)
     sprite.setColor(sf::Color(255, 255, 255, kSpriteOpacity));
 }
 
-int AlphaSpritesSDL()
+int AlphaSpritesSDL(const Trial& trial)
 {
-    return RunSpriteFieldSDL(SetImagesAlphaSDL, DrawSpriteFieldSDL);
+    return RunSpriteFieldSDL(trial, SetImagesAlphaSDL, DrawSpriteFieldSDL);
 }
 
-int AlphaSpritesSFML()
+int AlphaSpritesSFML(const Trial& trial)
 {
-    return RunSpriteFieldSFML(FadeSpriteSFML, DrawSpriteFieldSFML);
+    return RunSpriteFieldSFML(trial, FadeSpriteSFML, DrawSpriteFieldSFML);
 }

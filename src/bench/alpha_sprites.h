@@ -15,5 +15,5 @@ void SetImagesAlphaSDL(SDL_Surface** images);
 // into the image.
 void FadeSpriteSFML(sf::Sprite& sprite);
 
-int AlphaSpritesSDL();
-int AlphaSpritesSFML();
+int AlphaSpritesSDL(const Trial& trial = Trial());
+int AlphaSpritesSFML(const Trial& trial = Trial());

@@ -10,10 +10,10 @@ std::string ComposeDynamicLine(int i, float t)
     return line.str();
 }
 
-int DynamicTextSDL()
+int DynamicTextSDL(const Trial& trial)
 {
-    return RunTextSDL([](TTF_Font* font, SDL_Surface* screen) {
-        return RunTimedLoopSDL(screen, [&](Uint32 start) {
+    return RunTextSDL([&](TTF_Font* font, SDL_Surface* screen) {
+        return RunTimedLoopSDL(screen, trial, [&](Uint32 start) {
             return DrawDynamicLinesSDL(font, screen, [start] {
                 return static_cast<float>((SDL_GetTicks() - start) / 1000.0);
             });
@@ -21,13 +21,13 @@ int DynamicTextSDL()
     });
 }
 
-int DynamicTextSFML()
+int DynamicTextSFML(const Trial& trial)
 {
-    return RunInWindowSFML([](sf::RenderWindow& window) {
+    return RunInWindowSFML([&](sf::RenderWindow& window) {
         sf::Text text;
         // Replaced before the first draw.
         SetUpTextSFML(text, kStaticLine);
-        return RunTimedLoopSFML(window, [&](const sf::Clock& clock) {
+        return RunTimedLoopSFML(window, trial, [&](const sf::Clock& clock) {
             DrawDynamicLinesSFML(window, text, [&] { return clock.getElapsedTime().asSeconds(); });
         });
     });

@@ -40,5 +40,5 @@ void DrawDynamicLinesSFML(sf::RenderWindow& window, sf::Text& text, ElapsedSecon
     }
 }
 
-int DynamicTextSDL();
-int DynamicTextSFML();
+int DynamicTextSDL(const Trial& trial = Trial());
+int DynamicTextSFML(const Trial& trial = Trial());

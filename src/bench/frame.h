@@ -3,21 +3,35 @@
 // What every benchmark test shares: the contract of a test function, the
 // window, the time budget and the timed frame loop of each library.
 
+#include "bench/frame_times.h"
+#include "bench/stop.h"
+
 #include <SDL.h>
 #include <SFML/Graphics.hpp>
 
 #include <type_traits>
 
+// What a test is given: how long it draws, and where it records when each
+// frame was shown (nowhere when null). The defaults are the benchmark's.
+struct Trial {
+    double seconds = 5.0;
+    FrameTimes* frameTimes = nullptr;
+};
+
 // A benchmark test: returns the number of frames it displayed within the
-// budget, or kFailedTest when it could not be set up.
-using TestFunction = int (*)();
+// budget, or kFailedTest when it could not be set up. Each of the ten takes
+// a default Trial, so it can be called with no arguments.
+using TestFunction = int (*)(const Trial&);
 
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 600;
 constexpr int kColourDepth = 32;
-constexpr Uint32 kBudgetMilliseconds = 5000;
-constexpr float kBudgetSeconds = 5.0f;
 constexpr int kFailedTest = 1;
+
+// The budget as each side's clock counts it: whole SDL ticks (5000 by
+// default), and SFML seconds as a float (5.0f by default).
+Uint32 BudgetMilliseconds(const Trial& trial);
+float BudgetSeconds(const Trial& trial);
 
 // ---- SDL side ----
 
@@ -37,13 +51,16 @@ auto DrawFrameSDL(SDL_Surface* screen, DrawWorkload&& drawWorkload)
 
 // The timed loop of every SDL test. drawWorkload(start) draws one frame's
 // workload, given the tick count at which the timer started; a workload that
-// returns bool ends the test as failed by returning false.
+// returns bool ends the test as failed by returning false. A stop request
+// ends the loop after the frame under way.
 template <typename DrawWorkload>
-int RunTimedLoopSDL(SDL_Surface* screen, DrawWorkload&& drawWorkload)
+int RunTimedLoopSDL(SDL_Surface* screen, const Trial& trial, DrawWorkload&& drawWorkload)
 {
+    const Uint32 budget = BudgetMilliseconds(trial);
     const Uint32 start = SDL_GetTicks();
+    StartFrameTimes(trial.frameTimes);
     int count = 0;
-    while (SDL_GetTicks() < start + kBudgetMilliseconds) {
+    while (!StopRequested() && SDL_GetTicks() < start + budget) {
         auto draw = [&] { return drawWorkload(start); };
         if constexpr (std::is_same_v<decltype(draw()), bool>) {
             if (!DrawFrameSDL(screen, draw))
@@ -52,6 +69,7 @@ int RunTimedLoopSDL(SDL_Surface* screen, DrawWorkload&& drawWorkload)
             DrawFrameSDL(screen, draw);
         }
         SDL_Flip(screen);
+        RecordFrameShown(trial.frameTimes);
         ++count;
     }
     return count;
@@ -91,15 +109,19 @@ void DrawFrameSFML(sf::RenderWindow& window, DrawWorkload&& drawWorkload)
 void PresentSFML(sf::RenderWindow& window);
 
 // The timed loop of every SFML test. drawWorkload(clock) draws one frame's
-// workload, given the clock that started with the timer.
+// workload, given the clock that started with the timer. A stop request ends
+// the loop after the frame under way.
 template <typename DrawWorkload>
-int RunTimedLoopSFML(sf::RenderWindow& window, DrawWorkload&& drawWorkload)
+int RunTimedLoopSFML(sf::RenderWindow& window, const Trial& trial, DrawWorkload&& drawWorkload)
 {
+    const float budget = BudgetSeconds(trial);
     const sf::Clock clock;
+    StartFrameTimes(trial.frameTimes);
     int count = 0;
-    while (clock.getElapsedTime().asSeconds() < kBudgetSeconds) {
+    while (!StopRequested() && clock.getElapsedTime().asSeconds() < budget) {
         DrawFrameSFML(window, [&] { drawWorkload(clock); });
         PresentSFML(window);
+        RecordFrameShown(trial.frameTimes);
         ++count;
     }
     return count;

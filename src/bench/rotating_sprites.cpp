@@ -46,16 +46,16 @@ void DrawRotatedSpritesSFML(sf::RenderWindow& window, std::vector<sf::Sprite>& s
     }
 }
 
-int RotatingSpritesSDL()
+int RotatingSpritesSDL(const Trial& trial)
 {
-    return RunSpriteFieldSDL(LeaveImagesAsLoaded, [](SpriteRecordSDL* records, SDL_Surface* screen, Uint32 start) {
+    return RunSpriteFieldSDL(trial, LeaveImagesAsLoaded, [](SpriteRecordSDL* records, SDL_Surface* screen, Uint32 start) {
         DrawRotatedSpritesSDL(records, kSpriteCount, screen, RotationAngleSDL(SDL_GetTicks() - start));
     });
 }
 
-int RotatingSpritesSFML()
+int RotatingSpritesSFML(const Trial& trial)
 {
-    return RunSpriteFieldSFML(PivotAboutMiddle,
+    return RunSpriteFieldSFML(trial, PivotAboutMiddle,
                               [](sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, const sf::Clock& clock) {
                                   DrawRotatedSpritesSFML(window, sprites,
                                                          RotationAngleSFML(clock.getElapsedTime().asSeconds()));

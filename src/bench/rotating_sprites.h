@@ -22,5 +22,5 @@ void PivotAboutMiddle(sf::Sprite& sprite);
 // Turns each sprite counter-clockwise by the angle and draws it.
 void DrawRotatedSpritesSFML(sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, float angle);
 
-int RotatingSpritesSDL();
-int RotatingSpritesSFML();
+int RotatingSpritesSDL(const Trial& trial = Trial());
+int RotatingSpritesSFML(const Trial& trial = Trial());

@@ -100,12 +100,12 @@ void DrawSpriteFieldSFML(sf::RenderWindow& window, std::vector<sf::Sprite>& spri
     DrawSpritesSFML(window, sprites);
 }
 
-int SpritesSDL()
+int SpritesSDL(const Trial& trial)
 {
-    return RunSpriteFieldSDL(LeaveImagesAsLoaded, DrawSpriteFieldSDL);
+    return RunSpriteFieldSDL(trial, LeaveImagesAsLoaded, DrawSpriteFieldSDL);
 }
 
-int SpritesSFML()
+int SpritesSFML(const Trial& trial)
 {
-    return RunSpriteFieldSFML(LeaveSpriteAsPlaced, DrawSpriteFieldSFML);
+    return RunSpriteFieldSFML(trial, LeaveSpriteAsPlaced, DrawSpriteFieldSFML);
 }

@@ -46,7 +46,7 @@ void DrawSpritesSDL(SpriteRecordSDL* records, int count, SDL_Surface* screen);
 // images, scattering, the timed loop and the clean-up. drawRecords(records,
 // screen, start) draws one frame's workload.
 template <typename PrepareImages, typename DrawRecords>
-int RunSpriteFieldSDL(PrepareImages prepareImages, DrawRecords drawRecords);
+int RunSpriteFieldSDL(const Trial& trial, PrepareImages prepareImages, DrawRecords drawRecords);
 
 // ---- SFML side ----
 
@@ -69,7 +69,7 @@ void DrawSpritesSFML(sf::RenderWindow& window, const std::vector<sf::Sprite>& sp
 // The shape of every SFML sprite test: window, loading, scattering, the
 // timed loop. drawSprites(window, sprites, clock) draws one frame's workload.
 template <typename Dress, typename DrawSprites>
-int RunSpriteFieldSFML(Dress dress, DrawSprites drawSprites);
+int RunSpriteFieldSFML(const Trial& trial, Dress dress, DrawSprites drawSprites);
 
 // The plain sprite field: images as loaded, sprites as placed, drawn as they
 // are. The other sprite tests swap one of these for their own.
@@ -78,13 +78,13 @@ inline void LeaveSpriteAsPlaced(sf::Sprite&) {}
 void DrawSpriteFieldSDL(SpriteRecordSDL* records, SDL_Surface* screen, Uint32 start);
 void DrawSpriteFieldSFML(sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, const sf::Clock& clock);
 
-int SpritesSDL();
-int SpritesSFML();
+int SpritesSDL(const Trial& trial = Trial());
+int SpritesSFML(const Trial& trial = Trial());
 
 // ---- template definitions ----
 
 template <typename PrepareImages, typename DrawRecords>
-int RunSpriteFieldSDL(PrepareImages prepareImages, DrawRecords drawRecords)
+int RunSpriteFieldSDL(const Trial& trial, PrepareImages prepareImages, DrawRecords drawRecords)
 {
     SeedGeneratorFromCalendar();
     SDL_Surface* screen = StartSDL();
@@ -96,7 +96,7 @@ int RunSpriteFieldSDL(PrepareImages prepareImages, DrawRecords drawRecords)
     if (LoadSpriteImagesSDL(field)) {
         prepareImages(field.images);
         ScatterSpritesSDL(field);
-        result = RunTimedLoopSDL(screen, [&](Uint32 start) {
+        result = RunTimedLoopSDL(screen, trial, [&](Uint32 start) {
             drawRecords(field.records, screen, start);
         });
     }
@@ -119,14 +119,14 @@ void ScatterSpritesSFML(SpriteFieldSFML& field, Dress dress)
 }
 
 template <typename Dress, typename DrawSprites>
-int RunSpriteFieldSFML(Dress dress, DrawSprites drawSprites)
+int RunSpriteFieldSFML(const Trial& trial, Dress dress, DrawSprites drawSprites)
 {
     return RunInWindowSFML([&](sf::RenderWindow& window) {
         SpriteFieldSFML field;
         if (!LoadSpriteTexturesSFML(field))
             return kFailedTest;
         ScatterSpritesSFML(field, dress);
-        return RunTimedLoopSFML(window, [&](const sf::Clock& clock) {
+        return RunTimedLoopSFML(window, trial, [&](const sf::Clock& clock) {
             drawSprites(window, field.sprites, clock);
         });
     });

@@ -12,24 +12,24 @@ void DrawStaticLinesSFML(sf::RenderWindow& window, sf::Text& text)
         DrawTextLineSFML(window, text, i);
 }
 
-int StaticTextSDL()
+int StaticTextSDL(const Trial& trial)
 {
-    return RunTextSDL([](TTF_Font* font, SDL_Surface* screen) {
+    return RunTextSDL([&](TTF_Font* font, SDL_Surface* screen) {
         SDL_Surface* line = TTF_RenderText_Blended(font, kStaticLine, kTextColourSDL);
         if (!line)
             return kFailedTest;
         SDL_Rect rect = {0, 0, static_cast<Uint16>(line->w), static_cast<Uint16>(line->h)};
-        const int count = RunTimedLoopSDL(screen, [&](Uint32) { DrawStaticLinesSDL(line, screen, rect); });
+        const int count = RunTimedLoopSDL(screen, trial, [&](Uint32) { DrawStaticLinesSDL(line, screen, rect); });
         SDL_FreeSurface(line);
         return count;
     });
 }
 
-int StaticTextSFML()
+int StaticTextSFML(const Trial& trial)
 {
-    return RunInWindowSFML([](sf::RenderWindow& window) {
+    return RunInWindowSFML([&](sf::RenderWindow& window) {
         sf::Text text;
         SetUpTextSFML(text, kStaticLine);
-        return RunTimedLoopSFML(window, [&](const sf::Clock&) { DrawStaticLinesSFML(window, text); });
+        return RunTimedLoopSFML(window, trial, [&](const sf::Clock&) { DrawStaticLinesSFML(window, text); });
     });
 }

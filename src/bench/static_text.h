@@ -11,5 +11,5 @@ void DrawStaticLinesSDL(SDL_Surface* line, SDL_Surface* screen, SDL_Rect& rect);
 // Draws the one text drawable at each of the 20 lines.
 void DrawStaticLinesSFML(sf::RenderWindow& window, sf::Text& text);
 
-int StaticTextSDL();
-int StaticTextSFML();
+int StaticTextSDL(const Trial& trial = Trial());
+int StaticTextSFML(const Trial& trial = Trial());

@@ -1,0 +1,126 @@
+#include "options.h"
+
+#include "bench/workloads.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+const char* const kDescription =
+    "Draws the same 2D scenes through SDL 1.2 (with SDL_gfx and SDL_ttf) and through SFML, and reports\n"
+    "how many frames each displayed within its time budget. Each test opens an 800 x 600 window, first\n"
+    "through SDL, then through SFML.";
+
+const char* const kFooter =
+    "Tests, by name or number: 1 sprites, 2 alpha-sprites, 3 rotating-sprites, 4 static-text,\n"
+    "5 dynamic-text. They always run in this order.\n"
+    "\n"
+    "With one run the report comes test by test: the two frame counts and the SFML count as a\n"
+    "percentage of the SDL count. With more runs the sides swap order from run to run (SDL first in\n"
+    "odd runs), and the report comes at the end: per side the median count, its range and frame\n"
+    "times; the median of the per-run ratios with a 95% confidence interval; and a verdict.\n"
+    "\n"
+    "Ctrl-C or SIGTERM ends the trial under way within one frame. With one run the program then\n"
+    "stops; with more it reports the runs that completed. The exit status is 128 + the signal's\n"
+    "number (130 for Ctrl-C, 143 for SIGTERM).\n"
+    "\n"
+    "Exit status: 0 on success, 2 for a usage error.";
+
+std::string TestNameList()
+{
+    std::string names;
+    for (int i = 0; i < kWorkloadCount; ++i)
+        names += std::string(i ? ", " : "") + kWorkloadNames[i];
+    return names;
+}
+
+std::string OneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::vector<int>> ParseTestList(const std::string& list, std::string& error)
+{
+    std::vector<bool> chosen(kWorkloadCount, false);
+    std::stringstream entries(list);
+    std::string entry;
+    bool any = false;
+    while (std::getline(entries, entry, ',')) {
+        int index = -1;
+        for (int i = 0; i < kWorkloadCount; ++i)
+            if (entry == kWorkloadNames[i] || entry == std::to_string(i + 1))
+                index = i;
+        if (index < 0) {
+            error = "--tests: unknown test '" + entry + "' (use " + TestNameList() + ", or 1 to 5)";
+            return std::nullopt;
+        }
+        chosen[static_cast<size_t>(index)] = true;
+        any = true;
+    }
+    if (!any || (!list.empty() && list.back() == ',')) {
+        error = "--tests: the list is empty or ends with a comma";
+        return std::nullopt;
+    }
+    std::vector<int> tests;
+    for (int i = 0; i < kWorkloadCount; ++i)
+        if (chosen[static_cast<size_t>(i)])
+            tests.push_back(i);
+    return tests;
+}
+
+std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
+                                std::ostream& err)
+{
+    CLI::App app(kDescription, "sdl-sfml-bench");
+    app.footer(kFooter);
+    app.set_version_flag("-V,--version", "sdl-sfml-bench " BENCH_VERSION);
+    app.get_formatter()->column_width(28);
+    std::string testList;
+    app.add_option("-r,--runs", options.runs, "Run the selected tests this many times")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    app.add_option("-s,--seconds", options.seconds, "Time budget of each side of each test, in seconds")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                const double seconds = std::strtod(value.c_str(), nullptr);
+                return seconds >= 0.1 && seconds <= 3600 ? std::string() : "Value " + value + " not in range 0.1 to 3600";
+            },
+            "FLOAT in [0.1 - 3600]"))
+        ->capture_default_str();
+    app.add_option("-t,--tests", testList, "Comma-separated tests to run, by name or number (default: all)");
+    app.add_option("-w,--warmup", options.warmup, "Whole runs made first and left out of every figure")
+        ->check(CLI::Range(0, 1000))
+        ->capture_default_str();
+    app.add_flag("--no-wait", options.noWait, "Do not wait for Enter at the end (the prompt is still printed)");
+    app.add_flag("-v,--verbose", options.verbose,
+                 "One line on the error stream per trial: run, test, side, frames, median frame time");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::ParseError& e) {
+        err << "sdl-sfml-bench: " << OneLine(e.what()) << " (see --help)" << std::endl;
+        return 2;
+    }
+    if (!testList.empty() || app.count("--tests")) {
+        std::string error;
+        const std::optional<std::vector<int>> tests = ParseTestList(testList, error);
+        if (!tests) {
+            err << "sdl-sfml-bench: " << error << " (see --help)" << std::endl;
+            return 2;
+        }
+        options.tests = *tests;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The command line. Without arguments the program is the plain benchmark:
+// every test once, five seconds a side, the report as it goes, and a wait
+// for Enter at the end.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+    int runs = 1;
+    double seconds = 5.0;
+    std::vector<int> tests = {0, 1, 2, 3, 4};  // indices into TestSequence(), in its order
+    int warmup = 0;
+    bool noWait = false;
+    bool verbose = false;
+};
+
+// More than one run: the report comes at the end, with the spread of the
+// runs and a confidence interval for each ratio.
+inline bool IsMeasurementMode(const Options& options)
+{
+    return options.runs > 1;
+}
+
+// Reads a comma-separated list of tests, by short name or by number from 1,
+// in any order, into indices in the order of the sequence. Nullopt, with the
+// reason in error, for an empty list or an unknown entry.
+std::optional<std::vector<int>> ParseTestList(const std::string& list, std::string& error);
+
+// Parses the command line into options. Returns nullopt to go on, or the
+// status to exit with: 0 after --help or --version (written to out), 2 after
+// a usage error (one line written to err).
+std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
+                                std::ostream& err);

@@ -1,0 +1,76 @@
+#include "progress.h"
+
+#include "driver.h"
+#include "statistics.h"
+#include "summary.h"
+
+#include <cmath>
+#include <ostream>
+
+namespace {
+
+std::string RunLabel(const TrialStep& step)
+{
+    return std::string(step.warmup ? "warm-up " : "run ") + std::to_string(step.run) + " of " +
+           std::to_string(step.runCount);
+}
+
+std::string Duration(double seconds)
+{
+    const long whole = std::lround(std::ceil(seconds));
+    if (whole < 60)
+        return std::to_string(whole) + " s";
+    return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+}
+
+}  // namespace
+
+std::string ProgressText(const TrialStep& step, double secondsLeft)
+{
+    return RunLabel(step) + ": " + TestSequence()[static_cast<size_t>(step.test)].name + ", " +
+           SideName(step.side) + "; about " + Duration(secondsLeft) + " left";
+}
+
+double EstimateSecondsLeft(const TrialStep& step, double secondsSoFar, double budgetSeconds)
+{
+    const int left = step.trialCount - step.trialsDone;
+    const double perTrial = step.trialsDone > 0 ? secondsSoFar / step.trialsDone : budgetSeconds + 1;
+    return left * perTrial;
+}
+
+std::string TrialLine(const TrialStep& step, const TrialResult& result)
+{
+    std::string line = RunLabel(step) + ", " + TestSequence()[static_cast<size_t>(step.test)].name + ", " +
+                       SideName(step.side) + ": " + std::to_string(result.frames) + " frames";
+    if (!result.frameMs.empty())
+        line += ", median frame " + FormatMilliseconds(Median(result.frameMs));
+    return line;
+}
+
+void ShowProgress(ProgressOutput& output, const TrialStep& step)
+{
+    if (!output.showLine)
+        return;
+    const double soFar = std::chrono::duration<double>(std::chrono::steady_clock::now() - output.started).count();
+    // Back to the start of the line, the new text, and the rest of the old
+    // one erased.
+    *output.err << '\r' << ProgressText(step, EstimateSecondsLeft(step, soFar, output.budgetSeconds)) << "\033[K"
+                << std::flush;
+    output.lineShown = true;
+}
+
+void ShowTrial(ProgressOutput& output, const TrialStep& step, const TrialResult& result)
+{
+    if (!output.verbose)
+        return;
+    ClearProgress(output);
+    *output.err << TrialLine(step, result) << std::endl;
+}
+
+void ClearProgress(ProgressOutput& output)
+{
+    if (!output.lineShown)
+        return;
+    *output.err << "\r\033[K" << std::flush;
+    output.lineShown = false;
+}

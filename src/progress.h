@@ -1,0 +1,35 @@
+#pragma once
+
+// What the error stream shows while the schedule runs: a progress line,
+// rewritten between trials (never during one) while the stream is a
+// terminal, and with --verbose one line per trial as it completes.
+
+#include "schedule.h"
+
+#include <chrono>
+#include <iosfwd>
+#include <string>
+
+// "run 2 of 5: sprites, SFML; about 1 min 10 s left"
+std::string ProgressText(const TrialStep& step, double secondsLeft);
+
+// The time the rest of the schedule should take: the trials left at the
+// pace of those done, or at the budget plus a second of set-up before any.
+double EstimateSecondsLeft(const TrialStep& step, double secondsSoFar, double budgetSeconds);
+
+// "run 2 of 5, sprites, SFML: 123 frames, median frame 40.6 ms"
+std::string TrialLine(const TrialStep& step, const TrialResult& result);
+
+struct ProgressOutput {
+    std::ostream* err = nullptr;
+    bool showLine = false;  // the progress line, for a terminal
+    bool verbose = false;   // the line per trial
+    double budgetSeconds = 0;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    bool lineShown = false;
+};
+
+void ShowProgress(ProgressOutput& output, const TrialStep& step);
+void ShowTrial(ProgressOutput& output, const TrialStep& step, const TrialResult& result);
+// Removes the progress line, if it is shown.
+void ClearProgress(ProgressOutput& output);

@@ -1,0 +1,125 @@
+#include "statistics.h"
+
+#include <boost/math/distributions/students_t.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+double Median(std::vector<double> values)
+{
+    return Percentile(std::move(values), 50);
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const double rank = p / 100 * static_cast<double>(values.size() - 1);
+    const size_t below = static_cast<size_t>(std::floor(rank));
+    const size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (rank - static_cast<double>(below)) * (values[above] - values[below]);
+}
+
+FrameTimeSummary SummariseFrameTimes(const std::vector<double>& frameMs)
+{
+    FrameTimeSummary summary;
+    if (frameMs.empty())
+        return summary;
+    summary.frames = static_cast<int>(frameMs.size());
+    summary.medianMs = Median(frameMs);
+    summary.p90Ms = Percentile(frameMs, 90);
+    summary.p99Ms = Percentile(frameMs, 99);
+    summary.maxMs = *std::max_element(frameMs.begin(), frameMs.end());
+    summary.firstMs = frameMs.front();
+    return summary;
+}
+
+CountSummary SummariseCounts(const std::vector<int>& counts)
+{
+    CountSummary summary;
+    if (counts.empty())
+        return summary;
+    summary.median = Median(std::vector<double>(counts.begin(), counts.end()));
+    const auto [min, max] = std::minmax_element(counts.begin(), counts.end());
+    summary.min = *min;
+    summary.max = *max;
+    return summary;
+}
+
+namespace {
+
+// A ratio of two frame counts, kept exact so that its percentage truncates
+// the way the single-run report's integer arithmetic does.
+struct Fraction {
+    __int128 numerator, denominator;  // denominator > 0
+};
+
+bool operator<(const Fraction& a, const Fraction& b)
+{
+    return a.numerator * b.denominator < b.numerator * a.denominator;
+}
+
+long long TruncatedPercent(const Fraction& f)
+{
+    return static_cast<long long>(f.numerator * 100 / f.denominator);
+}
+
+Fraction MedianFraction(std::vector<Fraction> fractions)
+{
+    std::sort(fractions.begin(), fractions.end());
+    const size_t middle = fractions.size() / 2;
+    if (fractions.size() % 2 == 1)
+        return fractions[middle];
+    const Fraction& a = fractions[middle - 1];
+    const Fraction& b = fractions[middle];
+    return {a.numerator * b.denominator + b.numerator * a.denominator, 2 * a.denominator * b.denominator};
+}
+
+// The 95 % t-interval of the mean of the logarithms, taken back to ratios.
+std::pair<double, double> LogRatioInterval(const std::vector<double>& logs)
+{
+    const double n = static_cast<double>(logs.size());
+    const double mean = std::accumulate(logs.begin(), logs.end(), 0.0) / n;
+    double squares = 0;
+    for (double x : logs)
+        squares += (x - mean) * (x - mean);
+    const double standardError = std::sqrt(squares / (n - 1) / n);
+    const boost::math::students_t t(n - 1);
+    const double halfWidth = boost::math::quantile(boost::math::complement(t, 0.025)) * standardError;
+    return {std::exp(mean - halfWidth), std::exp(mean + halfWidth)};
+}
+
+}  // namespace
+
+RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts)
+{
+    RatioSummary summary;
+    std::vector<Fraction> ratios;
+    std::vector<double> logs;
+    bool everyRatioPositive = true;
+    for (const auto& [sdl, sfml] : counts) {
+        if (sdl <= 0)
+            continue;
+        ratios.push_back({sfml, sdl});
+        everyRatioPositive = everyRatioPositive && sfml > 0;
+        if (sfml > 0)
+            logs.push_back(std::log(static_cast<double>(sfml) / sdl));
+    }
+    summary.comparableRuns = static_cast<int>(ratios.size());
+    if (ratios.empty())
+        return summary;
+    summary.percent = TruncatedPercent(MedianFraction(ratios));
+    summary.verdict = Verdict::kNoInterval;
+    if (ratios.size() < 2 || !everyRatioPositive)
+        return summary;
+    summary.interval = LogRatioInterval(logs);
+    if (summary.interval->first > 1)
+        summary.verdict = Verdict::kSfmlDrewMore;
+    else if (summary.interval->second < 1)
+        summary.verdict = Verdict::kSdlDrewMore;
+    else
+        summary.verdict = Verdict::kWithinNoise;
+    return summary;
+}

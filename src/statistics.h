@@ -1,0 +1,54 @@
+#pragma once
+
+// Figures drawn from repeated runs: frame-time summaries, frame counts over
+// the runs, and the SFML/SDL ratio with its confidence interval. Plain
+// functions of plain numbers; nothing here needs a window.
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The median; 0 for no values. An even count gives the mean of the middle two.
+double Median(std::vector<double> values);
+
+// The p-th percentile (0 to 100) by linear interpolation between the closest
+// ranks, as NumPy and R do by default; 0 for no values.
+double Percentile(std::vector<double> values, double p);
+
+struct FrameTimeSummary {
+    int frames = 0;  // 0 when nothing was recorded; the rest is then 0 too
+    double medianMs = 0, p90Ms = 0, p99Ms = 0, maxMs = 0;
+    double firstMs = 0;  // the first frame alone: it carries one-time work
+};
+FrameTimeSummary SummariseFrameTimes(const std::vector<double>& frameMs);
+
+struct CountSummary {
+    double median = 0;  // a whole number, or one half between two
+    int min = 0, max = 0;
+};
+CountSummary SummariseCounts(const std::vector<int>& counts);
+
+// How the runs of one test compare the two sides.
+enum class Verdict {
+    kSfmlDrewMore,    // the whole interval lies above 100 %
+    kSdlDrewMore,     // the whole interval lies below 100 %
+    kWithinNoise,     // the interval contains 100 %
+    kNoInterval,      // too few runs, or a run that cannot enter the interval
+    kNotComparable,   // no run in which SDL displayed a frame
+};
+
+struct RatioSummary {
+    int comparableRuns = 0;  // runs in which SDL displayed at least one frame
+    // The median of the per-run ratios SFML/SDL as a percentage, truncated
+    // toward zero as the single-run report truncates; none when no run is
+    // comparable.
+    std::optional<long long> percent;
+    // The 95 % confidence interval of the ratio, as fractions (1.0 = equal).
+    std::optional<std::pair<double, double>> interval;
+    Verdict verdict = Verdict::kNotComparable;
+};
+
+// counts holds (SDL frames, SFML frames) for each run. The interval is a
+// Student t-interval on the logarithms of the per-run ratios, taken back to
+// ratios: it needs two comparable runs, and none of them with 0 SFML frames.
+RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts);
