@@ -1,0 +1,116 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+struct Parsed {
+    std::optional<int> status;
+    Options options;
+    std::string out, err;
+};
+
+Parsed Parse(std::vector<const char*> arguments)
+{
+    arguments.insert(arguments.begin(), "sdl-sfml-bench");
+    Parsed parsed;
+    std::ostringstream out, err;
+    parsed.status = ParseOptions(static_cast<int>(arguments.size()), arguments.data(), parsed.options, out, err);
+    parsed.out = out.str();
+    parsed.err = err.str();
+    return parsed;
+}
+
+TEST(Options, NoArgumentsIsThePlainBenchmark)
+{
+    const Parsed p = Parse({});
+    EXPECT_FALSE(p.status);
+    EXPECT_EQ(p.options.runs, 1);
+    EXPECT_EQ(p.options.seconds, 5.0);
+    EXPECT_EQ(p.options.tests, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(p.options.warmup, 0);
+    EXPECT_FALSE(p.options.noWait);
+    EXPECT_FALSE(p.options.verbose);
+    EXPECT_FALSE(IsMeasurementMode(p.options));
+}
+
+TEST(Options, LongAndShortFormsSetEveryOption)
+{
+    for (const auto& arguments : {
+             std::vector<const char*>{"--runs", "7", "--seconds", "0.25", "--tests", "static-text,1", "--warmup", "2",
+                                      "--no-wait", "--verbose"},
+             std::vector<const char*>{"-r", "7", "-s", "0.25", "-t", "4,sprites", "-w", "2", "--no-wait", "-v"},
+             std::vector<const char*>{"--runs=7", "--seconds=0.25", "--tests=sprites,static-text,4", "--warmup=2",
+                                      "--no-wait", "--verbose"},
+         }) {
+        const Parsed p = Parse(arguments);
+        EXPECT_FALSE(p.status) << p.err;
+        EXPECT_EQ(p.options.runs, 7);
+        EXPECT_EQ(p.options.seconds, 0.25);
+        EXPECT_EQ(p.options.tests, (std::vector<int>{0, 3}));
+        EXPECT_EQ(p.options.warmup, 2);
+        EXPECT_TRUE(p.options.noWait);
+        EXPECT_TRUE(p.options.verbose);
+        EXPECT_TRUE(IsMeasurementMode(p.options));
+    }
+}
+
+TEST(Options, TestListTakesNamesAndNumbersInAnyOrder)
+{
+    const struct {
+        const char* list;
+        std::vector<int> tests;
+    } cases[] = {
+        {"dynamic-text,rotating-sprites,sprites", {0, 2, 4}},
+        {"5,4,3,2,1", {0, 1, 2, 3, 4}},
+        {"alpha-sprites,2", {1}},
+        {"static-text", {3}},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(ParseTestList(c.list, error), c.tests) << c.list;
+    }
+    for (const char* bad : {"", ",", "sprites,", ",sprites", "foo", "0", "6", "Sprites", "1,,2", " sprites"}) {
+        std::string error;
+        EXPECT_FALSE(ParseTestList(bad, error)) << "'" << bad << "'";
+        EXPECT_FALSE(error.empty()) << "'" << bad << "'";
+    }
+}
+
+TEST(Options, BadValuesGiveOneLineAndStatusTwo)
+{
+    const std::vector<std::vector<const char*>> cases = {
+        {"--runs", "0"}, {"--runs", "1001"}, {"--runs", "two"}, {"--runs"},
+        {"--seconds", "-1"}, {"--seconds", "0.09"}, {"--seconds", "3601"}, {"--seconds", "nan"},
+        {"--tests", "foo"}, {"--tests", ""}, {"--warmup", "-1"}, {"--bogus"}, {"stray"}, {"--verbose=maybe"},
+    };
+    for (const auto& arguments : cases) {
+        const Parsed p = Parse(arguments);
+        const std::string what = std::string(arguments[0]) + (arguments.size() > 1 ? std::string(" ") + arguments[1] : "");
+        EXPECT_EQ(p.status, 2) << what;
+        EXPECT_EQ(p.out, "") << what;
+        ASSERT_FALSE(p.err.empty()) << what;
+        EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << what << ": " << p.err;
+        EXPECT_EQ(p.err.rfind("sdl-sfml-bench: ", 0), 0u) << p.err;
+        EXPECT_NE(p.err.find("--help"), std::string::npos) << p.err;
+    }
+}
+
+TEST(Options, HelpNamesEveryOptionAndVersionItsNumber)
+{
+    const Parsed help = Parse({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* text : {"--runs", "[1 - 1000]", "=1", "--seconds", "[0.1 - 3600]", "=5", "--tests", "--warmup",
+                             "[0 - 1000]", "=0", "--no-wait", "--verbose", "--version", "rotating-sprites", "130",
+                             "143"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+
+    const Parsed version = Parse({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "sdl-sfml-bench " BENCH_VERSION "\n");
+}
+
+}  // namespace

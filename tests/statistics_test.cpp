@@ -1,0 +1,138 @@
+#include "statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+TEST(Statistics, MedianAndPercentilesInterpolateBetweenRanks)
+{
+    const struct {
+        std::vector<double> values;
+        double p, expected;
+    } cases[] = {
+        {{}, 50, 0},
+        {{7}, 50, 7},
+        {{7}, 99, 7},
+        {{3, 1, 2}, 50, 2},
+        {{4, 1, 3, 2}, 50, 2.5},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 90, 10},
+        {{10, 20}, 99, 19.9},
+        {{5, 1, 9}, 100, 9},
+        {{5, 1, 9}, 0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(Percentile(c.values, c.p), c.expected) << c.values.size() << " values, p" << c.p;
+    EXPECT_DOUBLE_EQ(Median({9, 1, 5, 3}), 4);
+}
+
+TEST(Statistics, FrameTimesKeepTheFirstFrameApart)
+{
+    const FrameTimeSummary summary = SummariseFrameTimes({250, 10, 12, 11, 10, 13, 10, 11, 12, 10});
+    EXPECT_EQ(summary.frames, 10);
+    EXPECT_DOUBLE_EQ(summary.firstMs, 250);
+    EXPECT_DOUBLE_EQ(summary.medianMs, 11);
+    EXPECT_DOUBLE_EQ(summary.maxMs, 250);
+    EXPECT_NEAR(summary.p90Ms, 13 + 0.1 * (250 - 13), 1e-9);
+    EXPECT_EQ(SummariseFrameTimes({}).frames, 0);
+}
+
+TEST(Statistics, CountsOverRunsGiveMedianAndRange)
+{
+    const struct {
+        std::vector<int> counts;
+        double median;
+        int min, max;
+    } cases[] = {
+        {{189}, 189, 189, 189},
+        {{201, 176, 189}, 189, 176, 201},
+        {{176, 201, 189, 190}, 189.5, 176, 201},
+        {{1, 1}, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        const CountSummary s = SummariseCounts(c.counts);
+        EXPECT_DOUBLE_EQ(s.median, c.median);
+        EXPECT_EQ(s.min, c.min);
+        EXPECT_EQ(s.max, c.max);
+    }
+}
+
+TEST(Statistics, RatiosGiveTheTruncatedMedianAnIntervalAndAVerdict)
+{
+    using Counts = std::vector<std::pair<int, int>>;
+    const struct {
+        const char* name;
+        Counts counts;
+        std::optional<long long> percent;
+        bool interval;
+        Verdict verdict;
+    } cases[] = {
+        {"one run", {{400, 1000}}, 250, false, Verdict::kNoInterval},
+        {"odd count: the middle run", {{100, 90}, {100, 60}, {100, 300}}, 90, true, Verdict::kWithinNoise},
+        // 2/3 and 2/3: 66.66...% truncates to 66, as the single-run report does.
+        {"even count, truncated", {{3, 2}, {3, 2}}, 66, true, Verdict::kSdlDrewMore},
+        // (0.29 + 0.29) / 2 = 29 % exactly, which floating point may not give.
+        {"even count, exact", {{100, 29}, {1000, 290}}, 29, true, Verdict::kSdlDrewMore},
+        {"equal ratios above 1", {{100, 150}, {200, 300}, {10, 15}}, 150, true, Verdict::kSfmlDrewMore},
+        {"equal counts", {{500, 500}, {70, 70}}, 100, true, Verdict::kWithinNoise},
+        {"a run with no SDL frame is left out", {{0, 50}, {100, 200}, {100, 220}}, 210, true,
+         Verdict::kSfmlDrewMore},
+        {"no run with an SDL frame", {{0, 50}, {0, 0}}, std::nullopt, false, Verdict::kNotComparable},
+        {"a run with no SFML frame has no logarithm", {{100, 0}, {100, 50}, {100, 60}}, 50, false,
+         Verdict::kNoInterval},
+        {"large counts do not overflow", {{2147483647, 2147483647}, {2147483646, 2147483647}}, 100, true,
+         Verdict::kWithinNoise},
+    };
+    for (const auto& c : cases) {
+        const RatioSummary s = SummariseRatios(c.counts);
+        EXPECT_EQ(s.percent, c.percent) << c.name;
+        EXPECT_EQ(s.interval.has_value(), c.interval) << c.name;
+        EXPECT_EQ(s.verdict, c.verdict) << c.name;
+        if (s.interval) {
+            EXPECT_LE(s.interval->first, s.interval->second) << c.name;
+        }
+    }
+}
+
+// Ratios 1.1, 1.2 and 1.3: the t-interval of their logarithms with 2
+// degrees of freedom (t = 4.3027), worked out by hand.
+TEST(Statistics, IntervalIsTheTIntervalOfTheLogRatios)
+{
+    const RatioSummary s = SummariseRatios({{100, 110}, {100, 120}, {100, 130}});
+    ASSERT_TRUE(s.interval);
+    EXPECT_NEAR(s.interval->first, 0.972822, 1e-5);
+    EXPECT_NEAR(s.interval->second, 1.473369, 1e-5);
+    EXPECT_EQ(s.verdict, Verdict::kWithinNoise);
+}
+
+// Runs whose counts carry log-normal noise of 20 % on each side around a
+// known true ratio: the 95 % interval should hold the true ratio in about
+// 95 % of experiments.
+TEST(Statistics, IntervalCoversTheTrueRatioNinetyFivePercentOfTheTime)
+{
+    std::mt19937 generator(20261216);
+    std::normal_distribution<double> noise(0, 0.2);
+    const double trueRatio = 1.37;
+    const int experiments = 2000;
+    for (const int runs : {5, 4}) {
+        int covered = 0;
+        for (int e = 0; e < experiments; ++e) {
+            std::vector<std::pair<int, int>> counts;
+            for (int r = 0; r < runs; ++r) {
+                const int sdl = static_cast<int>(std::lround(2000 * std::exp(noise(generator))));
+                const int sfml = static_cast<int>(std::lround(2000 * trueRatio * std::exp(noise(generator))));
+                counts.emplace_back(sdl, sfml);
+            }
+            const RatioSummary s = SummariseRatios(counts);
+            ASSERT_TRUE(s.interval);
+            covered += s.interval->first <= trueRatio && trueRatio <= s.interval->second;
+        }
+        const double coverage = static_cast<double>(covered) / experiments;
+        EXPECT_GE(coverage, 0.93) << runs << " runs";
+        EXPECT_LE(coverage, 0.97) << runs << " runs";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include "progress.h"
+#include "summary.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+TrialResult Trial(int frames, std::vector<double> frameMs = {})
+{
+    TrialResult result;
+    result.frames = frames;
+    result.frameMs = std::move(frameMs);
+    return result;
+}
+
+PairResult Pair(int run, int sdl, int sfml)
+{
+    PairResult pair;
+    pair.run = run;
+    pair.first = FirstSide(run);
+    pair.sdl = Trial(sdl, std::vector<double>(static_cast<size_t>(sdl), 5000.0 / sdl));
+    pair.sfml = Trial(sfml, std::vector<double>(static_cast<size_t>(sfml), 5000.0 / sfml));
+    return pair;
+}
+
+TEST(MeasurementReport, KeepsTheSingleRunLinesAndAddsSpreadIntervalAndVerdict)
+{
+    Measurement measurement;
+    measurement.tests.push_back({0, {Pair(1, 200, 100), Pair(2, 190, 100), Pair(3, 210, 100)}});
+    measurement.tests.push_back({3, {Pair(1, 1000, 1000), Pair(2, 1000, 1100), Pair(3, 1000, 900)}});
+    Options options;
+    options.runs = 3;
+    std::ostringstream out;
+    WriteMeasurementReport(out, measurement, options);
+    EXPECT_EQ(out.str(),
+              "1/ Test : sprites\n"
+              "SDL  displayed 200 frames (median of 3 runs, 190 to 210; frame 25.0 ms median, 26.3 ms p99)\n"
+              "SFML displayed 100 frames (median of 3 runs, 100 to 100; frame 50.0 ms median, 50.0 ms p99)\n"
+              "--> SFML is 50% faster than SDL (95% confidence 44% to 57%)\n"
+              "    SDL drew more frames\n"
+              "\n"
+              "4/ Test : static text\n"
+              "SDL  displayed 1000 frames (median of 3 runs, 1000 to 1000; frame 5.00 ms median, 5.00 ms p99)\n"
+              "SFML displayed 1000 frames (median of 3 runs, 900 to 1100; frame 5.00 ms median, 5.56 ms p99)\n"
+              "--> SFML is 100% faster than SDL (95% confidence 78% to 128%)\n"
+              "    no clear difference: the interval contains 100%\n"
+              "\n");
+}
+
+TEST(MeasurementReport, InterruptedReportSaysSoAndShowsTestsWithoutRuns)
+{
+    Measurement measurement;
+    measurement.interrupted = true;
+    measurement.tests.push_back({0, {Pair(1, 200, 100)}});
+    measurement.tests.push_back({4, {}});
+    Options options;
+    options.runs = 5;
+    std::ostringstream out;
+    WriteMeasurementReport(out, measurement, options);
+    EXPECT_EQ(out.str(),
+              "Interrupted: the figures below count only the runs that completed, of 5 asked for.\n"
+              "\n"
+              "1/ Test : sprites\n"
+              "SDL  displayed 200 frames (median of 1 run, 200 to 200; frame 25.0 ms median, 25.0 ms p99)\n"
+              "SFML displayed 100 frames (median of 1 run, 100 to 100; frame 50.0 ms median, 50.0 ms p99)\n"
+              "--> SFML is 50% faster than SDL (no confidence interval)\n"
+              "    no verdict: an interval needs two runs in which SDL displayed frames\n"
+              "\n"
+              "5/ Test : dynamic text\n"
+              "no run completed\n"
+              "\n");
+}
+
+TEST(MeasurementReport, LinesForFailedAndUncomparableRuns)
+{
+    SideSummary failed;
+    failed.counts = {1, 1, 1};
+    EXPECT_EQ(CountLine(Side::kSDL, 2, failed), "SDL  displayed 1 frames (median of 2 runs, 1 to 1; no frame shown)");
+    SideSummary even;
+    even.counts = {189.5, 176, 201};
+    even.frameTimes.frames = 10;
+    even.frameTimes.medianMs = 0.8249;
+    even.frameTimes.p99Ms = 123.4;
+    EXPECT_EQ(CountLine(Side::kSFML, 4, even),
+              "SFML displayed 189.5 frames (median of 4 runs, 176 to 201; frame 0.825 ms median, 123 ms p99)");
+
+    const RatioSummary none = SummariseRatios({{0, 10}, {0, 20}});
+    EXPECT_EQ(RatioLine(none), "--> SFML cannot be compared: SDL displayed no frame");
+    EXPECT_EQ(VerdictLine(none), "    no verdict: SDL displayed no frame in any run");
+    const RatioSummary zeroSfml = SummariseRatios({{10, 0}, {10, 5}});
+    EXPECT_EQ(RatioLine(zeroSfml), "--> SFML is 25% faster than SDL (no confidence interval)");
+    EXPECT_EQ(VerdictLine(zeroSfml), "    no verdict: a run in which SFML displayed no frame");
+    EXPECT_EQ(VerdictLine(SummariseRatios({{100, 300}, {100, 310}})), "    SFML drew more frames");
+}
+
+TEST(Progress, LinesNameTheRunTestSideAndTimeLeft)
+{
+    TrialStep step;
+    step.run = 2;
+    step.runCount = 5;
+    step.test = 2;
+    step.side = Side::kSFML;
+    step.trialsDone = 10;
+    step.trialCount = 50;
+    EXPECT_EQ(ProgressText(step, 70.2), "run 2 of 5: rotating-sprites, SFML; about 1 min 11 s left");
+    EXPECT_DOUBLE_EQ(EstimateSecondsLeft(step, 60, 5), 40 * 6.0);
+    step.trialsDone = 0;
+    EXPECT_DOUBLE_EQ(EstimateSecondsLeft(step, 0, 5), 50 * 6.0);
+
+    step.warmup = true;
+    step.runCount = 1;
+    step.run = 1;
+    EXPECT_EQ(TrialLine(step, Trial(3, {100, 40.6, 40.6})), "warm-up 1 of 1, rotating-sprites, SFML: 3 frames, median frame 40.6 ms");
+    EXPECT_EQ(TrialLine(step, Trial(1)), "warm-up 1 of 1, rotating-sprites, SFML: 1 frames");
+}
+
+TEST(Progress, TheLineIsRewrittenInPlaceAndClearedBeforeATrialLine)
+{
+    std::ostringstream err;
+    ProgressOutput output;
+    output.err = &err;
+    output.showLine = true;
+    output.verbose = true;
+    output.budgetSeconds = 1;
+    TrialStep step;
+    step.run = 1;
+    step.runCount = 2;
+    step.trialCount = 4;
+    ShowProgress(output, step);
+    ShowTrial(output, step, Trial(7));
+    ShowProgress(output, step);
+    ClearProgress(output);
+    ClearProgress(output);
+    EXPECT_EQ(err.str(),
+              "\rrun 1 of 2: sprites, SDL; about 8 s left\033[K\r\033[K"
+              "run 1 of 2, sprites, SDL: 7 frames\n"
+              "\rrun 1 of 2: sprites, SDL; about 8 s left\033[K\r\033[K");
+
+    std::ostringstream quiet;
+    ProgressOutput off;
+    off.err = &quiet;
+    ShowProgress(off, step);
+    ShowTrial(off, step, Trial(7));
+    ClearProgress(off);
+    EXPECT_EQ(quiet.str(), "");
+}
+
+TEST(Schedule, SdlGoesFirstInOddRuns)
+{
+    EXPECT_EQ(FirstSide(1), Side::kSDL);
+    EXPECT_EQ(FirstSide(2), Side::kSFML);
+    EXPECT_EQ(FirstSide(3), Side::kSDL);
+    EXPECT_EQ(FirstSide(1000), Side::kSFML);
+}
+
+}  // namespace
