@@ -72,24 +72,86 @@ std::vector<int> TextLineTops(const Frame& frame)
 
 int CountViewableWindows()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    if (Display* display = XOpenDisplay(nullptr))
+        XCloseDisplay(display);
+    else
         throw std::runtime_error("no X display");
+    const std::vector<TopLevelWindow> windows = TopLevelWindows();
+    return static_cast<int>(std::count_if(windows.begin(), windows.end(), [](const TopLevelWindow& w) { return w.viewable; }));
+}
+
+std::vector<TopLevelWindow> TopLevelWindows(const char* displayName)
+{
+    std::vector<TopLevelWindow> windows;
+    Display* display = XOpenDisplay(displayName);
+    if (!display)
+        return windows;
     Window root, parent;
     Window* children = nullptr;
     unsigned count = 0;
-    int viewable = 0;
     if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                ++viewable;
+            if (!XGetWindowAttributes(display, children[i], &attributes))
+                continue;
+            TopLevelWindow window;
+            window.x = attributes.x;
+            window.y = attributes.y;
+            window.viewable = attributes.map_state == IsViewable;
+            char* name = nullptr;
+            if (XFetchName(display, children[i], &name) && name) {
+                window.name = name;
+                XFree(name);
+            }
+            windows.push_back(window);
         }
         XFree(children);
     }
     XCloseDisplay(display);
-    return viewable;
+    return windows;
+}
+
+bool IsWindowShown(const std::string& name, const char* display)
+{
+    for (const TopLevelWindow& window : TopLevelWindows(display))
+        if (window.viewable && window.name == name)
+            return true;
+    return false;
+}
+
+ScopedXvfb::ScopedXvfb(int width, int height)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        throw std::runtime_error("pipe");
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fd = std::to_string(ready[1]);
+    server_ = fork();
+    if (server_ == 0) {
+        close(ready[0]);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, STDOUT_FILENO);
+        dup2(devnull, STDERR_FILENO);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-noreset", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    char c;
+    while (read(ready[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(ready[0]);
+    if (number.empty())
+        throw std::runtime_error("Xvfb did not start");
+    display_ = ":" + number;
+}
+
+ScopedXvfb::~ScopedXvfb()
+{
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
 }
 
 std::string InputPath(const std::string& name)
@@ -131,17 +193,23 @@ ScopedWorkDir::~ScopedWorkDir()
     fs::remove_all(path_, ignored);
 }
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment, Input input, const std::string& text,
-                      int timeLimitSeconds)
+namespace {
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+ProgramRun RunProgram(const ProgramCall& call)
 {
     std::string errorsPath = (fs::temp_directory_path() / "bench-test-errors-XXXXXX").string();
     const int errorsFile = mkstemp(errorsPath.data());
     if (errorsFile < 0)
         throw std::runtime_error("cannot make a file for the error stream");
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(call.program.c_str()));
+    for (const std::string& argument : call.arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
@@ -149,72 +217,101 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     int terminal = -1, terminalSide = -1;
     if (pipe(out) != 0)
         throw std::runtime_error("pipe");
-    if (input == Input::Pipe && pipe(in) != 0)
+    if (call.input == Input::Pipe && pipe(in) != 0)
         throw std::runtime_error("pipe");
-    if (input == Input::Terminal && openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0)
+    if (call.input == Input::Terminal && openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0)
         throw std::runtime_error("openpty");
 
     const pid_t child = fork();
     if (child == 0) {
-        for (const std::string& change : environment) {
+        for (const std::string& change : call.environment) {
             const size_t eq = change.find('=');
             if (eq == std::string::npos)
                 unsetenv(change.c_str());
             else
                 setenv(change.substr(0, eq).c_str(), change.substr(eq + 1).c_str(), 1);
         }
-        if (input == Input::Closed)
+        if (call.input == Input::Closed)
             close(STDIN_FILENO);
         else
-            dup2(input == Input::Pipe ? in[0] : terminalSide, STDIN_FILENO);
+            dup2(call.input == Input::Pipe ? in[0] : terminalSide, STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         dup2(errorsFile, STDERR_FILENO);
         for (int fd = 3; fd < 1024; ++fd)
             close(fd);
+        if (call.closeOutput)
+            close(STDOUT_FILENO);
+        if (call.closeErrors)
+            close(STDERR_FILENO);
         execv(argv[0], argv.data());
         _exit(127);
     }
     close(out[1]);
-    if (input == Input::Pipe) {
+    if (call.input == Input::Pipe) {
         close(in[0]);
-        if (write(in[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        if (write(in[1], call.text.data(), call.text.size()) != static_cast<ssize_t>(call.text.size()))
             throw std::runtime_error("cannot write the program's input");
     }
-    if (input == Input::Terminal) {
+    if (call.input == Input::Terminal) {
         close(terminalSide);
-        if (write(terminal, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        if (write(terminal, call.text.data(), call.text.size()) != static_cast<ssize_t>(call.text.size()))
             throw std::runtime_error("cannot type the program's input");
     }
 
     ProgramRun run;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(call.timeLimitSeconds);
     char buffer[4096];
+    bool outputOpen = true;
+    int raw = 0;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd p = {out[0], POLLIN, 0};
-        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
             run.timedOut = true;
             kill(child, SIGKILL);
+            waitpid(child, &raw, 0);
             break;
         }
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0)
+        if (outputOpen) {
+            pollfd p = {out[0], POLLIN, 0};
+            if (poll(&p, 1, 50) > 0) {
+                const ssize_t n = read(out[0], buffer, sizeof buffer);
+                if (n > 0)
+                    run.output.append(buffer, static_cast<size_t>(n));
+                else
+                    outputOpen = false;
+            }
+        } else {
+            usleep(50 * 1000);
+        }
+        if (!outputOpen && waitpid(child, &raw, WNOHANG) == child)
             break;
-        run.output.append(buffer, static_cast<size_t>(n));
+        if (call.watch)
+            call.watch(child, run.output, ReadWholeFile(errorsPath));
     }
-    int raw = 0;
-    waitpid(child, &raw, 0);
+    run.ended = std::chrono::steady_clock::now();
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     close(out[0]);
-    if (input == Input::Pipe)
+    if (call.input == Input::Pipe)
         close(in[1]);
     if (terminal >= 0)
         close(terminal);
-    std::ifstream errors(errorsPath);
-    run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+    run.errors = ReadWholeFile(errorsPath);
     close(errorsFile);
     std::remove(errorsPath.c_str());
     return run;
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment, Input input, const std::string& text,
+                      int timeLimitSeconds)
+{
+    ProgramCall call;
+    call.program = program;
+    call.arguments = arguments;
+    call.environment = environment;
+    call.input = input;
+    call.text = text;
+    call.timeLimitSeconds = timeLimitSeconds;
+    return RunProgram(call);
 }
 
 ProgramRun RunBenchProgram(const std::vector<std::string>& environment, Input input, const std::string& text,

@@ -7,6 +7,10 @@
 #include <SDL.h>
 #include <SFML/Graphics.hpp>
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,33 @@ std::vector<int> TextLineTops(const Frame& frame);
 // Top-level windows the X server shows right now.
 int CountViewableWindows();
 
+struct TopLevelWindow {
+    std::string name;  // WM_NAME, empty when none is set
+    int x = 0, y = 0;  // top-left corner on the screen
+    bool viewable = false;
+};
+// The top-level windows of the display (the current one when null); empty
+// when the display cannot be reached.
+std::vector<TopLevelWindow> TopLevelWindows(const char* display = nullptr);
+
+// True while a window of that name is shown; an SDL 1.2 window has no name.
+bool IsWindowShown(const std::string& name, const char* display = nullptr);
+
+// A private X server with a screen of the given size, for as long as the
+// object lives.
+class ScopedXvfb {
+public:
+    ScopedXvfb(int width, int height);
+    ~ScopedXvfb();
+    ScopedXvfb(const ScopedXvfb&) = delete;
+    ScopedXvfb& operator=(const ScopedXvfb&) = delete;
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t server_ = -1;
+    std::string display_;
+};
+
 // Absolute path of an input file made by the build.
 std::string InputPath(const std::string& name);
 
@@ -74,7 +105,26 @@ struct ProgramRun {
     std::string output;
     std::string errors;
     bool timedOut = false;
+    std::chrono::steady_clock::time_point ended;
 };
+
+// A program to run and how: arguments; environment changes ("NAME=VALUE"
+// sets, "NAME" unsets); standard input; standard output or error closed
+// instead of collected; a time limit after which it is killed; and a watcher
+// called while it runs, at least every 50 ms, with its process id and what
+// it has written so far.
+struct ProgramCall {
+    std::string program = BENCH_PROGRAM;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    Input input = Input::Pipe;
+    std::string text;
+    int timeLimitSeconds = 120;
+    bool closeOutput = false;
+    bool closeErrors = false;
+    std::function<void(pid_t, const std::string& output, const std::string& errors)> watch;
+};
+ProgramRun RunProgram(const ProgramCall& call);
 
 // Runs a program in the current directory with the arguments, with the
 // environment changed as given ("NAME=VALUE" sets, "NAME" unsets), and

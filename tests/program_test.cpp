@@ -1,0 +1,258 @@
+// The benchmark program as a user runs it: its options, its measurement
+// report, how it stops on a signal, and the standard streams it is given.
+
+#include "driver.h"
+#include "statistics.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cmath>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(ProgramOptions, ABadCommandLineGivesOneLineOnStderrAndRunsNothing)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"}, {"--runs", "0"}, {"--seconds", "-1"}, {"--tests", "foo"}, {"--runs"}, {"--warmup", "x"},
+    };
+    for (const auto& arguments : cases) {
+        ProgramCall call;
+        call.arguments = arguments;
+        // Without a display a test that ran would still print its report.
+        call.environment = {"DISPLAY"};
+        call.timeLimitSeconds = 30;
+        const ProgramRun run = RunProgram(call);
+        EXPECT_EQ(run.status, 2) << arguments[0];
+        EXPECT_EQ(run.output, "") << arguments[0];
+        EXPECT_EQ(Lines(run.errors).size(), 1u) << run.errors;
+        EXPECT_NE(run.errors.find("--help"), std::string::npos) << run.errors;
+    }
+}
+
+// One trial as --verbose reports it.
+struct VerboseTrial {
+    int run;
+    std::string test, side;
+    int frames;
+};
+
+std::vector<VerboseTrial> VerboseTrials(const std::string& errors)
+{
+    static const std::regex line(R"(run (\d+) of \d+, ([a-z-]+), (SDL|SFML): (\d+) frames, median frame [0-9.]+ ms)");
+    std::vector<VerboseTrial> trials;
+    for (const std::string& text : Lines(errors)) {
+        std::smatch m;
+        if (std::regex_match(text, m, line))
+            trials.push_back({std::stoi(m[1]), m[2], m[3], std::stoi(m[4])});
+    }
+    return trials;
+}
+
+TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
+{
+    ProgramCall call;
+    call.arguments = {"--runs", "2", "--seconds", "0.3", "--tests", "static-text,sprites", "--no-wait", "--verbose"};
+    call.input = Input::Closed;
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find('\r'), std::string::npos) << "no progress line when stderr is not a terminal";
+
+    const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
+    const std::vector<std::pair<int, std::string>> order = {
+        {1, "sprites SDL"}, {1, "sprites SFML"}, {1, "static-text SDL"}, {1, "static-text SFML"},
+        {2, "sprites SFML"}, {2, "sprites SDL"}, {2, "static-text SFML"}, {2, "static-text SDL"},
+    };
+    ASSERT_EQ(trials.size(), order.size()) << run.errors;
+    std::map<std::string, std::vector<int>> counts;
+    for (size_t i = 0; i < trials.size(); ++i) {
+        EXPECT_EQ(trials[i].run, order[i].first);
+        EXPECT_EQ(trials[i].test + " " + trials[i].side, order[i].second);
+        counts[trials[i].test + " " + trials[i].side].push_back(trials[i].frames);
+    }
+
+    const std::vector<std::string> report = Lines(run.output);
+    ASSERT_EQ(report.size(), 13u) << run.output;
+    EXPECT_EQ(report[0], "1/ Test : sprites");
+    EXPECT_EQ(report[6], "4/ Test : static text");
+    EXPECT_EQ(report[12], "Press enter to exit...");
+    for (const auto& [first, test] : {std::pair<size_t, std::string>{1, "sprites"}, {7, "static-text"}}) {
+        const std::vector<int>& sdl = counts[test + " SDL"];
+        const std::vector<int>& sfml = counts[test + " SFML"];
+        const auto countLine = [](const char* side, const std::vector<int>& c) {
+            const int sum = c[0] + c[1];
+            const std::string median = std::to_string(sum / 2) + (sum % 2 ? ".5" : "");
+            return std::string(side) + " displayed " + median + " frames (median of 2 runs, " +
+                   std::to_string(std::min(c[0], c[1])) + " to " + std::to_string(std::max(c[0], c[1])) + "; frame ";
+        };
+        EXPECT_EQ(report[first].rfind(countLine("SDL ", sdl), 0), 0u) << report[first];
+        EXPECT_EQ(report[first + 1].rfind(countLine("SFML", sfml), 0), 0u) << report[first + 1];
+        // The median of the two runs' ratios, truncated.
+        const long double ratio = (static_cast<long double>(sfml[0]) / sdl[0] + static_cast<long double>(sfml[1]) / sdl[1]) / 2;
+        const std::string percent = std::to_string(static_cast<long long>(ratio * 100));
+        const RatioSummary summary = SummariseRatios({{sdl[0], sfml[0]}, {sdl[1], sfml[1]}});
+        ASSERT_TRUE(summary.interval);
+        const auto rounded = [](double r) { return std::to_string(std::llround(r * 100)) + "%"; };
+        EXPECT_EQ(report[first + 2], "--> SFML is " + percent + "% faster than SDL (95% confidence " +
+                                         rounded(summary.interval->first) + " to " + rounded(summary.interval->second) + ")");
+        EXPECT_EQ(report[first + 3].rfind("    ", 0), 0u);
+        EXPECT_EQ(report[first + 4], "");
+    }
+}
+
+// A signal during either half of a test, or during the final wait, ends the
+// program soon after, with 128 + the signal's number, nothing more printed
+// and no window left. The budget is far longer than the wait for the end,
+// so a signal that went unheard shows as a time-out.
+TEST(Signals, StopTheProgramInEitherHalfAndInTheFinalWait)
+{
+    enum Moment { kSdlHalf, kSfmlHalf, kFinalWait };
+    const struct {
+        const char* name;
+        int signal;
+        Moment moment;
+    } cases[] = {
+        {"SIGINT, SDL half", SIGINT, kSdlHalf},      {"SIGTERM, SDL half", SIGTERM, kSdlHalf},
+        {"SIGINT, SFML half", SIGINT, kSfmlHalf},    {"SIGTERM, SFML half", SIGTERM, kSfmlHalf},
+        {"SIGINT, final wait", SIGINT, kFinalWait},  {"SIGTERM, final wait", SIGTERM, kFinalWait},
+    };
+    const std::string heading = "4/ Test : static text\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Without the font the SDL half fails at once and the SFML half runs
+        // its budget without text.
+        ScopedWorkDir dir(c.moment == kSfmlHalf ? InputFilesWithout("cheeseburger.ttf") : InputFilesWithout(""));
+        const int windowsBefore = CountViewableWindows();
+        ProgramCall call;
+        call.arguments = {"--tests", "static-text", "--seconds", c.moment == kFinalWait ? "0.2" : "60"};
+        call.timeLimitSeconds = 40;
+        std::chrono::steady_clock::time_point signalled;
+        bool sent = false;
+        call.watch = [&](pid_t pid, const std::string& output, const std::string&) {
+            const bool due = c.moment == kSdlHalf    ? IsWindowShown("") && output == heading
+                             : c.moment == kSfmlHalf ? IsWindowShown("SFML_App")
+                                                     : output.find("Press enter to exit...\n") != std::string::npos;
+            if (due && !sent) {
+                kill(pid, c.signal);
+                signalled = std::chrono::steady_clock::now();
+                sent = true;
+            }
+        };
+        const ProgramRun run = RunProgram(call);
+        ASSERT_TRUE(sent);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, 128 + c.signal);
+        std::cout << c.name << ": ended " << std::chrono::duration<double>(run.ended - signalled).count()
+                  << " s after the signal\n";
+        if (c.moment == kFinalWait) {
+            const std::vector<std::string> lines = Lines(run.output);
+            ASSERT_EQ(lines.size(), 6u) << run.output;
+            EXPECT_EQ(lines[0] + "\n", heading);
+            EXPECT_EQ(lines[5], "Press enter to exit...");
+        } else {
+            EXPECT_EQ(run.output, heading);
+        }
+        EXPECT_EQ(CountViewableWindows(), windowsBefore);
+    }
+}
+
+// In measurement mode a signal drops the trial under way and reports the
+// runs that completed.
+TEST(Signals, MeasurementModeReportsTheCompleteRuns)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        ProgramCall call;
+        call.arguments = {"--runs", "3", "--seconds", "0.3", "--tests", "static-text", "--verbose"};
+        call.timeLimitSeconds = 60;
+        bool sent = false;
+        call.watch = [&](pid_t pid, const std::string&, const std::string& errors) {
+            if (!sent && errors.find("run 2 of 3, static-text, SFML") != std::string::npos) {
+                kill(pid, signal);
+                sent = true;
+            }
+        };
+        const ProgramRun run = RunProgram(call);
+        EXPECT_EQ(run.status, 128 + signal);
+        const std::vector<std::string> lines = Lines(run.output);
+        ASSERT_EQ(lines.size(), 8u) << run.output;
+        EXPECT_EQ(lines[0].rfind("Interrupted:", 0), 0u);
+        EXPECT_EQ(lines[2], "4/ Test : static text");
+        EXPECT_NE(lines[3].find("(median of 1 run, "), std::string::npos) << lines[3];
+        EXPECT_EQ(run.output.find("Press enter"), std::string::npos);
+    }
+}
+
+// A standard stream the program was started without must not become the
+// descriptor of an X connection.
+TEST(StandardStreams, AClosedStreamIsNoHarm)
+{
+    enum Closed { kInput, kOutput, kErrors };
+    for (const Closed closed : {kInput, kOutput, kErrors}) {
+        SCOPED_TRACE(closed);
+        ProgramCall call;
+        call.arguments = {"--tests", "static-text", "--seconds", "0.3"};
+        call.input = closed == kInput ? Input::Closed : Input::Pipe;
+        call.text = "\n";
+        call.closeOutput = closed == kOutput;
+        call.closeErrors = closed == kErrors;
+        call.timeLimitSeconds = 30;
+        const ProgramRun run = RunProgram(call);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        if (closed != kOutput) {
+            const std::vector<std::string> lines = Lines(run.output);
+            ASSERT_EQ(lines.size(), 6u) << run.output;
+            EXPECT_EQ(lines[0], "4/ Test : static text");
+            EXPECT_EQ(lines[5], "Press enter to exit...");
+        }
+    }
+}
+
+// SFML 2.5 places a new window by the screen's width on both axes; the
+// window must sit in the middle of screens of any shape.
+TEST(Window, SfmlWindowIsCentredOnTheScreen)
+{
+    for (const auto& [width, height] : {std::pair<int, int>{1280, 1024}, {1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        // Without the font the SDL half ends at once.
+        ScopedWorkDir dir(InputFilesWithout("cheeseburger.ttf"));
+        ScopedXvfb server(width, height);
+        ProgramCall call;
+        call.arguments = {"--tests", "static-text", "--seconds", "60"};
+        call.environment = {"DISPLAY=" + server.display()};
+        call.timeLimitSeconds = 40;
+        const int expectedX = (width - 800) / 2, expectedY = (height - 600) / 2;
+        TopLevelWindow seen;
+        bool sent = false;
+        call.watch = [&](pid_t pid, const std::string&, const std::string&) {
+            for (const TopLevelWindow& window : TopLevelWindows(server.display().c_str()))
+                if (window.viewable && window.name == "SFML_App")
+                    seen = window;
+            if (!sent && seen.viewable && seen.x == expectedX && seen.y == expectedY) {
+                kill(pid, SIGTERM);
+                sent = true;
+            }
+        };
+        const ProgramRun run = RunProgram(call);
+        ASSERT_TRUE(seen.viewable) << run.errors;
+        EXPECT_EQ(seen.x, expectedX);
+        EXPECT_EQ(seen.y, expectedY);
+        EXPECT_FALSE(run.timedOut);
+    }
+}
+
+}  // namespace
