@@ -5,10 +5,10 @@
 // "snapshot.png"), and prints how much each pair of frames differs.
 
 #include "bench/text_block.h"
+#include "pending_file.h"
 #include "snapshot.h"
+#include "standard_streams.h"
 
-#include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -34,31 +34,36 @@ int Fail(const std::string& message)
 
 int main(int argc, char** argv)
 {
+    OpenClosedStandardStreams();
     if (argc > 2 || (argc == 2 && !EndsWithPng(argv[1]))) {
         std::cerr << "usage: sdl-sfml-snapshot [OUTPUT.png]" << std::endl;
         return 2;
     }
     const std::string path = argc == 2 ? argv[1] : "snapshot.png";
-    // Find out before drawing anything that the sheet can be written.
-    if (!std::ofstream(path, std::ios::binary))
-        return Fail("cannot write " + path);
+    // Made before drawing, so that an unwritable place fails at once; the
+    // sheet replaces what is at path only once it is whole.
+    std::string error;
+    const std::optional<PendingFile> sheet = CreatePendingFile(path, error);
+    if (!sheet)
+        return Fail(error);
 
     // Our own one-line messages replace SFML's diagnostics.
     sf::err().rdbuf(nullptr);
 
     const std::vector<ScenePlacement> scene = MakeScene();
     Frames sdl, sfml;
-    std::string error;
     const bool drawn = DrawSnapshotsSDL(scene, sdl, error) && DrawSnapshotsSFML(scene, sfml, error);
     ReleaseFontCache();
     if (!drawn) {
-        std::remove(path.c_str());
+        DiscardPendingFile(*sheet);
         return Fail(error);
     }
-    if (!ContactSheet(sdl, sfml).saveToFile(path)) {
-        std::remove(path.c_str());
+    if (!ContactSheet(sdl, sfml).saveToFile(sheet->temporary)) {
+        DiscardPendingFile(*sheet);
         return Fail("cannot write " + path);
     }
+    if (!CommitPendingFile(*sheet, error))
+        return Fail(error);
     for (int w = 0; w < kWorkloadCount; ++w)
         std::cout << DifferenceLine(kWorkloadNames[w], CompareFrames(sdl[w], sfml[w])) << std::endl;
     return 0;

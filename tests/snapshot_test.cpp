@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -140,12 +141,26 @@ TEST_F(SnapshotParity, TextLinesSitAtTheSameHeightsInTheSameColour)
 
 const std::string kSnapshotProgram = SNAPSHOT_PROGRAM;
 
+std::set<std::string> FilesIn(const std::string& directory)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 TEST(SnapshotTool, WritesA1600By3000PngAndOneLinePerWorkload)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
+    std::ofstream("sheet.png") << "an earlier sheet, replaced";
+    const auto filesBefore = FilesIn(".");
     const ProgramRun run = RunProgram(kSnapshotProgram, {"sheet.png"}, {}, Input::Closed, "", 60);
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(FilesIn("."), filesBefore);
+    // Readable by others as any new file is, not private like a temporary one.
+    EXPECT_EQ(std::filesystem::status("sheet.png").permissions() & std::filesystem::perms::others_read,
+              std::filesystem::perms::others_read);
 
     std::ifstream file("sheet.png", std::ios::binary);
     char signature[8] = {};
@@ -179,7 +194,8 @@ TEST(SnapshotTool, WritesSnapshotPngByDefault)
 }
 
 // Every failure is one line on the error stream, a non-zero status, no
-// sheet and no window left open.
+// window left open, and the directory as it was: a sheet already there is
+// kept byte for byte, and no other file is left behind.
 TEST(SnapshotTool, FailsWithOneLineAndNoWindow)
 {
     const struct {
@@ -198,13 +214,18 @@ TEST(SnapshotTool, FailsWithOneLineAndNoWindow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedWorkDir dir(c.inputFiles);
+        const std::string kept = "an earlier sheet\n";
+        std::ofstream("sheet.png", std::ios::binary) << kept;
+        const auto filesBefore = FilesIn(".");
         const int windowsBefore = CountViewableWindows();
         const ProgramRun run = RunProgram(kSnapshotProgram, c.arguments, c.environment, Input::Closed, "", 60);
         EXPECT_NE(run.status, 0);
         EXPECT_FALSE(run.errors.empty());
         EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
         EXPECT_EQ(run.output, "");
-        EXPECT_FALSE(std::filesystem::exists("sheet.png"));
+        std::ifstream sheet("sheet.png", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(sheet), std::istreambuf_iterator<char>()), kept);
+        EXPECT_EQ(FilesIn("."), filesBefore);
         EXPECT_EQ(CountViewableWindows(), windowsBefore);
     }
 }
