@@ -30,6 +30,9 @@ TEST(Random, FloatReachesBothEndsOfItsRange)
     EXPECT_EQ(FloatInRange(RAND_MAX, 0, 700), 700.0f);
     EXPECT_EQ(FloatInRange(RAND_MAX, 100, 500), 500.0f);
     EXPECT_FLOAT_EQ(FloatInRange(RAND_MAX / 2, 0, 500), 250.0f);
+    // b - a is 2^24 + 1, which a float cannot hold: the range is taken in
+    // double precision, so the upper end is still reached.
+    EXPECT_EQ(FloatInRange(RAND_MAX, -1, 16777216), 16777216.0f);
     std::srand(2);
     for (int i = 0; i < 1000; ++i) {
         const float value = RandomFloat(0, 500);

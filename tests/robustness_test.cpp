@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,6 +44,26 @@ TEST(NoDisplay, EveryTestFailsAndTheReportIsWholeAndClean)
         EXPECT_EQ(run.status, 0) << environment[0];
         EXPECT_EQ(run.output, AllFailedReport()) << environment[0];
     }
+}
+
+// SDL is held to its X11 driver only when the user chose none: "dummy" draws
+// without any display, so the SDL side counts frames while SFML cannot start.
+TEST(NoDisplay, AVideoDriverTheUserChoseIsKept)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    ProgramCall call;
+    call.arguments = {"--tests", "sprites", "--seconds", "0.3", "--no-wait"};
+    call.environment = {"DISPLAY", "SDL_VIDEODRIVER=dummy"};
+    call.timeLimitSeconds = 30;
+    const ProgramRun run = RunProgram(call);
+    EXPECT_EQ(run.status, 0);
+    int sdl = 0, sfml = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str(), "1/ Test : sprites\nSDL  displayed %d frames\nSFML displayed %d frames", &sdl,
+                          &sfml),
+              2)
+        << run.output;
+    EXPECT_GT(sdl, kFailedTest);
+    EXPECT_EQ(sfml, kFailedTest);
 }
 
 TEST(FinalWait, EndsOnClosedInputTenThousandCharactersOrATypedLine)

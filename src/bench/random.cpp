@@ -11,7 +11,7 @@ int IntInRange(int value, int a, int b)
 
 float FloatInRange(int value, float a, float b)
 {
-    return static_cast<float>(a + static_cast<double>(value) / RAND_MAX * (b - a));
+    return static_cast<float>(a + static_cast<double>(value) / RAND_MAX * (static_cast<double>(b) - a));
 }
 
 int RandomInt(int a, int b)
