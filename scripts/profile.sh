@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures how much of each test's work is the program's own code rather than
-# the libraries it compares. Runs the benchmark under callgrind, collecting
-# only inside the named test functions, and prints for each one the share of
-# instructions executed in the benchmark's own binary.
+# the libraries it compares. Runs that test of the benchmark under callgrind
+# (two seconds a side), collecting only inside the named test function, and
+# prints for each one the share of instructions executed in the benchmark's
+# own binary.
 #
 #   scripts/profile.sh [TEST_FUNCTION ...]    (default: SpritesSDL SpritesSFML)
 #
@@ -24,9 +25,11 @@ trap 'rm -rf "$out"' EXIT
 cd build
 program=$(realpath sdl-sfml-bench)
 for function in "${functions[@]}"; do
+  # SpritesSDL -> sprites, AlphaSpritesSFML -> alpha-sprites
+  test=$(sed -E 's/(SDL|SFML)$//; s/([a-z])([A-Z])/\1-\2/g' <<<"$function" | tr '[:upper:]' '[:lower:]')
   run_under_xvfb env LP_NUM_THREADS=0 valgrind --tool=callgrind \
-    --callgrind-out-file="$out/$function.out" --toggle-collect="$function()" \
-    "$program" </dev/null >/dev/null 2>"$out/$function.log"
+    --callgrind-out-file="$out/$function.out" --toggle-collect="$function(*)" \
+    "$program" --tests "$test" --seconds 2 --no-wait </dev/null >/dev/null 2>"$out/$function.log"
   callgrind_annotate --threshold=100 "$out/$function.out" 2>/dev/null |
     awk -v fn="$function" -v program="$program" '
       /^ *[0-9,]+ +\(/ && /\[/ {

@@ -99,6 +99,10 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_option("-w,--warmup", options.warmup, "Whole runs made first and left out of every figure")
         ->check(CLI::Range(0, 1000))
         ->capture_default_str();
+    app.add_option("-n,--sprites", options.sprites,
+                   "Sprites in the field of the three sprite tests, on both sides (the text tests ignore it)")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
     app.add_flag("--no-wait", options.noWait, "Do not wait for Enter at the end (the prompt is still printed)");
     app.add_flag("-v,--verbose", options.verbose,
                  "One line on the error stream per trial: run, test, side, frames, median frame time");

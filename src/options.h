@@ -14,6 +14,7 @@ struct Options {
     double seconds = 5.0;
     std::vector<int> tests = {0, 1, 2, 3, 4};  // indices into TestSequence(), in its order
     int warmup = 0;
+    int sprites = 2000;  // in the field of each sprite test
     bool noWait = false;
     bool verbose = false;
 };

@@ -39,7 +39,11 @@ Measurement RunSchedule(const Options& options, const ScheduleHooks& hooks)
         Call(hooks.beforeTrial, step);
         PrepareFrameTimes(times, options.seconds);
         const TestRow& row = TestSequence()[static_cast<size_t>(step.test)];
-        result.frames = (side == Side::kSDL ? row.sdl : row.sfml)(Trial{options.seconds, &times});
+        Trial trial;
+        trial.seconds = options.seconds;
+        trial.sprites = options.sprites;
+        trial.frameTimes = &times;
+        result.frames = (side == Side::kSDL ? row.sdl : row.sfml)(trial);
         if (StopRequested())
             return false;
         result.frameMs = FrameDurationsMs(times);

@@ -142,12 +142,13 @@ TEST(Signals, StopTheProgramInEitherHalfAndInTheFinalWait)
         call.timeLimitSeconds = 40;
         std::chrono::steady_clock::time_point signalled;
         bool sent = false;
-        call.watch = [&](pid_t pid, const std::string& output, const std::string&) {
+        call.watch = [&](const WatchedProgram& program) {
+            const std::string& output = program.output;
             const bool due = c.moment == kSdlHalf    ? IsWindowShown("") && output == heading
                              : c.moment == kSfmlHalf ? IsWindowShown("SFML_App")
                                                      : output.find("Press enter to exit...\n") != std::string::npos;
             if (due && !sent) {
-                kill(pid, c.signal);
+                kill(program.pid, c.signal);
                 signalled = std::chrono::steady_clock::now();
                 sent = true;
             }
@@ -179,9 +180,9 @@ TEST(Signals, MeasurementModeReportsTheCompleteRuns)
         call.arguments = {"--runs", "3", "--seconds", "0.3", "--tests", "static-text", "--verbose"};
         call.timeLimitSeconds = 60;
         bool sent = false;
-        call.watch = [&](pid_t pid, const std::string&, const std::string& errors) {
-            if (!sent && errors.find("run 2 of 3, static-text, SFML") != std::string::npos) {
-                kill(pid, signal);
+        call.watch = [&](const WatchedProgram& program) {
+            if (!sent && program.errors.find("run 2 of 3, static-text, SFML") != std::string::npos) {
+                kill(program.pid, signal);
                 sent = true;
             }
         };
@@ -238,12 +239,12 @@ TEST(Window, SfmlWindowIsCentredOnTheScreen)
         const int expectedX = (width - 800) / 2, expectedY = (height - 600) / 2;
         TopLevelWindow seen;
         bool sent = false;
-        call.watch = [&](pid_t pid, const std::string&, const std::string&) {
+        call.watch = [&](const WatchedProgram& program) {
             for (const TopLevelWindow& window : TopLevelWindows(server.display().c_str()))
                 if (window.viewable && window.name == "SFML_App")
                     seen = window;
             if (!sent && seen.viewable && seen.x == expectedX && seen.y == expectedY) {
-                kill(pid, SIGTERM);
+                kill(program.pid, SIGTERM);
                 sent = true;
             }
         };

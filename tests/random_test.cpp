@@ -51,8 +51,8 @@ TEST(Random, SfmlSpritesContinueTheSequenceTheSdlSpritesLeft)
     SpriteFieldSFML sfml;
 
     std::srand(7);
-    ScatterSpritesSDL(sdl);
-    ScatterSpritesSFML(sfml, [](sf::Sprite&) {});
+    ScatterSpritesSDL(sdl, kSpriteCount);
+    ScatterSpritesSFML(sfml, kSpriteCount, [](sf::Sprite&) {});
 
     std::srand(7);
     for (const SpriteRecordSDL& record : sdl.records) {

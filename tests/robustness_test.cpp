@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,16 +18,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The report when every test fails to set up and counts 1.
+// The report when every test fails to set up and counts 1, written out.
 std::string AllFailedReport()
 {
-    std::ostringstream report;
-    for (const TestRow& row : TestSequence()) {
-        report << row.heading << "\n";
-        WriteReport(report, 1, 1);
-    }
-    report << "Press enter to exit...\n";
-    return report.str();
+    const std::string counts = "SDL  displayed 1 frames\n"
+                               "SFML displayed 1 frames\n"
+                               "--> SFML is 100% faster than SDL\n"
+                               "\n";
+    return "1/ Test : sprites\n" + counts +
+           "2/ Test : alpha-blended sprites\n" + counts +
+           "3/ Test : rotating sprites\n" + counts +
+           "4/ Test : static text\n" + counts +
+           "5/ Test : dynamic text\n" + counts +
+           "Press enter to exit...\n";
 }
 
 // Without an X server neither library may draw into the terminal or end the
@@ -66,6 +71,31 @@ TEST(NoDisplay, AVideoDriverTheUserChoseIsKept)
     EXPECT_EQ(sfml, kFailedTest);
 }
 
+// With its input held open the program waits at the prompt until a newline
+// comes, then ends with status 0.
+TEST(FinalWait, WaitsForANewline)
+{
+    ProgramCall call;
+    call.arguments = {"--tests", "sprites"};
+    call.environment = {"DISPLAY"};
+    call.timeLimitSeconds = 30;
+    int watchedAtPrompt = 0;
+    bool typed = false;
+    call.watch = [&](const WatchedProgram& program) {
+        if (program.output.find("Press enter to exit...\n") == std::string::npos || typed)
+            return;
+        // Still running half a second after the prompt: now type the line.
+        if (++watchedAtPrompt == 10) {
+            ASSERT_EQ(write(program.input, "\n", 1), 1);
+            typed = true;
+        }
+    };
+    const ProgramRun run = RunProgram(call);
+    EXPECT_TRUE(typed) << "the program ended without waiting";
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST(FinalWait, EndsOnClosedInputTenThousandCharactersOrATypedLine)
 {
     const struct {
@@ -86,11 +116,13 @@ TEST(FinalWait, EndsOnClosedInputTenThousandCharactersOrATypedLine)
     }
 }
 
-// Nothing of a test outlives it: no window on the X server, no SDL subsystem.
+// Nothing of a test outlives it: no window on the X server, no SDL subsystem,
+// no SDL_ttf.
 void ExpectNothingLeftOpen(int windowsBefore, const char* what)
 {
     EXPECT_EQ(CountViewableWindows(), windowsBefore) << what;
     EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u) << what;
+    EXPECT_EQ(TTF_WasInit(), 0) << what;
 }
 
 TEST(Lifecycle, EveryTestClosesEverythingItOpened)
@@ -177,6 +209,7 @@ TEST(BadInput, ABadFontFailsTheSdlTextTestsAndLeavesSfmlWithoutText)
         MakeBadFile(bad.kind, kFontFile);
         const int windowsBefore = CountViewableWindows();
         EXPECT_EQ(StaticTextSDL(), kFailedTest);
+        ExpectNothingLeftOpen(windowsBefore, bad.name);
         EXPECT_EQ(DynamicTextSDL(), kFailedTest);
         ExpectNothingLeftOpen(windowsBefore, bad.name);
         EXPECT_EQ(CachedFont(kFontFile), nullptr);

@@ -285,7 +285,7 @@ ProgramRun RunProgram(const ProgramCall& call)
         if (!outputOpen && waitpid(child, &raw, WNOHANG) == child)
             break;
         if (call.watch)
-            call.watch(child, run.output, ReadWholeFile(errorsPath));
+            call.watch({child, run.output, ReadWholeFile(errorsPath), call.input == Input::Pipe ? in[1] : -1});
     }
     run.ended = std::chrono::steady_clock::now();
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);

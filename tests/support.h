@@ -108,11 +108,18 @@ struct ProgramRun {
     std::chrono::steady_clock::time_point ended;
 };
 
+// A running program as a watcher sees it.
+struct WatchedProgram {
+    pid_t pid;
+    const std::string& output;  // written so far
+    const std::string& errors;
+    int input;  // the write end of its standard input pipe, or -1
+};
+
 // A program to run and how: arguments; environment changes ("NAME=VALUE"
 // sets, "NAME" unsets); standard input; standard output or error closed
 // instead of collected; a time limit after which it is killed; and a watcher
-// called while it runs, at least every 50 ms, with its process id and what
-// it has written so far.
+// called while it runs, at least every 50 ms.
 struct ProgramCall {
     std::string program = BENCH_PROGRAM;
     std::vector<std::string> arguments;
@@ -122,7 +129,7 @@ struct ProgramCall {
     int timeLimitSeconds = 120;
     bool closeOutput = false;
     bool closeErrors = false;
-    std::function<void(pid_t, const std::string& output, const std::string& errors)> watch;
+    std::function<void(const WatchedProgram&)> watch;
 };
 ProgramRun RunProgram(const ProgramCall& call);
 

@@ -1,6 +1,7 @@
 #include "bench/dynamic_text.h"
 #include "bench/static_text.h"
 #include "support.h"
+#include "text_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -23,28 +24,6 @@ TEST(DynamicLine, WritesTheTimeAtTwoSignificantDigitsAndTheNumberInFull)
     for (const auto& c : cases)
         EXPECT_EQ(ComposeDynamicLine(c.i, c.t),
                   "Hi, I'm the line number " + std::to_string(c.i) + " and the time elapsed is " + c.time + " sec");
-}
-
-// The 20 lines start 30 pixels apart at the same offset below y = 30 i, and
-// every inked pixel is teal.
-void ExpectTwentyTealLines(const Frame& frame)
-{
-    const std::vector<int> bandTops = TextLineTops(frame);
-    ASSERT_EQ(bandTops.size(), static_cast<size_t>(kTextLineCount));
-    const int offset = bandTops[0];
-    EXPECT_LT(offset, 12);
-    for (int i = 0; i < kTextLineCount; ++i)
-        EXPECT_NEAR(bandTops[i], kTextLineSpacing * i + offset, 1) << "line " << i;
-
-    int notTeal = 0, solid = 0;
-    for (const Rgb& c : frame.pixels) {
-        if (c == kBlack)
-            continue;
-        notTeal += c.r > 2 || std::abs(c.g - c.b) > 2;
-        solid += ChannelDistance(c, {0, 128, 128}) <= 3;
-    }
-    EXPECT_EQ(notTeal, 0);
-    EXPECT_GT(solid, 1000);
 }
 
 class SdlTextTest : public ::testing::Test {

@@ -10,13 +10,16 @@ std::string ComposeDynamicLine(int i, float t)
     return line.str();
 }
 
+float ElapsedSecondsSDL(Uint32 elapsedMilliseconds)
+{
+    return static_cast<float>(elapsedMilliseconds / 1000.0);
+}
+
 int DynamicTextSDL(const Trial& trial)
 {
     return RunTextSDL([&](TTF_Font* font, SDL_Surface* screen) {
         return RunTimedLoopSDL(screen, trial, [&](Uint32 start) {
-            return DrawDynamicLinesSDL(font, screen, [start] {
-                return static_cast<float>((SDL_GetTicks() - start) / 1000.0);
-            });
+            return DrawDynamicLinesSDL(font, screen, [start] { return ElapsedSecondsSDL(SDL_GetTicks() - start); });
         });
     });
 }

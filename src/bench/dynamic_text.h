@@ -11,6 +11,9 @@
 // two significant digits.
 std::string ComposeDynamicLine(int i, float t);
 
+// The elapsed time a line of the SDL side shows: whole ticks over 1000.0.
+float ElapsedSecondsSDL(Uint32 elapsedMilliseconds);
+
 // Renders, blits and frees each of the 20 lines, reading elapsedSeconds()
 // once per line. False if a line could not be rendered.
 template <typename ElapsedSeconds>

@@ -9,13 +9,26 @@
 #include <SDL.h>
 #include <SFML/Graphics.hpp>
 
+#include <functional>
 #include <type_traits>
 
-// What a test is given: how long it draws, and where it records when each
-// frame was shown (nowhere when null). The defaults are the benchmark's.
+constexpr int kSpriteCount = 2000;
+
+// Sees each frame of a timed loop after its workload is drawn and before it
+// is presented: for tests, to read back what the test functions display.
+struct FrameObserver {
+    std::function<void(SDL_Surface* screen)> frameDrawnSDL;
+    std::function<void(sf::RenderWindow& window)> frameDrawnSFML;
+};
+
+// What a test is given: how long it draws, how many sprites a sprite test
+// scatters, where it records when each frame was shown and who sees each
+// frame (nobody when null). The defaults are the benchmark's.
 struct Trial {
     double seconds = 5.0;
+    int sprites = kSpriteCount;
     FrameTimes* frameTimes = nullptr;
+    const FrameObserver* observer = nullptr;
 };
 
 // A benchmark test: returns the number of frames it displayed within the
@@ -68,6 +81,8 @@ int RunTimedLoopSDL(SDL_Surface* screen, const Trial& trial, DrawWorkload&& draw
         } else {
             DrawFrameSDL(screen, draw);
         }
+        if (trial.observer && trial.observer->frameDrawnSDL)
+            trial.observer->frameDrawnSDL(screen);
         SDL_Flip(screen);
         RecordFrameShown(trial.frameTimes);
         ++count;
@@ -120,6 +135,8 @@ int RunTimedLoopSFML(sf::RenderWindow& window, const Trial& trial, DrawWorkload&
     int count = 0;
     while (!StopRequested() && clock.getElapsedTime().asSeconds() < budget) {
         DrawFrameSFML(window, [&] { drawWorkload(clock); });
+        if (trial.observer && trial.observer->frameDrawnSFML)
+            trial.observer->frameDrawnSFML(window);
         PresentSFML(window);
         RecordFrameShown(trial.frameTimes);
         ++count;

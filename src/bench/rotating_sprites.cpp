@@ -48,9 +48,11 @@ void DrawRotatedSpritesSFML(sf::RenderWindow& window, std::vector<sf::Sprite>& s
 
 int RotatingSpritesSDL(const Trial& trial)
 {
-    return RunSpriteFieldSDL(trial, LeaveImagesAsLoaded, [](SpriteRecordSDL* records, SDL_Surface* screen, Uint32 start) {
-        DrawRotatedSpritesSDL(records, kSpriteCount, screen, RotationAngleSDL(SDL_GetTicks() - start));
-    });
+    return RunSpriteFieldSDL(trial, LeaveImagesAsLoaded,
+                             [](std::vector<SpriteRecordSDL>& records, SDL_Surface* screen, Uint32 start) {
+                                 DrawRotatedSpritesSDL(records.data(), static_cast<int>(records.size()), screen,
+                                                       RotationAngleSDL(SDL_GetTicks() - start));
+                             });
 }
 
 int RotatingSpritesSFML(const Trial& trial)

@@ -35,8 +35,9 @@ void PlaceSpriteSDL(SpriteRecordSDL& record, SDL_Surface* image, Sint16 x, Sint1
     record.image = image;
 }
 
-void ScatterSpritesSDL(SpriteFieldSDL& field)
+void ScatterSpritesSDL(SpriteFieldSDL& field, int count)
 {
+    field.records.assign(static_cast<size_t>(count), SpriteRecordSDL());
     for (SpriteRecordSDL& record : field.records) {
         SDL_Surface* image = field.images[std::rand() % kImageCount];
         const Sint16 x = static_cast<Sint16>(std::rand() % 700);
@@ -90,9 +91,9 @@ void DrawSpritesSFML(sf::RenderWindow& window, const std::vector<sf::Sprite>& sp
         window.draw(sprite);
 }
 
-void DrawSpriteFieldSDL(SpriteRecordSDL* records, SDL_Surface* screen, Uint32)
+void DrawSpriteFieldSDL(std::vector<SpriteRecordSDL>& records, SDL_Surface* screen, Uint32)
 {
-    DrawSpritesSDL(records, kSpriteCount, screen);
+    DrawSpritesSDL(records.data(), static_cast<int>(records.size()), screen);
 }
 
 void DrawSpriteFieldSFML(sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, const sf::Clock&)

@@ -1,15 +1,15 @@
 #pragma once
 
-// The sprite field: 2000 sprites, each showing one of five images at a fixed
-// random position, drawn in array order. The sprites test draws it as it is;
-// the alpha-blended and rotating sprites tests reuse it with one change each.
+// The sprite field: 2000 sprites (or as many as the trial asks for), each
+// showing one of five images at a fixed random position, drawn in array
+// order. The sprites test draws it as it is; the alpha-blended and rotating
+// sprites tests reuse it with one change each.
 
 #include "bench/frame.h"
 #include "bench/random.h"
 
 #include <vector>
 
-constexpr int kSpriteCount = 2000;
 constexpr int kImageCount = 5;
 extern const char* const kSpriteImageFiles[kImageCount];
 
@@ -22,7 +22,7 @@ struct SpriteRecordSDL {
 
 struct SpriteFieldSDL {
     SDL_Surface* images[kImageCount] = {};
-    SpriteRecordSDL records[kSpriteCount] = {};
+    std::vector<SpriteRecordSDL> records;
 };
 
 // Loads the five images as SDL_LoadBMP gives them. Every load is attempted
@@ -35,9 +35,9 @@ void FreeSpriteImagesSDL(SpriteFieldSDL& field);
 // Sets a record to show an image in full with its top-left corner at (x, y).
 void PlaceSpriteSDL(SpriteRecordSDL& record, SDL_Surface* image, Sint16 x, Sint16 y);
 
-// Gives every record a random image and position, three generator calls per
-// record: image, x, y.
-void ScatterSpritesSDL(SpriteFieldSDL& field);
+// Makes count records, each with a random image and position, three
+// generator calls per record: image, x, y.
+void ScatterSpritesSDL(SpriteFieldSDL& field, int count);
 
 // Blits each record's image, as loaded, with its top-left corner at (x, y).
 void DrawSpritesSDL(SpriteRecordSDL* records, int count, SDL_Surface* screen);
@@ -59,10 +59,10 @@ struct SpriteFieldSFML {
 // fails. False if one failed.
 bool LoadSpriteTexturesSFML(SpriteFieldSFML& field);
 
-// Builds the 2000 sprites: image, then x, then y from the generator, then
+// Builds count sprites: image, then x, then y from the generator, then
 // dress(sprite) for whatever the test changes on each sprite.
 template <typename Dress>
-void ScatterSpritesSFML(SpriteFieldSFML& field, Dress dress);
+void ScatterSpritesSFML(SpriteFieldSFML& field, int count, Dress dress);
 
 void DrawSpritesSFML(sf::RenderWindow& window, const std::vector<sf::Sprite>& sprites);
 
@@ -75,7 +75,7 @@ int RunSpriteFieldSFML(const Trial& trial, Dress dress, DrawSprites drawSprites)
 // are. The other sprite tests swap one of these for their own.
 inline void LeaveImagesAsLoaded(SDL_Surface**) {}
 inline void LeaveSpriteAsPlaced(sf::Sprite&) {}
-void DrawSpriteFieldSDL(SpriteRecordSDL* records, SDL_Surface* screen, Uint32 start);
+void DrawSpriteFieldSDL(std::vector<SpriteRecordSDL>& records, SDL_Surface* screen, Uint32 start);
 void DrawSpriteFieldSFML(sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, const sf::Clock& clock);
 
 int SpritesSDL(const Trial& trial = Trial());
@@ -95,7 +95,7 @@ int RunSpriteFieldSDL(const Trial& trial, PrepareImages prepareImages, DrawRecor
     int result = kFailedTest;
     if (LoadSpriteImagesSDL(field)) {
         prepareImages(field.images);
-        ScatterSpritesSDL(field);
+        ScatterSpritesSDL(field, trial.sprites);
         result = RunTimedLoopSDL(screen, trial, [&](Uint32 start) {
             drawRecords(field.records, screen, start);
         });
@@ -106,9 +106,9 @@ int RunSpriteFieldSDL(const Trial& trial, PrepareImages prepareImages, DrawRecor
 }
 
 template <typename Dress>
-void ScatterSpritesSFML(SpriteFieldSFML& field, Dress dress)
+void ScatterSpritesSFML(SpriteFieldSFML& field, int count, Dress dress)
 {
-    field.sprites.assign(kSpriteCount, sf::Sprite());
+    field.sprites.assign(static_cast<size_t>(count), sf::Sprite());
     for (sf::Sprite& sprite : field.sprites) {
         sprite.setTexture(field.textures[RandomInt(0, kImageCount - 1)], true);
         const float x = RandomFloat(0, 700);
@@ -125,7 +125,7 @@ int RunSpriteFieldSFML(const Trial& trial, Dress dress, DrawSprites drawSprites)
         SpriteFieldSFML field;
         if (!LoadSpriteTexturesSFML(field))
             return kFailedTest;
-        ScatterSpritesSFML(field, dress);
+        ScatterSpritesSFML(field, trial.sprites, dress);
         return RunTimedLoopSFML(window, trial, [&](const sf::Clock& clock) {
             drawSprites(window, field.sprites, clock);
         });

@@ -1,0 +1,221 @@
+// The ten test functions as the benchmark runs them, each watched through a
+// frame observer for a short budget: the last frame each one displayed shows
+// what that function adds to the shared frame, and its frame times show that
+// its loop ran for its budget, from a timer started before its first frame.
+
+#include "bench/alpha_sprites.h"
+#include "bench/dynamic_text.h"
+#include "bench/rotating_sprites.h"
+#include "bench/static_text.h"
+#include "sprite_checks.h"
+#include "text_checks.h"
+
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+constexpr double kShortBudget = 0.3;
+
+struct Observed {
+    int result = 0;
+    Frame lastFrame;
+    int framesSeen = 0;
+    FrameTimes times;
+    FrameTimes::Clock::time_point called;
+};
+
+// Runs the test function with a short budget, reading back every frame it
+// draws and keeping the last.
+Observed Observe(TestFunction test, int sprites = kSpriteCount)
+{
+    Observed observed;
+    FrameObserver observer;
+    observer.frameDrawnSDL = [&](SDL_Surface* screen) {
+        observed.lastFrame = ReadFrame(screen);
+        ++observed.framesSeen;
+    };
+    observer.frameDrawnSFML = [&](sf::RenderWindow& window) {
+        observed.lastFrame = ReadFrame(window);
+        ++observed.framesSeen;
+    };
+    Trial trial;
+    trial.seconds = kShortBudget;
+    trial.sprites = sprites;
+    trial.frameTimes = &observed.times;
+    trial.observer = &observer;
+    PrepareFrameTimes(observed.times, kShortBudget);
+    observed.called = FrameTimes::Clock::now();
+    observed.result = test(trial);
+    return observed;
+}
+
+// Every frame counted was seen and recorded; the timer started inside the
+// call, before the first frame; and the loop ended only once its budget had
+// passed on its own clock (SDL's whole milliseconds may run up to one
+// millisecond ahead of the recording clock).
+void ExpectRanForItsBudget(const Observed& observed)
+{
+    ASSERT_GT(observed.result, kFailedTest);
+    EXPECT_EQ(observed.framesSeen, observed.result);
+    ASSERT_EQ(observed.times.shown.size(), static_cast<size_t>(observed.result));
+    EXPECT_GT(observed.times.start, observed.called);
+    EXPECT_GT(observed.times.shown.front(), observed.times.start);
+    EXPECT_GE(RecordedSeconds(observed.times), kShortBudget - 0.0015);
+}
+
+std::set<std::pair<int, int>> ImageSizes()
+{
+    std::set<std::pair<int, int>> sizes;
+    for (int k = 0; k < kImageCount; ++k) {
+        const Frame image = ReferenceImage(k);
+        sizes.insert({image.width, image.height});
+    }
+    return sizes;
+}
+
+bool IsWhite(const Rgb& c)
+{
+    return c.r >= 254 && c.g >= 254 && c.b >= 254;
+}
+
+int CountPixels(const Frame& frame, bool (*matches)(const Rgb&))
+{
+    int count = 0;
+    for (const Rgb& c : frame.pixels)
+        count += matches(c);
+    return count;
+}
+
+TEST(ObservedSprites, BothSidesDrawTheImagesOpaque)
+{
+    for (const TestFunction test : {TestFunction(SpritesSDL), TestFunction(SpritesSFML)}) {
+        const Observed observed = Observe(test);
+        ExpectRanForItsBudget(observed);
+        // The white corner squares of the images show at full strength.
+        EXPECT_GT(CountPixels(observed.lastFrame, IsWhite), 1000);
+    }
+    // SDL copies each image as loaded: every pixel is one of the images'.
+    std::set<std::tuple<int, int, int>> colours = {{0, 0, 0}};
+    for (int k = 0; k < kImageCount; ++k)
+        for (const Rgb& c : ReferenceImage(k).pixels)
+            colours.insert({c.r, c.g, c.b});
+    const Observed sdl = Observe(SpritesSDL);
+    int foreign = 0;
+    for (const Rgb& c : sdl.lastFrame.pixels)
+        foreign += !colours.count({c.r, c.g, c.b});
+    EXPECT_EQ(foreign, 0);
+}
+
+// A field thin enough that sprites seldom overlap: faded sprites never reach
+// white, and each is lit.
+TEST(ObservedSprites, AlphaSpritesAreFadedOnBothSides)
+{
+    for (const TestFunction test : {TestFunction(AlphaSpritesSDL), TestFunction(AlphaSpritesSFML)}) {
+        const Observed observed = Observe(test, 200);
+        ExpectRanForItsBudget(observed);
+        EXPECT_EQ(CountPixels(observed.lastFrame, IsWhite), 0);
+        EXPECT_GT(CountPixels(observed.lastFrame, IsLit), 50000);
+    }
+}
+
+TEST(ObservedSprites, SpriteCountReachesTheDrawingOnBothSides)
+{
+    const std::set<std::pair<int, int>> sizes = ImageSizes();
+    for (const TestFunction test : {TestFunction(SpritesSDL), TestFunction(SpritesSFML)}) {
+        const Observed observed = Observe(test, 1);
+        ExpectRanForItsBudget(observed);
+        const Area lit = FindPixels(observed.lastFrame, IsLit);
+        // One whole image, unless it runs off the window's edge.
+        if (lit.right < kWindowWidth - 1 && lit.bottom < kWindowHeight - 1) {
+            const std::pair<int, int> size = {lit.right - lit.left + 1, lit.bottom - lit.top + 1};
+            EXPECT_EQ(sizes.count(size), 1u) << size.first << " x " << size.second;
+            EXPECT_EQ(lit.count, size.first * size.second);
+        }
+    }
+}
+
+// One sprite, placed by a known seed well inside the window: SFML turns it
+// about its middle, so whatever the angle the middle of its lit pixels stays
+// where the middle of the unturned image was.
+TEST(ObservedSprites, SfmlTurnsEachSpriteAboutItsMiddle)
+{
+    unsigned seed = 1;
+    int image = 0;
+    float x = 0, y = 0;
+    for (;; ++seed) {
+        std::srand(seed);
+        image = RandomInt(0, kImageCount - 1);
+        x = RandomFloat(0, 700);
+        y = RandomFloat(0, 500);
+        if (x > 80 && x < 620 && y > 80 && y < 400)
+            break;
+    }
+    const Frame reference = ReferenceImage(image);
+    std::srand(seed);
+    const Observed observed = Observe(RotatingSpritesSFML, 1);
+    ExpectRanForItsBudget(observed);
+    const Area lit = FindPixels(observed.lastFrame, IsLit);
+    EXPECT_NEAR(lit.centreX, x + reference.width / 2.0, 1.5);
+    EXPECT_NEAR(lit.centreY, y + reference.height / 2.0, 1.5);
+    // Turned by about 30 degrees by the end of the budget: wider than flat.
+    EXPECT_GT(lit.right - lit.left + 1, reference.width + 5);
+}
+
+TEST(ObservedSprites, SdlDrawsATurnedCopy)
+{
+    const std::set<std::pair<int, int>> sizes = ImageSizes();
+    const Observed observed = Observe(RotatingSpritesSDL, 1);
+    ExpectRanForItsBudget(observed);
+    const Area lit = FindPixels(observed.lastFrame, IsLit);
+    ASSERT_GT(lit.count, 0);
+    if (lit.right < kWindowWidth - 1 && lit.bottom < kWindowHeight - 1) {
+        EXPECT_EQ(sizes.count({lit.right - lit.left + 1, lit.bottom - lit.top + 1}), 0u);
+    }
+}
+
+TEST(ObservedText, AllFourFunctionsDrawTwentyTealLines)
+{
+    for (const TestFunction test : {TestFunction(StaticTextSDL), TestFunction(StaticTextSFML),
+                                    TestFunction(DynamicTextSDL), TestFunction(DynamicTextSFML)}) {
+        const Observed observed = Observe(test);
+        ExpectRanForItsBudget(observed);
+        ExpectTwentyTealLines(observed.lastFrame);
+        EXPECT_EQ(TTF_WasInit(), 0);
+    }
+    ReleaseFontCache();
+}
+
+TEST(Clocks, BudgetsAndElapsedTimesReadTheWayTheLoopsUseThem)
+{
+    EXPECT_EQ(BudgetMilliseconds(Trial()), 5000u);
+    EXPECT_EQ(BudgetSeconds(Trial()), 5.0f);
+    EXPECT_EQ(BudgetMilliseconds(Trial{0.3}), 300u);
+    const struct {
+        Uint32 ticks;
+        float seconds, angle;
+    } cases[] = {
+        {0, 0.0f, 0.0f}, {1, 0.001f, 0.1f}, {999, 0.999f, 99.9f}, {1234, 1.234f, 123.4f}, {4999, 4.999f, 499.9f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(ElapsedSecondsSDL(c.ticks), c.seconds) << c.ticks;
+        EXPECT_FLOAT_EQ(RotationAngleSDL(c.ticks), c.angle) << c.ticks;
+    }
+}
+
+// A frame that cannot be drawn ends the SDL loop as a failed test, and the
+// text set-up still shuts SDL_ttf and SDL down.
+TEST(FailurePaths, AFrameThatFailsEndsTheTestWithOneAndReleasesEverything)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    int frames = 0;
+    const int result = RunTextSDL([&](TTF_Font*, SDL_Surface* screen) {
+        return RunTimedLoopSDL(screen, Trial{kShortBudget}, [&](Uint32) { return ++frames < 3; });
+    });
+    EXPECT_EQ(result, kFailedTest);
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(TTF_WasInit(), 0);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+}
+
+}  // namespace
