@@ -56,9 +56,11 @@ Observed Observe(TestFunction test, int sprites = kSpriteCount)
 // millisecond ahead of the recording clock).
 void ExpectRanForItsBudget(const Observed& observed)
 {
-    ASSERT_GT(observed.result, kFailedTest);
-    EXPECT_EQ(observed.framesSeen, observed.result);
+    // A slow build may show a single frame in the budget, a count that
+    // cannot be told from a failed set-up but by the frames recorded.
+    ASSERT_GE(observed.times.shown.size(), 1u);
     ASSERT_EQ(observed.times.shown.size(), static_cast<size_t>(observed.result));
+    EXPECT_EQ(observed.framesSeen, observed.result);
     EXPECT_GT(observed.times.start, observed.called);
     EXPECT_GT(observed.times.shown.front(), observed.times.start);
     EXPECT_GE(RecordedSeconds(observed.times), kShortBudget - 0.0015);

@@ -57,7 +57,7 @@ TEST(NoDisplay, AVideoDriverTheUserChoseIsKept)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
     ProgramCall call;
-    call.arguments = {"--tests", "sprites", "--seconds", "0.3", "--no-wait"};
+    call.arguments = {"--tests", "sprites", "--seconds", "1", "--no-wait"};
     call.environment = {"DISPLAY", "SDL_VIDEODRIVER=dummy"};
     call.timeLimitSeconds = 30;
     const ProgramRun run = RunProgram(call);
@@ -128,12 +128,19 @@ void ExpectNothingLeftOpen(int windowsBefore, const char* what)
 TEST(Lifecycle, EveryTestClosesEverythingItOpened)
 {
     const int windowsBefore = CountViewableWindows();
-    const Trial shortTrial{0.3};
+    FrameTimes times;
+    Trial shortTrial;
+    shortTrial.seconds = 0.3;
+    shortTrial.frameTimes = &times;
     for (const TestRow& row : TestSequence()) {
-        EXPECT_GT(row.sdl(shortTrial), kFailedTest) << row.heading;
-        ExpectNothingLeftOpen(windowsBefore, row.heading);
-        EXPECT_GT(row.sfml(shortTrial), kFailedTest) << row.heading;
-        ExpectNothingLeftOpen(windowsBefore, row.heading);
+        for (const TestFunction test : {row.sdl, row.sfml}) {
+            PrepareFrameTimes(times, shortTrial.seconds);
+            // Set up and drew: at least one frame shown, and counted.
+            const int count = test(shortTrial);
+            EXPECT_GE(times.shown.size(), 1u) << row.heading;
+            EXPECT_EQ(static_cast<size_t>(count), times.shown.size()) << row.heading;
+            ExpectNothingLeftOpen(windowsBefore, row.heading);
+        }
     }
     ReleaseFontCache();
 }
