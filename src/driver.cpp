@@ -6,13 +6,17 @@
 #include "bench/sprites.h"
 #include "bench/static_text.h"
 #include "bench/workloads.h"
+#include "environment.h"
+#include "export/files.h"
 #include "progress.h"
 #include "schedule.h"
 #include "summary.h"
+#include "warnings.h"
 
 #include <unistd.h>
 
 #include <iostream>
+#include <sstream>
 
 const std::vector<TestRow>& TestSequence()
 {
@@ -48,36 +52,83 @@ void WaitForEnter(std::istream& in)
     in.ignore(10000, '\n');
 }
 
+namespace {
+
+// "warning: SFML's frames in sprites, run 2, came every 16.7 ms, ..."
+std::string PacedFramesWarning(const TrialStep& step, int hertz)
+{
+    std::ostringstream text;
+    text << "warning: " << SideName(step.side) << "'s frames in " << TestSequence()[static_cast<size_t>(step.test)].name
+         << (step.warmup ? ", warm-up " : ", run ") << step.run << ", came at the pace of a " << hertz
+         << " Hz refresh: vertical sync seems to cap this side, and its figures say more about the display than "
+            "the library";
+    return text.str();
+}
+
+}  // namespace
+
 int RunBenchmark(const Options& options)
 {
+    if (options.printEnvironment) {
+        WriteEnvironment(std::cout, ProbeEnvironment());
+        return 0;
+    }
+    // Before the probe, which makes an OpenGL context and so a hidden window.
+    std::string error;
+    const std::optional<std::vector<ExportTarget>> exports = PrepareExports(options, error);
+    if (!exports) {
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        return 2;
+    }
+    const Environment environment = options.plain ? Environment() : ProbeEnvironment();
+    // With an export on standard output the report and the prompt go nowhere.
+    std::ostringstream nowhere;
+    std::ostream& report = ExportsToStandardOutput(*exports) ? nowhere : std::cout;
+
     ProgressOutput progress;
     progress.err = &std::cerr;
     progress.showLine = IsMeasurementMode(options) && isatty(STDERR_FILENO);
     progress.verbose = options.verbose;
     progress.budgetSeconds = options.seconds;
 
+    std::vector<std::string> warnings = options.plain ? std::vector<std::string>() : StartWarnings(environment);
+    for (const std::string& warning : warnings)
+        ShowWarning(progress, warning);
+
     ScheduleHooks hooks;
     hooks.beforeTrial = [&](const TrialStep& step) { ShowProgress(progress, step); };
-    hooks.afterTrial = [&](const TrialStep& step, const TrialResult& result) { ShowTrial(progress, step, result); };
+    hooks.afterTrial = [&](const TrialStep& step, const TrialResult& result) {
+        ShowTrial(progress, step, result);
+        if (options.plain || step.side != Side::kSFML)
+            return;
+        if (const std::optional<int> hertz = PacedRefreshRate(result.frameMs)) {
+            warnings.push_back(PacedFramesWarning(step, *hertz));
+            ShowWarning(progress, warnings.back());
+        }
+    };
     if (!IsMeasurementMode(options)) {
-        hooks.beforeMeasuredPair = [](int test) {
-            std::cout << TestSequence()[static_cast<size_t>(test)].heading << std::endl;
+        hooks.beforeMeasuredPair = [&](int test) {
+            report << TestSequence()[static_cast<size_t>(test)].heading << std::endl;
         };
-        hooks.afterMeasuredPair = [](int, const PairResult& pair) {
-            WriteReport(std::cout, pair.sdl.frames, pair.sfml.frames);
+        hooks.afterMeasuredPair = [&](int, const PairResult& pair) {
+            WriteReport(report, pair.sdl.frames, pair.sfml.frames);
         };
     }
     const Measurement measurement = RunSchedule(options, hooks);
     ClearProgress(progress);
 
     if (IsMeasurementMode(options))
-        WriteMeasurementReport(std::cout, measurement, options);
+        WriteMeasurementReport(report, measurement, options);
+    const Results results{options, environment, warnings, measurement};
+    const bool exported = WriteExports(*exports, results, std::cout, std::cerr);
     if (measurement.interrupted)
         return StatusForSignal(StopSignal());
-    std::cout << "Press enter to exit..." << std::endl;
-    if (!options.noWait) {
-        ExitAtOnceOnStopSignal();
-        WaitForEnter(std::cin);
+    if (!ExportsToStandardOutput(*exports)) {
+        std::cout << "Press enter to exit..." << std::endl;
+        if (!options.noWait) {
+            ExitAtOnceOnStopSignal();
+            WaitForEnter(std::cin);
+        }
     }
-    return 0;
+    return exported ? 0 : 1;
 }

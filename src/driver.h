@@ -32,9 +32,13 @@ void WriteReport(std::ostream& out, int sdlCount, int sfmlCount);
 // or until the input ends.
 void WaitForEnter(std::istream& in);
 
-// Runs the schedule the options ask for and reports on standard output: with
-// one run, each test's heading before it and its report after it; with more,
-// the measurement report at the end. Then the prompt and, unless told not
-// to, the wait for Enter. Returns the exit status: 0, or 128 + the signal
-// that stopped the program.
+// The whole program once the options are read. --env prints the environment
+// and ends. Otherwise the export paths are checked (status 2 when one cannot
+// be used), the environment probed and its warnings given (not for the plain
+// benchmark), and the schedule run, reported on standard output: with one
+// run, each test's heading before it and its report after it; with more, the
+// measurement report at the end. Then the exports are written, and the
+// prompt is printed and, unless told not to, Enter awaited. Returns the exit
+// status: 0; 1 when an export could not be written; 128 + the signal that
+// stopped the program.
 int RunBenchmark(const Options& options);

@@ -25,11 +25,19 @@ const char* const kFooter =
     "odd runs), and the report comes at the end: per side the median count, its range and frame\n"
     "times; the median of the per-run ratios with a 95% confidence interval; and a verdict.\n"
     "\n"
-    "Ctrl-C or SIGTERM ends the trial under way within one frame. With one run the program then\n"
-    "stops; with more it reports the runs that completed. The exit status is 128 + the signal's\n"
-    "number (130 for Ctrl-C, 143 for SIGTERM).\n"
+    "Exports: --json, --csv and --markdown each take a FILE, or - for standard output in place of\n"
+    "the report. Every path is checked before the first test; each file is written at the end\n"
+    "under a temporary name beside it, then renamed into place. With any option the program also\n"
+    "warns on the error stream where the figures say less than they seem to: a build without\n"
+    "optimisation, a software OpenGL renderer, frames paced by a display's refresh.\n"
     "\n"
-    "Exit status: 0 on success, 2 for a usage error.";
+    "Ctrl-C or SIGTERM ends the trial under way within one frame. With one run the program then\n"
+    "stops; with more it reports the runs that completed. Exports are written either way, with\n"
+    "the runs that completed. The exit status is 128 + the signal's number (130 for Ctrl-C, 143\n"
+    "for SIGTERM).\n"
+    "\n"
+    "Exit status: 0 on success, 1 when an export could not be written at the end, 2 for a usage\n"
+    "error or an export path that cannot be used.";
 
 std::string TestNameList()
 {
@@ -106,7 +114,16 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_flag("--no-wait", options.noWait, "Do not wait for Enter at the end (the prompt is still printed)");
     app.add_flag("-v,--verbose", options.verbose,
                  "One line on the error stream per trial: run, test, side, frames, median frame time");
+    app.add_option("--json", options.jsonPath,
+                   "Write every run, every frame's time, the summary and the environment as JSON to FILE")
+        ->type_name("FILE");
+    app.add_option("--csv", options.csvPath, "Write one row per test, run and side as CSV to FILE")->type_name("FILE");
+    app.add_option("--markdown", options.markdownPath, "Write the summary as a Markdown table to FILE")
+        ->type_name("FILE");
+    app.add_flag("--env", options.printEnvironment,
+                 "Print the environment (library versions, OpenGL, X server, machine, build) and exit");
 
+    options.plain = argc <= 1;
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -17,6 +17,11 @@ struct Options {
     int sprites = 2000;  // in the field of each sprite test
     bool noWait = false;
     bool verbose = false;
+    std::string jsonPath, csvPath, markdownPath;  // empty: not asked for; "-": standard output
+    bool printEnvironment = false;
+    // No argument at all: the plain benchmark, which prints its report and
+    // nothing else of its own.
+    bool plain = true;
 };
 
 // More than one run: the report comes at the end, with the spread of the

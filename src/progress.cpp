@@ -74,3 +74,9 @@ void ClearProgress(ProgressOutput& output)
     *output.err << "\r\033[K" << std::flush;
     output.lineShown = false;
 }
+
+void ShowWarning(ProgressOutput& output, const std::string& warning)
+{
+    ClearProgress(output);
+    *output.err << warning << std::endl;
+}

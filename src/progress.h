@@ -33,3 +33,6 @@ void ShowProgress(ProgressOutput& output, const TrialStep& step);
 void ShowTrial(ProgressOutput& output, const TrialStep& step, const TrialResult& result);
 // Removes the progress line, if it is shown.
 void ClearProgress(ProgressOutput& output);
+
+// A warning on a line of its own, the progress line cleared first.
+void ShowWarning(ProgressOutput& output, const std::string& warning);

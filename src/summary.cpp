@@ -68,18 +68,23 @@ std::string RatioLine(const RatioSummary& ratio)
     return line + "95% confidence " + percent(ratio.interval->first) + " to " + percent(ratio.interval->second) + ")";
 }
 
-std::string VerdictLine(const RatioSummary& ratio)
+std::string VerdictText(const RatioSummary& ratio)
 {
     switch (ratio.verdict) {
-    case Verdict::kSfmlDrewMore: return "    SFML drew more frames";
-    case Verdict::kSdlDrewMore: return "    SDL drew more frames";
-    case Verdict::kWithinNoise: return "    no clear difference: the interval contains 100%";
+    case Verdict::kSfmlDrewMore: return "SFML drew more frames";
+    case Verdict::kSdlDrewMore: return "SDL drew more frames";
+    case Verdict::kWithinNoise: return "no clear difference: the interval contains 100%";
     case Verdict::kNoInterval:
-        return ratio.comparableRuns < 2 ? "    no verdict: an interval needs two runs in which SDL displayed frames"
-                                        : "    no verdict: a run in which SFML displayed no frame";
+        return ratio.comparableRuns < 2 ? "no verdict: an interval needs two runs in which SDL displayed frames"
+                                        : "no verdict: a run in which SFML displayed no frame";
     case Verdict::kNotComparable: break;
     }
-    return "    no verdict: SDL displayed no frame in any run";
+    return "no verdict: SDL displayed no frame in any run";
+}
+
+std::string VerdictLine(const RatioSummary& ratio)
+{
+    return "    " + VerdictText(ratio);
 }
 
 void WriteMeasurementReport(std::ostream& out, const Measurement& measurement, const Options& options)

@@ -38,7 +38,9 @@ std::string CountLine(Side side, int runs, const SideSummary& summary);
 // "--> SFML is 52% faster than SDL (95% confidence 45% to 58%)"
 std::string RatioLine(const RatioSummary& ratio);
 
-// "    SDL drew more frames", "    no clear difference", ...
+// "SDL drew more frames", "no clear difference: ...", ...
+std::string VerdictText(const RatioSummary& ratio);
+// The verdict indented under the comparison line.
 std::string VerdictLine(const RatioSummary& ratio);
 
 void WriteMeasurementReport(std::ostream& out, const Measurement& measurement, const Options& options);

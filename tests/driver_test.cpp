@@ -69,6 +69,8 @@ TEST(Program, PrintsTheWholeReportAndExitsZeroWithoutInputFiles)
     ScopedWorkDir dir({});
     const ProgramRun run = RunBenchProgram({}, Input::Pipe, "\n");
     EXPECT_EQ(run.status, 0);
+    // The plain benchmark adds no messages of its own to the libraries'.
+    EXPECT_EQ(run.errors.find("warning"), std::string::npos) << run.errors;
 
     std::istringstream output(run.output);
     for (const TestRow& row : TestSequence()) {

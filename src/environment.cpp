@@ -1,0 +1,154 @@
+#include "environment.h"
+
+#include <SDL_gfxPrimitives.h>
+#include <SDL_ttf.h>
+#include <SFML/Config.hpp>
+#include <SFML/Window/Context.hpp>
+#include <SFML/OpenGL.hpp>
+#include <X11/Xlib.h>
+#include <sys/utsname.h>
+
+#include <fstream>
+#include <ostream>
+#include <thread>
+
+namespace {
+
+std::string VersionText(const SDL_version* version)
+{
+    return std::to_string(version->major) + "." + std::to_string(version->minor) + "." +
+           std::to_string(version->patch);
+}
+
+// The value of the first "key: value" or key=value line of a file that
+// starts with the key.
+std::string ValueInFile(const char* path, const std::string& key, char separator)
+{
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind(key, 0) != 0)
+            continue;
+        const size_t at = line.find(separator);
+        if (at == std::string::npos)
+            continue;
+        std::string value = line.substr(at + 1);
+        value.erase(0, value.find_first_not_of(" \t\""));
+        value.erase(value.find_last_not_of(" \t\"") + 1);
+        return value;
+    }
+    return "unknown";
+}
+
+std::optional<std::string> GlString(GLenum name)
+{
+    const GLubyte* text = glGetString(name);
+    if (!text)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(text));
+}
+
+void ProbeDisplay(Environment& environment)
+{
+    // SFML 2.5 aborts the process when it cannot reach the display, so it is
+    // asked for a context only once the display has answered.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    environment.xDisplay = DisplayString(display);
+    environment.xVendor = ServerVendor(display);
+    environment.xRelease = VendorRelease(display);
+    const int screen = DefaultScreen(display);
+    environment.screenWidth = DisplayWidth(display, screen);
+    environment.screenHeight = DisplayHeight(display, screen);
+    environment.screenDepth = DefaultDepth(display, screen);
+    XCloseDisplay(display);
+
+    // A context of SFML's own, current on this thread while it lives.
+    sf::Context context;
+    environment.glVendor = GlString(GL_VENDOR);
+    environment.glRenderer = GlString(GL_RENDERER);
+    environment.glVersion = GlString(GL_VERSION);
+}
+
+}  // namespace
+
+Environment ProbeEnvironment()
+{
+    Environment environment;
+    environment.sdlVersion = VersionText(SDL_Linked_Version());
+    environment.sdlTtfVersion = VersionText(TTF_Linked_Version());
+    environment.sdlGfxVersion = std::to_string(SDL_GFXPRIMITIVES_MAJOR) + "." +
+                                std::to_string(SDL_GFXPRIMITIVES_MINOR) + "." +
+                                std::to_string(SDL_GFXPRIMITIVES_MICRO);
+    environment.sfmlVersion = std::to_string(SFML_VERSION_MAJOR) + "." + std::to_string(SFML_VERSION_MINOR) + "." +
+                              std::to_string(SFML_VERSION_PATCH);
+    ProbeDisplay(environment);
+
+    environment.cpuModel = ValueInFile("/proc/cpuinfo", "model name", ':');
+    environment.logicalCores = static_cast<int>(std::thread::hardware_concurrency());
+    environment.operatingSystem = ValueInFile("/etc/os-release", "PRETTY_NAME", '=');
+    utsname system;
+    if (uname(&system) == 0)
+        environment.kernel = std::string(system.sysname) + " " + system.release + " " + system.machine;
+#if defined(__clang__)
+    environment.compiler = "Clang " __clang_version__;
+#elif defined(__GNUC__)
+    environment.compiler = "GCC " __VERSION__;
+#endif
+    environment.buildType = BENCH_BUILD_TYPE;
+#ifdef __OPTIMIZE__
+    environment.optimised = true;
+#endif
+#ifdef __SANITIZE_ADDRESS__
+    environment.sanitised = true;
+#endif
+    return environment;
+}
+
+nlohmann::ordered_json EnvironmentJson(const Environment& e)
+{
+    nlohmann::ordered_json fields = {
+        {"sdl_version", e.sdlVersion},
+        {"sdl_ttf_version", e.sdlTtfVersion},
+        {"sdl_gfx_version", e.sdlGfxVersion},
+        {"sfml_version", e.sfmlVersion},
+    };
+    const auto addPresent = [&](const char* key, const auto& value) {
+        if (value)
+            fields[key] = *value;
+    };
+    addPresent("gl_vendor", e.glVendor);
+    addPresent("gl_renderer", e.glRenderer);
+    addPresent("gl_version", e.glVersion);
+    addPresent("x_display", e.xDisplay);
+    addPresent("x_vendor", e.xVendor);
+    addPresent("x_release", e.xRelease);
+    addPresent("screen_width", e.screenWidth);
+    addPresent("screen_height", e.screenHeight);
+    addPresent("screen_depth", e.screenDepth);
+    fields["cpu_model"] = e.cpuModel;
+    fields["logical_cores"] = e.logicalCores;
+    fields["operating_system"] = e.operatingSystem;
+    fields["kernel"] = e.kernel;
+    fields["compiler"] = e.compiler;
+    fields["build_type"] = e.buildType;
+    fields["optimised"] = e.optimised;
+    fields["sanitised"] = e.sanitised;
+    return fields;
+}
+
+void WriteEnvironment(std::ostream& out, const Environment& environment)
+{
+    const nlohmann::ordered_json fields = EnvironmentJson(environment);
+    for (const auto& [key, value] : fields.items()) {
+        out << key << ": ";
+        if (value.is_string())
+            out << value.get<std::string>();
+        else if (value.is_boolean())
+            out << (value.get<bool>() ? "yes" : "no");
+        else
+            out << value;
+        out << "\n";
+    }
+    out << std::flush;
+}

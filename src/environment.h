@@ -1,0 +1,39 @@
+#pragma once
+
+// What the figures were measured on: library versions, the OpenGL driver,
+// the X server, the machine and the build. Gathered once, before any test.
+
+#include <nlohmann/json.hpp>
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+struct Environment {
+    std::string sdlVersion;     // linked
+    std::string sdlTtfVersion;  // linked
+    std::string sdlGfxVersion;  // compiled in
+    std::string sfmlVersion;    // compiled in
+    // Through a context SFML makes for the purpose; absent without a display.
+    std::optional<std::string> glVendor, glRenderer, glVersion;
+    // Absent without a display.
+    std::optional<std::string> xDisplay, xVendor;
+    std::optional<int> xRelease, screenWidth, screenHeight, screenDepth;
+    std::string cpuModel;
+    int logicalCores = 0;
+    std::string operatingSystem;
+    std::string kernel;
+    std::string compiler;
+    std::string buildType;
+    bool optimised = false;
+    bool sanitised = false;
+};
+
+Environment ProbeEnvironment();
+
+// The probe as named fields in a fixed order, absent ones left out, numbers
+// as numbers: {"sdl_version": "1.2.15", ..., "screen_width": 1280, ...}.
+nlohmann::ordered_json EnvironmentJson(const Environment& environment);
+
+// The same fields as "key: value" lines, for --env.
+void WriteEnvironment(std::ostream& out, const Environment& environment);

@@ -1,0 +1,112 @@
+#include "export/json.h"
+
+#include "driver.h"
+#include "summary.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+double ToMicroseconds(double ms)
+{
+    return std::round(ms * 1000) / 1000;
+}
+
+ordered_json FrameTimesJson(const FrameTimeSummary& s)
+{
+    return {{"median", ToMicroseconds(s.medianMs)}, {"p90", ToMicroseconds(s.p90Ms)}, {"p99", ToMicroseconds(s.p99Ms)},
+            {"max", ToMicroseconds(s.maxMs)},       {"first", ToMicroseconds(s.firstMs)}};
+}
+
+ordered_json TrialJson(const TrialResult& trial)
+{
+    ordered_json times = ordered_json::array();
+    for (double ms : trial.frameMs)
+        times.push_back(ToMicroseconds(ms));
+    return {{"frames", trial.frames},
+            {"seconds", ToMicroseconds(trial.seconds * 1000) / 1000},
+            {"frame_ms", FrameTimesJson(SummariseFrameTimes(trial.frameMs))},
+            {"frame_times_ms", std::move(times)}};
+}
+
+ordered_json SideSummaryJson(const SideSummary& side)
+{
+    return {{"median_frames", side.counts.median},
+            {"min_frames", side.counts.min},
+            {"max_frames", side.counts.max},
+            {"frame_ms", FrameTimesJson(side.frameTimes)}};
+}
+
+ordered_json SummaryJson(const TestSummary& summary)
+{
+    ordered_json ratio = {{"comparable_runs", summary.ratio.comparableRuns}, {"percent", nullptr}, {"interval", nullptr}};
+    if (summary.ratio.percent)
+        ratio["percent"] = *summary.ratio.percent;
+    if (summary.ratio.interval)
+        ratio["interval"] = {{"confidence", 0.95},
+                             {"low", summary.ratio.interval->first},
+                             {"high", summary.ratio.interval->second}};
+    return {{"runs", summary.runs},
+            {"sdl", SideSummaryJson(summary.sdl)},
+            {"sfml", SideSummaryJson(summary.sfml)},
+            {"ratio", std::move(ratio)},
+            {"verdict", VerdictKey(summary.ratio.verdict)}};
+}
+
+}  // namespace
+
+const char* VerdictKey(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::kSfmlDrewMore: return "sfml-drew-more";
+    case Verdict::kSdlDrewMore: return "sdl-drew-more";
+    case Verdict::kWithinNoise: return "no-clear-difference";
+    case Verdict::kNoInterval: return "no-interval";
+    case Verdict::kNotComparable: break;
+    }
+    return "not-comparable";
+}
+
+std::string JsonExport(const Results& results)
+{
+    const Options& options = results.options;
+    ordered_json testNames = ordered_json::array();
+    for (int test : options.tests)
+        testNames.push_back(TestSequence()[static_cast<size_t>(test)].name);
+
+    ordered_json environment = EnvironmentJson(results.environment);
+    environment["warnings"] = results.warnings;
+
+    ordered_json tests = ordered_json::array();
+    for (const TestResults& testResults : results.measurement.tests) {
+        const TestRow& row = TestSequence()[static_cast<size_t>(testResults.test)];
+        ordered_json runs = ordered_json::array();
+        for (const PairResult& pair : testResults.runs)
+            runs.push_back({{"run", pair.run},
+                            {"first", SideName(pair.first)},
+                            {"sdl", TrialJson(pair.sdl)},
+                            {"sfml", TrialJson(pair.sfml)}});
+        tests.push_back({{"name", row.name},
+                         {"heading", row.heading},
+                         {"runs", std::move(runs)},
+                         {"summary", SummaryJson(SummariseTest(testResults))}});
+    }
+
+    const ordered_json document = {
+        {"program", {{"name", "sdl-sfml-bench"}, {"version", BENCH_VERSION}}},
+        {"settings",
+         {{"runs", options.runs},
+          {"warmup", options.warmup},
+          {"seconds", options.seconds},
+          {"tests", std::move(testNames)},
+          {"sprites", options.sprites}}},
+        {"environment", std::move(environment)},
+        {"tests", std::move(tests)},
+        {"interrupted", results.measurement.interrupted},
+    };
+    return document.dump(2) + "\n";
+}

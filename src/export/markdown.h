@@ -1,0 +1,13 @@
+#pragma once
+
+// The summary as a Markdown table, one row per test, ready to paste into an
+// issue or a README.
+
+#include "export/results.h"
+
+#include <string>
+
+std::string MarkdownExport(const Results& results);
+
+// A table cell's text with its pipes escaped.
+std::string MarkdownCell(const std::string& text);

@@ -1,0 +1,18 @@
+#pragma once
+
+// Everything an export holds: the settings, the environment with the
+// warnings given, and what the schedule measured.
+
+#include "environment.h"
+#include "options.h"
+#include "schedule.h"
+
+#include <string>
+#include <vector>
+
+struct Results {
+    const Options& options;
+    const Environment& environment;
+    const std::vector<std::string>& warnings;
+    const Measurement& measurement;
+};

@@ -1,0 +1,61 @@
+#include "warnings.h"
+
+#include "statistics.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+std::optional<std::string> BuildWarning(bool optimised, bool sanitised, const std::string& buildType)
+{
+    if (!optimised)
+        return "warning: built without optimisation (" + buildType +
+               " build): the figures are not representative; build in Release";
+    if (sanitised)
+        return "warning: built with sanitisers: the figures are not representative; build in Release";
+    return std::nullopt;
+}
+
+bool IsSoftwareRenderer(const std::string& renderer)
+{
+    std::string lower = renderer;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* name : {"llvmpipe", "softpipe", "software rasterizer", "swrast"})
+        if (lower.find(name) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::optional<std::string> RendererWarning(const std::optional<std::string>& renderer)
+{
+    if (!renderer || !IsSoftwareRenderer(*renderer))
+        return std::nullopt;
+    return "warning: the OpenGL renderer is a software rasteriser (" + *renderer +
+           "): the SFML side measures the CPU, not a GPU";
+}
+
+std::vector<std::string> StartWarnings(const Environment& environment)
+{
+    std::vector<std::string> warnings;
+    for (const std::optional<std::string>& warning :
+         {BuildWarning(environment.optimised, environment.sanitised, environment.buildType),
+          RendererWarning(environment.glRenderer)})
+        if (warning)
+            warnings.push_back(*warning);
+    return warnings;
+}
+
+std::optional<int> PacedRefreshRate(const std::vector<double>& frameMs)
+{
+    if (frameMs.size() < 10)
+        return std::nullopt;
+    const double median = Median(frameMs);
+    const double spread = Percentile(frameMs, 75) - Percentile(frameMs, 25);
+    if (spread > 0.05 * median)
+        return std::nullopt;
+    for (const int hertz : {60, 75, 120, 144})
+        if (std::abs(median - 1000.0 / hertz) <= 0.03 * 1000.0 / hertz)
+            return hertz;
+    return std::nullopt;
+}

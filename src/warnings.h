@@ -1,0 +1,26 @@
+#pragma once
+
+// Conditions that make the figures say less than they seem to, each as a
+// rule on plain values and a one-line warning.
+
+#include "environment.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Built without optimisation, or with sanitisers: the figures are not
+// representative. Nullopt when neither holds.
+std::optional<std::string> BuildWarning(bool optimised, bool sanitised, const std::string& buildType);
+
+// Mesa's llvmpipe or softpipe, or another software rasteriser.
+bool IsSoftwareRenderer(const std::string& renderer);
+std::optional<std::string> RendererWarning(const std::optional<std::string>& renderer);
+
+// The warnings that apply before the first test.
+std::vector<std::string> StartWarnings(const Environment& environment);
+
+// The refresh rate (60, 75, 120 or 144 Hz) whose interval the frames' median
+// lies within 3 % of, with the middle half of the frames within 5 % of the
+// median: a sign that vertical sync paces the frames. Needs ten frames.
+std::optional<int> PacedRefreshRate(const std::vector<double>& frameMs);

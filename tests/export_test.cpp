@@ -1,0 +1,284 @@
+// The environment probe, the warnings, and the JSON, CSV and Markdown
+// exports: their rules as plain functions, and the files the program writes.
+
+#include "export/csv.h"
+#include "export/markdown.h"
+#include "support.h"
+#include "warnings.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> SplitLines(const std::string& text, const std::string& end = "\n")
+{
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size())
+        lines.push_back(text.substr(from, at - from));
+    return lines;
+}
+
+std::set<std::string> FilesIn(const std::string& directory)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(Warnings, SoftwareRenderersBuildsAndPacedFrames)
+{
+    for (const char* renderer : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Mesa X11 Software Rasterizer",
+                                 "LLVMPIPE"})
+        EXPECT_TRUE(IsSoftwareRenderer(renderer)) << renderer;
+    for (const char* renderer : {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)",
+                                 "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "NVIDIA GeForce RTX 3060/PCIe/SSE2"})
+        EXPECT_FALSE(IsSoftwareRenderer(renderer)) << renderer;
+    EXPECT_FALSE(RendererWarning(std::nullopt));
+
+    EXPECT_TRUE(BuildWarning(false, false, "Debug"));
+    EXPECT_TRUE(BuildWarning(true, true, "RelWithDebInfo"));
+    EXPECT_FALSE(BuildWarning(true, false, "Release"));
+
+    const auto steady = [](double ms, int count, double jitter) {
+        std::vector<double> frames;
+        for (int i = 0; i < count; ++i)
+            frames.push_back(ms + (i % 2 ? jitter : -jitter));
+        return frames;
+    };
+    const struct {
+        const char* name;
+        std::vector<double> frames;
+        std::optional<int> hertz;
+    } cases[] = {
+        {"60 Hz", steady(16.667, 100, 0.05), 60},
+        {"60 Hz, 2% slow", steady(17.0, 100, 0.05), 60},
+        {"75 Hz", steady(13.333, 100, 0.1), 75},
+        {"120 Hz", steady(8.333, 100, 0.05), 120},
+        {"144 Hz", steady(6.944, 100, 0.05), 144},
+        {"between rates", steady(15.0, 100, 0.05), std::nullopt},
+        {"60 Hz on average but spread wide", steady(16.667, 100, 4.0), std::nullopt},
+        {"too few frames", steady(16.667, 9, 0.0), std::nullopt},
+        {"fast and free", steady(0.8, 1000, 0.05), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PacedRefreshRate(c.frames), c.hertz) << c.name;
+}
+
+TEST(Exports, FieldsAreQuotedAndEscapedWhereTheyMustBe)
+{
+    const struct {
+        const char* text;
+        const char* csv;
+        const char* markdown;
+    } cases[] = {
+        {"sprites", "sprites", "sprites"},
+        {"a,b", "\"a,b\"", "a,b"},
+        {"say \"hi\"", "\"say \"\"hi\"\"\"", "say \"hi\""},
+        {"two\nlines", "\"two\nlines\"", "two\nlines"},
+        {"a|b", "a|b", "a\\|b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CsvField(c.text), c.csv);
+        EXPECT_EQ(MarkdownCell(c.text), c.markdown);
+    }
+}
+
+// Without a display the probe leaves the OpenGL and X fields out, and the
+// program does not abort.
+TEST(Environment, PrintsItsFieldsAndLeavesOutWhatItCannotReach)
+{
+    for (const bool display : {true, false}) {
+        ProgramCall call;
+        call.arguments = {"--env"};
+        if (!display)
+            call.environment = {"DISPLAY"};
+        call.timeLimitSeconds = 30;
+        const ProgramRun run = RunProgram(call);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        std::set<std::string> keys;
+        for (const std::string& line : SplitLines(run.output)) {
+            const size_t colon = line.find(": ");
+            ASSERT_NE(colon, std::string::npos) << line;
+            keys.insert(line.substr(0, colon));
+        }
+        for (const char* key : {"sdl_version", "sdl_ttf_version", "sdl_gfx_version", "sfml_version", "cpu_model",
+                                "logical_cores", "operating_system", "kernel", "compiler", "build_type"})
+            EXPECT_EQ(keys.count(key), 1u) << key;
+        for (const char* key : {"gl_vendor", "gl_renderer", "gl_version", "x_display", "x_vendor", "screen_width"})
+            EXPECT_EQ(keys.count(key), display ? 1u : 0u) << key << (display ? " with" : " without") << " a display";
+        EXPECT_NE(run.output.find("sdl_version: 1.2."), std::string::npos);
+    }
+}
+
+const std::vector<std::string> kShortRun = {"--runs", "2", "--seconds", "0.3", "--tests", "static-text,sprites",
+                                            "--no-wait"};
+
+TEST(Exports, JsonCsvAndMarkdownHoldEveryRunOfTheReport)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    ProgramCall call;
+    call.arguments = kShortRun;
+    for (const char* extra : {"--json", "out.json", "--csv", "out.csv", "--markdown", "out.md"})
+        call.arguments.push_back(extra);
+    call.input = Input::Closed;
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    const nlohmann::json json = nlohmann::json::parse(ReadFile("out.json"));
+    EXPECT_EQ(json["program"]["name"], "sdl-sfml-bench");
+    EXPECT_EQ(json["settings"]["runs"], 2);
+    EXPECT_EQ(json["settings"]["seconds"], 0.3);
+    EXPECT_EQ(json["settings"]["tests"], nlohmann::json({"sprites", "static-text"}));
+    EXPECT_EQ(json["settings"]["sprites"], 2000);
+    EXPECT_EQ(json["interrupted"], false);
+    EXPECT_TRUE(json["environment"]["gl_renderer"].is_string());
+    EXPECT_TRUE(json["environment"]["logical_cores"].is_number());
+    EXPECT_TRUE(json["environment"]["warnings"].is_array());
+    ASSERT_EQ(json["tests"].size(), 2u);
+    const std::vector<std::string> report = SplitLines(run.output);
+    for (size_t t = 0; t < 2; ++t) {
+        const nlohmann::json& test = json["tests"][t];
+        EXPECT_EQ(test["name"], t == 0 ? "sprites" : "static-text");
+        EXPECT_EQ(test["heading"], report[6 * t]);
+        ASSERT_EQ(test["runs"].size(), 2u);
+        std::vector<int> sdlFrames;
+        for (size_t r = 0; r < 2; ++r) {
+            const nlohmann::json& runJson = test["runs"][r];
+            EXPECT_EQ(runJson["run"], r + 1);
+            EXPECT_EQ(runJson["first"], r == 0 ? "SDL" : "SFML");
+            for (const char* side : {"sdl", "sfml"}) {
+                const int frames = runJson[side]["frames"];
+                EXPECT_EQ(runJson[side]["frame_times_ms"].size(), static_cast<size_t>(frames));
+                for (const char* statistic : {"median", "p90", "p99", "max", "first"})
+                    EXPECT_GT(runJson[side]["frame_ms"][statistic], 0.0) << statistic;
+                EXPECT_GE(runJson[side]["seconds"], 0.29);
+            }
+            sdlFrames.push_back(runJson["sdl"]["frames"]);
+        }
+        const nlohmann::json& summary = test["summary"];
+        EXPECT_EQ(summary["sdl"]["min_frames"], std::min(sdlFrames[0], sdlFrames[1]));
+        // The report's comparison line carries the same percentage.
+        const std::string percent = std::to_string(summary["ratio"]["percent"].get<long long>());
+        EXPECT_EQ(report[6 * t + 3].rfind("--> SFML is " + percent + "% faster than SDL", 0), 0u) << report[6 * t + 3];
+        EXPECT_TRUE(summary["ratio"]["interval"]["low"].is_number());
+        EXPECT_TRUE(summary["verdict"].is_string());
+    }
+
+    const std::vector<std::string> csv = SplitLines(ReadFile("out.csv"), "\r\n");
+    ASSERT_EQ(csv.size(), 1u + 2 * 2 * 2);
+    EXPECT_EQ(csv[0], "test,run,side,first,frames,seconds,median_ms,p90_ms,p99_ms,max_ms,first_frame_ms");
+    const int sdlFrames = json["tests"][0]["runs"][1]["sdl"]["frames"];
+    EXPECT_EQ(csv[3].rfind("sprites,2,SDL,SFML," + std::to_string(sdlFrames) + ",", 0), 0u) << csv[3];
+    for (const std::string& row : csv)
+        EXPECT_EQ(std::count(row.begin(), row.end(), ','), 10) << row;
+
+    const std::vector<std::string> markdown = SplitLines(ReadFile("out.md"));
+    ASSERT_EQ(markdown.size(), 4u);
+    EXPECT_EQ(markdown[2].rfind("| sprites | 2 | ", 0), 0u) << markdown[2];
+    EXPECT_EQ(markdown[3].rfind("| static-text | 2 | ", 0), 0u) << markdown[3];
+    for (const std::string& row : markdown)
+        EXPECT_EQ(std::count(row.begin(), row.end(), '|'), 7) << row;
+}
+
+TEST(Exports, ADashWritesToStandardOutputInPlaceOfTheReport)
+{
+    ProgramCall call;
+    call.arguments = {"--runs", "2", "--seconds", "0.2", "--tests", "static-text", "--json", "-"};
+    call.input = Input::Closed;
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const nlohmann::json json = nlohmann::json::parse(run.output);
+    EXPECT_EQ(json["tests"][0]["runs"].size(), 2u);
+}
+
+// A path that cannot be used stops the program before any test, and leaves
+// nothing behind.
+TEST(Exports, ABadPathFailsAtOnce)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--json", "no/such/directory/out.json"},
+        {"--csv", "."},
+        {"--json", "same.json", "--csv", "./same.json"},
+        {"--json", "-", "--markdown", "-"},
+        {"--markdown", "/proc/version"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments[1]);
+        ScopedWorkDir dir({});
+        ProgramCall call;
+        call.arguments = arguments;
+        call.arguments.push_back("--no-wait");
+        call.timeLimitSeconds = 30;
+        const int windowsBefore = CountViewableWindows();
+        const ProgramRun run = RunProgram(call);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        EXPECT_EQ(run.errors.rfind("sdl-sfml-bench: --", 0), 0u) << run.errors;
+        EXPECT_TRUE(FilesIn(".").empty());
+        EXPECT_EQ(CountViewableWindows(), windowsBefore);
+    }
+}
+
+// The JSON file's directory is removed while the program runs: the report
+// is still whole, the failure is named, the other files are written, and
+// the status is 1.
+TEST(Exports, AFileThatCannotBeWrittenAtTheEndFailsAloneWithStatusOne)
+{
+    ScopedWorkDir dir({});
+    fs::create_directory("doomed");
+    ProgramCall call;
+    call.arguments = {"--tests", "static-text", "--seconds", "0.3", "--no-wait", "--verbose",
+                      "--json", "doomed/out.json", "--csv", "out.csv", "--markdown", "out.md"};
+    call.timeLimitSeconds = 60;
+    call.watch = [&](const WatchedProgram& program) {
+        if (program.errors.find("static-text, SDL:") != std::string::npos && fs::exists("doomed"))
+            fs::remove_all("doomed");
+    };
+    const ProgramRun run = RunProgram(call);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(SplitLines(run.output).size(), 6u) << run.output;
+    EXPECT_NE(run.errors.find("--json: cannot write doomed/out.json"), std::string::npos) << run.errors;
+    EXPECT_EQ(FilesIn("."), (std::set<std::string>{"out.csv", "out.md"}));
+}
+
+TEST(Exports, AnInterruptedMeasurementWritesItsCompleteRuns)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    ProgramCall call;
+    call.arguments = {"--runs", "3", "--seconds", "0.3", "--tests", "static-text", "--verbose", "--json", "out.json"};
+    call.timeLimitSeconds = 60;
+    bool sent = false;
+    call.watch = [&](const WatchedProgram& program) {
+        if (!sent && program.errors.find("run 2 of 3, static-text, SFML") != std::string::npos) {
+            kill(program.pid, SIGINT);
+            sent = true;
+        }
+    };
+    const ProgramRun run = RunProgram(call);
+    EXPECT_EQ(run.status, 130);
+    const nlohmann::json json = nlohmann::json::parse(ReadFile("out.json"));
+    EXPECT_EQ(json["interrupted"], true);
+    ASSERT_EQ(json["tests"][0]["runs"].size(), 1u);
+    EXPECT_EQ(json["tests"][0]["runs"][0]["run"], 1);
+}
+
+}  // namespace
