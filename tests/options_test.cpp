@@ -1,3 +1,4 @@
+#include "bench/frame.h"
 #include "options.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,25 @@ TEST(Options, NoArgumentsIsThePlainBenchmark)
     EXPECT_EQ(p.options.warmup, 0);
     EXPECT_FALSE(p.options.noWait);
     EXPECT_FALSE(p.options.verbose);
+    EXPECT_EQ(p.options.sprites, kSpriteCount);
+    EXPECT_EQ(p.options.jsonPath + p.options.csvPath + p.options.markdownPath, "");
+    EXPECT_FALSE(p.options.printEnvironment);
+    EXPECT_TRUE(p.options.plain);
     EXPECT_FALSE(IsMeasurementMode(p.options));
+}
+
+TEST(Options, SpritesExportsAndEnvironment)
+{
+    const Parsed p = Parse({"--sprites", "250", "--json", "a.json", "--csv", "-", "--markdown", "c.md", "--env"});
+    EXPECT_FALSE(p.status) << p.err;
+    EXPECT_EQ(p.options.sprites, 250);
+    EXPECT_EQ(p.options.jsonPath, "a.json");
+    EXPECT_EQ(p.options.csvPath, "-");
+    EXPECT_EQ(p.options.markdownPath, "c.md");
+    EXPECT_TRUE(p.options.printEnvironment);
+    EXPECT_FALSE(p.options.plain);
+    EXPECT_EQ(Parse({"-n", "1000000"}).options.sprites, 1000000);
+    EXPECT_FALSE(Parse({"--runs", "1"}).options.plain);
 }
 
 TEST(Options, LongAndShortFormsSetEveryOption)
@@ -85,6 +104,7 @@ TEST(Options, BadValuesGiveOneLineAndStatusTwo)
         {"--runs", "0"}, {"--runs", "1001"}, {"--runs", "two"}, {"--runs"},
         {"--seconds", "-1"}, {"--seconds", "0.09"}, {"--seconds", "3601"}, {"--seconds", "nan"},
         {"--tests", "foo"}, {"--tests", ""}, {"--warmup", "-1"}, {"--bogus"}, {"stray"}, {"--verbose=maybe"},
+        {"--sprites", "0"}, {"--sprites", "1000001"}, {"--json"},
     };
     for (const auto& arguments : cases) {
         const Parsed p = Parse(arguments);
@@ -105,7 +125,7 @@ TEST(Options, HelpNamesEveryOptionAndVersionItsNumber)
     EXPECT_EQ(help.err, "");
     for (const char* text : {"--runs", "[1 - 1000]", "=1", "--seconds", "[0.1 - 3600]", "=5", "--tests", "--warmup",
                              "[0 - 1000]", "=0", "--no-wait", "--verbose", "--version", "rotating-sprites", "130",
-                             "143"})
+                             "143", "--sprites", "[1 - 1000000]", "=2000", "--json", "--csv", "--markdown", "--env"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 
     const Parsed version = Parse({"--version"});

@@ -16,10 +16,20 @@ double ToMicroseconds(double ms)
     return std::round(ms * 1000) / 1000;
 }
 
+// Over all the runs' frames together, where "first" would mean nothing.
+ordered_json PooledFrameTimesJson(const FrameTimeSummary& s)
+{
+    return {{"median", ToMicroseconds(s.medianMs)},
+            {"p90", ToMicroseconds(s.p90Ms)},
+            {"p99", ToMicroseconds(s.p99Ms)},
+            {"max", ToMicroseconds(s.maxMs)}};
+}
+
 ordered_json FrameTimesJson(const FrameTimeSummary& s)
 {
-    return {{"median", ToMicroseconds(s.medianMs)}, {"p90", ToMicroseconds(s.p90Ms)}, {"p99", ToMicroseconds(s.p99Ms)},
-            {"max", ToMicroseconds(s.maxMs)},       {"first", ToMicroseconds(s.firstMs)}};
+    ordered_json times = PooledFrameTimesJson(s);
+    times["first"] = ToMicroseconds(s.firstMs);
+    return times;
 }
 
 ordered_json TrialJson(const TrialResult& trial)
@@ -28,7 +38,7 @@ ordered_json TrialJson(const TrialResult& trial)
     for (double ms : trial.frameMs)
         times.push_back(ToMicroseconds(ms));
     return {{"frames", trial.frames},
-            {"seconds", ToMicroseconds(trial.seconds * 1000) / 1000},
+            {"seconds", std::round(trial.seconds * 1e6) / 1e6},
             {"frame_ms", FrameTimesJson(SummariseFrameTimes(trial.frameMs))},
             {"frame_times_ms", std::move(times)}};
 }
@@ -38,7 +48,7 @@ ordered_json SideSummaryJson(const SideSummary& side)
     return {{"median_frames", side.counts.median},
             {"min_frames", side.counts.min},
             {"max_frames", side.counts.max},
-            {"frame_ms", FrameTimesJson(side.frameTimes)}};
+            {"frame_ms", PooledFrameTimesJson(side.frameTimes)}};
 }
 
 ordered_json SummaryJson(const TestSummary& summary)
