@@ -11,6 +11,7 @@
 #include "progress.h"
 #include "schedule.h"
 #include "summary.h"
+#include "sweep.h"
 #include "warnings.h"
 
 #include <unistd.h>
@@ -21,11 +22,11 @@
 const std::vector<TestRow>& TestSequence()
 {
     static const std::vector<TestRow> sequence = {
-        {kWorkloadNames[0], "1/ Test : sprites", SpritesSDL, SpritesSFML},
-        {kWorkloadNames[1], "2/ Test : alpha-blended sprites", AlphaSpritesSDL, AlphaSpritesSFML},
-        {kWorkloadNames[2], "3/ Test : rotating sprites", RotatingSpritesSDL, RotatingSpritesSFML},
-        {kWorkloadNames[3], "4/ Test : static text", StaticTextSDL, StaticTextSFML},
-        {kWorkloadNames[4], "5/ Test : dynamic text", DynamicTextSDL, DynamicTextSFML},
+        {kWorkloadNames[0], "1/ Test : sprites", SpritesSDL, SpritesSFML, true},
+        {kWorkloadNames[1], "2/ Test : alpha-blended sprites", AlphaSpritesSDL, AlphaSpritesSFML, true},
+        {kWorkloadNames[2], "3/ Test : rotating sprites", RotatingSpritesSDL, RotatingSpritesSFML, true},
+        {kWorkloadNames[3], "4/ Test : static text", StaticTextSDL, StaticTextSFML, false},
+        {kWorkloadNames[4], "5/ Test : dynamic text", DynamicTextSDL, DynamicTextSFML, false},
     };
     return sequence;
 }
@@ -65,6 +66,24 @@ std::string PacedFramesWarning(const TrialStep& step, int hertz)
     return text.str();
 }
 
+// The hooks every schedule shares: the progress line, the line per trial,
+// and the warning after an SFML trial paced by a display's refresh.
+ScheduleHooks TrialHooks(const Options& options, ProgressOutput& progress, std::vector<std::string>& warnings)
+{
+    ScheduleHooks hooks;
+    hooks.beforeTrial = [&](const TrialStep& step) { ShowProgress(progress, step); };
+    hooks.afterTrial = [&options, &progress, &warnings](const TrialStep& step, const TrialResult& result) {
+        ShowTrial(progress, step, result);
+        if (options.plain || step.side != Side::kSFML)
+            return;
+        if (const std::optional<int> hertz = PacedRefreshRate(result.frameMs)) {
+            warnings.push_back(PacedFramesWarning(step, *hertz));
+            ShowWarning(progress, warnings.back());
+        }
+    };
+    return hooks;
+}
+
 }  // namespace
 
 int RunBenchmark(const Options& options)
@@ -87,7 +106,7 @@ int RunBenchmark(const Options& options)
 
     ProgressOutput progress;
     progress.err = &std::cerr;
-    progress.showLine = IsMeasurementMode(options) && isatty(STDERR_FILENO);
+    progress.showLine = (IsMeasurementMode(options) || options.sweep) && isatty(STDERR_FILENO);
     progress.verbose = options.verbose;
     progress.budgetSeconds = options.seconds;
 
@@ -95,33 +114,35 @@ int RunBenchmark(const Options& options)
     for (const std::string& warning : warnings)
         ShowWarning(progress, warning);
 
-    ScheduleHooks hooks;
-    hooks.beforeTrial = [&](const TrialStep& step) { ShowProgress(progress, step); };
-    hooks.afterTrial = [&](const TrialStep& step, const TrialResult& result) {
-        ShowTrial(progress, step, result);
-        if (options.plain || step.side != Side::kSFML)
-            return;
-        if (const std::optional<int> hertz = PacedRefreshRate(result.frameMs)) {
-            warnings.push_back(PacedFramesWarning(step, *hertz));
-            ShowWarning(progress, warnings.back());
+    ScheduleHooks hooks = TrialHooks(options, progress, warnings);
+    Measurement measurement;
+    Sweep sweep;
+    if (options.sweep) {
+        if (options.testsGiven && !TestSequence()[static_cast<size_t>(options.tests.back())].spriteTest)
+            ShowWarning(progress, "note: the sweep skips the text tests: their work does not depend on the sprites");
+        sweep = RunSweep(options, hooks, [&](int, int sprites) {
+            progress.context = "at " + std::to_string(sprites) + " sprites, ";
+        });
+        ClearProgress(progress);
+        WriteSweepReport(report, sweep);
+    } else {
+        if (!IsMeasurementMode(options)) {
+            hooks.beforeMeasuredPair = [&](int test) {
+                report << TestSequence()[static_cast<size_t>(test)].heading << std::endl;
+            };
+            hooks.afterMeasuredPair = [&](int, const PairResult& pair) {
+                WriteReport(report, pair.sdl.frames, pair.sfml.frames);
+            };
         }
-    };
-    if (!IsMeasurementMode(options)) {
-        hooks.beforeMeasuredPair = [&](int test) {
-            report << TestSequence()[static_cast<size_t>(test)].heading << std::endl;
-        };
-        hooks.afterMeasuredPair = [&](int, const PairResult& pair) {
-            WriteReport(report, pair.sdl.frames, pair.sfml.frames);
-        };
+        measurement = RunSchedule(options, hooks);
+        ClearProgress(progress);
+        if (IsMeasurementMode(options))
+            WriteMeasurementReport(report, measurement, options);
     }
-    const Measurement measurement = RunSchedule(options, hooks);
-    ClearProgress(progress);
 
-    if (IsMeasurementMode(options))
-        WriteMeasurementReport(report, measurement, options);
-    const Results results{options, environment, warnings, measurement};
+    const Results results{options, environment, warnings, measurement, options.sweep ? &sweep : nullptr};
     const bool exported = WriteExports(*exports, results, std::cout, std::cerr);
-    if (measurement.interrupted)
+    if (measurement.interrupted || sweep.interrupted)
         return StatusForSignal(StopSignal());
     if (!ExportsToStandardOutput(*exports)) {
         std::cout << "Press enter to exit..." << std::endl;

@@ -15,6 +15,7 @@ struct TestRow {
     const char* heading;
     TestFunction sdl;
     TestFunction sfml;
+    bool spriteTest;  // draws the sprite field, whose size --sprites sets
 };
 
 // The tests in the order they run.

@@ -25,6 +25,12 @@ const char* const kFooter =
     "odd runs), and the report comes at the end: per side the median count, its range and frame\n"
     "times; the median of the per-run ratios with a 95% confidence interval; and a verdict.\n"
     "\n"
+    "--sweep runs each selected sprite test at 250, 500, 1000, ... sprites and reports per test a\n"
+    "table of frames per second (the median over --runs) for each side, the slope of log fps\n"
+    "against log sprites over the larger half of the counts (-1: cost in proportion to the\n"
+    "sprites; near 0: a fixed cost per frame), and the sprites each side holds at 60 and at 30\n"
+    "fps, interpolated on log-log axes. The text tests do not depend on the count and are skipped.\n"
+    "\n"
     "Exports: --json, --csv and --markdown each take a FILE, or - for standard output in place of\n"
     "the report. Every path is checked before the first test; each file is written at the end\n"
     "under a temporary name beside it, then renamed into place. With any option the program also\n"
@@ -120,6 +126,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_option("--csv", options.csvPath, "Write one row per test, run and side as CSV to FILE")->type_name("FILE");
     app.add_option("--markdown", options.markdownPath, "Write the summary as a Markdown table to FILE")
         ->type_name("FILE");
+    app.add_flag("--sweep", options.sweep,
+                 "For each selected sprite test, run both sides at 250, 500, 1000, ... sprites, doubling, until "
+                 "both fall below 10 fps or the count reaches 256000; --seconds defaults to 2 here");
     app.add_flag("--env", options.printEnvironment,
                  "Print the environment (library versions, OpenGL, X server, machine, build) and exit");
 
@@ -142,6 +151,14 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
             return 2;
         }
         options.tests = *tests;
+        options.testsGiven = true;
+    }
+    if (options.sweep && !app.count("--seconds"))
+        options.seconds = 2;
+    // The first three tests draw the sprite field.
+    if (options.sweep && options.tests.front() > 2) {
+        err << "sdl-sfml-bench: --sweep: no sprite test selected (see --help)" << std::endl;
+        return 2;
     }
     return std::nullopt;
 }

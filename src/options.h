@@ -11,7 +11,7 @@
 
 struct Options {
     int runs = 1;
-    double seconds = 5.0;
+    double seconds = 5.0;  // 2 in a sweep unless given
     std::vector<int> tests = {0, 1, 2, 3, 4};  // indices into TestSequence(), in its order
     int warmup = 0;
     int sprites = 2000;  // in the field of each sprite test
@@ -19,6 +19,8 @@ struct Options {
     bool verbose = false;
     std::string jsonPath, csvPath, markdownPath;  // empty: not asked for; "-": standard output
     bool printEnvironment = false;
+    bool sweep = false;
+    bool testsGiven = false;  // --tests named the tests, rather than all by default
     // No argument at all: the plain benchmark, which prints its report and
     // nothing else of its own.
     bool plain = true;

@@ -54,7 +54,8 @@ void ShowProgress(ProgressOutput& output, const TrialStep& step)
     const double soFar = std::chrono::duration<double>(std::chrono::steady_clock::now() - output.started).count();
     // Back to the start of the line, the new text, and the rest of the old
     // one erased.
-    *output.err << '\r' << ProgressText(step, EstimateSecondsLeft(step, soFar, output.budgetSeconds)) << "\033[K"
+    *output.err << '\r' << output.context << ProgressText(step, EstimateSecondsLeft(step, soFar, output.budgetSeconds))
+                << "\033[K"
                 << std::flush;
     output.lineShown = true;
 }

@@ -27,6 +27,7 @@ struct ProgressOutput {
     double budgetSeconds = 0;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     bool lineShown = false;
+    std::string context;  // put before the progress text, as "at 4000 sprites: "
 };
 
 void ShowProgress(ProgressOutput& output, const TrialStep& step);

@@ -24,6 +24,14 @@ std::string CsvExport(const Results& results)
     const char* const end = "\r\n";
     std::ostringstream csv;
     csv.precision(10);
+    if (results.sweep) {
+        csv << "test,sprites,sdl_fps,sfml_fps" << end;
+        for (const SweepResults& test : results.sweep->tests)
+            for (const SweepPoint& point : test.points)
+                csv << CsvField(TestSequence()[static_cast<size_t>(test.test)].name) << ',' << point.sprites << ','
+                    << point.sdlRate << ',' << point.sfmlRate << end;
+        return csv.str();
+    }
     csv << "test,run,side,first,frames,seconds,median_ms,p90_ms,p99_ms,max_ms,first_frame_ms" << end;
     for (const TestResults& test : results.measurement.tests) {
         const std::string name = CsvField(TestSequence()[static_cast<size_t>(test.test)].name);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The results as CSV (RFC 4180): a header row, then one row per test, run
-// and side, with the frame times in milliseconds.
+// and side, with the frame times in milliseconds; in a sweep, one row per
+// test and sprite count, with each side's frames per second.
 
 #include "export/results.h"
 

@@ -67,6 +67,46 @@ ordered_json SummaryJson(const TestSummary& summary)
             {"verdict", VerdictKey(summary.ratio.verdict)}};
 }
 
+ordered_json RunsJson(const std::vector<PairResult>& pairs)
+{
+    ordered_json runs = ordered_json::array();
+    for (const PairResult& pair : pairs)
+        runs.push_back(
+            {{"run", pair.run}, {"first", SideName(pair.first)}, {"sdl", TrialJson(pair.sdl)}, {"sfml", TrialJson(pair.sfml)}});
+    return runs;
+}
+
+ordered_json CountAtRateJson(const CountAtRate& count)
+{
+    const char* kinds[] = {"below", "between", "above"};
+    return {{"kind", kinds[count.kind]}, {"sprites", std::round(count.sprites)}};
+}
+
+ordered_json SweepTestsJson(const Sweep& sweep)
+{
+    ordered_json tests = ordered_json::array();
+    for (const SweepResults& results : sweep.tests) {
+        const TestRow& row = TestSequence()[static_cast<size_t>(results.test)];
+        ordered_json points = ordered_json::array();
+        for (const SweepPoint& point : results.points)
+            points.push_back({{"sprites", point.sprites},
+                              {"sdl_fps", point.sdlRate},
+                              {"sfml_fps", point.sfmlRate},
+                              {"runs", RunsJson(point.runs)}});
+        ordered_json sides;
+        for (const Side side : {Side::kSDL, Side::kSFML}) {
+            const std::vector<RatePoint> rates = RatePoints(results, side);
+            const std::optional<double> slope = LogLogSlope(rates);
+            sides[side == Side::kSDL ? "sdl" : "sfml"] = {
+                {"slope", slope ? ordered_json(*slope) : ordered_json(nullptr)},
+                {"sprites_at_60_fps", CountAtRateJson(SpritesAtRate(rates, 60))},
+                {"sprites_at_30_fps", CountAtRateJson(SpritesAtRate(rates, 30))}};
+        }
+        tests.push_back({{"name", row.name}, {"heading", row.heading}, {"points", std::move(points)}, {"summary", sides}});
+    }
+    return tests;
+}
+
 }  // namespace
 
 const char* VerdictKey(Verdict verdict)
@@ -92,17 +132,13 @@ std::string JsonExport(const Results& results)
     environment["warnings"] = results.warnings;
 
     ordered_json tests = ordered_json::array();
+    if (results.sweep)
+        tests = SweepTestsJson(*results.sweep);
     for (const TestResults& testResults : results.measurement.tests) {
         const TestRow& row = TestSequence()[static_cast<size_t>(testResults.test)];
-        ordered_json runs = ordered_json::array();
-        for (const PairResult& pair : testResults.runs)
-            runs.push_back({{"run", pair.run},
-                            {"first", SideName(pair.first)},
-                            {"sdl", TrialJson(pair.sdl)},
-                            {"sfml", TrialJson(pair.sfml)}});
         tests.push_back({{"name", row.name},
                          {"heading", row.heading},
-                         {"runs", std::move(runs)},
+                         {"runs", RunsJson(testResults.runs)},
                          {"summary", SummaryJson(SummariseTest(testResults))}});
     }
 
@@ -113,10 +149,11 @@ std::string JsonExport(const Results& results)
           {"warmup", options.warmup},
           {"seconds", options.seconds},
           {"tests", std::move(testNames)},
-          {"sprites", options.sprites}}},
+          {"sprites", options.sprites},
+          {"sweep", options.sweep}}},
         {"environment", std::move(environment)},
         {"tests", std::move(tests)},
-        {"interrupted", results.measurement.interrupted},
+        {"interrupted", results.measurement.interrupted || (results.sweep && results.sweep->interrupted)},
     };
     return document.dump(2) + "\n";
 }

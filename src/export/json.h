@@ -2,8 +2,9 @@
 
 // The results as one JSON object: "program", "settings", "environment"
 // (with "warnings"), "tests" (each with every run, every frame's time, and a
-// "summary") and "interrupted". Times are in milliseconds, to the
-// microsecond.
+// "summary"; in a sweep, every point with its runs, and per side the slope
+// and the sprites held at 60 and 30 fps) and "interrupted". Times are in
+// milliseconds, to the microsecond.
 
 #include "export/results.h"
 #include "statistics.h"

@@ -4,6 +4,7 @@
 #include "summary.h"
 
 #include <cmath>
+#include <iomanip>
 #include <sstream>
 
 namespace {
@@ -38,8 +39,38 @@ std::string MarkdownCell(const std::string& text)
     return escaped;
 }
 
+namespace {
+
+std::string SweepMarkdown(const Sweep& sweep)
+{
+    std::ostringstream table;
+    table << "| Test | Sprites | SDL fps | SFML fps |\n"
+          << "|:-----|--------:|--------:|---------:|\n";
+    table << std::fixed << std::setprecision(1);
+    for (const SweepResults& test : sweep.tests)
+        for (const SweepPoint& point : test.points)
+            table << "| " << MarkdownCell(TestSequence()[static_cast<size_t>(test.test)].name) << " | " << point.sprites
+                  << " | " << point.sdlRate << " | " << point.sfmlRate << " |\n";
+    table << "\n| Test | Side | Sprites at 60 fps | Sprites at 30 fps |\n"
+          << "|:-----|:-----|------------------:|------------------:|\n";
+    for (const SweepResults& test : sweep.tests)
+        for (const Side side : {Side::kSDL, Side::kSFML}) {
+            const std::vector<RatePoint> rates = RatePoints(test, side);
+            table << "| " << MarkdownCell(TestSequence()[static_cast<size_t>(test.test)].name) << " | "
+                  << SideName(side) << " | " << CountAtRateText(SpritesAtRate(rates, 60)) << " | "
+                  << CountAtRateText(SpritesAtRate(rates, 30)) << " |\n";
+        }
+    if (sweep.interrupted)
+        table << "\nInterrupted: only the points that completed are counted.\n";
+    return table.str();
+}
+
+}  // namespace
+
 std::string MarkdownExport(const Results& results)
 {
+    if (results.sweep)
+        return SweepMarkdown(*results.sweep);
     std::ostringstream table;
     table << "| Test | Runs | SDL frames | SFML frames | SFML / SDL (95% CI) | Verdict |\n"
           << "|:-----|-----:|-----------:|------------:|--------------------:|:--------|\n";

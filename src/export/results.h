@@ -6,6 +6,7 @@
 #include "environment.h"
 #include "options.h"
 #include "schedule.h"
+#include "sweep.h"
 
 #include <string>
 #include <vector>
@@ -15,4 +16,5 @@ struct Results {
     const Environment& environment;
     const std::vector<std::string>& warnings;
     const Measurement& measurement;
+    const Sweep* sweep = nullptr;  // the sweep's points, in place of the measurement's runs
 };
