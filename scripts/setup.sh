@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libsdl1.2-dev libsdl-gfx1.2-dev libsdl-ttf2.0-dev libsfml-dev libx11-dev
-  libgtest-dev xvfb xauth fonts-dejavu-core libcli11-dev libboost-dev nlohmann-json3-dev libgl-dev
+  libgtest-dev xvfb xauth fonts-dejavu-core libcli11-dev libboost-dev nlohmann-json3-dev libgl-dev python3-matplotlib python3-scipy
   "$@"
 )
 

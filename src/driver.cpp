@@ -99,6 +99,7 @@ int RunBenchmark(const Options& options)
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         return 2;
     }
+    const std::string started = UtcTimestamp();
     const Environment environment = options.plain ? Environment() : ProbeEnvironment();
     // With an export on standard output the report and the prompt go nowhere.
     std::ostringstream nowhere;
@@ -140,7 +141,7 @@ int RunBenchmark(const Options& options)
             WriteMeasurementReport(report, measurement, options);
     }
 
-    const Results results{options, environment, warnings, measurement, options.sweep ? &sweep : nullptr};
+    const Results results{options, environment, warnings, measurement, options.sweep ? &sweep : nullptr, started};
     const bool exported = WriteExports(*exports, results, std::cout, std::cerr);
     if (measurement.interrupted || sweep.interrupted)
         return StatusForSignal(StopSignal());

@@ -52,7 +52,7 @@ std::optional<int> PacedRefreshRate(const std::vector<double>& frameMs)
         return std::nullopt;
     const double median = Median(frameMs);
     const double spread = Percentile(frameMs, 75) - Percentile(frameMs, 25);
-    if (spread > 0.05 * median)
+    if (spread > 0.02 * median)
         return std::nullopt;
     for (const int hertz : {60, 75, 120, 144})
         if (std::abs(median - 1000.0 / hertz) <= 0.03 * 1000.0 / hertz)

@@ -21,6 +21,6 @@ std::optional<std::string> RendererWarning(const std::optional<std::string>& ren
 std::vector<std::string> StartWarnings(const Environment& environment);
 
 // The refresh rate (60, 75, 120 or 144 Hz) whose interval the frames' median
-// lies within 3 % of, with the middle half of the frames within 5 % of the
+// lies within 3 % of, with the middle half of the frames within 2 % of the
 // median: a sign that vertical sync paces the frames. Needs ten frames.
 std::optional<int> PacedRefreshRate(const std::vector<double>& frameMs);

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -70,6 +71,7 @@ TEST(Warnings, SoftwareRenderersBuildsAndPacedFrames)
     } cases[] = {
         {"60 Hz", steady(16.667, 100, 0.05), 60},
         {"60 Hz, 2% slow", steady(17.0, 100, 0.05), 60},
+        {"near 60 Hz, but a software renderer's spread", steady(16.9, 100, 0.5), std::nullopt},
         {"75 Hz", steady(13.333, 100, 0.1), 75},
         {"120 Hz", steady(8.333, 100, 0.05), 120},
         {"144 Hz", steady(6.944, 100, 0.05), 144},
@@ -149,6 +151,7 @@ TEST(Exports, JsonCsvAndMarkdownHoldEveryRunOfTheReport)
     EXPECT_EQ(json["settings"]["tests"], nlohmann::json({"sprites", "static-text"}));
     EXPECT_EQ(json["settings"]["sprites"], 2000);
     EXPECT_EQ(json["interrupted"], false);
+    EXPECT_TRUE(std::regex_match(json["started"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
     EXPECT_TRUE(json["environment"]["gl_renderer"].is_string());
     EXPECT_TRUE(json["environment"]["logical_cores"].is_number());
     EXPECT_TRUE(json["environment"]["warnings"].is_array());

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <ctime>
 
 using nlohmann::ordered_json;
 
@@ -109,6 +110,16 @@ ordered_json SweepTestsJson(const Sweep& sweep)
 
 }  // namespace
 
+std::string UtcTimestamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc = {};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
 const char* VerdictKey(Verdict verdict)
 {
     switch (verdict) {
@@ -144,6 +155,7 @@ std::string JsonExport(const Results& results)
 
     const ordered_json document = {
         {"program", {{"name", "sdl-sfml-bench"}, {"version", BENCH_VERSION}}},
+        {"started", results.started},
         {"settings",
          {{"runs", options.runs},
           {"warmup", options.warmup},

@@ -17,4 +17,8 @@ struct Results {
     const std::vector<std::string>& warnings;
     const Measurement& measurement;
     const Sweep* sweep = nullptr;  // the sweep's points, in place of the measurement's runs
+    std::string started;           // when the measurement began, ISO 8601 in UTC
 };
+
+// Now, as "2026-12-16T05:10:00Z".
+std::string UtcTimestamp();

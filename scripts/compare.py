@@ -1,0 +1,151 @@
+#!/usr/bin/python3
+"""Sets two results files of sdl-sfml-bench (--json) side by side.
+
+Per test and side: the median frames in each file, the change in percent,
+and a two-sided Mann-Whitney U p-value across the runs, with a verdict
+(faster, slower, or no clear change at p < 0.05). Per test also the SFML/SDL
+ratio in each file. Warns where a file has too few runs for any change to
+reach p < 0.05, and where the two environments or settings differ.
+
+    scripts/compare.py BASELINE.json CONTENDER.json [--markdown]
+"""
+
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import results  # noqa: E402
+
+PROGRAM = "compare.py"
+SIGNIFICANCE = 0.05
+COMPARED_SETTINGS = ("seconds", "sprites", "warmup")
+
+
+def smallest_p(n1, n2):
+    """The smallest two-sided p-value the exact Mann-Whitney U test can give
+    for samples of these sizes: every value of one above every value of the
+    other."""
+    if n1 == 0 or n2 == 0:
+        return 1.0
+    return min(1.0, 2 / math.comb(n1 + n2, n1))
+
+
+def compare_side(baseline, contender, side):
+    from scipy.stats import mannwhitneyu
+
+    before = results.side_frames(baseline, side)
+    after = results.side_frames(contender, side)
+    first, second = results.median(before), results.median(after)
+    change = (second - first) / first * 100 if first else float("nan")
+    p = mannwhitneyu(before, after, alternative="two-sided").pvalue if before and after else float("nan")
+    if p < SIGNIFICANCE:
+        verdict = "faster" if second > first else "slower"
+    else:
+        verdict = "no clear change"
+    return {
+        "test": baseline["name"],
+        "side": results.SIDE_NAMES[side],
+        "baseline": first,
+        "contender": second,
+        "change": change,
+        "p": p,
+        "verdict": verdict,
+        "runs": (len(before), len(after)),
+    }
+
+
+def differences(first, second, keys=None):
+    keys = keys or sorted((set(first) | set(second)) - {"warnings"})
+    return [key for key in keys if first.get(key) != second.get(key)]
+
+
+def frames(value):
+    return f"{value:g}"
+
+
+def change_text(value):
+    return "n/a" if math.isnan(value) else f"{value:+.1f}%"
+
+
+def p_text(value):
+    return "n/a" if math.isnan(value) else f"{value:.3f}"
+
+
+def table_rows(rows, ratios):
+    header = ["test", "side", "baseline frames", "contender frames", "change", "p-value", "verdict"]
+    lines = []
+    for row in rows:
+        lines.append([row["test"], row["side"], frames(row["baseline"]), frames(row["contender"]),
+                      change_text(row["change"]), p_text(row["p"]), row["verdict"]])
+    for test, before, after in ratios:
+        lines.append([test, "SFML/SDL", before, after, "", "", ""])
+    return header, lines
+
+
+def write_text(header, lines):
+    widths = [max(len(str(cell)) for cell in column) for column in zip(header, *lines)]
+    for line in [header] + lines:
+        print("  ".join(str(cell).ljust(width) for cell, width in zip(line, widths)).rstrip())
+
+
+def write_markdown(header, lines):
+    print("| " + " | ".join(header) + " |")
+    print("|" + "|".join([":---", ":---"] + ["---:"] * 4 + [":---"]) + "|")
+    for line in lines:
+        print("| " + " | ".join(str(cell).replace("|", "\\|") for cell in line) + " |")
+
+
+def main():
+    parser = results.OneLineParser(prog=PROGRAM, description=__doc__.splitlines()[0])
+    parser.add_argument("baseline", help="the results file to compare against")
+    parser.add_argument("contender", help="the results file to compare")
+    parser.add_argument("--markdown", action="store_true", help="print the table as Markdown")
+    arguments = parser.parse_args()
+    try:
+        baseline = results.load(arguments.baseline)
+        contender = results.load(arguments.contender)
+    except results.ResultsError as error:
+        results.fail(PROGRAM, str(error))
+    if results.is_sweep(baseline) or results.is_sweep(contender):
+        results.fail(PROGRAM, "sweeps are not compared; give two files of repeated runs")
+
+    warnings = []
+    differing = differences(baseline["environment"], contender["environment"])
+    if differing:
+        warnings.append("the environments differ in " + ", ".join(differing))
+    differing = differences(baseline["settings"], contender["settings"], COMPARED_SETTINGS)
+    if differing:
+        warnings.append("the settings differ in " + ", ".join(differing) + ": the frame counts are not alike")
+
+    contender_tests = {test["name"]: test for test in contender["tests"]}
+    rows, ratios = [], []
+    for test in baseline["tests"]:
+        other = contender_tests.get(test["name"])
+        if other is None:
+            warnings.append(f"{test['name']} is only in the baseline")
+            continue
+        for side in results.SIDES:
+            row = compare_side(test, other, side)
+            rows.append(row)
+            if smallest_p(*row["runs"]) >= SIGNIFICANCE:
+                warnings.append(f"with {row['runs'][0]} and {row['runs'][1]} runs no change can reach "
+                                f"p < {SIGNIFICANCE}: take at least 4 runs in each file")
+        ratios.append((test["name"], results.ratio_text(test["summary"]["ratio"]),
+                       results.ratio_text(other["summary"]["ratio"])))
+    for name in contender_tests:
+        if name not in {test["name"] for test in baseline["tests"]}:
+            warnings.append(f"{name} is only in the contender")
+    if not rows:
+        results.fail(PROGRAM, "the two files have no test in common")
+
+    for warning in dict.fromkeys(warnings):
+        print(f"{PROGRAM}: warning: {warning}", file=sys.stderr)
+    header, lines = table_rows(rows, ratios)
+    (write_markdown if arguments.markdown else write_text)(header, lines)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,136 @@
+"""Reading the results files that sdl-sfml-bench writes with --json.
+
+Shared by plot.py and compare.py: loading and checking a file, and the
+figures both draw from it. A file that is not a results file, or lacks a
+field, raises ResultsError with a one-line reason.
+"""
+
+import argparse
+import json
+import statistics
+import sys
+
+SIDES = ("sdl", "sfml")
+SIDE_NAMES = {"sdl": "SDL", "sfml": "SFML"}
+
+
+class ResultsError(Exception):
+    pass
+
+
+class OneLineParser(argparse.ArgumentParser):
+    """An argument parser whose errors are one line and status 2."""
+
+    def error(self, message):
+        fail(self.prog, message)
+
+
+def fail(program, message):
+    print(f"{program}: {message}", file=sys.stderr)
+    sys.exit(2)
+
+
+def _require(mapping, key, kind, where):
+    if not isinstance(mapping, dict) or key not in mapping:
+        raise ResultsError(f"{where} has no '{key}'")
+    value = mapping[key]
+    if not isinstance(value, kind) or isinstance(value, bool) and kind is not bool:
+        raise ResultsError(f"'{key}' in {where} is not what a results file holds")
+    return value
+
+
+def _check_trial(trial, where):
+    _require(trial, "frames", int, where)
+    _require(trial, "seconds", (int, float), where)
+    times = _require(trial, "frame_times_ms", list, where)
+    if not all(isinstance(t, (int, float)) for t in times):
+        raise ResultsError(f"{where} has frame times that are not numbers")
+
+
+def _check_runs(runs, where):
+    for run in runs:
+        _require(run, "run", int, where)
+        for side in SIDES:
+            _check_trial(_require(run, side, dict, where), f"{where}, run {run['run']}, {side}")
+
+
+def load(path):
+    """The results file at path, checked; raises ResultsError."""
+    try:
+        with open(path, encoding="utf-8") as file:
+            document = json.load(file)
+    except OSError as error:
+        raise ResultsError(f"cannot read {path}: {error.strerror}") from None
+    except (json.JSONDecodeError, UnicodeDecodeError):
+        raise ResultsError(f"{path} is not JSON") from None
+    if not isinstance(document, dict) or document.get("program", {}).get("name") != "sdl-sfml-bench":
+        raise ResultsError(f"{path} is not a results file of sdl-sfml-bench")
+    where = path
+    settings = _require(document, "settings", dict, where)
+    _require(document, "environment", dict, where)
+    tests = _require(document, "tests", list, where)
+    for test in tests:
+        name = _require(test, "name", str, f"a test of {where}")
+        if settings.get("sweep"):
+            for point in _require(test, "points", list, f"{name} in {where}"):
+                _require(point, "sprites", int, f"a point of {name}")
+                for side in SIDES:
+                    _require(point, f"{side}_fps", (int, float), f"a point of {name}")
+                _check_runs(_require(point, "runs", list, f"a point of {name}"), f"{name} at {point['sprites']}")
+            _require(test, "summary", dict, f"{name} in {where}")
+        else:
+            _check_runs(_require(test, "runs", list, f"{name} in {where}"), f"{name} in {where}")
+            summary = _require(test, "summary", dict, f"{name} in {where}")
+            _require(summary, "ratio", dict, f"the summary of {name}")
+    return document
+
+
+def is_sweep(document):
+    return bool(document["settings"].get("sweep"))
+
+
+def frames_per_second(trial):
+    """A trial's frames over the time they took; 0 when it showed none."""
+    if not trial["frame_times_ms"] or trial["seconds"] <= 0:
+        return 0.0
+    return len(trial["frame_times_ms"]) / trial["seconds"]
+
+
+def side_rates(test, side):
+    """Frames per second of each run of a test, on one side."""
+    return [frames_per_second(run[side]) for run in test["runs"]]
+
+
+def side_frames(test, side):
+    """The frame count of each run of a test, on one side."""
+    return [run[side]["frames"] for run in test["runs"]]
+
+
+def median(values):
+    return statistics.median(values) if values else 0.0
+
+
+def ratio_text(ratio):
+    """'66% (53% to 77%)', '66%' without an interval, '-' when not comparable."""
+    if not ratio or ratio.get("percent") is None:
+        return "-"
+    text = f"{ratio['percent']}%"
+    interval = ratio.get("interval")
+    if interval:
+        text += f" ({round(interval['low'] * 100)}% to {round(interval['high'] * 100)}%)"
+    return text
+
+
+def environment_line(environment):
+    """Renderer, CPU and library versions in one line."""
+    parts = [
+        environment.get("gl_renderer", "no OpenGL renderer recorded"),
+        environment.get("cpu_model", "unknown CPU"),
+        "SDL {} (SDL_ttf {}, SDL_gfx {}), SFML {}".format(
+            environment.get("sdl_version", "?"),
+            environment.get("sdl_ttf_version", "?"),
+            environment.get("sdl_gfx_version", "?"),
+            environment.get("sfml_version", "?"),
+        ),
+    ]
+    return " | ".join(parts)

@@ -1,0 +1,139 @@
+"""Tests of scripts/plot.py and scripts/compare.py on results files that the
+benchmark program writes in short runs. Run by CTest, which sets
+BENCH_PROGRAM, BENCH_INPUT_DIR and BENCH_SCRIPTS."""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import matplotlib.image
+import numpy
+
+PROGRAM = os.environ["BENCH_PROGRAM"]
+INPUT_DIR = os.environ["BENCH_INPUT_DIR"]
+SCRIPTS = os.environ["BENCH_SCRIPTS"]
+SDL_COLOUR = (0x2F, 0x6D, 0xB5)
+SFML_COLOUR = (0xE0, 0x7B, 0x00)
+
+
+def run(command, cwd):
+    return subprocess.run(command, cwd=cwd, capture_output=True, text=True, timeout=240)
+
+
+def pixels_near(image, colour, tolerance=8):
+    rgb = (image[:, :, :3] * 255).round()
+    return int((numpy.abs(rgb - numpy.array(colour)).max(axis=2) <= tolerance).sum())
+
+
+class Scripts(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="bench-scripts-")
+        for name in ["image%d.bmp" % k for k in range(1, 6)] + ["cheeseburger.ttf"]:
+            shutil.copy(os.path.join(INPUT_DIR, name), cls.dir)
+
+        def measure(name, *arguments):
+            done = run([PROGRAM, "--no-wait", "--json", name, *arguments], cls.dir)
+            assert done.returncode == 0, done.stderr
+            return os.path.join(cls.dir, name)
+
+        cls.runs = measure("runs.json", "--runs", "2", "--seconds", "0.3", "--tests", "sprites,static-text")
+        cls.single = measure("single.json", "--seconds", "0.3", "--tests", "dynamic-text")
+        cls.sweep = measure("sweep.json", "--sweep", "--seconds", "0.2", "--tests", "sprites")
+        # The same test with 16 times the sprites: clearly slower on both sides.
+        cls.few = measure("few.json", "--runs", "4", "--seconds", "0.2", "--tests", "sprites", "--sprites", "250")
+        cls.many = measure("many.json", "--runs", "4", "--seconds", "0.2", "--tests", "sprites", "--sprites", "4000")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir)
+
+    def script(self, name, *arguments):
+        return run([os.path.join(SCRIPTS, name), *arguments], self.dir)
+
+    def check_chart(self, results, chart):
+        done = self.script("plot.py", results, "-o", chart)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        image = matplotlib.image.imread(os.path.join(self.dir, chart))
+        height, width = image.shape[:2]
+        self.assertGreater(width, 600)
+        self.assertGreater(height, 500)
+        self.assertGreater(image[:, :, :3].std(), 0.05, "the chart is blank")
+        self.assertGreater(pixels_near(image, SDL_COLOUR), 200, "no SDL colour")
+        self.assertGreater(pixels_near(image, SFML_COLOUR), 200, "no SFML colour")
+
+    def test_plot_draws_runs_a_single_run_and_a_sweep(self):
+        for results, chart in ((self.runs, "runs.png"), (self.single, "single.png"), (self.sweep, "sweep.png")):
+            with self.subTest(results=os.path.basename(results)):
+                self.check_chart(results, chart)
+
+    def test_plot_writes_svg(self):
+        done = self.script("plot.py", self.runs, "-o", "chart.svg")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(os.path.join(self.dir, "chart.svg"), encoding="utf-8") as svg:
+            text = svg.read()
+        self.assertIn("<svg", text)
+        self.assertIn("#2f6db5", text)
+        self.assertIn("#e07b00", text)
+
+    def test_compare_finds_a_known_difference(self):
+        done = self.script("compare.py", self.few, self.many)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        rows = [line.split() for line in done.stdout.splitlines()]
+        verdicts = {(row[0], row[1]): row for row in rows if len(row) > 2 and row[1] in ("SDL", "SFML")}
+        for side in ("SDL", "SFML"):
+            row = verdicts[("sprites", side)]
+            self.assertEqual(row[-1], "slower", done.stdout)
+            self.assertLess(float(row[-2]), 0.05)
+        self.assertIn("settings differ in sprites", done.stderr)
+        self.assertIn("SFML/SDL", done.stdout)
+
+    def test_compare_finds_no_change_between_a_file_and_itself(self):
+        for markdown in ((), ("--markdown",)):
+            done = self.script("compare.py", self.runs, self.runs, *markdown)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            body = [line for line in done.stdout.splitlines() if " SDL " in line or " SFML " in line]
+            self.assertEqual(len(body), 4)
+            for line in body:
+                self.assertIn("no clear change", line)
+                self.assertIn("+0.0%", line)
+            self.assertIn("can reach p < 0.05", done.stderr)
+            self.assertNotIn("environments differ", done.stderr)
+        self.assertTrue(done.stdout.startswith("| test | side |"))
+
+    def test_bad_input_is_one_line_and_status_two(self):
+        def write(name, content):
+            path = os.path.join(self.dir, name)
+            with open(path, "w", encoding="utf-8") as file:
+                file.write(content)
+            return path
+
+        with open(self.runs, encoding="utf-8") as file:
+            cut = json.load(file)
+        del cut["tests"][0]["runs"]
+        cases = [
+            ("plot.py", "missing.json", "-o", "x.png"),
+            ("plot.py", write("text.json", "not json at all"), "-o", "x.png"),
+            ("plot.py", write("other.json", '{"name": "something else"}'), "-o", "x.png"),
+            ("plot.py", write("cut.json", json.dumps(cut)), "-o", "x.png"),
+            ("plot.py", self.runs, "-o", "chart.gif"),
+            ("plot.py", self.runs),
+            ("compare.py", self.runs, "missing.json"),
+            ("compare.py", write("cut2.json", json.dumps(cut)), self.runs),
+            ("compare.py", self.sweep, self.runs),
+            ("compare.py", self.runs),
+        ]
+        for case in cases:
+            with self.subTest(case=case):
+                done = self.script(*case)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stderr.count("\n"), 1, done.stderr)
+                self.assertNotIn("Traceback", done.stderr)
+                self.assertFalse(os.path.exists(os.path.join(self.dir, "x.png")))
+
+
+if __name__ == "__main__":
+    unittest.main()
