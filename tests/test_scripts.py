@@ -75,9 +75,8 @@ class Scripts(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         with open(os.path.join(self.dir, "chart.svg"), encoding="utf-8") as svg:
             text = svg.read()
-        self.assertIn("<svg", text)
-        self.assertIn("#2f6db5", text)
-        self.assertIn("#e07b00", text)
+        self.assertTrue(text.lstrip().startswith("<?xml") and "<svg" in text, "not an SVG file")
+        self.assertTrue("#2f6db5" in text and "#e07b00" in text, "a library's colour is missing")
 
     def test_compare_finds_a_known_difference(self):
         done = self.script("compare.py", self.few, self.many)
