@@ -101,6 +101,9 @@ def draw_sweep(plt, document):
                                   textcoords="offset points", fontsize=7, color=COLOURS[side])
     axis.set_xscale("log")
     axis.set_yscale("log")
+    counts = sorted({point["sprites"] for test in document["tests"] for point in test["points"]})
+    axis.set_xticks(counts, [str(count) for count in counts])
+    axis.minorticks_off()
     axis.set_xlabel("sprites")
     axis.set_ylabel("frames per second (median run)")
     axis.set_title(f"{document['settings'].get('seconds', '?')} s a side per point; "

@@ -269,13 +269,7 @@ TEST(Exports, AnInterruptedMeasurementWritesItsCompleteRuns)
     ProgramCall call;
     call.arguments = {"--runs", "3", "--seconds", "0.3", "--tests", "static-text", "--verbose", "--json", "out.json"};
     call.timeLimitSeconds = 60;
-    bool sent = false;
-    call.watch = [&](const WatchedProgram& program) {
-        if (!sent && program.errors.find("run 2 of 3, static-text, SFML") != std::string::npos) {
-            kill(program.pid, SIGINT);
-            sent = true;
-        }
-    };
+    call.watch = SignalWhenErrorsShow("run 2 of 3, static-text, SFML", SIGINT);
     const ProgramRun run = RunProgram(call);
     EXPECT_EQ(run.status, 130);
     const nlohmann::json json = nlohmann::json::parse(ReadFile("out.json"));

@@ -179,13 +179,7 @@ TEST(Signals, MeasurementModeReportsTheCompleteRuns)
         ProgramCall call;
         call.arguments = {"--runs", "3", "--seconds", "0.3", "--tests", "static-text", "--verbose"};
         call.timeLimitSeconds = 60;
-        bool sent = false;
-        call.watch = [&](const WatchedProgram& program) {
-            if (!sent && program.errors.find("run 2 of 3, static-text, SFML") != std::string::npos) {
-                kill(program.pid, signal);
-                sent = true;
-            }
-        };
+        call.watch = SignalWhenErrorsShow("run 2 of 3, static-text, SFML", signal);
         const ProgramRun run = RunProgram(call);
         EXPECT_EQ(run.status, 128 + signal);
         const std::vector<std::string> lines = Lines(run.output);

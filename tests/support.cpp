@@ -300,6 +300,16 @@ ProgramRun RunProgram(const ProgramCall& call)
     return run;
 }
 
+std::function<void(const WatchedProgram&)> SignalWhenErrorsShow(const std::string& text, int signal)
+{
+    return [text, signal, sent = false](const WatchedProgram& program) mutable {
+        if (!sent && program.errors.find(text) != std::string::npos) {
+            kill(program.pid, signal);
+            sent = true;
+        }
+    };
+}
+
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment, Input input, const std::string& text,
                       int timeLimitSeconds)

@@ -133,6 +133,9 @@ struct ProgramCall {
 };
 ProgramRun RunProgram(const ProgramCall& call);
 
+// A watcher that sends the signal once the error stream shows the text.
+std::function<void(const WatchedProgram&)> SignalWhenErrorsShow(const std::string& text, int signal);
+
 // Runs a program in the current directory with the arguments, with the
 // environment changed as given ("NAME=VALUE" sets, "NAME" unsets), and
 // collects its standard output and error stream. It is killed after the time
