@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds (Release) and runs the benchmark. Without a display it runs
-# under a virtual X server; the report still comes to this terminal.
+# Sets up, builds (Release) and runs the benchmark, with the arguments given
+# here. Without a display it runs under a virtual X server; the report still
+# comes to this terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/xvfb.sh
@@ -11,6 +12,6 @@ cmake --build build -j"$(nproc)" >&2
 
 cd build
 if [ -n "${DISPLAY:-}" ]; then
-  exec ./sdl-sfml-bench
+  exec ./sdl-sfml-bench "$@"
 fi
-run_under_xvfb ./sdl-sfml-bench
+run_under_xvfb ./sdl-sfml-bench "$@"
