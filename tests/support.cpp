@@ -80,12 +80,22 @@ int CountViewableWindows()
     return static_cast<int>(std::count_if(windows.begin(), windows.end(), [](const TopLevelWindow& w) { return w.viewable; }));
 }
 
+namespace {
+// A window may close between listing it and asking after it; Xlib's own
+// handler would end the test process on the error that follows.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+}  // namespace
+
 std::vector<TopLevelWindow> TopLevelWindows(const char* displayName)
 {
     std::vector<TopLevelWindow> windows;
     Display* display = XOpenDisplay(displayName);
     if (!display)
         return windows;
+    const auto previousHandler = XSetErrorHandler(IgnoreXError);
     Window root, parent;
     Window* children = nullptr;
     unsigned count = 0;
@@ -107,6 +117,8 @@ std::vector<TopLevelWindow> TopLevelWindows(const char* displayName)
         }
         XFree(children);
     }
+    XSync(display, False);
+    XSetErrorHandler(previousHandler);
     XCloseDisplay(display);
     return windows;
 }
