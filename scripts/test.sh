@@ -14,7 +14,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 (cd build && run_under_xvfb ctest --output-on-failure)
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENCH_SANITIZE=ON
+# -O1 -g1: enough for the sanitizers' stack traces, and a third quicker to
+# build than the usual -O2 -g.
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DBENCH_SANITIZE=ON
 cmake --build build-sanitize -j"$jobs"
 # The Python scripts' tests ran against the Release build; they add nothing
 # here. Mesa's GL driver is preloaded so that it is never unloaded: what it keeps
