@@ -42,30 +42,33 @@ TEST(Random, FloatReachesBothEndsOfItsRange)
 }
 
 // The SDL side reseeds and scatters its records; the SFML side then scatters
-// its sprites from where the sequence stands, image before x before y.
+// its sprites from where the sequence stands, image before x before y. Each
+// field holds as many sprites as asked for.
 TEST(Random, SfmlSpritesContinueTheSequenceTheSdlSpritesLeft)
 {
     SpriteFieldSDL sdl;
     for (SDL_Surface*& image : sdl.images)
         image = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 32, 0, 0, 0, 0);
-    SpriteFieldSFML sfml;
+    for (const int count : {kSpriteCount, 7}) {
+        SpriteFieldSFML sfml;
+        std::srand(7);
+        ScatterSpritesSDL(sdl, count);
+        ScatterSpritesSFML(sfml, count, [](sf::Sprite&) {});
 
-    std::srand(7);
-    ScatterSpritesSDL(sdl, kSpriteCount);
-    ScatterSpritesSFML(sfml, kSpriteCount, [](sf::Sprite&) {});
-
-    std::srand(7);
-    for (const SpriteRecordSDL& record : sdl.records) {
-        ASSERT_EQ(record.image, sdl.images[std::rand() % 5]);
-        ASSERT_EQ(record.rect.x, std::rand() % 700);
-        ASSERT_EQ(record.rect.y, std::rand() % 500);
-    }
-    ASSERT_EQ(sfml.sprites.size(), static_cast<size_t>(kSpriteCount));
-    for (const sf::Sprite& sprite : sfml.sprites) {
-        ASSERT_EQ(sprite.getTexture(), &sfml.textures[std::rand() % 5]);
-        const float x = FloatInRange(std::rand(), 0, 700);
-        const float y = FloatInRange(std::rand(), 0, 500);
-        ASSERT_EQ(sprite.getPosition(), sf::Vector2f(x, y));
+        std::srand(7);
+        ASSERT_EQ(sdl.records.size(), static_cast<size_t>(count));
+        for (const SpriteRecordSDL& record : sdl.records) {
+            ASSERT_EQ(record.image, sdl.images[std::rand() % 5]);
+            ASSERT_EQ(record.rect.x, std::rand() % 700);
+            ASSERT_EQ(record.rect.y, std::rand() % 500);
+        }
+        ASSERT_EQ(sfml.sprites.size(), static_cast<size_t>(count));
+        for (const sf::Sprite& sprite : sfml.sprites) {
+            ASSERT_EQ(sprite.getTexture(), &sfml.textures[std::rand() % 5]);
+            const float x = FloatInRange(std::rand(), 0, 700);
+            const float y = FloatInRange(std::rand(), 0, 500);
+            ASSERT_EQ(sprite.getPosition(), sf::Vector2f(x, y));
+        }
     }
     FreeSpriteImagesSDL(sdl);
 }
