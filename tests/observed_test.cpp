@@ -10,6 +10,8 @@
 #include "sprite_checks.h"
 #include "text_checks.h"
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -27,7 +29,7 @@ struct Observed {
 
 // Runs the test function with a short budget, reading back every frame it
 // draws and keeping the last.
-Observed Observe(TestFunction test, int sprites = kSpriteCount)
+Observed Observe(TestFunction test, int sprites = kSpriteCount, double seconds = kShortBudget)
 {
     Observed observed;
     FrameObserver observer;
@@ -40,11 +42,11 @@ Observed Observe(TestFunction test, int sprites = kSpriteCount)
         ++observed.framesSeen;
     };
     Trial trial;
-    trial.seconds = kShortBudget;
+    trial.seconds = seconds;
     trial.sprites = sprites;
     trial.frameTimes = &observed.times;
     trial.observer = &observer;
-    PrepareFrameTimes(observed.times, kShortBudget);
+    PrepareFrameTimes(observed.times, seconds);
     observed.called = FrameTimes::Clock::now();
     observed.result = test(trial);
     return observed;
@@ -54,7 +56,7 @@ Observed Observe(TestFunction test, int sprites = kSpriteCount)
 // call, before the first frame; and the loop ended only once its budget had
 // passed on its own clock (SDL's whole milliseconds may run up to one
 // millisecond ahead of the recording clock).
-void ExpectRanForItsBudget(const Observed& observed)
+void ExpectRanForItsBudget(const Observed& observed, double seconds = kShortBudget)
 {
     // A slow build may show a single frame in the budget, a count that
     // cannot be told from a failed set-up but by the frames recorded.
@@ -63,7 +65,17 @@ void ExpectRanForItsBudget(const Observed& observed)
     EXPECT_EQ(observed.framesSeen, observed.result);
     EXPECT_GT(observed.times.start, observed.called);
     EXPECT_GT(observed.times.shown.front(), observed.times.start);
-    EXPECT_GE(RecordedSeconds(observed.times), kShortBudget - 0.0015);
+    EXPECT_GE(RecordedSeconds(observed.times), seconds - 0.0015);
+}
+
+// About the angle the rotating sprites had in the last frame: 100 degrees a
+// second from the timer's start to when that frame began, give or take the
+// clock read inside it.
+double LastFrameAngle(const Observed& observed)
+{
+    const std::vector<FrameTimes::Clock::time_point>& shown = observed.times.shown;
+    const FrameTimes::Clock::time_point began = shown.size() > 1 ? shown[shown.size() - 2] : observed.times.start;
+    return 100 * std::chrono::duration<double>(began - observed.times.start).count();
 }
 
 std::set<std::pair<int, int>> ImageSizes()
@@ -155,13 +167,20 @@ TEST(ObservedSprites, SfmlTurnsEachSpriteAboutItsMiddle)
     }
     const Frame reference = ReferenceImage(image);
     std::srand(seed);
-    const Observed observed = Observe(RotatingSpritesSFML, 1);
-    ExpectRanForItsBudget(observed);
+    // A second, so that even a slow build turns the sprite well away from
+    // flat before its last frame, where a wrong pivot shows.
+    const Observed observed = Observe(RotatingSpritesSFML, 1, 1.0);
+    ExpectRanForItsBudget(observed, 1.0);
     const Area lit = FindPixels(observed.lastFrame, IsLit);
     EXPECT_NEAR(lit.centreX, x + reference.width / 2.0, 1.5);
     EXPECT_NEAR(lit.centreY, y + reference.height / 2.0, 1.5);
-    // Turned by about 30 degrees by the end of the budget: wider than flat.
-    EXPECT_GT(lit.right - lit.left + 1, reference.width + 5);
+    // Turned well away from flat, its box is not the image's.
+    const double angle = std::fmod(LastFrameAngle(observed), 180);
+    if (angle > 15 && angle < 165) {
+        const bool sameBox = std::abs(lit.right - lit.left + 1 - reference.width) <= 5 &&
+                             std::abs(lit.bottom - lit.top + 1 - reference.height) <= 5;
+        EXPECT_FALSE(sameBox) << "not turned at " << angle << " degrees";
+    }
 }
 
 TEST(ObservedSprites, SdlDrawsATurnedCopy)
@@ -171,7 +190,7 @@ TEST(ObservedSprites, SdlDrawsATurnedCopy)
     ExpectRanForItsBudget(observed);
     const Area lit = FindPixels(observed.lastFrame, IsLit);
     ASSERT_GT(lit.count, 0);
-    if (lit.right < kWindowWidth - 1 && lit.bottom < kWindowHeight - 1) {
+    if (lit.right < kWindowWidth - 1 && lit.bottom < kWindowHeight - 1 && LastFrameAngle(observed) > 5) {
         EXPECT_EQ(sizes.count({lit.right - lit.left + 1, lit.bottom - lit.top + 1}), 0u);
     }
 }
