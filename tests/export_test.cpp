@@ -12,37 +12,12 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> SplitLines(const std::string& text, const std::string& end = "\n")
-{
-    std::vector<std::string> lines;
-    size_t from = 0;
-    for (size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size())
-        lines.push_back(text.substr(from, at - from));
-    return lines;
-}
-
-std::set<std::string> FilesIn(const std::string& directory)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 TEST(Warnings, SoftwareRenderersBuildsAndPacedFrames)
 {
@@ -144,7 +119,7 @@ TEST(Exports, JsonCsvAndMarkdownHoldEveryRunOfTheReport)
     const ProgramRun run = RunProgram(call);
     ASSERT_EQ(run.status, 0) << run.errors;
 
-    const nlohmann::json json = nlohmann::json::parse(ReadFile("out.json"));
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("out.json"));
     EXPECT_EQ(json["program"]["name"], "sdl-sfml-bench");
     EXPECT_EQ(json["settings"]["runs"], 2);
     EXPECT_EQ(json["settings"]["seconds"], 0.3);
@@ -185,7 +160,7 @@ TEST(Exports, JsonCsvAndMarkdownHoldEveryRunOfTheReport)
         EXPECT_TRUE(summary["verdict"].is_string());
     }
 
-    const std::vector<std::string> csv = SplitLines(ReadFile("out.csv"), "\r\n");
+    const std::vector<std::string> csv = SplitLines(ReadWholeFile("out.csv"), "\r\n");
     ASSERT_EQ(csv.size(), 1u + 2 * 2 * 2);
     EXPECT_EQ(csv[0], "test,run,side,first,frames,seconds,median_ms,p90_ms,p99_ms,max_ms,first_frame_ms");
     const int sdlFrames = json["tests"][0]["runs"][1]["sdl"]["frames"];
@@ -193,7 +168,7 @@ TEST(Exports, JsonCsvAndMarkdownHoldEveryRunOfTheReport)
     for (const std::string& row : csv)
         EXPECT_EQ(std::count(row.begin(), row.end(), ','), 10) << row;
 
-    const std::vector<std::string> markdown = SplitLines(ReadFile("out.md"));
+    const std::vector<std::string> markdown = SplitLines(ReadWholeFile("out.md"));
     ASSERT_EQ(markdown.size(), 4u);
     EXPECT_EQ(markdown[2].rfind("| sprites | 2 | ", 0), 0u) << markdown[2];
     EXPECT_EQ(markdown[3].rfind("| static-text | 2 | ", 0), 0u) << markdown[3];
@@ -272,7 +247,7 @@ TEST(Exports, AnInterruptedMeasurementWritesItsCompleteRuns)
     call.watch = SignalWhenErrorsShow("run 2 of 3, static-text, SFML", SIGINT);
     const ProgramRun run = RunProgram(call);
     EXPECT_EQ(run.status, 130);
-    const nlohmann::json json = nlohmann::json::parse(ReadFile("out.json"));
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("out.json"));
     EXPECT_EQ(json["interrupted"], true);
     ASSERT_EQ(json["tests"][0]["runs"].size(), 1u);
     EXPECT_EQ(json["tests"][0]["runs"][0]["run"], 1);

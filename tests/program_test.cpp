@@ -12,18 +12,8 @@
 #include <cmath>
 #include <map>
 #include <regex>
-#include <sstream>
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 TEST(ProgramOptions, ABadCommandLineGivesOneLineOnStderrAndRunsNothing)
 {
@@ -39,7 +29,7 @@ TEST(ProgramOptions, ABadCommandLineGivesOneLineOnStderrAndRunsNothing)
         const ProgramRun run = RunProgram(call);
         EXPECT_EQ(run.status, 2) << arguments[0];
         EXPECT_EQ(run.output, "") << arguments[0];
-        EXPECT_EQ(Lines(run.errors).size(), 1u) << run.errors;
+        EXPECT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
         EXPECT_NE(run.errors.find("--help"), std::string::npos) << run.errors;
     }
 }
@@ -55,7 +45,7 @@ std::vector<VerboseTrial> VerboseTrials(const std::string& errors)
 {
     static const std::regex line(R"(run (\d+) of \d+, ([a-z-]+), (SDL|SFML): (\d+) frames, median frame [0-9.]+ ms)");
     std::vector<VerboseTrial> trials;
-    for (const std::string& text : Lines(errors)) {
+    for (const std::string& text : SplitLines(errors)) {
         std::smatch m;
         if (std::regex_match(text, m, line))
             trials.push_back({std::stoi(m[1]), m[2], m[3], std::stoi(m[4])});
@@ -85,7 +75,7 @@ TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
         counts[trials[i].test + " " + trials[i].side].push_back(trials[i].frames);
     }
 
-    const std::vector<std::string> report = Lines(run.output);
+    const std::vector<std::string> report = SplitLines(run.output);
     ASSERT_EQ(report.size(), 13u) << run.output;
     EXPECT_EQ(report[0], "1/ Test : sprites");
     EXPECT_EQ(report[6], "4/ Test : static text");
@@ -160,7 +150,7 @@ TEST(Signals, StopTheProgramInEitherHalfAndInTheFinalWait)
         std::cout << c.name << ": ended " << std::chrono::duration<double>(run.ended - signalled).count()
                   << " s after the signal\n";
         if (c.moment == kFinalWait) {
-            const std::vector<std::string> lines = Lines(run.output);
+            const std::vector<std::string> lines = SplitLines(run.output);
             ASSERT_EQ(lines.size(), 6u) << run.output;
             EXPECT_EQ(lines[0] + "\n", heading);
             EXPECT_EQ(lines[5], "Press enter to exit...");
@@ -182,7 +172,7 @@ TEST(Signals, MeasurementModeReportsTheCompleteRuns)
         call.watch = SignalWhenErrorsShow("run 2 of 3, static-text, SFML", signal);
         const ProgramRun run = RunProgram(call);
         EXPECT_EQ(run.status, 128 + signal);
-        const std::vector<std::string> lines = Lines(run.output);
+        const std::vector<std::string> lines = SplitLines(run.output);
         ASSERT_EQ(lines.size(), 8u) << run.output;
         EXPECT_EQ(lines[0].rfind("Interrupted:", 0), 0u);
         EXPECT_EQ(lines[2], "4/ Test : static text");
@@ -209,7 +199,7 @@ TEST(StandardStreams, AClosedStreamIsNoHarm)
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.status, 0) << run.errors;
         if (closed != kOutput) {
-            const std::vector<std::string> lines = Lines(run.output);
+            const std::vector<std::string> lines = SplitLines(run.output);
             ASSERT_EQ(lines.size(), 6u) << run.output;
             EXPECT_EQ(lines[0], "4/ Test : static text");
             EXPECT_EQ(lines[5], "Press enter to exit...");

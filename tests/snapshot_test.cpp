@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 namespace {
@@ -141,14 +140,6 @@ TEST_F(SnapshotParity, TextLinesSitAtTheSameHeightsInTheSameColour)
 
 const std::string kSnapshotProgram = SNAPSHOT_PROGRAM;
 
-std::set<std::string> FilesIn(const std::string& directory)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 TEST(SnapshotTool, WritesA1600By3000PngAndOneLinePerWorkload)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
@@ -223,8 +214,7 @@ TEST(SnapshotTool, FailsWithOneLineAndNoWindow)
         EXPECT_FALSE(run.errors.empty());
         EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
         EXPECT_EQ(run.output, "");
-        std::ifstream sheet("sheet.png", std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(sheet), std::istreambuf_iterator<char>()), kept);
+        EXPECT_EQ(ReadWholeFile("sheet.png"), kept);
         EXPECT_EQ(FilesIn("."), filesBefore);
         EXPECT_EQ(CountViewableWindows(), windowsBefore);
     }

@@ -205,13 +205,30 @@ ScopedWorkDir::~ScopedWorkDir()
     fs::remove_all(path_, ignored);
 }
 
-namespace {
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
-}  // namespace
+
+std::vector<std::string> SplitLines(const std::string& text, const std::string& ending)
+{
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t at; (at = text.find(ending, from)) != std::string::npos; from = at + ending.size())
+        lines.push_back(text.substr(from, at - from));
+    if (from < text.size())
+        lines.push_back(text.substr(from));
+    return lines;
+}
+
+std::set<std::string> FilesIn(const std::string& directory)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.insert(entry.path().filename().string());
+    return names;
+}
 
 ProgramRun RunProgram(const ProgramCall& call)
 {

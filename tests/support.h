@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,16 @@ private:
     pid_t server_ = -1;
     std::string display_;
 };
+
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+// The lines of a text, each without its ending; a last line without one
+// counts too.
+std::vector<std::string> SplitLines(const std::string& text, const std::string& ending = "\n");
+
+// The names of the entries of a directory.
+std::set<std::string> FilesIn(const std::string& directory);
 
 // Absolute path of an input file made by the build.
 std::string InputPath(const std::string& name);
