@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "bench/workloads.h"
+#include "driver.h"
 
 #include <CLI/CLI.hpp>
 
@@ -155,8 +156,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     }
     if (options.sweep && !app.count("--seconds"))
         options.seconds = 2;
-    // The first three tests draw the sprite field.
-    if (options.sweep && options.tests.front() > 2) {
+    // The tests run in the sequence's order, so the first selected tells.
+    if (options.sweep && !TestSequence()[static_cast<size_t>(options.tests.front())].spriteTest) {
         err << "sdl-sfml-bench: --sweep: no sprite test selected (see --help)" << std::endl;
         return 2;
     }

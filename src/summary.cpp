@@ -64,8 +64,13 @@ std::string RatioLine(const RatioSummary& ratio)
     std::string line = "--> SFML is " + std::to_string(*ratio.percent) + "% faster than SDL (";
     if (!ratio.interval)
         return line + "no confidence interval)";
+    return line + "95% confidence " + IntervalText(*ratio.interval) + ")";
+}
+
+std::string IntervalText(const std::pair<double, double>& interval)
+{
     const auto percent = [](double r) { return std::to_string(std::llround(r * 100)) + "%"; };
-    return line + "95% confidence " + percent(ratio.interval->first) + " to " + percent(ratio.interval->second) + ")";
+    return percent(interval.first) + " to " + percent(interval.second);
 }
 
 std::string VerdictText(const RatioSummary& ratio)

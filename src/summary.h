@@ -35,6 +35,9 @@ std::string FormatMedianCount(double median);
 // median, 31.0 ms p99)"
 std::string CountLine(Side side, int runs, const SideSummary& summary);
 
+// "45% to 58%": an interval of ratios as whole percentages.
+std::string IntervalText(const std::pair<double, double>& interval);
+
 // "--> SFML is 52% faster than SDL (95% confidence 45% to 58%)"
 std::string RatioLine(const RatioSummary& ratio);
 

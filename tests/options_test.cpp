@@ -104,7 +104,7 @@ TEST(Options, BadValuesGiveOneLineAndStatusTwo)
         {"--runs", "0"}, {"--runs", "1001"}, {"--runs", "two"}, {"--runs"},
         {"--seconds", "-1"}, {"--seconds", "0.09"}, {"--seconds", "3601"}, {"--seconds", "nan"},
         {"--tests", "foo"}, {"--tests", ""}, {"--warmup", "-1"}, {"--bogus"}, {"stray"}, {"--verbose=maybe"},
-        {"--sprites", "0"}, {"--sprites", "1000001"}, {"--json"},
+        {"--sprites", "0"}, {"--sprites", "1000001"}, {"--json"}, {"--sweep", "--tests", "static-text,5"},
     };
     for (const auto& arguments : cases) {
         const Parsed p = Parse(arguments);

@@ -3,7 +3,6 @@
 #include "driver.h"
 #include "summary.h"
 
-#include <cmath>
 #include <iomanip>
 #include <sstream>
 
@@ -21,8 +20,7 @@ std::string RatioCell(const RatioSummary& ratio)
         return "-";
     std::string cell = std::to_string(*ratio.percent) + "%";
     if (ratio.interval)
-        cell += " (" + std::to_string(std::llround(ratio.interval->first * 100)) + "% to " +
-                std::to_string(std::llround(ratio.interval->second * 100)) + "%)";
+        cell += " (" + IntervalText(*ratio.interval) + ")";
     return cell;
 }
 
