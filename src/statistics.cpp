@@ -13,13 +13,18 @@ double Median(std::vector<double> values)
 
 double Percentile(std::vector<double> values, double p)
 {
-    if (values.empty())
-        return 0;
     std::sort(values.begin(), values.end());
-    const double rank = p / 100 * static_cast<double>(values.size() - 1);
+    return PercentileOfSorted(values, p);
+}
+
+double PercentileOfSorted(const std::vector<double>& sorted, double p)
+{
+    if (sorted.empty())
+        return 0;
+    const double rank = p / 100 * static_cast<double>(sorted.size() - 1);
     const size_t below = static_cast<size_t>(std::floor(rank));
-    const size_t above = std::min(below + 1, values.size() - 1);
-    return values[below] + (rank - static_cast<double>(below)) * (values[above] - values[below]);
+    const size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (rank - static_cast<double>(below)) * (sorted[above] - sorted[below]);
 }
 
 FrameTimeSummary SummariseFrameTimes(const std::vector<double>& frameMs)
@@ -27,11 +32,13 @@ FrameTimeSummary SummariseFrameTimes(const std::vector<double>& frameMs)
     FrameTimeSummary summary;
     if (frameMs.empty())
         return summary;
+    std::vector<double> sorted = frameMs;
+    std::sort(sorted.begin(), sorted.end());
     summary.frames = static_cast<int>(frameMs.size());
-    summary.medianMs = Median(frameMs);
-    summary.p90Ms = Percentile(frameMs, 90);
-    summary.p99Ms = Percentile(frameMs, 99);
-    summary.maxMs = *std::max_element(frameMs.begin(), frameMs.end());
+    summary.medianMs = PercentileOfSorted(sorted, 50);
+    summary.p90Ms = PercentileOfSorted(sorted, 90);
+    summary.p99Ms = PercentileOfSorted(sorted, 99);
+    summary.maxMs = sorted.back();
     summary.firstMs = frameMs.front();
     return summary;
 }

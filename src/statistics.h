@@ -15,6 +15,10 @@ double Median(std::vector<double> values);
 // ranks, as NumPy and R do by default; 0 for no values.
 double Percentile(std::vector<double> values, double p);
 
+// The same, of values already in ascending order: several percentiles of
+// one set then need one sort.
+double PercentileOfSorted(const std::vector<double>& sorted, double p);
+
 struct FrameTimeSummary {
     int frames = 0;  // 0 when nothing was recorded; the rest is then 0 too
     double medianMs = 0, p90Ms = 0, p99Ms = 0, maxMs = 0;

@@ -50,8 +50,10 @@ std::optional<int> PacedRefreshRate(const std::vector<double>& frameMs)
 {
     if (frameMs.size() < 10)
         return std::nullopt;
-    const double median = Median(frameMs);
-    const double spread = Percentile(frameMs, 75) - Percentile(frameMs, 25);
+    std::vector<double> sorted = frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = PercentileOfSorted(sorted, 50);
+    const double spread = PercentileOfSorted(sorted, 75) - PercentileOfSorted(sorted, 25);
     if (spread > 0.02 * median)
         return std::nullopt;
     for (const int hertz : {60, 75, 120, 144})
