@@ -31,6 +31,11 @@ const std::vector<TestRow>& TestSequence()
     return sequence;
 }
 
+const TestRow& TestAt(int index)
+{
+    return TestSequence()[static_cast<size_t>(index)];
+}
+
 std::string ComparisonLine(int sdlCount, int sfmlCount)
 {
     if (sdlCount == 0)
@@ -59,7 +64,7 @@ namespace {
 std::string PacedFramesWarning(const TrialStep& step, int hertz)
 {
     std::ostringstream text;
-    text << "warning: " << SideName(step.side) << "'s frames in " << TestSequence()[static_cast<size_t>(step.test)].name
+    text << "warning: " << SideName(step.side) << "'s frames in " << TestAt(step.test).name
          << (step.warmup ? ", warm-up " : ", run ") << step.run << ", came at the pace of a " << hertz
          << " Hz refresh: vertical sync seems to cap this side, and its figures say more about the display than "
             "the library";
@@ -119,7 +124,7 @@ int RunBenchmark(const Options& options)
     Measurement measurement;
     Sweep sweep;
     if (options.sweep) {
-        if (options.testsGiven && !TestSequence()[static_cast<size_t>(options.tests.back())].spriteTest)
+        if (options.testsGiven && !TestAt(options.tests.back()).spriteTest)
             ShowWarning(progress, "note: the sweep skips the text tests: their work does not depend on the sprites");
         sweep = RunSweep(options, hooks, [&](int, int sprites) {
             progress.context = "at " + std::to_string(sprites) + " sprites, ";
@@ -129,7 +134,7 @@ int RunBenchmark(const Options& options)
     } else {
         if (!IsMeasurementMode(options)) {
             hooks.beforeMeasuredPair = [&](int test) {
-                report << TestSequence()[static_cast<size_t>(test)].heading << std::endl;
+                report << TestAt(test).heading << std::endl;
             };
             hooks.afterMeasuredPair = [&](int, const PairResult& pair) {
                 WriteReport(report, pair.sdl.frames, pair.sfml.frames);

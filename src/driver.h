@@ -21,6 +21,9 @@ struct TestRow {
 // The tests in the order they run.
 const std::vector<TestRow>& TestSequence();
 
+// The test at an index into the sequence, as the options and results hold it.
+const TestRow& TestAt(int index);
+
 // "--> SFML is r% faster than SDL", r being the SFML count as a percentage
 // of the SDL count, truncated toward zero. When SDL displayed no frame there
 // is nothing to compare with, and the line says so.

@@ -157,7 +157,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     if (options.sweep && !app.count("--seconds"))
         options.seconds = 2;
     // The tests run in the sequence's order, so the first selected tells.
-    if (options.sweep && !TestSequence()[static_cast<size_t>(options.tests.front())].spriteTest) {
+    if (options.sweep && !TestAt(options.tests.front()).spriteTest) {
         err << "sdl-sfml-bench: --sweep: no sprite test selected (see --help)" << std::endl;
         return 2;
     }

@@ -27,7 +27,7 @@ std::string Duration(double seconds)
 
 std::string ProgressText(const TrialStep& step, double secondsLeft)
 {
-    return RunLabel(step) + ": " + TestSequence()[static_cast<size_t>(step.test)].name + ", " +
+    return RunLabel(step) + ": " + TestAt(step.test).name + ", " +
            SideName(step.side) + "; about " + Duration(secondsLeft) + " left";
 }
 
@@ -40,7 +40,7 @@ double EstimateSecondsLeft(const TrialStep& step, double secondsSoFar, double bu
 
 std::string TrialLine(const TrialStep& step, const TrialResult& result)
 {
-    std::string line = RunLabel(step) + ", " + TestSequence()[static_cast<size_t>(step.test)].name + ", " +
+    std::string line = RunLabel(step) + ", " + TestAt(step.test).name + ", " +
                        SideName(step.side) + ": " + std::to_string(result.frames) + " frames";
     if (!result.frameMs.empty())
         line += ", median frame " + FormatMilliseconds(Median(result.frameMs));

@@ -38,7 +38,7 @@ Measurement RunSchedule(const Options& options, const ScheduleHooks& hooks)
         step.side = side;
         Call(hooks.beforeTrial, step);
         PrepareFrameTimes(times, options.seconds);
-        const TestRow& row = TestSequence()[static_cast<size_t>(step.test)];
+        const TestRow& row = TestAt(step.test);
         Trial trial;
         trial.seconds = options.seconds;
         trial.sprites = options.sprites;

@@ -99,7 +99,7 @@ void WriteMeasurementReport(std::ostream& out, const Measurement& measurement, c
             << " asked for." << std::endl
             << std::endl;
     for (const TestResults& results : measurement.tests) {
-        out << TestSequence()[static_cast<size_t>(results.test)].heading << std::endl;
+        out << TestAt(results.test).heading << std::endl;
         if (results.runs.empty()) {
             out << "no run completed" << std::endl << std::endl;
             continue;

@@ -74,7 +74,7 @@ Sweep RunSweep(const Options& options, const ScheduleHooks& hooks,
 {
     Sweep sweep;
     for (int test : options.tests) {
-        if (!TestSequence()[static_cast<size_t>(test)].spriteTest)
+        if (!TestAt(test).spriteTest)
             continue;
         SweepResults& results = sweep.tests.emplace_back();
         results.test = test;
@@ -133,7 +133,7 @@ void WriteSweepReport(std::ostream& out, const Sweep& sweep)
     if (sweep.interrupted)
         out << "Interrupted: the figures below count only the points that completed." << std::endl << std::endl;
     for (const SweepResults& results : sweep.tests) {
-        out << TestSequence()[static_cast<size_t>(results.test)].heading << std::endl;
+        out << TestAt(results.test).heading << std::endl;
         out << std::setw(9) << "sprites" << std::setw(12) << "SDL fps" << std::setw(12) << "SFML fps" << std::endl;
         for (const SweepPoint& point : results.points)
             out << std::setw(9) << point.sprites << std::setw(12) << Rate(point.sdlRate) << std::setw(12)

@@ -28,13 +28,13 @@ std::string CsvExport(const Results& results)
         csv << "test,sprites,sdl_fps,sfml_fps" << end;
         for (const SweepResults& test : results.sweep->tests)
             for (const SweepPoint& point : test.points)
-                csv << CsvField(TestSequence()[static_cast<size_t>(test.test)].name) << ',' << point.sprites << ','
+                csv << CsvField(TestAt(test.test).name) << ',' << point.sprites << ','
                     << point.sdlRate << ',' << point.sfmlRate << end;
         return csv.str();
     }
     csv << "test,run,side,first,frames,seconds,median_ms,p90_ms,p99_ms,max_ms,first_frame_ms" << end;
     for (const TestResults& test : results.measurement.tests) {
-        const std::string name = CsvField(TestSequence()[static_cast<size_t>(test.test)].name);
+        const std::string name = CsvField(TestAt(test.test).name);
         for (const PairResult& pair : test.runs)
             for (const Side side : {Side::kSDL, Side::kSFML}) {
                 const TrialResult& trial = side == Side::kSDL ? pair.sdl : pair.sfml;

@@ -87,7 +87,7 @@ ordered_json SweepTestsJson(const Sweep& sweep)
 {
     ordered_json tests = ordered_json::array();
     for (const SweepResults& results : sweep.tests) {
-        const TestRow& row = TestSequence()[static_cast<size_t>(results.test)];
+        const TestRow& row = TestAt(results.test);
         ordered_json points = ordered_json::array();
         for (const SweepPoint& point : results.points)
             points.push_back({{"sprites", point.sprites},
@@ -137,7 +137,7 @@ std::string JsonExport(const Results& results)
     const Options& options = results.options;
     ordered_json testNames = ordered_json::array();
     for (int test : options.tests)
-        testNames.push_back(TestSequence()[static_cast<size_t>(test)].name);
+        testNames.push_back(TestAt(test).name);
 
     ordered_json environment = EnvironmentJson(results.environment);
     environment["warnings"] = results.warnings;
@@ -146,7 +146,7 @@ std::string JsonExport(const Results& results)
     if (results.sweep)
         tests = SweepTestsJson(*results.sweep);
     for (const TestResults& testResults : results.measurement.tests) {
-        const TestRow& row = TestSequence()[static_cast<size_t>(testResults.test)];
+        const TestRow& row = TestAt(testResults.test);
         tests.push_back({{"name", row.name},
                          {"heading", row.heading},
                          {"runs", RunsJson(testResults.runs)},

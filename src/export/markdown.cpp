@@ -47,14 +47,14 @@ std::string SweepMarkdown(const Sweep& sweep)
     table << std::fixed << std::setprecision(1);
     for (const SweepResults& test : sweep.tests)
         for (const SweepPoint& point : test.points)
-            table << "| " << MarkdownCell(TestSequence()[static_cast<size_t>(test.test)].name) << " | " << point.sprites
+            table << "| " << MarkdownCell(TestAt(test.test).name) << " | " << point.sprites
                   << " | " << point.sdlRate << " | " << point.sfmlRate << " |\n";
     table << "\n| Test | Side | Sprites at 60 fps | Sprites at 30 fps |\n"
           << "|:-----|:-----|------------------:|------------------:|\n";
     for (const SweepResults& test : sweep.tests)
         for (const Side side : {Side::kSDL, Side::kSFML}) {
             const std::vector<RatePoint> rates = RatePoints(test, side);
-            table << "| " << MarkdownCell(TestSequence()[static_cast<size_t>(test.test)].name) << " | "
+            table << "| " << MarkdownCell(TestAt(test.test).name) << " | "
                   << SideName(side) << " | " << CountAtRateText(SpritesAtRate(rates, 60)) << " | "
                   << CountAtRateText(SpritesAtRate(rates, 30)) << " |\n";
         }
@@ -74,7 +74,7 @@ std::string MarkdownExport(const Results& results)
           << "|:-----|-----:|-----------:|------------:|--------------------:|:--------|\n";
     for (const TestResults& test : results.measurement.tests) {
         const TestSummary summary = SummariseTest(test);
-        table << "| " << MarkdownCell(TestSequence()[static_cast<size_t>(test.test)].name) << " | " << summary.runs;
+        table << "| " << MarkdownCell(TestAt(test.test).name) << " | " << summary.runs;
         if (summary.runs == 0) {
             table << " | - | - | - | no run completed |\n";
             continue;
