@@ -1,8 +1,8 @@
 #include "bench/random.h"
 #include "bench/stop.h"
 #include "driver.h"
-#include "options.h"
-#include "standard_streams.h"
+#include "io/standard_streams.h"
+#include "settings/options.h"
 
 #include <iostream>
 #include <optional>

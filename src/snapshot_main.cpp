@@ -5,9 +5,9 @@
 // "snapshot.png"), and prints how much each pair of frames differs.
 
 #include "bench/text_block.h"
-#include "pending_file.h"
+#include "io/pending_file.h"
+#include "io/standard_streams.h"
 #include "snapshot.h"
-#include "standard_streams.h"
 
 #include <iostream>
 #include <string>

@@ -1,5 +1,7 @@
 #include "driver.h"
+#include "report/plain_report.h"
 #include "support.h"
+#include "tables/tests.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,20 @@
 #include <sstream>
 
 namespace {
+
+// The plain report of one run of a test with these counts.
+std::string PlainReport(int sdl, int sfml)
+{
+    RunResult run;
+    run.run = 1;
+    run.order = DefaultSides();
+    run.trials.resize(2);
+    run.trials[0].frames = sdl;
+    run.trials[1].frames = sfml;
+    std::ostringstream out;
+    WritePlainReport(out, DefaultSides(), SummariseTest(DefaultSides(), {0, {run}}));
+    return out.str();
+}
 
 struct ReportCase {
     int sdl, sfml;
@@ -31,9 +47,7 @@ TEST(Report, CountLinesComparisonAndEmptyLine)
         {0, 0, "--> SFML cannot be compared: SDL displayed no frame"},
     };
     for (const ReportCase& c : cases) {
-        std::ostringstream out;
-        WriteReport(out, c.sdl, c.sfml);
-        EXPECT_EQ(out.str(), "SDL  displayed " + std::to_string(c.sdl) + " frames\n" +
+        EXPECT_EQ(PlainReport(c.sdl, c.sfml), "SDL  displayed " + std::to_string(c.sdl) + " frames\n" +
                                  "SFML displayed " + std::to_string(c.sfml) + " frames\n" +
                                  c.comparison + "\n\n")
             << "SDL " << c.sdl << ", SFML " << c.sfml;
@@ -87,7 +101,7 @@ TEST(Program, PrintsTheWholeReportAndExitsZeroWithoutInputFiles)
             EXPECT_EQ(sfmlCount, 1) << row.heading;
         std::ostringstream expected;
         expected << row.heading << "\n";
-        WriteReport(expected, 1, sfmlCount);
+        expected << PlainReport(1, sfmlCount);
         EXPECT_EQ(block, expected.str());
     }
     std::string rest((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());

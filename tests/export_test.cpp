@@ -1,10 +1,10 @@
 // The environment probe, the warnings, and the JSON, CSV and Markdown
 // exports: their rules as plain functions, and the files the program writes.
 
+#include "analyse/warnings.h"
 #include "export/csv.h"
 #include "export/markdown.h"
 #include "support.h"
-#include "warnings.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,5 +1,5 @@
 #include "bench/frame.h"
-#include "options.h"
+#include "settings/options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The benchmark program as a user runs it: its options, its measurement
 // report, how it stops on a signal, and the standard streams it is given.
 
-#include "driver.h"
-#include "statistics.h"
+#include "analyse/statistics.h"
 #include "support.h"
+#include "tables/tests.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "bench/dynamic_text.h"
 #include "bench/rotating_sprites.h"
 #include "bench/static_text.h"
-#include "driver.h"
 #include "support.h"
+#include "tables/tests.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ TEST(Lifecycle, EveryTestClosesEverythingItOpened)
     shortTrial.seconds = 0.3;
     shortTrial.frameTimes = &times;
     for (const TestRow& row : TestSequence()) {
-        for (const TestFunction test : {row.sdl, row.sfml}) {
+        for (const TestFunction test : row.functions) {
             PrepareFrameTimes(times, shortTrial.seconds);
             // Set up and drew: at least one frame shown, and counted.
             const int count = test(shortTrial);

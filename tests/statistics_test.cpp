@@ -1,4 +1,4 @@
-#include "statistics.h"
+#include "analyse/statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -72,13 +72,13 @@ TEST(Statistics, RatiosGiveTheTruncatedMedianAnIntervalAndAVerdict)
         {"one run", {{400, 1000}}, 250, false, Verdict::kNoInterval},
         {"odd count: the middle run", {{100, 90}, {100, 60}, {100, 300}}, 90, true, Verdict::kWithinNoise},
         // 2/3 and 2/3: 66.66...% truncates to 66, as the single-run report does.
-        {"even count, truncated", {{3, 2}, {3, 2}}, 66, true, Verdict::kSdlDrewMore},
+        {"even count, truncated", {{3, 2}, {3, 2}}, 66, true, Verdict::kBaselineDrewMore},
         // (0.29 + 0.29) / 2 = 29 % exactly, which floating point may not give.
-        {"even count, exact", {{100, 29}, {1000, 290}}, 29, true, Verdict::kSdlDrewMore},
-        {"equal ratios above 1", {{100, 150}, {200, 300}, {10, 15}}, 150, true, Verdict::kSfmlDrewMore},
+        {"even count, exact", {{100, 29}, {1000, 290}}, 29, true, Verdict::kBaselineDrewMore},
+        {"equal ratios above 1", {{100, 150}, {200, 300}, {10, 15}}, 150, true, Verdict::kContenderDrewMore},
         {"equal counts", {{500, 500}, {70, 70}}, 100, true, Verdict::kWithinNoise},
         {"a run with no SDL frame is left out", {{0, 50}, {100, 200}, {100, 220}}, 210, true,
-         Verdict::kSfmlDrewMore},
+         Verdict::kContenderDrewMore},
         {"no run with an SDL frame", {{0, 50}, {0, 0}}, std::nullopt, false, Verdict::kNotComparable},
         {"a run with no SFML frame has no logarithm", {{100, 0}, {100, 50}, {100, 60}}, 50, false,
          Verdict::kNoInterval},

@@ -1,5 +1,5 @@
-#include "progress.h"
-#include "summary.h"
+#include "report/measurement_report.h"
+#include "report/progress.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,29 @@ TrialResult Trial(int frames, std::vector<double> frameMs = {})
     return result;
 }
 
-PairResult Pair(int run, int sdl, int sfml)
+RunResult Pair(int run, int sdl, int sfml)
 {
-    PairResult pair;
+    RunResult pair;
     pair.run = run;
-    pair.first = FirstSide(run);
-    pair.sdl = Trial(sdl, std::vector<double>(static_cast<size_t>(sdl), 5000.0 / sdl));
-    pair.sfml = Trial(sfml, std::vector<double>(static_cast<size_t>(sfml), 5000.0 / sfml));
+    pair.order = RunOrder(DefaultSides(), run);
+    pair.trials = {Trial(sdl, std::vector<double>(static_cast<size_t>(sdl), 5000.0 / sdl)),
+                   Trial(sfml, std::vector<double>(static_cast<size_t>(sfml), 5000.0 / sfml))};
     return pair;
+}
+
+std::string Report(Measurement measurement, int runsAskedFor)
+{
+    measurement.sides = DefaultSides();
+    Options options;
+    options.runs = runsAskedFor;
+    std::ostringstream out;
+    WriteMeasurementReport(out, Analyse(measurement, nullptr).measurement, options);
+    return out.str();
+}
+
+Comparison SfmlAgainstSdl(const std::vector<std::pair<int, int>>& counts)
+{
+    return {Side::kSFML, Side::kSDL, SummariseRatios(counts)};
 }
 
 TEST(MeasurementReport, KeepsTheSingleRunLinesAndAddsSpreadIntervalAndVerdict)
@@ -30,11 +45,7 @@ TEST(MeasurementReport, KeepsTheSingleRunLinesAndAddsSpreadIntervalAndVerdict)
     Measurement measurement;
     measurement.tests.push_back({0, {Pair(1, 200, 100), Pair(2, 190, 100), Pair(3, 210, 100)}});
     measurement.tests.push_back({3, {Pair(1, 1000, 1000), Pair(2, 1000, 1100), Pair(3, 1000, 900)}});
-    Options options;
-    options.runs = 3;
-    std::ostringstream out;
-    WriteMeasurementReport(out, measurement, options);
-    EXPECT_EQ(out.str(),
+    EXPECT_EQ(Report(measurement, 3),
               "1/ Test : sprites\n"
               "SDL  displayed 200 frames (median of 3 runs, 190 to 210; frame 25.0 ms median, 26.3 ms p99)\n"
               "SFML displayed 100 frames (median of 3 runs, 100 to 100; frame 50.0 ms median, 50.0 ms p99)\n"
@@ -55,11 +66,7 @@ TEST(MeasurementReport, InterruptedReportSaysSoAndShowsTestsWithoutRuns)
     measurement.interrupted = true;
     measurement.tests.push_back({0, {Pair(1, 200, 100)}});
     measurement.tests.push_back({4, {}});
-    Options options;
-    options.runs = 5;
-    std::ostringstream out;
-    WriteMeasurementReport(out, measurement, options);
-    EXPECT_EQ(out.str(),
+    EXPECT_EQ(Report(measurement, 5),
               "Interrupted: the figures below count only the runs that completed, of 5 asked for.\n"
               "\n"
               "1/ Test : sprites\n"
@@ -86,13 +93,13 @@ TEST(MeasurementReport, LinesForFailedAndUncomparableRuns)
     EXPECT_EQ(CountLine(Side::kSFML, 4, even),
               "SFML displayed 189.5 frames (median of 4 runs, 176 to 201; frame 0.825 ms median, 123 ms p99)");
 
-    const RatioSummary none = SummariseRatios({{0, 10}, {0, 20}});
+    const Comparison none = SfmlAgainstSdl({{0, 10}, {0, 20}});
     EXPECT_EQ(RatioLine(none), "--> SFML cannot be compared: SDL displayed no frame");
     EXPECT_EQ(VerdictLine(none), "    no verdict: SDL displayed no frame in any run");
-    const RatioSummary zeroSfml = SummariseRatios({{10, 0}, {10, 5}});
+    const Comparison zeroSfml = SfmlAgainstSdl({{10, 0}, {10, 5}});
     EXPECT_EQ(RatioLine(zeroSfml), "--> SFML is 25% faster than SDL (no confidence interval)");
     EXPECT_EQ(VerdictLine(zeroSfml), "    no verdict: a run in which SFML displayed no frame");
-    EXPECT_EQ(VerdictLine(SummariseRatios({{100, 300}, {100, 310}})), "    SFML drew more frames");
+    EXPECT_EQ(VerdictLine(SfmlAgainstSdl({{100, 300}, {100, 310}})), "    SFML drew more frames");
 }
 
 TEST(Progress, LinesNameTheRunTestSideAndTimeLeft)
@@ -112,8 +119,9 @@ TEST(Progress, LinesNameTheRunTestSideAndTimeLeft)
     step.warmup = true;
     step.runCount = 1;
     step.run = 1;
-    EXPECT_EQ(TrialLine(step, Trial(3, {100, 40.6, 40.6})), "warm-up 1 of 1, rotating-sprites, SFML: 3 frames, median frame 40.6 ms");
-    EXPECT_EQ(TrialLine(step, Trial(1)), "warm-up 1 of 1, rotating-sprites, SFML: 1 frames");
+    EXPECT_EQ(TrialLine(step, SummariseTrial(Trial(3, {100, 40.6, 40.6}))),
+              "warm-up 1 of 1, rotating-sprites, SFML: 3 frames, median frame 40.6 ms");
+    EXPECT_EQ(TrialLine(step, SummariseTrial(Trial(1))), "warm-up 1 of 1, rotating-sprites, SFML: 1 frames");
 }
 
 TEST(Progress, TheLineIsRewrittenInPlaceAndClearedBeforeATrialLine)
@@ -129,7 +137,7 @@ TEST(Progress, TheLineIsRewrittenInPlaceAndClearedBeforeATrialLine)
     step.runCount = 2;
     step.trialCount = 4;
     ShowProgress(output, step);
-    ShowTrial(output, step, Trial(7));
+    ShowTrial(output, step, SummariseTrial(Trial(7)));
     ShowProgress(output, step);
     ClearProgress(output);
     ClearProgress(output);
@@ -142,17 +150,19 @@ TEST(Progress, TheLineIsRewrittenInPlaceAndClearedBeforeATrialLine)
     ProgressOutput off;
     off.err = &quiet;
     ShowProgress(off, step);
-    ShowTrial(off, step, Trial(7));
+    ShowTrial(off, step, SummariseTrial(Trial(7)));
     ClearProgress(off);
     EXPECT_EQ(quiet.str(), "");
 }
 
 TEST(Schedule, SdlGoesFirstInOddRuns)
 {
-    EXPECT_EQ(FirstSide(1), Side::kSDL);
-    EXPECT_EQ(FirstSide(2), Side::kSFML);
-    EXPECT_EQ(FirstSide(3), Side::kSDL);
-    EXPECT_EQ(FirstSide(1000), Side::kSFML);
+    const std::vector<Side> sdlFirst = {Side::kSDL, Side::kSFML};
+    const std::vector<Side> sfmlFirst = {Side::kSFML, Side::kSDL};
+    EXPECT_EQ(RunOrder(DefaultSides(), 1), sdlFirst);
+    EXPECT_EQ(RunOrder(DefaultSides(), 2), sfmlFirst);
+    EXPECT_EQ(RunOrder(DefaultSides(), 3), sdlFirst);
+    EXPECT_EQ(RunOrder(DefaultSides(), 1000), sfmlFirst);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-#include "sweep.h"
+#include "analyse/sweep_figures.h"
+#include "report/wording.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ TEST(Sweep, EndsWhenBothSidesFallBelowTenOrAtTheLastCount)
         {128000, 11, 50, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SweepEnds(c.sprites, c.sdl, c.sfml), c.ends) << c.sprites << " " << c.sdl << " " << c.sfml;
+        EXPECT_EQ(SweepEnds(c.sprites, {c.sdl, c.sfml}), c.ends) << c.sprites << " " << c.sdl << " " << c.sfml;
 }
 
 TEST(Sweep, SlopeOverTheUpperHalfOfThePoints)

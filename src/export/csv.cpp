@@ -1,7 +1,6 @@
 #include "export/csv.h"
 
-#include "driver.h"
-#include "statistics.h"
+#include "tables/tests.h"
 
 #include <sstream>
 
@@ -18,30 +17,49 @@ std::string CsvField(const std::string& text)
     return quoted + "\"";
 }
 
-std::string CsvExport(const Results& results)
+namespace {
+
+// RFC 4180 ends every record with CRLF.
+const char* const kEnd = "\r\n";
+
+std::string SweepCsv(const SweepSummary& sweep)
 {
-    // RFC 4180 ends every record with CRLF.
-    const char* const end = "\r\n";
     std::ostringstream csv;
     csv.precision(10);
-    if (results.sweep) {
-        csv << "test,sprites,sdl_fps,sfml_fps" << end;
-        for (const SweepResults& test : results.sweep->tests)
-            for (const SweepPoint& point : test.points)
-                csv << CsvField(TestAt(test.test).name) << ',' << point.sprites << ','
-                    << point.sdlRate << ',' << point.sfmlRate << end;
-        return csv.str();
-    }
-    csv << "test,run,side,first,frames,seconds,median_ms,p90_ms,p99_ms,max_ms,first_frame_ms" << end;
-    for (const TestResults& test : results.measurement.tests) {
+    csv << "test,sprites";
+    for (const Side side : sweep.sides)
+        csv << ',' << SideKey(side) << "_fps";
+    csv << kEnd;
+    for (const SweepTestSummary& test : sweep.tests)
+        for (const SweepPointSummary& point : test.points) {
+            csv << CsvField(TestAt(test.test).name) << ',' << point.sprites;
+            for (const double rate : point.framesPerSecond)
+                csv << ',' << rate;
+            csv << kEnd;
+        }
+    return csv.str();
+}
+
+}  // namespace
+
+std::string CsvExport(const Results& results)
+{
+    if (results.analysis.sweep)
+        return SweepCsv(*results.analysis.sweep);
+    const MeasurementSummary& measurement = results.analysis.measurement;
+    std::ostringstream csv;
+    csv.precision(10);
+    csv << "test,run,side,first,frames,seconds,median_ms,p90_ms,p99_ms,max_ms,first_frame_ms" << kEnd;
+    for (const TestSummary& test : measurement.tests) {
         const std::string name = CsvField(TestAt(test.test).name);
-        for (const PairResult& pair : test.runs)
-            for (const Side side : {Side::kSDL, Side::kSFML}) {
-                const TrialResult& trial = side == Side::kSDL ? pair.sdl : pair.sfml;
-                const FrameTimeSummary times = SummariseFrameTimes(trial.frameMs);
-                csv << name << ',' << pair.run << ',' << SideName(side) << ',' << SideName(pair.first) << ','
-                    << trial.frames << ',' << trial.seconds << ',' << times.medianMs << ',' << times.p90Ms << ','
-                    << times.p99Ms << ',' << times.maxMs << ',' << times.firstMs << end;
+        for (const RunSummary& run : test.runSummaries)
+            for (size_t side = 0; side < measurement.sides.size(); ++side) {
+                const TrialSummary& trial = run.trials[side];
+                const FrameTimeSummary& times = trial.frameTimes;
+                csv << name << ',' << run.run << ',' << SideName(measurement.sides[side]) << ','
+                    << SideName(run.order.front()) << ',' << trial.frames << ',' << trial.seconds << ','
+                    << times.medianMs << ',' << times.p90Ms << ',' << times.p99Ms << ',' << times.maxMs << ','
+                    << times.firstMs << kEnd;
             }
     }
     return csv.str();

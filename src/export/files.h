@@ -4,7 +4,7 @@
 // end, each under a temporary name beside its path and renamed into place.
 
 #include "export/results.h"
-#include "pending_file.h"
+#include "io/pending_file.h"
 
 #include <iosfwd>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "export/json.h"
 
-#include "driver.h"
-#include "summary.h"
+#include "report/environment_report.h"
+#include "tables/tests.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,14 +33,14 @@ ordered_json FrameTimesJson(const FrameTimeSummary& s)
     return times;
 }
 
-ordered_json TrialJson(const TrialResult& trial)
+ordered_json TrialJson(const TrialSummary& trial)
 {
     ordered_json times = ordered_json::array();
     for (double ms : trial.frameMs)
         times.push_back(ToMicroseconds(ms));
     return {{"frames", trial.frames},
             {"seconds", std::round(trial.seconds * 1e6) / 1e6},
-            {"frame_ms", FrameTimesJson(SummariseFrameTimes(trial.frameMs))},
+            {"frame_ms", FrameTimesJson(trial.frameTimes)},
             {"frame_times_ms", std::move(times)}};
 }
 
@@ -52,29 +52,57 @@ ordered_json SideSummaryJson(const SideSummary& side)
             {"frame_ms", PooledFrameTimesJson(side.frameTimes)}};
 }
 
-ordered_json SummaryJson(const TestSummary& summary)
+ordered_json RatioJson(const RatioSummary& summary)
 {
-    ordered_json ratio = {{"comparable_runs", summary.ratio.comparableRuns}, {"percent", nullptr}, {"interval", nullptr}};
-    if (summary.ratio.percent)
-        ratio["percent"] = *summary.ratio.percent;
-    if (summary.ratio.interval)
-        ratio["interval"] = {{"confidence", 0.95},
-                             {"low", summary.ratio.interval->first},
-                             {"high", summary.ratio.interval->second}};
-    return {{"runs", summary.runs},
-            {"sdl", SideSummaryJson(summary.sdl)},
-            {"sfml", SideSummaryJson(summary.sfml)},
-            {"ratio", std::move(ratio)},
-            {"verdict", VerdictKey(summary.ratio.verdict)}};
+    ordered_json ratio = {{"comparable_runs", summary.comparableRuns}, {"percent", nullptr}, {"interval", nullptr}};
+    if (summary.percent)
+        ratio["percent"] = *summary.percent;
+    if (summary.interval)
+        ratio["interval"] = {{"confidence", 0.95}, {"low", summary.interval->first}, {"high", summary.interval->second}};
+    return ratio;
 }
 
-ordered_json RunsJson(const std::vector<PairResult>& pairs)
+ordered_json ComparisonJson(const Comparison& comparison)
 {
-    ordered_json runs = ordered_json::array();
-    for (const PairResult& pair : pairs)
-        runs.push_back(
-            {{"run", pair.run}, {"first", SideName(pair.first)}, {"sdl", TrialJson(pair.sdl)}, {"sfml", TrialJson(pair.sfml)}});
-    return runs;
+    return {{"side", SideName(comparison.side)},
+            {"baseline", SideName(comparison.baseline)},
+            {"ratio", RatioJson(comparison.ratio)},
+            {"verdict", VerdictKey(comparison)}};
+}
+
+// Each side's figures under its key; with two sides, "ratio" and "verdict"
+// are the second side's against the first, and "comparisons" has every side
+// after the first.
+ordered_json SummaryJson(const std::vector<Side>& sides, const TestSummary& summary)
+{
+    ordered_json json = {{"runs", summary.runs}};
+    for (size_t side = 0; side < sides.size(); ++side)
+        json[SideKey(sides[side])] = SideSummaryJson(summary.sides[side]);
+    if (!summary.comparisons.empty()) {
+        json["ratio"] = RatioJson(summary.comparisons.front().ratio);
+        json["verdict"] = VerdictKey(summary.comparisons.front());
+    }
+    ordered_json comparisons = ordered_json::array();
+    for (const Comparison& comparison : summary.comparisons)
+        comparisons.push_back(ComparisonJson(comparison));
+    json["comparisons"] = std::move(comparisons);
+    return json;
+}
+
+ordered_json RunsJson(const std::vector<Side>& sides, const std::vector<RunSummary>& runs)
+{
+    ordered_json json = ordered_json::array();
+    for (const RunSummary& run : runs) {
+        ordered_json order = ordered_json::array();
+        for (const Side side : run.order)
+            order.push_back(SideName(side));
+        ordered_json entry = {{"run", run.run}, {"first", SideName(run.order.front())}};
+        for (size_t side = 0; side < sides.size(); ++side)
+            entry[SideKey(sides[side])] = TrialJson(run.trials[side]);
+        entry["order"] = std::move(order);
+        json.push_back(std::move(entry));
+    }
+    return json;
 }
 
 ordered_json CountAtRateJson(const CountAtRate& count)
@@ -83,25 +111,26 @@ ordered_json CountAtRateJson(const CountAtRate& count)
     return {{"kind", kinds[count.kind]}, {"sprites", std::round(count.sprites)}};
 }
 
-ordered_json SweepTestsJson(const Sweep& sweep)
+ordered_json SweepTestsJson(const SweepSummary& sweep)
 {
     ordered_json tests = ordered_json::array();
-    for (const SweepResults& results : sweep.tests) {
-        const TestRow& row = TestAt(results.test);
+    for (const SweepTestSummary& test : sweep.tests) {
+        const TestRow& row = TestAt(test.test);
         ordered_json points = ordered_json::array();
-        for (const SweepPoint& point : results.points)
-            points.push_back({{"sprites", point.sprites},
-                              {"sdl_fps", point.sdlRate},
-                              {"sfml_fps", point.sfmlRate},
-                              {"runs", RunsJson(point.runs)}});
+        for (const SweepPointSummary& point : test.points) {
+            ordered_json entry = {{"sprites", point.sprites}};
+            for (size_t side = 0; side < sweep.sides.size(); ++side)
+                entry[std::string(SideKey(sweep.sides[side])) + "_fps"] = point.framesPerSecond[side];
+            entry["runs"] = RunsJson(sweep.sides, point.runs);
+            points.push_back(std::move(entry));
+        }
         ordered_json sides;
-        for (const Side side : {Side::kSDL, Side::kSFML}) {
-            const std::vector<RatePoint> rates = RatePoints(results, side);
-            const std::optional<double> slope = LogLogSlope(rates);
-            sides[side == Side::kSDL ? "sdl" : "sfml"] = {
-                {"slope", slope ? ordered_json(*slope) : ordered_json(nullptr)},
-                {"sprites_at_60_fps", CountAtRateJson(SpritesAtRate(rates, 60))},
-                {"sprites_at_30_fps", CountAtRateJson(SpritesAtRate(rates, 30))}};
+        for (size_t side = 0; side < sweep.sides.size(); ++side) {
+            const SweepSideSummary& figures = test.sides[side];
+            sides[SideKey(sweep.sides[side])] = {
+                {"slope", figures.slope ? ordered_json(*figures.slope) : ordered_json(nullptr)},
+                {"sprites_at_60_fps", CountAtRateJson(figures.at60)},
+                {"sprites_at_30_fps", CountAtRateJson(figures.at30)}};
         }
         tests.push_back({{"name", row.name}, {"heading", row.heading}, {"points", std::move(points)}, {"summary", sides}});
     }
@@ -120,11 +149,11 @@ std::string UtcTimestamp()
     return text;
 }
 
-const char* VerdictKey(Verdict verdict)
+std::string VerdictKey(const Comparison& comparison)
 {
-    switch (verdict) {
-    case Verdict::kSfmlDrewMore: return "sfml-drew-more";
-    case Verdict::kSdlDrewMore: return "sdl-drew-more";
+    switch (comparison.ratio.verdict) {
+    case Verdict::kContenderDrewMore: return std::string(SideKey(comparison.side)) + "-drew-more";
+    case Verdict::kBaselineDrewMore: return std::string(SideKey(comparison.baseline)) + "-drew-more";
     case Verdict::kWithinNoise: return "no-clear-difference";
     case Verdict::kNoInterval: return "no-interval";
     case Verdict::kNotComparable: break;
@@ -135,22 +164,27 @@ const char* VerdictKey(Verdict verdict)
 std::string JsonExport(const Results& results)
 {
     const Options& options = results.options;
+    const Analysis& analysis = results.analysis;
     ordered_json testNames = ordered_json::array();
     for (int test : options.tests)
         testNames.push_back(TestAt(test).name);
+    ordered_json sideNames = ordered_json::array();
+    for (const Side side : options.sides)
+        sideNames.push_back(SideName(side));
 
     ordered_json environment = EnvironmentJson(results.environment);
     environment["warnings"] = results.warnings;
 
     ordered_json tests = ordered_json::array();
-    if (results.sweep)
-        tests = SweepTestsJson(*results.sweep);
-    for (const TestResults& testResults : results.measurement.tests) {
-        const TestRow& row = TestAt(testResults.test);
+    if (analysis.sweep)
+        tests = SweepTestsJson(*analysis.sweep);
+    const MeasurementSummary& measurement = analysis.measurement;
+    for (const TestSummary& summary : measurement.tests) {
+        const TestRow& row = TestAt(summary.test);
         tests.push_back({{"name", row.name},
                          {"heading", row.heading},
-                         {"runs", RunsJson(testResults.runs)},
-                         {"summary", SummaryJson(SummariseTest(testResults))}});
+                         {"runs", RunsJson(measurement.sides, summary.runSummaries)},
+                         {"summary", SummaryJson(measurement.sides, summary)}});
     }
 
     const ordered_json document = {
@@ -162,10 +196,11 @@ std::string JsonExport(const Results& results)
           {"seconds", options.seconds},
           {"tests", std::move(testNames)},
           {"sprites", options.sprites},
-          {"sweep", options.sweep}}},
+          {"sweep", options.sweep},
+          {"sides", std::move(sideNames)}}},
         {"environment", std::move(environment)},
         {"tests", std::move(tests)},
-        {"interrupted", results.measurement.interrupted || (results.sweep && results.sweep->interrupted)},
+        {"interrupted", analysis.interrupted},
     };
     return document.dump(2) + "\n";
 }

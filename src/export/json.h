@@ -1,18 +1,20 @@
 #pragma once
 
-// The results as one JSON object: "program", "settings", "environment"
+// The results as one JSON object: "program", "settings" (with the "sides",
+// the first being the one the others are compared with), "environment"
 // (with "warnings"), "tests" (each with every run, every frame's time, and a
 // "summary"; in a sweep, every point with its runs, and per side the slope
-// and the sprites held at 60 and 30 fps) and "interrupted". Times are in
-// milliseconds, to the microsecond.
+// and the sprites held at 60 and 30 fps) and "interrupted". Each side's
+// figures sit under its key ("sdl", "sfml"). Times are in milliseconds, to
+// the microsecond.
 
 #include "export/results.h"
-#include "statistics.h"
 
 #include <string>
 
 std::string JsonExport(const Results& results);
 
-// The verdict's key in the JSON: "sfml-drew-more", "sdl-drew-more",
-// "no-clear-difference", "no-interval" or "not-comparable".
-const char* VerdictKey(Verdict verdict);
+// The verdict's key in the JSON: "sfml-drew-more", "sdl-drew-more" (the
+// side's key before "-drew-more"), "no-clear-difference", "no-interval" or
+// "not-comparable".
+std::string VerdictKey(const Comparison& comparison);

@@ -1,10 +1,21 @@
 #include "export/markdown.h"
 
-#include "driver.h"
-#include "summary.h"
+#include "report/wording.h"
+#include "tables/tests.h"
 
 #include <iomanip>
 #include <sstream>
+
+std::string MarkdownCell(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        if (c == '|')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
 
 namespace {
 
@@ -24,40 +35,38 @@ std::string RatioCell(const RatioSummary& ratio)
     return cell;
 }
 
-}  // namespace
-
-std::string MarkdownCell(const std::string& text)
+// "|:-----|": a column's rule as wide as its heading, aligned left or right.
+std::string Rule(const std::string& heading, bool right)
 {
-    std::string escaped;
-    for (char c : text) {
-        if (c == '|')
-            escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
+    return right ? std::string(heading.size() + 1, '-') + ":" : ":" + std::string(heading.size() + 1, '-');
 }
 
-namespace {
-
-std::string SweepMarkdown(const Sweep& sweep)
+std::string SweepMarkdown(const SweepSummary& sweep)
 {
     std::ostringstream table;
-    table << "| Test | Sprites | SDL fps | SFML fps |\n"
-          << "|:-----|--------:|--------:|---------:|\n";
+    std::string rule = "|:-----|--------:|";
+    table << "| Test | Sprites |";
+    for (const Side side : sweep.sides) {
+        const std::string heading = std::string(SideName(side)) + " fps";
+        table << ' ' << heading << " |";
+        rule += Rule(heading, true) + "|";
+    }
+    table << "\n" << rule << "\n";
     table << std::fixed << std::setprecision(1);
-    for (const SweepResults& test : sweep.tests)
-        for (const SweepPoint& point : test.points)
-            table << "| " << MarkdownCell(TestAt(test.test).name) << " | " << point.sprites
-                  << " | " << point.sdlRate << " | " << point.sfmlRate << " |\n";
+    for (const SweepTestSummary& test : sweep.tests)
+        for (const SweepPointSummary& point : test.points) {
+            table << "| " << MarkdownCell(TestAt(test.test).name) << " | " << point.sprites << " |";
+            for (const double rate : point.framesPerSecond)
+                table << ' ' << rate << " |";
+            table << "\n";
+        }
     table << "\n| Test | Side | Sprites at 60 fps | Sprites at 30 fps |\n"
           << "|:-----|:-----|------------------:|------------------:|\n";
-    for (const SweepResults& test : sweep.tests)
-        for (const Side side : {Side::kSDL, Side::kSFML}) {
-            const std::vector<RatePoint> rates = RatePoints(test, side);
-            table << "| " << MarkdownCell(TestAt(test.test).name) << " | "
-                  << SideName(side) << " | " << CountAtRateText(SpritesAtRate(rates, 60)) << " | "
-                  << CountAtRateText(SpritesAtRate(rates, 30)) << " |\n";
-        }
+    for (const SweepTestSummary& test : sweep.tests)
+        for (size_t side = 0; side < sweep.sides.size(); ++side)
+            table << "| " << MarkdownCell(TestAt(test.test).name) << " | " << SideName(sweep.sides[side]) << " | "
+                  << CountAtRateText(test.sides[side].at60) << " | " << CountAtRateText(test.sides[side].at30)
+                  << " |\n";
     if (sweep.interrupted)
         table << "\nInterrupted: only the points that completed are counted.\n";
     return table.str();
@@ -67,22 +76,40 @@ std::string SweepMarkdown(const Sweep& sweep)
 
 std::string MarkdownExport(const Results& results)
 {
-    if (results.sweep)
-        return SweepMarkdown(*results.sweep);
+    if (results.analysis.sweep)
+        return SweepMarkdown(*results.analysis.sweep);
+    const MeasurementSummary& measurement = results.analysis.measurement;
     std::ostringstream table;
-    table << "| Test | Runs | SDL frames | SFML frames | SFML / SDL (95% CI) | Verdict |\n"
-          << "|:-----|-----:|-----------:|------------:|--------------------:|:--------|\n";
-    for (const TestResults& test : results.measurement.tests) {
-        const TestSummary summary = SummariseTest(test);
-        table << "| " << MarkdownCell(TestAt(test.test).name) << " | " << summary.runs;
-        if (summary.runs == 0) {
-            table << " | - | - | - | no run completed |\n";
+    std::string rule = "|:-----|-----:|";
+    table << "| Test | Runs |";
+    for (const Side side : measurement.sides) {
+        const std::string heading = std::string(SideName(side)) + " frames";
+        table << ' ' << heading << " |";
+        rule += Rule(heading, true) + "|";
+    }
+    for (size_t side = 1; side < measurement.sides.size(); ++side) {
+        const std::string heading = std::string(SideName(measurement.sides[side])) + " / " +
+                                    SideName(measurement.sides.front()) + " (95% CI)";
+        table << ' ' << heading << " | Verdict |";
+        rule += Rule(heading, true) + "|:--------|";
+    }
+    table << "\n" << rule << "\n";
+    for (const TestSummary& test : measurement.tests) {
+        table << "| " << MarkdownCell(TestAt(test.test).name) << " | " << test.runs;
+        if (test.runs == 0) {
+            // Every column after the runs but the last verdict's.
+            for (size_t column = 0; column < 3 * measurement.sides.size() - 3; ++column)
+                table << " | -";
+            table << " | no run completed |\n";
             continue;
         }
-        table << " | " << FramesCell(summary.sdl) << " | " << FramesCell(summary.sfml) << " | "
-              << RatioCell(summary.ratio) << " | " << MarkdownCell(VerdictText(summary.ratio)) << " |\n";
+        for (const SideSummary& side : test.sides)
+            table << " | " << FramesCell(side);
+        for (const Comparison& comparison : test.comparisons)
+            table << " | " << RatioCell(comparison.ratio) << " | " << MarkdownCell(VerdictText(comparison));
+        table << " |\n";
     }
-    if (results.measurement.interrupted)
+    if (measurement.interrupted)
         table << "\nInterrupted: only the runs that completed are counted.\n";
     return table.str();
 }

@@ -1,12 +1,11 @@
 #pragma once
 
 // Everything an export holds: the settings, the environment with the
-// warnings given, and what the schedule measured.
+// warnings given, and the analysed result of what was measured.
 
-#include "environment.h"
-#include "options.h"
-#include "schedule.h"
-#include "sweep.h"
+#include "analyse/analysis.h"
+#include "measure/environment.h"
+#include "settings/options.h"
 
 #include <string>
 #include <vector>
@@ -15,9 +14,8 @@ struct Results {
     const Options& options;
     const Environment& environment;
     const std::vector<std::string>& warnings;
-    const Measurement& measurement;
-    const Sweep* sweep = nullptr;  // the sweep's points, in place of the measurement's runs
-    std::string started;           // when the measurement began, ISO 8601 in UTC
+    const Analysis& analysis;  // a sweep's points in place of the measurement's runs when it holds a sweep
+    std::string started;       // when the measurement began, ISO 8601 in UTC
 };
 
 // Now, as "2026-12-16T05:10:00Z".

@@ -1,7 +1,7 @@
-#include "options.h"
+#include "settings/options.h"
 
 #include "bench/workloads.h"
-#include "driver.h"
+#include "tables/tests.h"
 
 #include <CLI/CLI.hpp>
 

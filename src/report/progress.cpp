@@ -1,8 +1,7 @@
-#include "progress.h"
+#include "report/progress.h"
 
-#include "driver.h"
-#include "statistics.h"
-#include "summary.h"
+#include "report/wording.h"
+#include "tables/tests.h"
 
 #include <cmath>
 #include <ostream>
@@ -38,12 +37,12 @@ double EstimateSecondsLeft(const TrialStep& step, double secondsSoFar, double bu
     return left * perTrial;
 }
 
-std::string TrialLine(const TrialStep& step, const TrialResult& result)
+std::string TrialLine(const TrialStep& step, const TrialSummary& trial)
 {
     std::string line = RunLabel(step) + ", " + TestAt(step.test).name + ", " +
-                       SideName(step.side) + ": " + std::to_string(result.frames) + " frames";
-    if (!result.frameMs.empty())
-        line += ", median frame " + FormatMilliseconds(Median(result.frameMs));
+                       SideName(step.side) + ": " + std::to_string(trial.frames) + " frames";
+    if (trial.frameTimes.frames > 0)
+        line += ", median frame " + FormatMilliseconds(trial.frameTimes.medianMs);
     return line;
 }
 
@@ -60,12 +59,12 @@ void ShowProgress(ProgressOutput& output, const TrialStep& step)
     output.lineShown = true;
 }
 
-void ShowTrial(ProgressOutput& output, const TrialStep& step, const TrialResult& result)
+void ShowTrial(ProgressOutput& output, const TrialStep& step, const TrialSummary& trial)
 {
     if (!output.verbose)
         return;
     ClearProgress(output);
-    *output.err << TrialLine(step, result) << std::endl;
+    *output.err << TrialLine(step, trial) << std::endl;
 }
 
 void ClearProgress(ProgressOutput& output)

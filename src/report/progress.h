@@ -4,7 +4,8 @@
 // rewritten between trials (never during one) while the stream is a
 // terminal, and with --verbose one line per trial as it completes.
 
-#include "schedule.h"
+#include "analyse/analysis.h"
+#include "measure/schedule.h"
 
 #include <chrono>
 #include <iosfwd>
@@ -18,7 +19,7 @@ std::string ProgressText(const TrialStep& step, double secondsLeft);
 double EstimateSecondsLeft(const TrialStep& step, double secondsSoFar, double budgetSeconds);
 
 // "run 2 of 5, sprites, SFML: 123 frames, median frame 40.6 ms"
-std::string TrialLine(const TrialStep& step, const TrialResult& result);
+std::string TrialLine(const TrialStep& step, const TrialSummary& trial);
 
 struct ProgressOutput {
     std::ostream* err = nullptr;
@@ -31,7 +32,7 @@ struct ProgressOutput {
 };
 
 void ShowProgress(ProgressOutput& output, const TrialStep& step);
-void ShowTrial(ProgressOutput& output, const TrialStep& step, const TrialResult& result);
+void ShowTrial(ProgressOutput& output, const TrialStep& step, const TrialSummary& trial);
 // Removes the progress line, if it is shown.
 void ClearProgress(ProgressOutput& output);
 

@@ -3,9 +3,6 @@
 // What the figures were measured on: library versions, the OpenGL driver,
 // the X server, the machine and the build. Gathered once, before any test.
 
-#include <nlohmann/json.hpp>
-
-#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -30,10 +27,3 @@ struct Environment {
 };
 
 Environment ProbeEnvironment();
-
-// The probe as named fields in a fixed order, absent ones left out, numbers
-// as numbers: {"sdl_version": "1.2.15", ..., "screen_width": 1280, ...}.
-nlohmann::ordered_json EnvironmentJson(const Environment& environment);
-
-// The same fields as "key: value" lines, for --env.
-void WriteEnvironment(std::ostream& out, const Environment& environment);

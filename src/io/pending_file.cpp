@@ -1,4 +1,4 @@
-#include "pending_file.h"
+#include "io/pending_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "statistics.h"
+#include "analyse/statistics.h"
 
 #include <boost/math/distributions/students_t.hpp>
 
@@ -106,13 +106,13 @@ RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts)
     std::vector<Fraction> ratios;
     std::vector<double> logs;
     bool everyRatioPositive = true;
-    for (const auto& [sdl, sfml] : counts) {
-        if (sdl <= 0)
+    for (const auto& [baseline, contender] : counts) {
+        if (baseline <= 0)
             continue;
-        ratios.push_back({sfml, sdl});
-        everyRatioPositive = everyRatioPositive && sfml > 0;
-        if (sfml > 0)
-            logs.push_back(std::log(static_cast<double>(sfml) / sdl));
+        ratios.push_back({contender, baseline});
+        everyRatioPositive = everyRatioPositive && contender > 0;
+        if (contender > 0)
+            logs.push_back(std::log(static_cast<double>(contender) / baseline));
     }
     summary.comparableRuns = static_cast<int>(ratios.size());
     if (ratios.empty())
@@ -123,9 +123,9 @@ RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts)
         return summary;
     summary.interval = LogRatioInterval(logs);
     if (summary.interval->first > 1)
-        summary.verdict = Verdict::kSfmlDrewMore;
+        summary.verdict = Verdict::kContenderDrewMore;
     else if (summary.interval->second < 1)
-        summary.verdict = Verdict::kSdlDrewMore;
+        summary.verdict = Verdict::kBaselineDrewMore;
     else
         summary.verdict = Verdict::kWithinNoise;
     return summary;

@@ -4,6 +4,8 @@
 // every test once, five seconds a side, the report as it goes, and a wait
 // for Enter at the end.
 
+#include "tables/sides.h"
+
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@ struct Options {
     int runs = 1;
     double seconds = 5.0;  // 2 in a sweep unless given
     std::vector<int> tests = {0, 1, 2, 3, 4};  // indices into TestSequence(), in its order
+    std::vector<Side> sides = DefaultSides();  // the first is the one the others are compared with
     int warmup = 0;
     int sprites = 2000;  // in the field of each sprite test
     bool noWait = false;

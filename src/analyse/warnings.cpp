@@ -1,10 +1,12 @@
-#include "warnings.h"
+#include "analyse/warnings.h"
 
-#include "statistics.h"
+#include "analyse/statistics.h"
+#include "tables/tests.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <sstream>
 
 std::optional<std::string> BuildWarning(bool optimised, bool sanitised, const std::string& buildType)
 {
@@ -60,4 +62,17 @@ std::optional<int> PacedRefreshRate(const std::vector<double>& frameMs)
         if (std::abs(median - 1000.0 / hertz) <= 0.03 * 1000.0 / hertz)
             return hertz;
     return std::nullopt;
+}
+
+std::optional<std::string> PacedFramesWarning(const TrialStep& step, const std::vector<double>& frameMs)
+{
+    const std::optional<int> hertz = PacedRefreshRate(frameMs);
+    if (!hertz)
+        return std::nullopt;
+    std::ostringstream text;
+    text << "warning: " << SideName(step.side) << "'s frames in " << TestAt(step.test).name
+         << (step.warmup ? ", warm-up " : ", run ") << step.run << ", came at the pace of a " << *hertz
+         << " Hz refresh: vertical sync seems to cap this side, and its figures say more about the display than "
+            "the library";
+    return text.str();
 }

@@ -1,17 +1,9 @@
-#include "schedule.h"
+#include "measure/schedule.h"
 
 #include "bench/text_block.h"
-#include "driver.h"
+#include "tables/tests.h"
 
-const char* SideName(Side side)
-{
-    return side == Side::kSDL ? "SDL" : "SFML";
-}
-
-Side FirstSide(int run)
-{
-    return run % 2 == 1 ? Side::kSDL : Side::kSFML;
-}
+#include <algorithm>
 
 namespace {
 
@@ -27,23 +19,24 @@ void Call(const Hook& hook, const Arguments&... arguments)
 Measurement RunSchedule(const Options& options, const ScheduleHooks& hooks)
 {
     Measurement measurement;
+    measurement.sides = options.sides;
     for (int test : options.tests)
         measurement.tests.push_back({test, {}});
 
-    const int pairsPerRun = static_cast<int>(options.tests.size());
+    const int sideCount = static_cast<int>(options.sides.size());
+    const int trialsPerRun = sideCount * static_cast<int>(options.tests.size());
     TrialStep step;
-    step.trialCount = 2 * pairsPerRun * (options.warmup + options.runs);
+    step.trialCount = trialsPerRun * (options.warmup + options.runs);
     FrameTimes times;
     const auto runTrial = [&](Side side, TrialResult& result) {
         step.side = side;
         Call(hooks.beforeTrial, step);
         PrepareFrameTimes(times, options.seconds);
-        const TestRow& row = TestAt(step.test);
         Trial trial;
         trial.seconds = options.seconds;
         trial.sprites = options.sprites;
         trial.frameTimes = &times;
-        result.frames = (side == Side::kSDL ? row.sdl : row.sfml)(trial);
+        result.frames = FunctionOf(TestAt(step.test), side)(trial);
         if (StopRequested())
             return false;
         result.frameMs = FrameDurationsMs(times);
@@ -52,30 +45,32 @@ Measurement RunSchedule(const Options& options, const ScheduleHooks& hooks)
         ++step.trialsDone;
         return true;
     };
+    const auto positionOf = [&](Side side) {
+        return static_cast<size_t>(std::find(options.sides.begin(), options.sides.end(), side) - options.sides.begin());
+    };
 
     for (const bool warmup : {true, false}) {
         step.warmup = warmup;
         step.runCount = warmup ? options.warmup : options.runs;
         for (step.run = 1; step.run <= step.runCount; ++step.run) {
-            for (TestResults& results : measurement.tests) {
+            for (TestRuns& results : measurement.tests) {
                 step.test = results.test;
                 if (!warmup)
-                    Call(hooks.beforeMeasuredPair, step.test);
-                PairResult pair;
-                pair.run = step.run;
-                pair.first = FirstSide(step.run);
-                const Side second = pair.first == Side::kSDL ? Side::kSFML : Side::kSDL;
-                const auto resultOf = [&](Side side) -> TrialResult& {
-                    return side == Side::kSDL ? pair.sdl : pair.sfml;
-                };
-                if (!runTrial(pair.first, resultOf(pair.first)) || !runTrial(second, resultOf(second))) {
-                    ReleaseFontCache();
-                    measurement.interrupted = true;
-                    return measurement;
+                    Call(hooks.beforeMeasuredRun, step.test);
+                RunResult run;
+                run.run = step.run;
+                run.order = RunOrder(options.sides, step.run);
+                run.trials.resize(options.sides.size());
+                for (const Side side : run.order) {
+                    if (!runTrial(side, run.trials[positionOf(side)])) {
+                        ReleaseFontCache();
+                        measurement.interrupted = true;
+                        return measurement;
+                    }
                 }
                 if (!warmup) {
-                    results.runs.push_back(pair);
-                    Call(hooks.afterMeasuredPair, step.test, results.runs.back());
+                    results.runs.push_back(std::move(run));
+                    Call(hooks.afterMeasuredRun, step.test, results.runs.back());
                 }
             }
             ReleaseFontCache();

@@ -3,7 +3,8 @@
 // Conditions that make the figures say less than they seem to, each as a
 // rule on plain values and a one-line warning.
 
-#include "environment.h"
+#include "measure/environment.h"
+#include "measure/schedule.h"
 
 #include <optional>
 #include <string>
@@ -24,3 +25,8 @@ std::vector<std::string> StartWarnings(const Environment& environment);
 // lies within 3 % of, with the middle half of the frames within 2 % of the
 // median: a sign that vertical sync paces the frames. Needs ten frames.
 std::optional<int> PacedRefreshRate(const std::vector<double>& frameMs);
+
+// The warning after a trial whose frames came at the pace of a refresh rate
+// (PacedRefreshRate): "warning: SFML's frames in sprites, run 2, came at the
+// pace of a 60 Hz refresh: ..."; nullopt when they did not.
+std::optional<std::string> PacedFramesWarning(const TrialStep& step, const std::vector<double>& frameMs);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Figures drawn from repeated runs: frame-time summaries, frame counts over
-// the runs, and the SFML/SDL ratio with its confidence interval. Plain
-// functions of plain numbers; nothing here needs a window.
+// the runs, and the ratio of a contender to its baseline with its confidence
+// interval. Plain functions of plain numbers; nothing here needs a window.
 
 #include <optional>
 #include <utility>
@@ -32,18 +32,18 @@ struct CountSummary {
 };
 CountSummary SummariseCounts(const std::vector<int>& counts);
 
-// How the runs of one test compare the two sides.
+// How the runs of one test compare a contender with its baseline.
 enum class Verdict {
-    kSfmlDrewMore,    // the whole interval lies above 100 %
-    kSdlDrewMore,     // the whole interval lies below 100 %
-    kWithinNoise,     // the interval contains 100 %
-    kNoInterval,      // too few runs, or a run that cannot enter the interval
-    kNotComparable,   // no run in which SDL displayed a frame
+    kContenderDrewMore,  // the whole interval lies above 100 %
+    kBaselineDrewMore,   // the whole interval lies below 100 %
+    kWithinNoise,        // the interval contains 100 %
+    kNoInterval,         // too few runs, or a run that cannot enter the interval
+    kNotComparable,      // no run in which the baseline displayed a frame
 };
 
 struct RatioSummary {
-    int comparableRuns = 0;  // runs in which SDL displayed at least one frame
-    // The median of the per-run ratios SFML/SDL as a percentage, truncated
+    int comparableRuns = 0;  // runs in which the baseline displayed at least one frame
+    // The median of the per-run ratios contender/baseline as a percentage, truncated
     // toward zero as the single-run report truncates; none when no run is
     // comparable.
     std::optional<long long> percent;
@@ -52,7 +52,8 @@ struct RatioSummary {
     Verdict verdict = Verdict::kNotComparable;
 };
 
-// counts holds (SDL frames, SFML frames) for each run. The interval is a
-// Student t-interval on the logarithms of the per-run ratios, taken back to
-// ratios: it needs two comparable runs, and none of them with 0 SFML frames.
+// counts holds (baseline frames, contender frames) for each run. The
+// interval is a Student t-interval on the logarithms of the per-run ratios,
+// taken back to ratios: it needs two comparable runs, and none of them with
+// 0 contender frames.
 RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts);

@@ -1,0 +1,109 @@
+#include "analyse/analysis.h"
+
+TrialSummary SummariseTrial(const TrialResult& trial)
+{
+    return {trial.frames, trial.seconds, FramesPerSecond(trial), SummariseFrameTimes(trial.frameMs), trial.frameMs};
+}
+
+RunSummary SummariseRun(const RunResult& run)
+{
+    RunSummary summary{run.run, run.order, {}};
+    for (const TrialResult& trial : run.trials)
+        summary.trials.push_back(SummariseTrial(trial));
+    return summary;
+}
+
+namespace {
+
+SideSummary SummariseSide(const std::vector<RunResult>& runs, size_t side)
+{
+    std::vector<int> counts;
+    std::vector<double> frames;
+    for (const RunResult& run : runs) {
+        const TrialResult& trial = run.trials[side];
+        counts.push_back(trial.frames);
+        frames.insert(frames.end(), trial.frameMs.begin(), trial.frameMs.end());
+    }
+    return {SummariseCounts(counts), SummariseFrameTimes(frames)};
+}
+
+RatioSummary SummariseRatio(const std::vector<RunResult>& runs, size_t side)
+{
+    std::vector<std::pair<int, int>> counts;
+    for (const RunResult& run : runs)
+        counts.emplace_back(run.trials.front().frames, run.trials[side].frames);
+    return SummariseRatios(counts);
+}
+
+}  // namespace
+
+TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs)
+{
+    TestSummary summary;
+    summary.test = runs.test;
+    summary.runs = static_cast<int>(runs.runs.size());
+    for (const RunResult& run : runs.runs)
+        summary.runSummaries.push_back(SummariseRun(run));
+    for (size_t side = 0; side < sides.size(); ++side) {
+        summary.sides.push_back(SummariseSide(runs.runs, side));
+        if (side > 0)
+            summary.comparisons.push_back({sides[side], sides.front(), SummariseRatio(runs.runs, side)});
+    }
+    return summary;
+}
+
+SweepPointSummary SummarisePoint(const SweepPoint& point, size_t sideCount)
+{
+    SweepPointSummary summary;
+    summary.sprites = point.sprites;
+    std::vector<std::vector<double>> rates(sideCount);
+    for (const RunResult& run : point.runs) {
+        summary.runs.push_back(SummariseRun(run));
+        for (size_t side = 0; side < sideCount; ++side)
+            rates[side].push_back(summary.runs.back().trials[side].framesPerSecond);
+    }
+    for (const std::vector<double>& sideRates : rates)
+        summary.framesPerSecond.push_back(Median(sideRates));
+    return summary;
+}
+
+std::vector<RatePoint> RatePoints(const SweepTestSummary& test, size_t side)
+{
+    std::vector<RatePoint> points;
+    for (const SweepPointSummary& point : test.points)
+        points.push_back({point.sprites, point.framesPerSecond[side]});
+    return points;
+}
+
+namespace {
+
+SweepSummary SummariseSweep(const Sweep& sweep)
+{
+    SweepSummary summary{sweep.sides, {}, sweep.interrupted};
+    for (const SweepRuns& runs : sweep.tests) {
+        SweepTestSummary& test = summary.tests.emplace_back();
+        test.test = runs.test;
+        for (const SweepPoint& point : runs.points)
+            test.points.push_back(SummarisePoint(point, sweep.sides.size()));
+        for (size_t side = 0; side < sweep.sides.size(); ++side) {
+            const std::vector<RatePoint> points = RatePoints(test, side);
+            test.sides.push_back({LogLogSlope(points), SpritesAtRate(points, 60), SpritesAtRate(points, 30)});
+        }
+    }
+    return summary;
+}
+
+}  // namespace
+
+Analysis Analyse(const Measurement& measurement, const Sweep* sweep)
+{
+    Analysis analysis;
+    analysis.measurement.sides = measurement.sides;
+    analysis.measurement.interrupted = measurement.interrupted;
+    for (const TestRuns& runs : measurement.tests)
+        analysis.measurement.tests.push_back(SummariseTest(measurement.sides, runs));
+    if (sweep)
+        analysis.sweep = SummariseSweep(*sweep);
+    analysis.interrupted = measurement.interrupted || (sweep && sweep->interrupted);
+    return analysis;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The run schedule: warm-up runs, then the measured runs, each running the
+// selected tests in the sequence's order, every side of each. The side that
+// goes first turns from run to run, so that a slow drift of the machine
+// favours none.
+
+#include "measure/trials.h"
+#include "settings/options.h"
+
+#include <functional>
+
+// Where a trial stands in the schedule.
+struct TrialStep {
+    bool warmup = false;
+    int run = 0;       // from 1, counted separately for warm-up and measured runs
+    int runCount = 0;  // of this kind
+    int test = 0;
+    Side side = Side::kSDL;
+    int trialsDone = 0;  // before this one, over the whole schedule
+    int trialCount = 0;
+};
+
+// What the caller hears as the schedule goes. Any of them may be empty.
+struct ScheduleHooks {
+    std::function<void(const TrialStep&)> beforeTrial;
+    std::function<void(const TrialStep&, const TrialResult&)> afterTrial;
+    std::function<void(int test)> beforeMeasuredRun;
+    std::function<void(int test, const RunResult&)> afterMeasuredRun;
+};
+
+// Runs the schedule. A stop request drops the trial under way and ends it.
+// Each run ends by releasing the SFML font cache, so that every run starts
+// as the program itself does.
+Measurement RunSchedule(const Options& options, const ScheduleHooks& hooks);

@@ -1,0 +1,35 @@
+#include "measure/sweep.h"
+
+#include "tables/tests.h"
+
+Sweep RunSweep(const Options& options, const ScheduleHooks& hooks,
+               const std::function<void(int test, int sprites)>& beforePoint,
+               const std::function<bool(const SweepPoint&)>& pointEnds)
+{
+    Sweep sweep;
+    sweep.sides = options.sides;
+    for (int test : options.tests) {
+        if (!TestAt(test).spriteTest)
+            continue;
+        SweepRuns& results = sweep.tests.emplace_back();
+        results.test = test;
+        for (int sprites = kSweepFirstCount;; sprites *= 2) {
+            Options point = options;
+            point.tests = {test};
+            point.sprites = sprites;
+            if (beforePoint)
+                beforePoint(test, sprites);
+            Measurement measurement = RunSchedule(point, hooks);
+            if (measurement.interrupted) {
+                sweep.interrupted = true;
+                return sweep;
+            }
+            SweepPoint& done = results.points.emplace_back();
+            done.sprites = sprites;
+            done.runs = std::move(measurement.tests.front().runs);
+            if (pointEnds(done))
+                break;
+        }
+    }
+    return sweep;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the schedule and the sweep measure, as they measured it: every
+// trial's frames and frame times, nothing derived.
+
+#include "tables/sides.h"
+
+#include <vector>
+
+struct TrialResult {
+    int frames = 0;        // as the test returned it
+    double seconds = 0;    // from the timer's start to the last frame shown
+    std::vector<double> frameMs;  // each frame's time; empty when none was shown
+};
+
+// One run of one test: each side once, in the run's order.
+struct RunResult {
+    int run = 0;  // from 1
+    std::vector<Side> order;           // the order the sides ran in
+    std::vector<TrialResult> trials;   // by position in the measured sides
+};
+
+struct TestRuns {
+    int test = 0;  // index into TestSequence()
+    std::vector<RunResult> runs;  // the runs in which every side completed
+};
+
+struct Measurement {
+    std::vector<Side> sides;       // the first is the one the others are compared with
+    std::vector<TestRuns> tests;   // one per selected test, in order
+    bool interrupted = false;      // a stop signal ended the schedule early
+};
+
+// One sprite count of a sweep.
+struct SweepPoint {
+    int sprites = 0;
+    std::vector<RunResult> runs;
+};
+
+struct SweepRuns {
+    int test = 0;
+    std::vector<SweepPoint> points;  // in order of count
+};
+
+struct Sweep {
+    std::vector<Side> sides;
+    std::vector<SweepRuns> tests;
+    bool interrupted = false;
+};

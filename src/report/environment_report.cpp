@@ -1,0 +1,51 @@
+#include "report/environment_report.h"
+
+#include <ostream>
+
+nlohmann::ordered_json EnvironmentJson(const Environment& e)
+{
+    nlohmann::ordered_json fields = {
+        {"sdl_version", e.sdlVersion},
+        {"sdl_ttf_version", e.sdlTtfVersion},
+        {"sdl_gfx_version", e.sdlGfxVersion},
+        {"sfml_version", e.sfmlVersion},
+    };
+    const auto addPresent = [&](const char* key, const auto& value) {
+        if (value)
+            fields[key] = *value;
+    };
+    addPresent("gl_vendor", e.glVendor);
+    addPresent("gl_renderer", e.glRenderer);
+    addPresent("gl_version", e.glVersion);
+    addPresent("x_display", e.xDisplay);
+    addPresent("x_vendor", e.xVendor);
+    addPresent("x_release", e.xRelease);
+    addPresent("screen_width", e.screenWidth);
+    addPresent("screen_height", e.screenHeight);
+    addPresent("screen_depth", e.screenDepth);
+    fields["cpu_model"] = e.cpuModel;
+    fields["logical_cores"] = e.logicalCores;
+    fields["operating_system"] = e.operatingSystem;
+    fields["kernel"] = e.kernel;
+    fields["compiler"] = e.compiler;
+    fields["build_type"] = e.buildType;
+    fields["optimised"] = e.optimised;
+    fields["sanitised"] = e.sanitised;
+    return fields;
+}
+
+void WriteEnvironment(std::ostream& out, const Environment& environment)
+{
+    const nlohmann::ordered_json fields = EnvironmentJson(environment);
+    for (const auto& [key, value] : fields.items()) {
+        out << key << ": ";
+        if (value.is_string())
+            out << value.get<std::string>();
+        else if (value.is_boolean())
+            out << (value.get<bool>() ? "yes" : "no");
+        else
+            out << value;
+        out << "\n";
+    }
+    out << std::flush;
+}

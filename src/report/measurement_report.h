@@ -1,0 +1,25 @@
+#pragma once
+
+// The report after repeated runs: per test the heading, a count line per
+// side and a comparison line per side after the first, in the single-run
+// report's shape (so that a script reading that report still reads this
+// one), each with the spread and the interval after it, then a verdict in
+// plain words.
+
+#include "analyse/analysis.h"
+#include "settings/options.h"
+
+#include <iosfwd>
+#include <string>
+
+// "SDL  displayed 189 frames (median of 5 runs, 176 to 201; frame 26.1 ms
+// median, 31.0 ms p99)"
+std::string CountLine(Side side, int runs, const SideSummary& summary);
+
+// "--> SFML is 52% faster than SDL (95% confidence 45% to 58%)"
+std::string RatioLine(const Comparison& comparison);
+
+// The verdict indented under the comparison line.
+std::string VerdictLine(const Comparison& comparison);
+
+void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement, const Options& options);

@@ -1,0 +1,24 @@
+#include "report/plain_report.h"
+
+#include "report/wording.h"
+
+#include <ostream>
+
+std::string ComparisonLine(const Comparison& comparison)
+{
+    const std::string side = SideName(comparison.side);
+    const std::string baseline = SideName(comparison.baseline);
+    if (!comparison.ratio.percent)
+        return "--> " + side + " cannot be compared: " + baseline + " displayed no frame";
+    return "--> " + side + " is " + std::to_string(*comparison.ratio.percent) + "% faster than " + baseline;
+}
+
+void WritePlainReport(std::ostream& out, const std::vector<Side>& sides, const TestSummary& test)
+{
+    const RunSummary& run = test.runSummaries.back();
+    for (size_t side = 0; side < sides.size(); ++side)
+        out << DisplayedLabel(sides[side]) << run.trials[side].frames << " frames" << std::endl;
+    for (const Comparison& comparison : test.comparisons)
+        out << ComparisonLine(comparison) << std::endl;
+    out << std::endl;
+}

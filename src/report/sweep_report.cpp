@@ -1,0 +1,51 @@
+#include "report/sweep_report.h"
+
+#include "report/wording.h"
+#include "tables/tests.h"
+
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+std::string Rate(double rate)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << rate;
+    return text.str();
+}
+
+}  // namespace
+
+void WriteSweepReport(std::ostream& out, const SweepSummary& sweep)
+{
+    if (sweep.interrupted)
+        out << "Interrupted: the figures below count only the points that completed." << std::endl << std::endl;
+    for (const SweepTestSummary& test : sweep.tests) {
+        out << TestAt(test.test).heading << std::endl;
+        out << std::setw(9) << "sprites";
+        for (const Side side : sweep.sides)
+            out << std::setw(12) << std::string(SideName(side)) + " fps";
+        out << std::endl;
+        for (const SweepPointSummary& point : test.points) {
+            out << std::setw(9) << point.sprites;
+            for (const double rate : point.framesPerSecond)
+                out << std::setw(12) << Rate(rate);
+            out << std::endl;
+        }
+        for (size_t side = 0; side < sweep.sides.size(); ++side) {
+            const SweepSideSummary& figures = test.sides[side];
+            const std::string name = PaddedSideName(sweep.sides[side]);
+            std::ostringstream slopeText;
+            if (figures.slope)
+                slopeText << std::fixed << std::setprecision(2) << *figures.slope;
+            else
+                slopeText << "none (too few points)";
+            out << name << " slope of log fps against log sprites: " << slopeText.str() << std::endl;
+            out << name << " sprites held at 60 fps: " << CountAtRateText(figures.at60)
+                << "; at 30 fps: " << CountAtRateText(figures.at30) << std::endl;
+        }
+        out << std::endl;
+    }
+}

@@ -1,0 +1,74 @@
+#include "report/wording.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <sstream>
+
+std::string FormatMilliseconds(double ms)
+{
+    const int decimals = ms >= 100 ? 0 : ms >= 10 ? 1 : ms >= 1 ? 2 : 3;
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(decimals) << ms << " ms";
+    return text.str();
+}
+
+std::string FormatMedianCount(double median)
+{
+    const double whole = std::floor(median);
+    std::string text = std::to_string(static_cast<long long>(whole));
+    if (median != whole)
+        text += ".5";
+    return text;
+}
+
+std::string PaddedSideName(Side side)
+{
+    size_t width = 0;
+    for (int i = 0; i < kSideCount; ++i)
+        width = std::max(width, std::strlen(SideName(static_cast<Side>(i))));
+    std::string name = SideName(side);
+    name.resize(width, ' ');
+    return name;
+}
+
+std::string DisplayedLabel(Side side)
+{
+    return PaddedSideName(side) + " displayed ";
+}
+
+std::string IntervalText(const std::pair<double, double>& interval)
+{
+    const auto percent = [](double r) { return std::to_string(std::llround(r * 100)) + "%"; };
+    return percent(interval.first) + " to " + percent(interval.second);
+}
+
+std::string VerdictText(const Comparison& comparison)
+{
+    const std::string side = SideName(comparison.side);
+    const std::string baseline = SideName(comparison.baseline);
+    const RatioSummary& ratio = comparison.ratio;
+    switch (ratio.verdict) {
+    case Verdict::kContenderDrewMore: return side + " drew more frames";
+    case Verdict::kBaselineDrewMore: return baseline + " drew more frames";
+    case Verdict::kWithinNoise: return "no clear difference: the interval contains 100%";
+    case Verdict::kNoInterval:
+        return ratio.comparableRuns < 2
+                   ? "no verdict: an interval needs two runs in which " + baseline + " displayed frames"
+                   : "no verdict: a run in which " + side + " displayed no frame";
+    case Verdict::kNotComparable: break;
+    }
+    return "no verdict: " + baseline + " displayed no frame in any run";
+}
+
+std::string CountAtRateText(const CountAtRate& count)
+{
+    const std::string sprites = std::to_string(std::llround(count.sprites));
+    switch (count.kind) {
+    case CountAtRate::kBelow: return "below " + sprites;
+    case CountAtRate::kAbove: return "above " + sprites;
+    case CountAtRate::kBetween: break;
+    }
+    return "about " + sprites;
+}

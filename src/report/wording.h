@@ -1,0 +1,30 @@
+#pragma once
+
+// How figures are written, wherever they appear: the reports, the progress
+// lines and the Markdown export all word them the same way.
+
+#include "analyse/analysis.h"
+
+#include <string>
+
+// "40.6 ms": three significant digits, at most three decimals.
+std::string FormatMilliseconds(double ms);
+
+// "189" or, between two middle runs, "189.5".
+std::string FormatMedianCount(double median);
+
+// "SDL ": the side's name padded to the longest side's, so that what follows
+// it lines up from one side's line to the next.
+std::string PaddedSideName(Side side);
+
+// "SDL  displayed "
+std::string DisplayedLabel(Side side);
+
+// "45% to 58%": an interval of ratios as whole percentages.
+std::string IntervalText(const std::pair<double, double>& interval);
+
+// "SDL drew more frames", "no clear difference: ...", ...
+std::string VerdictText(const Comparison& comparison);
+
+// "about 1873", "below 250", "above 256000"
+std::string CountAtRateText(const CountAtRate& count);

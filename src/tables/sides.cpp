@@ -1,0 +1,41 @@
+#include "tables/sides.h"
+
+#include <algorithm>
+
+namespace {
+
+const SideRow kSides[kSideCount] = {
+    {Side::kSDL, "SDL", "sdl"},
+    {Side::kSFML, "SFML", "sfml"},
+};
+
+}  // namespace
+
+const SideRow& SideAt(Side side)
+{
+    return kSides[static_cast<int>(side)];
+}
+
+const char* SideName(Side side)
+{
+    return SideAt(side).name;
+}
+
+const char* SideKey(Side side)
+{
+    return SideAt(side).key;
+}
+
+const std::vector<Side>& DefaultSides()
+{
+    static const std::vector<Side> sides = {Side::kSDL, Side::kSFML};
+    return sides;
+}
+
+std::vector<Side> RunOrder(const std::vector<Side>& sides, int run)
+{
+    std::vector<Side> order = sides;
+    if (!order.empty())
+        std::rotate(order.begin(), order.begin() + (run - 1) % static_cast<int>(order.size()), order.end());
+    return order;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// The libraries the benchmark compares, one row each. Results, summaries and
+// exports hold a list of sides and look each one up here; the first side of
+// a list is the one every other is compared with.
+
+#include <vector>
+
+enum class Side { kSDL, kSFML };
+constexpr int kSideCount = 2;
+
+struct SideRow {
+    Side side;
+    const char* name;  // as the report writes it: "SDL"
+    const char* key;   // in the exports' field names: "sdl"
+};
+
+const SideRow& SideAt(Side side);
+const char* SideName(Side side);
+const char* SideKey(Side side);
+
+// The sides of the plain benchmark, SDL first.
+const std::vector<Side>& DefaultSides();
+
+// The order the sides run in during run number run (from 1): the list turned
+// by one place per run, so that each goes first in turn and a slow drift of
+// the machine favours none. Run 1 keeps the list's order.
+std::vector<Side> RunOrder(const std::vector<Side>& sides, int run);

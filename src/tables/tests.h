@@ -1,0 +1,26 @@
+#pragma once
+
+// The benchmark's tests, in the order they run: each joins a name, a heading
+// and one test function per side.
+
+#include "bench/frame.h"
+#include "tables/sides.h"
+
+#include <array>
+#include <vector>
+
+struct TestRow {
+    const char* name;  // as the command line takes it
+    const char* heading;
+    std::array<TestFunction, kSideCount> functions;  // by side
+    bool spriteTest;  // draws the sprite field, whose size --sprites sets
+};
+
+// The tests in the order they run.
+const std::vector<TestRow>& TestSequence();
+
+// The test at an index into the sequence, as the options and results hold it.
+const TestRow& TestAt(int index);
+
+// The test's function on one side.
+TestFunction FunctionOf(const TestRow& row, Side side);
