@@ -4,7 +4,7 @@
 Per test and side: the median frames in each file, the change in percent,
 and a two-sided Mann-Whitney U p-value across the runs, with a verdict
 (faster, slower, or no clear change at p < 0.05). Per test also the SFML/SDL
-ratio in each file. Warns where a file has too few runs for any change to
+ratio in each file (each side's to the first side's). Warns where a file has too few runs for any change to
 reach p < 0.05, and where the two environments or settings differ.
 
     scripts/compare.py BASELINE.json CONTENDER.json [--markdown]
@@ -32,7 +32,7 @@ def smallest_p(n1, n2):
     return min(1.0, 2 / math.comb(n1 + n2, n1))
 
 
-def compare_side(baseline, contender, side):
+def compare_side(baseline, contender, side, name):
     from scipy.stats import mannwhitneyu
 
     before = results.side_frames(baseline, side)
@@ -46,7 +46,7 @@ def compare_side(baseline, contender, side):
         verdict = "no clear change"
     return {
         "test": baseline["name"],
-        "side": results.SIDE_NAMES[side],
+        "side": name,
         "baseline": first,
         "contender": second,
         "change": change,
@@ -79,8 +79,8 @@ def table_rows(rows, ratios):
     for row in rows:
         lines.append([row["test"], row["side"], frames(row["baseline"]), frames(row["contender"]),
                       change_text(row["change"]), p_text(row["p"]), row["verdict"]])
-    for test, before, after in ratios:
-        lines.append([test, "SFML/SDL", before, after, "", "", ""])
+    for test, pair, before, after in ratios:
+        lines.append([test, pair, before, after, "", "", ""])
     return header, lines
 
 
@@ -120,20 +120,25 @@ def main():
         warnings.append("the settings differ in " + ", ".join(differing) + ": the frame counts are not alike")
 
     contender_tests = {test["name"]: test for test in contender["tests"]}
+    side_keys_of_contender = set(results.side_keys(contender))
     rows, ratios = [], []
     for test in baseline["tests"]:
         other = contender_tests.get(test["name"])
         if other is None:
             warnings.append(f"{test['name']} is only in the baseline")
             continue
-        for side in results.SIDES:
-            row = compare_side(test, other, side)
+        for side in results.sides(baseline):
+            if side["key"] not in side_keys_of_contender:
+                warnings.append(f"{side['name']} is only in the baseline")
+                continue
+            row = compare_side(test, other, side["key"], side["name"])
             rows.append(row)
             if smallest_p(*row["runs"]) >= SIGNIFICANCE:
                 warnings.append(f"with {row['runs'][0]} and {row['runs'][1]} runs no change can reach "
                                 f"p < {SIGNIFICANCE}: take at least 4 runs in each file")
-        ratios.append((test["name"], results.ratio_text(test["summary"]["ratio"]),
-                       results.ratio_text(other["summary"]["ratio"])))
+        other_ratios = dict(results.comparisons(contender, other))
+        for pair, ratio in results.comparisons(baseline, test):
+            ratios.append((test["name"], pair, results.ratio_text(ratio), results.ratio_text(other_ratios.get(pair))))
     for name in contender_tests:
         if name not in {test["name"] for test in baseline["tests"]}:
             warnings.append(f"{name} is only in the contender")

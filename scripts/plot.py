@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Draws a results file of sdl-sfml-bench (--json) as a chart.
 
-A measurement gives two panels: frames per second per test, SDL and SFML
+A measurement gives two panels: frames per second per test, the sides
 side by side (the bar at the median run, the whisker from the slowest to the
-fastest run, the ratio with its interval above each pair), and the spread of
-every frame's time per test and side. A sweep (--sweep) gives frames per
+fastest run, each ratio to the first side with its interval above the
+group), and the spread of every frame's time per test and side. A sweep (--sweep) gives frames per
 second against sprites on log-log axes, with 60 and 30 fps marked and the
 sprites each side holds there.
 
@@ -19,10 +19,21 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import results  # noqa: E402
 
 PROGRAM = "plot.py"
-SDL_COLOUR = "#2f6db5"
-SFML_COLOUR = "#e07b00"
-COLOURS = {"sdl": SDL_COLOUR, "sfml": SFML_COLOUR}
+# One colour per side, in the order of the file's sides: SDL's blue, SFML's
+# orange, then a third.
+COLOURS = ("#2f6db5", "#e07b00", "#3a9a4a", "#8e44ad")
 SWEEP_STYLES = ("-", "--", ":")
+
+
+def side_styles(document):
+    """(key, name, colour) of each side of the file, in its order."""
+    return [(side["key"], side["name"], COLOURS[index % len(COLOURS)])
+            for index, side in enumerate(results.sides(document))]
+
+
+def offsets(count, width):
+    """Where each of count bars sits about its test's tick."""
+    return [(index - (count - 1) / 2) * width for index in range(count)]
 
 
 def title(figure, document):
@@ -37,19 +48,23 @@ def draw_measurement(plt, document):
     names = [test["name"] for test in tests]
     figure, (rates_axis, times_axis) = plt.subplots(2, 1, figsize=(max(7, 2.2 * len(tests) + 2), 9))
     title(figure, document)
-    width = 0.38
+    styles = side_styles(document)
+    width = 0.76 / len(styles)
+    places = offsets(len(styles), width)
     for i, test in enumerate(tests):
-        for offset, side in ((-width / 2, "sdl"), (width / 2, "sfml")):
+        for offset, (side, name, colour) in zip(places, styles):
             rates = results.side_rates(test, side)
             middle = results.median(rates)
             whisker = None
             if len(rates) > 1:
                 whisker = [[middle - min(rates)], [max(rates) - middle]]
-            rates_axis.bar(i + offset, middle, width, color=COLOURS[side], yerr=whisker, capsize=4,
-                           label=results.SIDE_NAMES[side] if i == 0 else None)
-        top = max(max(results.side_rates(test, side) or [0]) for side in results.SIDES)
-        rates_axis.annotate("SFML/SDL " + results.ratio_text(test["summary"]["ratio"]), (i, max(top, 1e-3)),
-                            xytext=(0, 8), textcoords="offset points", ha="center", fontsize=8)
+            rates_axis.bar(i + offset, middle, width, color=colour, yerr=whisker, capsize=4,
+                           label=name if i == 0 else None)
+        top = max(max(results.side_rates(test, side) or [0]) for side, _, _ in styles)
+        label = "\n".join(f"{pair} {results.ratio_text(ratio)}"
+                          for pair, ratio in results.comparisons(document, test))
+        rates_axis.annotate(label, (i, max(top, 1e-3)), xytext=(0, 8), textcoords="offset points", ha="center",
+                            fontsize=8)
     rates_axis.set_yscale("log")
     rates_axis.set_ylabel("frames per second (median run)")
     rates_axis.set_xticks(range(len(tests)), names)
@@ -61,11 +76,11 @@ def draw_measurement(plt, document):
 
     positions, data, colours = [], [], []
     for i, test in enumerate(tests):
-        for offset, side in ((-width / 2, "sdl"), (width / 2, "sfml")):
+        for offset, (side, _, colour) in zip(places, styles):
             times = [t for run in test["runs"] for t in run[side]["frame_times_ms"] if t > 0]
             positions.append(i + offset)
             data.append(times or [float("nan")])
-            colours.append(COLOURS[side])
+            colours.append(colour)
     boxes = times_axis.boxplot(data, positions=positions, widths=width * 0.9, patch_artist=True,
                                flierprops={"markersize": 2, "alpha": 0.4}, medianprops={"color": "black"})
     for box, colour in zip(boxes["boxes"], colours):
@@ -89,16 +104,15 @@ def draw_sweep(plt, document):
     for index, test in enumerate(document["tests"]):
         style = SWEEP_STYLES[index % len(SWEEP_STYLES)]
         sprites = [point["sprites"] for point in test["points"]]
-        for side in results.SIDES:
+        for side, name, colour in side_styles(document):
             rates = [point[f"{side}_fps"] for point in test["points"]]
-            axis.plot(sprites, rates, style, marker="o", markersize=4, color=COLOURS[side],
-                      label=f"{results.SIDE_NAMES[side]}, {test['name']}")
+            axis.plot(sprites, rates, style, marker="o", markersize=4, color=colour, label=f"{name}, {test['name']}")
             for rate in (60, 30):
                 held = test["summary"][side][f"sprites_at_{rate}_fps"]
                 if held["kind"] == "between":
-                    axis.plot([held["sprites"]], [rate], marker="x", markersize=9, color=COLOURS[side])
+                    axis.plot([held["sprites"]], [rate], marker="x", markersize=9, color=colour)
                     axis.annotate(f"{held['sprites']:.0f}", (held["sprites"], rate), xytext=(3, -11),
-                                  textcoords="offset points", fontsize=7, color=COLOURS[side])
+                                  textcoords="offset points", fontsize=7, color=colour)
     axis.set_xscale("log")
     axis.set_yscale("log")
     counts = sorted({point["sprites"] for test in document["tests"] for point in test["points"]})

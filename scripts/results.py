@@ -10,8 +10,8 @@ import json
 import statistics
 import sys
 
-SIDES = ("sdl", "sfml")
-SIDE_NAMES = {"sdl": "SDL", "sfml": "SFML"}
+# Files from before the sides were listed hold these two.
+TWO_SIDES = ({"name": "SDL", "key": "sdl"}, {"name": "SFML", "key": "sfml"})
 
 
 class ResultsError(Exception):
@@ -47,10 +47,30 @@ def _check_trial(trial, where):
         raise ResultsError(f"{where} has frame times that are not numbers")
 
 
-def _check_runs(runs, where):
+def sides(document):
+    """The sides a results file holds, each a dict with its "name" and the
+    "key" its figures sit under; the first is the one the others are
+    compared with."""
+    return document["settings"].get("sides", TWO_SIDES)
+
+
+def side_keys(document):
+    return [side["key"] for side in sides(document)]
+
+
+def _check_sides(settings, where):
+    listed = settings.get("sides", TWO_SIDES)
+    if not isinstance(listed, (list, tuple)) or not listed:
+        raise ResultsError(f"'sides' in {where} is not what a results file holds")
+    for side in listed:
+        _require(side, "name", str, f"a side of {where}")
+        _require(side, "key", str, f"a side of {where}")
+
+
+def _check_runs(runs, keys, where):
     for run in runs:
         _require(run, "run", int, where)
-        for side in SIDES:
+        for side in keys:
             _check_trial(_require(run, side, dict, where), f"{where}, run {run['run']}, {side}")
 
 
@@ -67,6 +87,8 @@ def load(path):
         raise ResultsError(f"{path} is not a results file of sdl-sfml-bench")
     where = path
     settings = _require(document, "settings", dict, where)
+    _check_sides(settings, where)
+    keys = side_keys(document)
     _require(document, "environment", dict, where)
     tests = _require(document, "tests", list, where)
     for test in tests:
@@ -74,12 +96,13 @@ def load(path):
         if settings.get("sweep"):
             for point in _require(test, "points", list, f"{name} in {where}"):
                 _require(point, "sprites", int, f"a point of {name}")
-                for side in SIDES:
+                for side in keys:
                     _require(point, f"{side}_fps", (int, float), f"a point of {name}")
-                _check_runs(_require(point, "runs", list, f"a point of {name}"), f"{name} at {point['sprites']}")
+                _check_runs(_require(point, "runs", list, f"a point of {name}"), keys,
+                            f"{name} at {point['sprites']}")
             _require(test, "summary", dict, f"{name} in {where}")
         else:
-            _check_runs(_require(test, "runs", list, f"{name} in {where}"), f"{name} in {where}")
+            _check_runs(_require(test, "runs", list, f"{name} in {where}"), keys, f"{name} in {where}")
             summary = _require(test, "summary", dict, f"{name} in {where}")
             _require(summary, "ratio", dict, f"the summary of {name}")
     return document
@@ -108,6 +131,16 @@ def side_frames(test, side):
 
 def median(values):
     return statistics.median(values) if values else 0.0
+
+
+def comparisons(document, test):
+    """Each side after the first against the first: (label, ratio), the label
+    as "SFML/SDL"."""
+    found = test["summary"].get("comparisons")
+    if found is None:
+        listed = sides(document)
+        found = [{"side": listed[1]["name"], "baseline": listed[0]["name"], "ratio": test["summary"]["ratio"]}]
+    return [(f"{comparison['side']}/{comparison['baseline']}", comparison["ratio"]) for comparison in found]
 
 
 def ratio_text(ratio):

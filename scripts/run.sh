@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >&2
-cmake --build build -j"$(nproc)" >&2
+# The program and the files it reads, not the tests or the snapshot tool.
+cmake --build build -j"$(nproc)" --target sdl-sfml-bench >&2
 
 cd build
 if [ -n "${DISPLAY:-}" ]; then

@@ -3,7 +3,11 @@
 
 #include "analyse/warnings.h"
 #include "export/csv.h"
+#include "export/json.h"
 #include "export/markdown.h"
+#include "report/measurement_report.h"
+#include "report/sweep_report.h"
+#include "report/wording.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +16,10 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <iomanip>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -102,6 +108,170 @@ TEST(Environment, PrintsItsFieldsAndLeavesOutWhatItCannotReach)
         for (const char* key : {"gl_vendor", "gl_renderer", "gl_version", "x_display", "x_vendor", "screen_width"})
             EXPECT_EQ(keys.count(key), display ? 1u : 0u) << key << (display ? " with" : " without") << " a display";
         EXPECT_NE(run.output.find("sdl_version: 1.2."), std::string::npos);
+    }
+}
+
+// A run of both sides with these counts, every frame taking its share of a
+// second, the given run's side first.
+RunResult RunOf(int run, int sdl, int sfml)
+{
+    RunResult result;
+    result.run = run;
+    result.order = RunOrder(DefaultSides(), run);
+    for (const int frames : {sdl, sfml}) {
+        TrialResult trial;
+        trial.frames = frames;
+        for (int i = 0; i < frames; ++i)
+            trial.frameMs.push_back(1000.0 / frames + i % 3);
+        trial.seconds = 1.0 + frames % 7 / 100.0;
+        result.trials.push_back(trial);
+    }
+    return result;
+}
+
+std::string Rounded(double value, int decimals)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(decimals) << value;
+    return text.str();
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The report and the three exports are each drawn from one analysed result:
+// whatever figure two of them show, they show alike.
+TEST(Renderers, EveryOutputOfOneMeasurementShowsTheSameFigures)
+{
+    Measurement measurement;
+    measurement.sides = DefaultSides();
+    measurement.tests.push_back({0, {RunOf(1, 120, 80), RunOf(2, 131, 75), RunOf(3, 110, 90)}});
+    measurement.tests.push_back({3, {RunOf(1, 5000, 1500), RunOf(2, 5200, 1480), RunOf(3, 4900, 1530)}});
+    const Analysis analysis = Analyse(measurement, nullptr);
+    Options options;
+    options.runs = 3;
+    options.tests = {0, 3};
+    const Environment environment;
+    const std::vector<std::string> warnings;
+    const Results results{options, environment, warnings, analysis, "2026-12-16T00:00:00Z"};
+
+    std::ostringstream reportStream;
+    WriteMeasurementReport(reportStream, analysis.measurement, options);
+    const std::string report = reportStream.str();
+    const nlohmann::json json = nlohmann::json::parse(JsonExport(results));
+    const std::vector<std::string> csv = SplitLines(CsvExport(results), "\r\n");
+    const std::string markdown = MarkdownExport(results);
+
+    ASSERT_EQ(json["tests"].size(), 2u);
+    size_t csvRow = 1;
+    for (size_t t = 0; t < 2; ++t) {
+        SCOPED_TRACE(t);
+        const nlohmann::json& test = json["tests"][t];
+        const nlohmann::json& summary = test["summary"];
+        std::string markdownRow = "| " + test["name"].get<std::string>() + " | 3";
+        for (const char* side : {"sdl", "sfml"}) {
+            const nlohmann::json& figures = summary[side];
+            const std::string median = FormatMedianCount(figures["median_frames"].get<double>());
+            const std::string range = std::to_string(figures["min_frames"].get<int>()) + " to " +
+                                      std::to_string(figures["max_frames"].get<int>());
+            EXPECT_TRUE(Contains(report, " displayed " + median + " frames (median of 3 runs, " + range + "; frame " +
+                                             FormatMilliseconds(figures["frame_ms"]["median"]) + " median"))
+                << side << "\n" << report;
+            markdownRow += " | " + median + " (" + range + ")";
+        }
+        const nlohmann::json& ratio = summary["ratio"];
+        const std::string percent = std::to_string(ratio["percent"].get<long long>()) + "%";
+        const std::string interval = IntervalText({ratio["interval"]["low"], ratio["interval"]["high"]});
+        EXPECT_TRUE(Contains(report, "--> SFML is " + percent + " faster than SDL (95% confidence " + interval + ")"))
+            << report;
+        const std::string verdict = VerdictText(analysis.measurement.tests[t].comparisons.front());
+        EXPECT_TRUE(Contains(report, "    " + verdict + "\n")) << report;
+        EXPECT_EQ(summary["verdict"], VerdictKey(analysis.measurement.tests[t].comparisons.front()));
+        EXPECT_EQ(summary["comparisons"][0]["ratio"], ratio);
+        markdownRow += " | " + percent + " (" + interval + ") | " + verdict + " |";
+        EXPECT_TRUE(Contains(markdown, markdownRow + "\n")) << markdownRow << "\n" << markdown;
+
+        for (const nlohmann::json& run : test["runs"])
+            for (const char* side : {"sdl", "sfml"}) {
+                ASSERT_LT(csvRow, csv.size());
+                const std::vector<std::string> fields = SplitLines(csv[csvRow++], ",");
+                ASSERT_EQ(fields.size(), 11u) << csv[csvRow - 1];
+                EXPECT_EQ(fields[0], test["name"]);
+                EXPECT_EQ(std::stoi(fields[1]), run["run"]);
+                EXPECT_EQ(fields[3], run["first"]);
+                EXPECT_EQ(std::stoi(fields[4]), run[side]["frames"]);
+                EXPECT_NEAR(std::stod(fields[5]), run[side]["seconds"].get<double>(), 1e-6);
+                const char* statistics[] = {"median", "p90", "p99", "max", "first"};
+                for (size_t k = 0; k < 5; ++k)
+                    EXPECT_NEAR(std::stod(fields[6 + k]), run[side]["frame_ms"][statistics[k]].get<double>(), 5e-4)
+                        << statistics[k];
+            }
+    }
+    EXPECT_EQ(csvRow, csv.size());
+}
+
+TEST(Renderers, EveryOutputOfOneSweepShowsTheSameFigures)
+{
+    Sweep sweep;
+    sweep.sides = DefaultSides();
+    SweepRuns& runs = sweep.tests.emplace_back();
+    runs.test = 1;
+    const int rates[][2] = {{200, 90}, {110, 70}, {52, 41}, {24, 22}, {9, 8}};
+    for (int point = 0; point < 5; ++point)
+        runs.points.push_back({250 << point, {RunOf(1, rates[point][0], rates[point][1]),
+                                              RunOf(2, rates[point][0] + 3, rates[point][1] - 1)}});
+    const Analysis analysis = Analyse(Measurement(), &sweep);
+    Options options;
+    options.sweep = true;
+    const Environment environment;
+    const std::vector<std::string> warnings;
+    const Results results{options, environment, warnings, analysis, "2026-12-16T00:00:00Z"};
+
+    std::ostringstream reportStream;
+    WriteSweepReport(reportStream, *analysis.sweep);
+    const std::vector<std::string> report = SplitLines(reportStream.str());
+    const nlohmann::json json = nlohmann::json::parse(JsonExport(results));
+    const std::vector<std::string> csv = SplitLines(CsvExport(results), "\r\n");
+    const std::string markdown = MarkdownExport(results);
+
+    const nlohmann::json& test = json["tests"][0];
+    ASSERT_EQ(test["points"].size(), 5u);
+    ASSERT_EQ(csv.size(), 6u);
+    EXPECT_EQ(csv[0], "test,sprites,sdl_fps,sfml_fps");
+    for (size_t i = 0; i < 5; ++i) {
+        const nlohmann::json& point = test["points"][i];
+        const std::string sprites = std::to_string(point["sprites"].get<int>());
+        const double sdl = point["sdl_fps"], sfml = point["sfml_fps"];
+        std::istringstream row(report[2 + i]);
+        std::string count, sdlText, sfmlText;
+        row >> count >> sdlText >> sfmlText;
+        EXPECT_EQ(count, sprites);
+        EXPECT_EQ(sdlText, Rounded(sdl, 1));
+        EXPECT_EQ(sfmlText, Rounded(sfml, 1));
+        const std::vector<std::string> fields = SplitLines(csv[1 + i], ",");
+        EXPECT_EQ(fields[1], sprites);
+        EXPECT_NEAR(std::stod(fields[2]), sdl, 1e-6);
+        EXPECT_NEAR(std::stod(fields[3]), sfml, 1e-6);
+        EXPECT_TRUE(Contains(markdown, "| alpha-sprites | " + sprites + " | " + Rounded(sdl, 1) + " | " +
+                                           Rounded(sfml, 1) + " |\n"))
+            << markdown;
+    }
+    for (const char* side : {"sdl", "sfml"}) {
+        const nlohmann::json& figures = test["summary"][side];
+        const auto text = [](const nlohmann::json& count) {
+            const std::string kind = count["kind"];
+            return (kind == "between" ? std::string("about") : kind) + " " +
+                   std::to_string(count["sprites"].get<long long>());
+        };
+        const std::string name = side == std::string("sdl") ? "SDL" : "SFML";
+        const std::string at60 = text(figures["sprites_at_60_fps"]), at30 = text(figures["sprites_at_30_fps"]);
+        EXPECT_TRUE(Contains(reportStream.str(), "held at 60 fps: " + at60 + "; at 30 fps: " + at30)) << side;
+        EXPECT_TRUE(Contains(markdown, "| alpha-sprites | " + name + " | " + at60 + " | " + at30 + " |")) << side;
+        EXPECT_TRUE(Contains(reportStream.str(), " slope of log fps against log sprites: " +
+                                                     Rounded(figures["slope"].get<double>(), 2)))
+            << side;
     }
 }
 

@@ -5,6 +5,8 @@ TrialSummary SummariseTrial(const TrialResult& trial)
     return {trial.frames, trial.seconds, FramesPerSecond(trial), SummariseFrameTimes(trial.frameMs), trial.frameMs};
 }
 
+namespace {
+
 RunSummary SummariseRun(const RunResult& run)
 {
     RunSummary summary{run.run, run.order, {}};
@@ -12,8 +14,6 @@ RunSummary SummariseRun(const RunResult& run)
         summary.trials.push_back(SummariseTrial(trial));
     return summary;
 }
-
-namespace {
 
 SideSummary SummariseSide(const std::vector<RunResult>& runs, size_t side)
 {
@@ -67,6 +67,9 @@ SweepPointSummary SummarisePoint(const SweepPoint& point, size_t sideCount)
     return summary;
 }
 
+namespace {
+
+// The points of one side, at its position in the sides.
 std::vector<RatePoint> RatePoints(const SweepTestSummary& test, size_t side)
 {
     std::vector<RatePoint> points;
@@ -74,8 +77,6 @@ std::vector<RatePoint> RatePoints(const SweepTestSummary& test, size_t side)
         points.push_back({point.sprites, point.framesPerSecond[side]});
     return points;
 }
-
-namespace {
 
 SweepSummary SummariseSweep(const Sweep& sweep)
 {

@@ -85,11 +85,7 @@ struct Analysis {
 };
 
 TrialSummary SummariseTrial(const TrialResult& trial);
-RunSummary SummariseRun(const RunResult& run);
 TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs);
 SweepPointSummary SummarisePoint(const SweepPoint& point, size_t sideCount);
-
-// The points of one side, at its position in the sides.
-std::vector<RatePoint> RatePoints(const SweepTestSummary& test, size_t side);
 
 Analysis Analyse(const Measurement& measurement, const Sweep* sweep);

@@ -168,9 +168,9 @@ std::string JsonExport(const Results& results)
     ordered_json testNames = ordered_json::array();
     for (int test : options.tests)
         testNames.push_back(TestAt(test).name);
-    ordered_json sideNames = ordered_json::array();
+    ordered_json sides = ordered_json::array();
     for (const Side side : options.sides)
-        sideNames.push_back(SideName(side));
+        sides.push_back({{"name", SideName(side)}, {"key", SideKey(side)}});
 
     ordered_json environment = EnvironmentJson(results.environment);
     environment["warnings"] = results.warnings;
@@ -197,7 +197,7 @@ std::string JsonExport(const Results& results)
           {"tests", std::move(testNames)},
           {"sprites", options.sprites},
           {"sweep", options.sweep},
-          {"sides", std::move(sideNames)}}},
+          {"sides", std::move(sides)}}},
         {"environment", std::move(environment)},
         {"tests", std::move(tests)},
         {"interrupted", analysis.interrupted},

@@ -1,12 +1,12 @@
 #pragma once
 
 // The results as one JSON object: "program", "settings" (with the "sides",
-// the first being the one the others are compared with), "environment"
+// each a "name" and the "key" its figures sit under, the first being the one
+// the others are compared with), "environment"
 // (with "warnings"), "tests" (each with every run, every frame's time, and a
 // "summary"; in a sweep, every point with its runs, and per side the slope
-// and the sprites held at 60 and 30 fps) and "interrupted". Each side's
-// figures sit under its key ("sdl", "sfml"). Times are in milliseconds, to
-// the microsecond.
+// and the sprites held at 60 and 30 fps) and "interrupted". Times are in
+// milliseconds, to the microsecond.
 
 #include "export/results.h"
 
