@@ -104,7 +104,8 @@ def load(path):
         else:
             _check_runs(_require(test, "runs", list, f"{name} in {where}"), keys, f"{name} in {where}")
             summary = _require(test, "summary", dict, f"{name} in {where}")
-            _require(summary, "ratio", dict, f"the summary of {name}")
+            if len(keys) > 1:
+                _require(summary, "ratio", dict, f"the summary of {name}")
     return document
 
 
@@ -137,9 +138,10 @@ def comparisons(document, test):
     """Each side after the first against the first: (label, ratio), the label
     as "SFML/SDL"."""
     found = test["summary"].get("comparisons")
-    if found is None:
-        listed = sides(document)
+    listed = sides(document)
+    if found is None and len(listed) > 1:
         found = [{"side": listed[1]["name"], "baseline": listed[0]["name"], "ratio": test["summary"]["ratio"]}]
+    found = found or []
     return [(f"{comparison['side']}/{comparison['baseline']}", comparison["ratio"]) for comparison in found]
 
 

@@ -48,7 +48,7 @@ ScheduleHooks TrialHooks(const Options& options, ProgressOutput& progress, std::
 int RunBenchmark(const Options& options)
 {
     if (options.printEnvironment) {
-        WriteEnvironment(std::cout, ProbeEnvironment());
+        WriteEnvironment(std::cout, ProbeEnvironment(options.allocator));
         return 0;
     }
     // Before the probe, which makes an OpenGL context and so a hidden window.
@@ -59,7 +59,7 @@ int RunBenchmark(const Options& options)
         return 2;
     }
     const std::string started = UtcTimestamp();
-    const Environment environment = options.plain ? Environment() : ProbeEnvironment();
+    const Environment environment = options.plain ? Environment() : ProbeEnvironment(options.allocator);
     // With an export on standard output the report and the prompt go nowhere.
     std::ostringstream nowhere;
     std::ostream& report = ExportsToStandardOutput(*exports) ? nowhere : std::cout;

@@ -2,6 +2,7 @@
 #include "bench/stop.h"
 #include "driver.h"
 #include "io/standard_streams.h"
+#include "measure/allocator.h"
 #include "settings/options.h"
 
 #include <iostream>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     Options options;
     if (const std::optional<int> status = ParseOptions(argc, argv, options, std::cout, std::cerr))
         return *status;
+    options.allocator = ApplyAllocatorPolicy(options.allocator);
     SeedGeneratorAtStart();
     return RunBenchmark(options);
 }

@@ -103,7 +103,7 @@ TEST(Environment, PrintsItsFieldsAndLeavesOutWhatItCannotReach)
             keys.insert(line.substr(0, colon));
         }
         for (const char* key : {"sdl_version", "sdl_ttf_version", "sdl_gfx_version", "sfml_version", "cpu_model",
-                                "logical_cores", "operating_system", "kernel", "compiler", "build_type"})
+                                "logical_cores", "operating_system", "kernel", "compiler", "build_type", "allocator"})
             EXPECT_EQ(keys.count(key), 1u) << key;
         for (const char* key : {"gl_vendor", "gl_renderer", "gl_version", "x_display", "x_vendor", "screen_width"})
             EXPECT_EQ(keys.count(key), display ? 1u : 0u) << key << (display ? " with" : " without") << " a display";

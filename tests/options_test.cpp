@@ -39,6 +39,8 @@ TEST(Options, NoArgumentsIsThePlainBenchmark)
     EXPECT_FALSE(p.options.printEnvironment);
     EXPECT_TRUE(p.options.plain);
     EXPECT_FALSE(IsMeasurementMode(p.options));
+    EXPECT_EQ(p.options.sides, (std::vector<Side>{Side::kSDL, Side::kSFML}));
+    EXPECT_EQ(p.options.allocator, AllocatorPolicy::kKeepFreedMemory);
 }
 
 TEST(Options, SpritesExportsAndEnvironment)
@@ -98,6 +100,34 @@ TEST(Options, TestListTakesNamesAndNumbersInAnyOrder)
     }
 }
 
+// The sides run in the table's order whatever the list's, so the first of
+// them is always the same baseline.
+TEST(Options, SideListTakesKeysInAnyOrderAndTheAllocatorFlag)
+{
+    const struct {
+        const char* list;
+        std::vector<Side> sides;
+    } cases[] = {
+        {"sdl,sfml", {Side::kSDL, Side::kSFML}},
+        {"sfml,sdl", {Side::kSDL, Side::kSFML}},
+        {"sfml", {Side::kSFML}},
+        {"sdl,sdl", {Side::kSDL}},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(ParseSideList(c.list, error), c.sides) << c.list;
+    }
+    for (const char* bad : {"", ",", "sdl,", "SDL", "sdl2", "sdl, sfml"}) {
+        std::string error;
+        EXPECT_FALSE(ParseSideList(bad, error)) << "'" << bad << "'";
+        EXPECT_EQ(error.rfind("--sides: ", 0), 0u) << error;
+    }
+    const Parsed p = Parse({"--sides", "sfml", "--system-allocator"});
+    EXPECT_FALSE(p.status) << p.err;
+    EXPECT_EQ(p.options.sides, std::vector<Side>{Side::kSFML});
+    EXPECT_EQ(p.options.allocator, AllocatorPolicy::kSystem);
+}
+
 TEST(Options, BadValuesGiveOneLineAndStatusTwo)
 {
     const std::vector<std::vector<const char*>> cases = {
@@ -105,6 +135,7 @@ TEST(Options, BadValuesGiveOneLineAndStatusTwo)
         {"--seconds", "-1"}, {"--seconds", "0.09"}, {"--seconds", "3601"}, {"--seconds", "nan"},
         {"--tests", "foo"}, {"--tests", ""}, {"--warmup", "-1"}, {"--bogus"}, {"stray"}, {"--verbose=maybe"},
         {"--sprites", "0"}, {"--sprites", "1000001"}, {"--json"}, {"--sweep", "--tests", "static-text,5"},
+        {"--sides", "sdl3"}, {"--sides", ""},
     };
     for (const auto& arguments : cases) {
         const Parsed p = Parse(arguments);
@@ -125,7 +156,8 @@ TEST(Options, HelpNamesEveryOptionAndVersionItsNumber)
     EXPECT_EQ(help.err, "");
     for (const char* text : {"--runs", "[1 - 1000]", "=1", "--seconds", "[0.1 - 3600]", "=5", "--tests", "--warmup",
                              "[0 - 1000]", "=0", "--no-wait", "--verbose", "--version", "rotating-sprites", "130",
-                             "143", "--sprites", "[1 - 1000000]", "=2000", "--json", "--csv", "--markdown", "--env"})
+                             "143", "--sprites", "[1 - 1000000]", "=2000", "--json", "--csv", "--markdown", "--env",
+                             "--sides", "--system-allocator"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 
     const Parsed version = Parse({"--version"});

@@ -71,9 +71,10 @@ void ProbeDisplay(Environment& environment)
 
 }  // namespace
 
-Environment ProbeEnvironment()
+Environment ProbeEnvironment(AllocatorPolicy allocator)
 {
     Environment environment;
+    environment.allocator = allocator;
     environment.sdlVersion = VersionText(SDL_Linked_Version());
     environment.sdlTtfVersion = VersionText(TTF_Linked_Version());
     environment.sdlGfxVersion = std::to_string(SDL_GFXPRIMITIVES_MAJOR) + "." +

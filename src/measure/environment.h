@@ -3,6 +3,8 @@
 // What the figures were measured on: library versions, the OpenGL driver,
 // the X server, the machine and the build. Gathered once, before any test.
 
+#include "measure/allocator.h"
+
 #include <optional>
 #include <string>
 
@@ -24,6 +26,7 @@ struct Environment {
     std::string buildType;
     bool optimised = false;
     bool sanitised = false;
+    AllocatorPolicy allocator = AllocatorPolicy::kSystem;  // in force for the trials
 };
 
-Environment ProbeEnvironment();
+Environment ProbeEnvironment(AllocatorPolicy allocator);

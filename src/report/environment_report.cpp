@@ -31,6 +31,11 @@ nlohmann::ordered_json EnvironmentJson(const Environment& e)
     fields["build_type"] = e.buildType;
     fields["optimised"] = e.optimised;
     fields["sanitised"] = e.sanitised;
+    fields["allocator"] = AllocatorPolicyName(e.allocator);
+    if (e.allocator == AllocatorPolicy::kKeepFreedMemory) {
+        fields["allocator_trim_threshold"] = kKeptTrimThreshold;
+        fields["allocator_top_pad"] = kKeptTopPad;
+    }
     return fields;
 }
 

@@ -46,12 +46,49 @@ const char* const kFooter =
     "Exit status: 0 on success, 1 when an export could not be written at the end, 2 for a usage\n"
     "error or an export path that cannot be used.";
 
-std::string TestNameList()
+// "a, b, c"
+std::string NameList(const std::vector<std::string>& names)
 {
-    std::string names;
-    for (int i = 0; i < kWorkloadCount; ++i)
-        names += std::string(i ? ", " : "") + kWorkloadNames[i];
-    return names;
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
+// A comma-separated list of entries, each one of names (or, with numbered,
+// its place from 1), into indices in the order of names. Nullopt, with the
+// reason in error, for an empty list or an unknown entry.
+std::optional<std::vector<int>> ParseChoices(const std::string& list, const std::string& option, const char* what,
+                                             const std::vector<std::string>& names, bool numbered,
+                                             std::string& error)
+{
+    const int count = static_cast<int>(names.size());
+    std::vector<bool> chosen(names.size(), false);
+    std::stringstream entries(list);
+    std::string entry;
+    bool any = false;
+    while (std::getline(entries, entry, ',')) {
+        int index = -1;
+        for (int i = 0; i < count; ++i)
+            if (entry == names[static_cast<size_t>(i)] || (numbered && entry == std::to_string(i + 1)))
+                index = i;
+        if (index < 0) {
+            error = option + ": unknown " + what + " '" + entry + "' (use " + NameList(names) +
+                    (numbered ? ", or 1 to " + std::to_string(count) : "") + ")";
+            return std::nullopt;
+        }
+        chosen[static_cast<size_t>(index)] = true;
+        any = true;
+    }
+    if (!any || (!list.empty() && list.back() == ',')) {
+        error = option + ": the list is empty or ends with a comma";
+        return std::nullopt;
+    }
+    std::vector<int> indices;
+    for (int i = 0; i < count; ++i)
+        if (chosen[static_cast<size_t>(i)])
+            indices.push_back(i);
+    return indices;
 }
 
 std::string OneLine(std::string text)
@@ -64,31 +101,22 @@ std::string OneLine(std::string text)
 
 std::optional<std::vector<int>> ParseTestList(const std::string& list, std::string& error)
 {
-    std::vector<bool> chosen(kWorkloadCount, false);
-    std::stringstream entries(list);
-    std::string entry;
-    bool any = false;
-    while (std::getline(entries, entry, ',')) {
-        int index = -1;
-        for (int i = 0; i < kWorkloadCount; ++i)
-            if (entry == kWorkloadNames[i] || entry == std::to_string(i + 1))
-                index = i;
-        if (index < 0) {
-            error = "--tests: unknown test '" + entry + "' (use " + TestNameList() + ", or 1 to 5)";
-            return std::nullopt;
-        }
-        chosen[static_cast<size_t>(index)] = true;
-        any = true;
-    }
-    if (!any || (!list.empty() && list.back() == ',')) {
-        error = "--tests: the list is empty or ends with a comma";
+    return ParseChoices(list, "--tests", "test", std::vector<std::string>(kWorkloadNames, kWorkloadNames + kWorkloadCount),
+                        true, error);
+}
+
+std::optional<std::vector<Side>> ParseSideList(const std::string& list, std::string& error)
+{
+    std::vector<std::string> keys;
+    for (int i = 0; i < kSideCount; ++i)
+        keys.push_back(SideKey(static_cast<Side>(i)));
+    const std::optional<std::vector<int>> indices = ParseChoices(list, "--sides", "side", keys, false, error);
+    if (!indices)
         return std::nullopt;
-    }
-    std::vector<int> tests;
-    for (int i = 0; i < kWorkloadCount; ++i)
-        if (chosen[static_cast<size_t>(i)])
-            tests.push_back(i);
-    return tests;
+    std::vector<Side> sides;
+    for (const int index : *indices)
+        sides.push_back(static_cast<Side>(index));
+    return sides;
 }
 
 std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
@@ -98,7 +126,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.footer(kFooter);
     app.set_version_flag("-V,--version", "sdl-sfml-bench " BENCH_VERSION);
     app.get_formatter()->column_width(28);
-    std::string testList;
+    std::string testList, sideList;
     app.add_option("-r,--runs", options.runs, "Run the selected tests this many times")
         ->check(CLI::Range(1, 1000))
         ->capture_default_str();
@@ -111,6 +139,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
             "FLOAT in [0.1 - 3600]"))
         ->capture_default_str();
     app.add_option("-t,--tests", testList, "Comma-separated tests to run, by name or number (default: all)");
+    app.add_option("--sides", sideList,
+                   "Comma-separated libraries to run each test through: sdl, sfml (default: both); the first of "
+                   "them in this order is the one the others are compared with");
     app.add_option("-w,--warmup", options.warmup, "Whole runs made first and left out of every figure")
         ->check(CLI::Range(0, 1000))
         ->capture_default_str();
@@ -130,6 +161,10 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_flag("--sweep", options.sweep,
                  "For each selected sprite test, run both sides at 250, 500, 1000, ... sprites, doubling, until "
                  "both fall below 10 fps or the count reaches 256000; --seconds defaults to 2 here");
+    app.add_flag_callback(
+        "--system-allocator", [&options] { options.allocator = AllocatorPolicy::kSystem; },
+        "Leave the C library's allocator as the system set it: it then hands freed memory back after a frame "
+        "and faults it in again in the next (see the README)");
     app.add_flag("--env", options.printEnvironment,
                  "Print the environment (library versions, OpenGL, X server, machine, build) and exit");
 
@@ -153,6 +188,15 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         }
         options.tests = *tests;
         options.testsGiven = true;
+    }
+    if (app.count("--sides")) {
+        std::string error;
+        const std::optional<std::vector<Side>> sides = ParseSideList(sideList, error);
+        if (!sides) {
+            err << "sdl-sfml-bench: " << error << " (see --help)" << std::endl;
+            return 2;
+        }
+        options.sides = *sides;
     }
     if (options.sweep && !app.count("--seconds"))
         options.seconds = 2;

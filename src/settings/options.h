@@ -4,6 +4,7 @@
 // every test once, five seconds a side, the report as it goes, and a wait
 // for Enter at the end.
 
+#include "measure/allocator.h"
 #include "tables/sides.h"
 
 #include <iosfwd>
@@ -23,7 +24,10 @@ struct Options {
     std::string jsonPath, csvPath, markdownPath;  // empty: not asked for; "-": standard output
     bool printEnvironment = false;
     bool sweep = false;
-    bool testsGiven = false;  // --tests named the tests, rather than all by default
+    bool testsGiven = false;
+    // What the C library's allocator does with freed memory; main replaces
+    // it with the policy in force.
+    AllocatorPolicy allocator = AllocatorPolicy::kKeepFreedMemory;  // --tests named the tests, rather than all by default
     // No argument at all: the plain benchmark, which prints its report and
     // nothing else of its own.
     bool plain = true;
@@ -40,6 +44,11 @@ inline bool IsMeasurementMode(const Options& options)
 // in any order, into indices in the order of the sequence. Nullopt, with the
 // reason in error, for an empty list or an unknown entry.
 std::optional<std::vector<int>> ParseTestList(const std::string& list, std::string& error);
+
+// Reads a comma-separated list of sides by key ("sdl", "sfml"), in any
+// order, into the table's order. Nullopt, with the reason in error, for an
+// empty list or an unknown entry.
+std::optional<std::vector<Side>> ParseSideList(const std::string& list, std::string& error);
 
 // Parses the command line into options. Returns nullopt to go on, or the
 // status to exit with: 0 after --help or --version (written to out), 2 after
