@@ -1,6 +1,13 @@
 # Runs a command under a virtual X server. -noreset keeps the server up when
 # a test's window closes and its last client leaves: a reset at that moment
 # refuses the next window's connection, and SFML aborts on that.
+#
+# The server is pinned to the first CPU this shell may use, and the command
+# given back every one of them: the benchmark then finds the server's CPU and
+# draws the SDL side's frames there, where the server copies them (see the
+# README, "Where the trials run").
 run_under_xvfb() {
-  xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$@"
+  local cpus
+  cpus=$(taskset -pc $$ | sed 's/.*: //')
+  taskset -c "${cpus%%[,-]*}" xvfb-run -a -s "-noreset -screen 0 1280x1024x24" taskset -c "$cpus" "$@"
 }

@@ -48,7 +48,7 @@ ScheduleHooks TrialHooks(const Options& options, ProgressOutput& progress, std::
 int RunBenchmark(const Options& options)
 {
     if (options.printEnvironment) {
-        WriteEnvironment(std::cout, ProbeEnvironment(options.allocator));
+        WriteEnvironment(std::cout, ProbeEnvironment(options.allocator, DetectPlacement()));
         return 0;
     }
     // Before the probe, which makes an OpenGL context and so a hidden window.
@@ -59,7 +59,9 @@ int RunBenchmark(const Options& options)
         return 2;
     }
     const std::string started = UtcTimestamp();
-    const Environment environment = options.plain ? Environment() : ProbeEnvironment(options.allocator);
+    // The plain benchmark leaves its threads where the scheduler puts them.
+    const Placement placement = options.plain ? Placement() : DetectPlacement();
+    const Environment environment = options.plain ? Environment() : ProbeEnvironment(options.allocator, placement);
     // With an export on standard output the report and the prompt go nowhere.
     std::ostringstream nowhere;
     std::ostream& report = ExportsToStandardOutput(*exports) ? nowhere : std::cout;
@@ -86,7 +88,7 @@ int RunBenchmark(const Options& options)
         const auto pointEnds = [&](const SweepPoint& point) {
             return SweepEnds(point.sprites, SummarisePoint(point, options.sides.size()).framesPerSecond);
         };
-        sweep = RunSweep(options, hooks, beforePoint, pointEnds);
+        sweep = RunSweep(options, placement, hooks, beforePoint, pointEnds);
     } else {
         if (!IsMeasurementMode(options)) {
             hooks.beforeMeasuredRun = [&](int test) {
@@ -96,7 +98,7 @@ int RunBenchmark(const Options& options)
                 WritePlainReport(report, options.sides, SummariseTest(options.sides, {test, {run}}));
             };
         }
-        measurement = RunSchedule(options, hooks);
+        measurement = RunSchedule(options, placement, hooks);
     }
     ClearProgress(progress);
 

@@ -71,10 +71,11 @@ void ProbeDisplay(Environment& environment)
 
 }  // namespace
 
-Environment ProbeEnvironment(AllocatorPolicy allocator)
+Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placement)
 {
     Environment environment;
     environment.allocator = allocator;
+    environment.placement = placement;
     environment.sdlVersion = VersionText(SDL_Linked_Version());
     environment.sdlTtfVersion = VersionText(TTF_Linked_Version());
     environment.sdlGfxVersion = std::to_string(SDL_GFXPRIMITIVES_MAJOR) + "." +

@@ -4,6 +4,7 @@
 // the X server, the machine and the build. Gathered once, before any test.
 
 #include "measure/allocator.h"
+#include "measure/placement.h"
 
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ struct Environment {
     bool optimised = false;
     bool sanitised = false;
     AllocatorPolicy allocator = AllocatorPolicy::kSystem;  // in force for the trials
+    Placement placement;                                   // of the trials' threads
 };
 
-Environment ProbeEnvironment(AllocatorPolicy allocator);
+Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placement);

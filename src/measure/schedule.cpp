@@ -16,7 +16,7 @@ void Call(const Hook& hook, const Arguments&... arguments)
 
 }  // namespace
 
-Measurement RunSchedule(const Options& options, const ScheduleHooks& hooks)
+Measurement RunSchedule(const Options& options, const Placement& placement, const ScheduleHooks& hooks)
 {
     Measurement measurement;
     measurement.sides = options.sides;
@@ -36,6 +36,7 @@ Measurement RunSchedule(const Options& options, const ScheduleHooks& hooks)
         trial.seconds = options.seconds;
         trial.sprites = options.sprites;
         trial.frameTimes = &times;
+        PlaceTrialThread(placement, SideAt(side).besideXServer);
         result.frames = FunctionOf(TestAt(step.test), side)(trial);
         if (StopRequested())
             return false;

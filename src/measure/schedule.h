@@ -5,6 +5,7 @@
 // goes first turns from run to run, so that a slow drift of the machine
 // favours none.
 
+#include "measure/placement.h"
 #include "measure/trials.h"
 #include "settings/options.h"
 
@@ -29,7 +30,8 @@ struct ScheduleHooks {
     std::function<void(int test, const RunResult&)> afterMeasuredRun;
 };
 
-// Runs the schedule. A stop request drops the trial under way and ends it.
+// Runs the schedule, each trial's thread placed for its side. A stop request
+// drops the trial under way and ends it.
 // Each run ends by releasing the SFML font cache, so that every run starts
 // as the program itself does.
-Measurement RunSchedule(const Options& options, const ScheduleHooks& hooks);
+Measurement RunSchedule(const Options& options, const Placement& placement, const ScheduleHooks& hooks);

@@ -2,7 +2,7 @@
 
 #include "tables/tests.h"
 
-Sweep RunSweep(const Options& options, const ScheduleHooks& hooks,
+Sweep RunSweep(const Options& options, const Placement& placement, const ScheduleHooks& hooks,
                const std::function<void(int test, int sprites)>& beforePoint,
                const std::function<bool(const SweepPoint&)>& pointEnds)
 {
@@ -19,7 +19,7 @@ Sweep RunSweep(const Options& options, const ScheduleHooks& hooks,
             point.sprites = sprites;
             if (beforePoint)
                 beforePoint(test, sprites);
-            Measurement measurement = RunSchedule(point, hooks);
+            Measurement measurement = RunSchedule(point, placement, hooks);
             if (measurement.interrupted) {
                 sweep.interrupted = true;
                 return sweep;

@@ -36,6 +36,8 @@ nlohmann::ordered_json EnvironmentJson(const Environment& e)
         fields["allocator_trim_threshold"] = kKeptTrimThreshold;
         fields["allocator_top_pad"] = kKeptTopPad;
     }
+    fields["placement"] = e.placement.description;
+    addPresent("x_server_cpu", e.placement.xServerCpu);
     return fields;
 }
 

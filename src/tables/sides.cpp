@@ -5,8 +5,8 @@
 namespace {
 
 const SideRow kSides[kSideCount] = {
-    {Side::kSDL, "SDL", "sdl"},
-    {Side::kSFML, "SFML", "sfml"},
+    {Side::kSDL, "SDL", "sdl", true},
+    {Side::kSFML, "SFML", "sfml", false},
 };
 
 }  // namespace

@@ -13,6 +13,9 @@ struct SideRow {
     Side side;
     const char* name;  // as the report writes it: "SDL"
     const char* key;   // in the exports' field names: "sdl"
+    // Its frames are copied by the X server as they are presented, so its
+    // trials draw on the X server's CPU where that is known.
+    bool besideXServer;
 };
 
 const SideRow& SideAt(Side side);
