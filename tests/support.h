@@ -67,6 +67,7 @@ public:
     ScopedXvfb(const ScopedXvfb&) = delete;
     ScopedXvfb& operator=(const ScopedXvfb&) = delete;
     const std::string& display() const { return display_; }
+    pid_t pid() const { return server_; }
 
 private:
     pid_t server_ = -1;
