@@ -188,16 +188,26 @@ TEST(Renderers, EveryOutputOfOneMeasurementShowsTheSameFigures)
             << report;
         const std::string verdict = VerdictText(analysis.measurement.tests[t].comparisons.front());
         EXPECT_TRUE(Contains(report, "    " + verdict + "\n")) << report;
+        const nlohmann::json& steady = summary["steady_ratio"];
+        const std::string steadyPercent = std::to_string(steady["percent"].get<long long>()) + "%";
+        const std::string steadyInterval = IntervalText({steady["interval"]["low"], steady["interval"]["high"]});
+        EXPECT_TRUE(Contains(report, "    after start-up: SFML is " + steadyPercent + " faster than SDL (95% confidence " +
+                                         steadyInterval + ")\n"))
+            << report;
+        EXPECT_TRUE(Contains(report, "    start-up: SDL " + FormatMilliseconds(summary["sdl"]["startup_ms"]) + ", SFML " +
+                                         FormatMilliseconds(summary["sfml"]["startup_ms"]) + " (median per trial)\n"))
+            << report;
         EXPECT_EQ(summary["verdict"], VerdictKey(analysis.measurement.tests[t].comparisons.front()));
         EXPECT_EQ(summary["comparisons"][0]["ratio"], ratio);
-        markdownRow += " | " + percent + " (" + interval + ") | " + verdict + " |";
+        markdownRow += " | " + percent + " (" + interval + ") | " + verdict + " | " + steadyPercent + " (" +
+                       steadyInterval + ") |";
         EXPECT_TRUE(Contains(markdown, markdownRow + "\n")) << markdownRow << "\n" << markdown;
 
         for (const nlohmann::json& run : test["runs"])
             for (const char* side : {"sdl", "sfml"}) {
                 ASSERT_LT(csvRow, csv.size());
                 const std::vector<std::string> fields = SplitLines(csv[csvRow++], ",");
-                ASSERT_EQ(fields.size(), 11u) << csv[csvRow - 1];
+                ASSERT_EQ(fields.size(), 14u) << csv[csvRow - 1];
                 EXPECT_EQ(fields[0], test["name"]);
                 EXPECT_EQ(std::stoi(fields[1]), run["run"]);
                 EXPECT_EQ(fields[3], run["first"]);
@@ -207,6 +217,9 @@ TEST(Renderers, EveryOutputOfOneMeasurementShowsTheSameFigures)
                 for (size_t k = 0; k < 5; ++k)
                     EXPECT_NEAR(std::stod(fields[6 + k]), run[side]["frame_ms"][statistics[k]].get<double>(), 5e-4)
                         << statistics[k];
+                EXPECT_EQ(std::stoi(fields[11]), run[side]["startup"]["frames"]);
+                EXPECT_NEAR(std::stod(fields[12]), run[side]["startup"]["ms"].get<double>(), 5e-4);
+                EXPECT_NEAR(std::stod(fields[13]), run[side]["steady_fps"].get<double>(), 1e-6);
             }
     }
     EXPECT_EQ(csvRow, csv.size());
@@ -305,7 +318,7 @@ TEST(Exports, JsonCsvAndMarkdownHoldEveryRunOfTheReport)
     for (size_t t = 0; t < 2; ++t) {
         const nlohmann::json& test = json["tests"][t];
         EXPECT_EQ(test["name"], t == 0 ? "sprites" : "static-text");
-        EXPECT_EQ(test["heading"], report[6 * t]);
+        EXPECT_EQ(test["heading"], report[8 * t]);
         ASSERT_EQ(test["runs"].size(), 2u);
         std::vector<int> sdlFrames;
         for (size_t r = 0; r < 2; ++r) {
@@ -325,25 +338,26 @@ TEST(Exports, JsonCsvAndMarkdownHoldEveryRunOfTheReport)
         EXPECT_EQ(summary["sdl"]["min_frames"], std::min(sdlFrames[0], sdlFrames[1]));
         // The report's comparison line carries the same percentage.
         const std::string percent = std::to_string(summary["ratio"]["percent"].get<long long>());
-        EXPECT_EQ(report[6 * t + 3].rfind("--> SFML is " + percent + "% faster than SDL", 0), 0u) << report[6 * t + 3];
+        EXPECT_EQ(report[8 * t + 3].rfind("--> SFML is " + percent + "% faster than SDL", 0), 0u) << report[8 * t + 3];
         EXPECT_TRUE(summary["ratio"]["interval"]["low"].is_number());
         EXPECT_TRUE(summary["verdict"].is_string());
     }
 
     const std::vector<std::string> csv = SplitLines(ReadWholeFile("out.csv"), "\r\n");
     ASSERT_EQ(csv.size(), 1u + 2 * 2 * 2);
-    EXPECT_EQ(csv[0], "test,run,side,first,frames,seconds,median_ms,p90_ms,p99_ms,max_ms,first_frame_ms");
+    EXPECT_EQ(csv[0], "test,run,side,first,frames,seconds,median_ms,p90_ms,p99_ms,max_ms,first_frame_ms,"
+                      "startup_frames,startup_ms,steady_fps");
     const int sdlFrames = json["tests"][0]["runs"][1]["sdl"]["frames"];
     EXPECT_EQ(csv[3].rfind("sprites,2,SDL,SFML," + std::to_string(sdlFrames) + ",", 0), 0u) << csv[3];
     for (const std::string& row : csv)
-        EXPECT_EQ(std::count(row.begin(), row.end(), ','), 10) << row;
+        EXPECT_EQ(std::count(row.begin(), row.end(), ','), 13) << row;
 
     const std::vector<std::string> markdown = SplitLines(ReadWholeFile("out.md"));
     ASSERT_EQ(markdown.size(), 4u);
     EXPECT_EQ(markdown[2].rfind("| sprites | 2 | ", 0), 0u) << markdown[2];
     EXPECT_EQ(markdown[3].rfind("| static-text | 2 | ", 0), 0u) << markdown[3];
     for (const std::string& row : markdown)
-        EXPECT_EQ(std::count(row.begin(), row.end(), '|'), 7) << row;
+        EXPECT_EQ(std::count(row.begin(), row.end(), '|'), 8) << row;
 }
 
 TEST(Exports, ADashWritesToStandardOutputInPlaceOfTheReport)

@@ -76,11 +76,11 @@ TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
     }
 
     const std::vector<std::string> report = SplitLines(run.output);
-    ASSERT_EQ(report.size(), 13u) << run.output;
+    ASSERT_EQ(report.size(), 17u) << run.output;
     EXPECT_EQ(report[0], "1/ Test : sprites");
-    EXPECT_EQ(report[6], "4/ Test : static text");
-    EXPECT_EQ(report[12], "Press enter to exit...");
-    for (const auto& [first, test] : {std::pair<size_t, std::string>{1, "sprites"}, {7, "static-text"}}) {
+    EXPECT_EQ(report[8], "4/ Test : static text");
+    EXPECT_EQ(report[16], "Press enter to exit...");
+    for (const auto& [first, test] : {std::pair<size_t, std::string>{1, "sprites"}, {9, "static-text"}}) {
         const std::vector<int>& sdl = counts[test + " SDL"];
         const std::vector<int>& sfml = counts[test + " SFML"];
         const auto countLine = [](const char* side, const std::vector<int>& c) {
@@ -100,7 +100,9 @@ TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
         EXPECT_EQ(report[first + 2], "--> SFML is " + percent + "% faster than SDL (95% confidence " +
                                          rounded(summary.interval->first) + " to " + rounded(summary.interval->second) + ")");
         EXPECT_EQ(report[first + 3].rfind("    ", 0), 0u);
-        EXPECT_EQ(report[first + 4], "");
+        EXPECT_EQ(report[first + 4].rfind("    start-up: SDL ", 0), 0u) << report[first + 4];
+        EXPECT_EQ(report[first + 5].rfind("    after start-up: SFML is ", 0), 0u) << report[first + 5];
+        EXPECT_EQ(report[first + 6], "");
     }
 }
 
@@ -173,7 +175,7 @@ TEST(Signals, MeasurementModeReportsTheCompleteRuns)
         const ProgramRun run = RunProgram(call);
         EXPECT_EQ(run.status, 128 + signal);
         const std::vector<std::string> lines = SplitLines(run.output);
-        ASSERT_EQ(lines.size(), 8u) << run.output;
+        ASSERT_EQ(lines.size(), 10u) << run.output;
         EXPECT_EQ(lines[0].rfind("Interrupted:", 0), 0u);
         EXPECT_EQ(lines[2], "4/ Test : static text");
         EXPECT_NE(lines[3].find("(median of 1 run, "), std::string::npos) << lines[3];

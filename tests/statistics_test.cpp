@@ -1,8 +1,10 @@
 #include "analyse/statistics.h"
+#include "report/wording.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -37,6 +39,68 @@ TEST(Statistics, FrameTimesKeepTheFirstFrameApart)
     EXPECT_DOUBLE_EQ(summary.maxMs, 250);
     EXPECT_NEAR(summary.p90Ms, 13 + 0.1 * (250 - 13), 1e-9);
     EXPECT_EQ(SummariseFrameTimes({}).frames, 0);
+}
+
+// Start-up ends at the first frame near the steady pace of the trial's
+// second half; what follows it sets the steady rate.
+TEST(Statistics, StartupFramesEndNearTheSteadyPace)
+{
+    const struct {
+        const char* name;
+        std::vector<double> frameMs;
+        int startup;
+        double steadyFps;
+    } cases[] = {
+        {"none", {50, 50, 50, 50, 50, 50}, 0, 20},
+        {"one slow first frame", {250, 50, 50, 50, 50, 50}, 1, 20},
+        {"a slow start over two frames", {250, 70, 50, 50, 50, 50, 50, 50}, 2, 20},
+        {"within 25% is steady", {62, 50, 50, 50}, 0, 1000.0 * 4 / 212},
+        {"a slow half-second, then fast", {100, 100, 100, 100, 100, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20}, 5, 50},
+        {"never more than half", {90, 90, 90, 90, 10, 10}, 3, 1000.0 * 3 / 110},
+        {"a later spike is not start-up", {50, 50, 300, 50, 50, 50}, 0, 1000.0 * 6 / 550},
+        {"too few frames to tell", {250, 50, 50}, 0, 1000.0 * 3 / 350},
+        {"no frame", {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const SteadyPart part = SteadyAfterStartup(c.frameMs);
+        EXPECT_EQ(part.startupFrames, c.startup) << c.name;
+        double startupMs = 0;
+        for (int i = 0; i < c.startup; ++i)
+            startupMs += c.frameMs[static_cast<size_t>(i)];
+        EXPECT_DOUBLE_EQ(part.startupMs, startupMs) << c.name;
+        EXPECT_NEAR(part.framesPerSecond, c.steadyFps, 1e-9) << c.name;
+    }
+}
+
+// The figure of rates is the centre of its interval, so it lies inside it
+// whatever the runs; a run without a rate on either side is left out.
+TEST(Statistics, RateRatiosGiveTheGeometricMeanInsideItsInterval)
+{
+    const RatioSummary even = SummariseRateRatios({{10, 20}, {10, 5}});
+    EXPECT_EQ(even.percent, 100);
+    ASSERT_TRUE(even.interval);
+    EXPECT_EQ(even.verdict, Verdict::kWithinNoise);
+    const RatioSummary faster = SummariseRateRatios({{20, 40}, {20, 44}, {20, 38}, {0, 10}, {10, 0}});
+    EXPECT_EQ(faster.comparableRuns, 3);
+    EXPECT_EQ(faster.percent, std::llround(std::cbrt(2.0 * 2.2 * 1.9) * 100));
+    EXPECT_EQ(faster.verdict, Verdict::kContenderDrewMore);
+    EXPECT_EQ(SummariseRateRatios({{20, 10}}).verdict, Verdict::kNoInterval);
+    EXPECT_FALSE(SummariseRateRatios({{0, 10}}).percent);
+
+    std::mt19937 generator(7);
+    std::uniform_real_distribution<double> rate(0.5, 400);
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::vector<std::pair<double, double>> rates(2 + trial % 7);
+        for (auto& [baseline, contender] : rates)
+            baseline = rate(generator), contender = trial % 3 ? rate(generator) : baseline;
+        const RatioSummary s = SummariseRateRatios(rates);
+        ASSERT_TRUE(s.interval);
+        // As the report prints them: "45% to 58%".
+        long long low = 0, high = 0;
+        ASSERT_EQ(std::sscanf(IntervalText(*s.interval).c_str(), "%lld%% to %lld%%", &low, &high), 2);
+        EXPECT_LE(low, *s.percent);
+        EXPECT_GE(high, *s.percent);
+    }
 }
 
 TEST(Statistics, CountsOverRunsGiveMedianAndRange)

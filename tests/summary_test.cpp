@@ -37,7 +37,7 @@ std::string Report(Measurement measurement, int runsAskedFor)
 
 Comparison SfmlAgainstSdl(const std::vector<std::pair<int, int>>& counts)
 {
-    return {Side::kSFML, Side::kSDL, SummariseRatios(counts)};
+    return {Side::kSFML, Side::kSDL, SummariseRatios(counts), RatioSummary()};
 }
 
 TEST(MeasurementReport, KeepsTheSingleRunLinesAndAddsSpreadIntervalAndVerdict)
@@ -51,12 +51,16 @@ TEST(MeasurementReport, KeepsTheSingleRunLinesAndAddsSpreadIntervalAndVerdict)
               "SFML displayed 100 frames (median of 3 runs, 100 to 100; frame 50.0 ms median, 50.0 ms p99)\n"
               "--> SFML is 50% faster than SDL (95% confidence 44% to 57%)\n"
               "    SDL drew more frames\n"
+              "    start-up: SDL 0.000 ms, SFML 0.000 ms (median per trial)\n"
+              "    after start-up: SFML is 50% faster than SDL (95% confidence 44% to 57%)\n"
               "\n"
               "4/ Test : static text\n"
               "SDL  displayed 1000 frames (median of 3 runs, 1000 to 1000; frame 5.00 ms median, 5.00 ms p99)\n"
               "SFML displayed 1000 frames (median of 3 runs, 900 to 1100; frame 5.00 ms median, 5.56 ms p99)\n"
               "--> SFML is 100% faster than SDL (95% confidence 78% to 128%)\n"
               "    no clear difference: the interval contains 100%\n"
+              "    start-up: SDL 0.000 ms, SFML 0.000 ms (median per trial)\n"
+              "    after start-up: SFML is 100% faster than SDL (95% confidence 78% to 128%)\n"
               "\n");
 }
 
@@ -74,6 +78,8 @@ TEST(MeasurementReport, InterruptedReportSaysSoAndShowsTestsWithoutRuns)
               "SFML displayed 100 frames (median of 1 run, 100 to 100; frame 50.0 ms median, 50.0 ms p99)\n"
               "--> SFML is 50% faster than SDL (no confidence interval)\n"
               "    no verdict: an interval needs two runs in which SDL displayed frames\n"
+              "    start-up: SDL 0.000 ms, SFML 0.000 ms (median per trial)\n"
+              "    after start-up: SFML is 50% faster than SDL (no confidence interval)\n"
               "\n"
               "5/ Test : dynamic text\n"
               "no run completed\n"

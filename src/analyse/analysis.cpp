@@ -2,7 +2,8 @@
 
 TrialSummary SummariseTrial(const TrialResult& trial)
 {
-    return {trial.frames, trial.seconds, FramesPerSecond(trial), SummariseFrameTimes(trial.frameMs), trial.frameMs};
+    return {trial.frames,    trial.seconds, FramesPerSecond(trial), SummariseFrameTimes(trial.frameMs),
+            SteadyAfterStartup(trial.frameMs), trial.frameMs};
 }
 
 namespace {
@@ -15,24 +16,29 @@ RunSummary SummariseRun(const RunResult& run)
     return summary;
 }
 
-SideSummary SummariseSide(const std::vector<RunResult>& runs, size_t side)
+SideSummary SummariseSide(const std::vector<RunSummary>& runs, size_t side)
 {
     std::vector<int> counts;
-    std::vector<double> frames;
-    for (const RunResult& run : runs) {
-        const TrialResult& trial = run.trials[side];
+    std::vector<double> frames, startups, steadyRates;
+    for (const RunSummary& run : runs) {
+        const TrialSummary& trial = run.trials[side];
         counts.push_back(trial.frames);
         frames.insert(frames.end(), trial.frameMs.begin(), trial.frameMs.end());
+        startups.push_back(trial.steady.startupMs);
+        steadyRates.push_back(trial.steady.framesPerSecond);
     }
-    return {SummariseCounts(counts), SummariseFrameTimes(frames)};
+    return {SummariseCounts(counts), SummariseFrameTimes(frames), Median(startups), Median(steadyRates)};
 }
 
-RatioSummary SummariseRatio(const std::vector<RunResult>& runs, size_t side)
+Comparison Compare(const std::vector<Side>& sides, const std::vector<RunSummary>& runs, size_t side)
 {
     std::vector<std::pair<int, int>> counts;
-    for (const RunResult& run : runs)
+    std::vector<std::pair<double, double>> steadyRates;
+    for (const RunSummary& run : runs) {
         counts.emplace_back(run.trials.front().frames, run.trials[side].frames);
-    return SummariseRatios(counts);
+        steadyRates.emplace_back(run.trials.front().steady.framesPerSecond, run.trials[side].steady.framesPerSecond);
+    }
+    return {sides[side], sides.front(), SummariseRatios(counts), SummariseRateRatios(steadyRates)};
 }
 
 }  // namespace
@@ -45,9 +51,9 @@ TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs)
     for (const RunResult& run : runs.runs)
         summary.runSummaries.push_back(SummariseRun(run));
     for (size_t side = 0; side < sides.size(); ++side) {
-        summary.sides.push_back(SummariseSide(runs.runs, side));
+        summary.sides.push_back(SummariseSide(summary.runSummaries, side));
         if (side > 0)
-            summary.comparisons.push_back({sides[side], sides.front(), SummariseRatio(runs.runs, side)});
+            summary.comparisons.push_back(Compare(sides, summary.runSummaries, side));
     }
     return summary;
 }

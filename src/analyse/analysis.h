@@ -19,6 +19,7 @@ struct TrialSummary {
     double seconds = 0;
     double framesPerSecond = 0;
     FrameTimeSummary frameTimes;
+    SteadyPart steady;  // the start-up frames, and the rate after them
     std::vector<double> frameMs;  // as measured, for the exports
 };
 
@@ -31,13 +32,16 @@ struct RunSummary {
 struct SideSummary {
     CountSummary counts;
     FrameTimeSummary frameTimes;  // every frame of every run, pooled
+    double startupMs = 0;               // the median over the runs
+    double steadyFramesPerSecond = 0;   // the median over the runs
 };
 
 // A side against the first side of the list.
 struct Comparison {
     Side side = Side::kSFML;
     Side baseline = Side::kSDL;
-    RatioSummary ratio;
+    RatioSummary ratio;        // of the frame counts, as the single-run report compares them
+    RatioSummary steadyRatio;  // of the rates after each trial's start-up
 };
 
 struct TestSummary {

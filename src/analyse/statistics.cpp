@@ -43,6 +43,30 @@ FrameTimeSummary SummariseFrameTimes(const std::vector<double>& frameMs)
     return summary;
 }
 
+int StartupFrames(const std::vector<double>& frameMs)
+{
+    const size_t n = frameMs.size();
+    if (n < 4)
+        return 0;
+    const double steady = Median(std::vector<double>(frameMs.begin() + static_cast<std::ptrdiff_t>(n / 2), frameMs.end()));
+    size_t first = 0;
+    while (first < n / 2 && frameMs[first] > kStartupTolerance * steady)
+        ++first;
+    return static_cast<int>(first);
+}
+
+SteadyPart SteadyAfterStartup(const std::vector<double>& frameMs)
+{
+    SteadyPart part;
+    part.startupFrames = StartupFrames(frameMs);
+    const auto split = frameMs.begin() + part.startupFrames;
+    part.startupMs = std::accumulate(frameMs.begin(), split, 0.0);
+    const double steadyMs = std::accumulate(split, frameMs.end(), 0.0);
+    if (steadyMs > 0)
+        part.framesPerSecond = static_cast<double>(frameMs.end() - split) / (steadyMs / 1000);
+    return part;
+}
+
 CountSummary SummariseCounts(const std::vector<int>& counts)
 {
     CountSummary summary;
@@ -84,11 +108,16 @@ Fraction MedianFraction(std::vector<Fraction> fractions)
     return {a.numerator * b.denominator + b.numerator * a.denominator, 2 * a.denominator * b.denominator};
 }
 
+double MeanOf(const std::vector<double>& values)
+{
+    return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+
 // The 95 % t-interval of the mean of the logarithms, taken back to ratios.
 std::pair<double, double> LogRatioInterval(const std::vector<double>& logs)
 {
     const double n = static_cast<double>(logs.size());
-    const double mean = std::accumulate(logs.begin(), logs.end(), 0.0) / n;
+    const double mean = MeanOf(logs);
     double squares = 0;
     for (double x : logs)
         squares += (x - mean) * (x - mean);
@@ -96,6 +125,15 @@ std::pair<double, double> LogRatioInterval(const std::vector<double>& logs)
     const boost::math::students_t t(n - 1);
     const double halfWidth = boost::math::quantile(boost::math::complement(t, 0.025)) * standardError;
     return {std::exp(mean - halfWidth), std::exp(mean + halfWidth)};
+}
+
+Verdict VerdictOf(const std::pair<double, double>& interval)
+{
+    if (interval.first > 1)
+        return Verdict::kContenderDrewMore;
+    if (interval.second < 1)
+        return Verdict::kBaselineDrewMore;
+    return Verdict::kWithinNoise;
 }
 
 }  // namespace
@@ -122,11 +160,25 @@ RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts)
     if (ratios.size() < 2 || !everyRatioPositive)
         return summary;
     summary.interval = LogRatioInterval(logs);
-    if (summary.interval->first > 1)
-        summary.verdict = Verdict::kContenderDrewMore;
-    else if (summary.interval->second < 1)
-        summary.verdict = Verdict::kBaselineDrewMore;
-    else
-        summary.verdict = Verdict::kWithinNoise;
+    summary.verdict = VerdictOf(*summary.interval);
+    return summary;
+}
+
+RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& rates)
+{
+    RatioSummary summary;
+    std::vector<double> logs;
+    for (const auto& [baseline, contender] : rates)
+        if (baseline > 0 && contender > 0)
+            logs.push_back(std::log(contender / baseline));
+    summary.comparableRuns = static_cast<int>(logs.size());
+    if (logs.empty())
+        return summary;
+    summary.percent = std::llround(std::exp(MeanOf(logs)) * 100);
+    summary.verdict = Verdict::kNoInterval;
+    if (logs.size() < 2)
+        return summary;
+    summary.interval = LogRatioInterval(logs);
+    summary.verdict = VerdictOf(*summary.interval);
     return summary;
 }

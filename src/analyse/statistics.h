@@ -26,6 +26,22 @@ struct FrameTimeSummary {
 };
 FrameTimeSummary SummariseFrameTimes(const std::vector<double>& frameMs);
 
+// How many of a trial's first frames are start-up: the libraries' one-time
+// work (textures handed to the driver, glyphs rasterised, memory faulted in)
+// rather than the workload. They end at the first frame within 25 % of the
+// median of the trial's second half, and are never more than half the
+// frames; a trial of fewer than four frames has none.
+constexpr double kStartupTolerance = 1.25;
+int StartupFrames(const std::vector<double>& frameMs);
+
+// The trial after its start-up: its frames and their time.
+struct SteadyPart {
+    int startupFrames = 0;
+    double startupMs = 0;      // the start-up frames' time together
+    double framesPerSecond = 0;  // of the frames after them; 0 when none
+};
+SteadyPart SteadyAfterStartup(const std::vector<double>& frameMs);
+
 struct CountSummary {
     double median = 0;  // a whole number, or one half between two
     int min = 0, max = 0;
@@ -43,9 +59,8 @@ enum class Verdict {
 
 struct RatioSummary {
     int comparableRuns = 0;  // runs in which the baseline displayed at least one frame
-    // The median of the per-run ratios contender/baseline as a percentage, truncated
-    // toward zero as the single-run report truncates; none when no run is
-    // comparable.
+    // The ratio contender/baseline as a whole percentage (see the two
+    // functions below for which); none when no run is comparable.
     std::optional<long long> percent;
     // The 95 % confidence interval of the ratio, as fractions (1.0 = equal).
     std::optional<std::pair<double, double>> interval;
@@ -57,3 +72,10 @@ struct RatioSummary {
 // taken back to ratios: it needs two comparable runs, and none of them with
 // 0 contender frames.
 RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts);
+
+// rates holds (baseline, contender) frames per second for each run. The
+// figure is the geometric mean of the per-run ratios, rounded to a whole
+// percentage, and the interval the same Student t-interval about it, so the
+// figure always lies within its interval; runs where either rate is 0 are
+// not comparable.
+RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& rates);

@@ -49,7 +49,9 @@ std::string CsvExport(const Results& results)
     const MeasurementSummary& measurement = results.analysis.measurement;
     std::ostringstream csv;
     csv.precision(10);
-    csv << "test,run,side,first,frames,seconds,median_ms,p90_ms,p99_ms,max_ms,first_frame_ms" << kEnd;
+    csv << "test,run,side,first,frames,seconds,median_ms,p90_ms,p99_ms,max_ms,first_frame_ms,startup_frames,"
+           "startup_ms,steady_fps"
+        << kEnd;
     for (const TestSummary& test : measurement.tests) {
         const std::string name = CsvField(TestAt(test.test).name);
         for (const RunSummary& run : test.runSummaries)
@@ -59,7 +61,8 @@ std::string CsvExport(const Results& results)
                 csv << name << ',' << run.run << ',' << SideName(measurement.sides[side]) << ','
                     << SideName(run.order.front()) << ',' << trial.frames << ',' << trial.seconds << ','
                     << times.medianMs << ',' << times.p90Ms << ',' << times.p99Ms << ',' << times.maxMs << ','
-                    << times.firstMs << kEnd;
+                    << times.firstMs << ',' << trial.steady.startupFrames << ',' << trial.steady.startupMs << ','
+                    << trial.steady.framesPerSecond << kEnd;
             }
     }
     return csv.str();

@@ -41,7 +41,9 @@ ordered_json TrialJson(const TrialSummary& trial)
     return {{"frames", trial.frames},
             {"seconds", std::round(trial.seconds * 1e6) / 1e6},
             {"frame_ms", FrameTimesJson(trial.frameTimes)},
-            {"frame_times_ms", std::move(times)}};
+            {"frame_times_ms", std::move(times)},
+            {"startup", {{"frames", trial.steady.startupFrames}, {"ms", ToMicroseconds(trial.steady.startupMs)}}},
+            {"steady_fps", trial.steady.framesPerSecond}};
 }
 
 ordered_json SideSummaryJson(const SideSummary& side)
@@ -49,7 +51,9 @@ ordered_json SideSummaryJson(const SideSummary& side)
     return {{"median_frames", side.counts.median},
             {"min_frames", side.counts.min},
             {"max_frames", side.counts.max},
-            {"frame_ms", PooledFrameTimesJson(side.frameTimes)}};
+            {"frame_ms", PooledFrameTimesJson(side.frameTimes)},
+            {"startup_ms", ToMicroseconds(side.startupMs)},
+            {"steady_fps", side.steadyFramesPerSecond}};
 }
 
 ordered_json RatioJson(const RatioSummary& summary)
@@ -67,7 +71,8 @@ ordered_json ComparisonJson(const Comparison& comparison)
     return {{"side", SideName(comparison.side)},
             {"baseline", SideName(comparison.baseline)},
             {"ratio", RatioJson(comparison.ratio)},
-            {"verdict", VerdictKey(comparison)}};
+            {"verdict", VerdictKey(comparison)},
+            {"steady_ratio", RatioJson(comparison.steadyRatio)}};
 }
 
 // Each side's figures under its key; with two sides, "ratio" and "verdict"
@@ -81,6 +86,7 @@ ordered_json SummaryJson(const std::vector<Side>& sides, const TestSummary& summ
     if (!summary.comparisons.empty()) {
         json["ratio"] = RatioJson(summary.comparisons.front().ratio);
         json["verdict"] = VerdictKey(summary.comparisons.front());
+        json["steady_ratio"] = RatioJson(summary.comparisons.front().steadyRatio);
     }
     ordered_json comparisons = ordered_json::array();
     for (const Comparison& comparison : summary.comparisons)

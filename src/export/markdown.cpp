@@ -3,6 +3,7 @@
 #include "report/wording.h"
 #include "tables/tests.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 
@@ -88,25 +89,31 @@ std::string MarkdownExport(const Results& results)
         rule += Rule(heading, true) + "|";
     }
     for (size_t side = 1; side < measurement.sides.size(); ++side) {
-        const std::string heading = std::string(SideName(measurement.sides[side])) + " / " +
-                                    SideName(measurement.sides.front()) + " (95% CI)";
-        table << ' ' << heading << " | Verdict |";
-        rule += Rule(heading, true) + "|:--------|";
+        const std::string pair = std::string(SideName(measurement.sides[side])) + " / " +
+                                 SideName(measurement.sides.front());
+        const std::string heading = pair + " (95% CI)";
+        const std::string steady = pair + " after start-up";
+        table << ' ' << heading << " | Verdict | " << steady << " |";
+        rule += Rule(heading, true) + "|:--------|" + Rule(steady, true) + "|";
     }
     table << "\n" << rule << "\n";
     for (const TestSummary& test : measurement.tests) {
         table << "| " << MarkdownCell(TestAt(test.test).name) << " | " << test.runs;
         if (test.runs == 0) {
-            // Every column after the runs but the last verdict's.
-            for (size_t column = 0; column < 3 * measurement.sides.size() - 3; ++column)
-                table << " | -";
-            table << " | no run completed |\n";
+            // Every column after the runs: the sides' frames and three per
+            // comparison; the first verdict's says why they are empty.
+            const size_t columns = 4 * measurement.sides.size() - 3;
+            const size_t saying = std::min(measurement.sides.size() + 1, columns - 1);
+            for (size_t column = 0; column < columns; ++column)
+                table << " | " << (column == saying ? "no run completed" : "-");
+            table << " |\n";
             continue;
         }
         for (const SideSummary& side : test.sides)
             table << " | " << FramesCell(side);
         for (const Comparison& comparison : test.comparisons)
-            table << " | " << RatioCell(comparison.ratio) << " | " << MarkdownCell(VerdictText(comparison));
+            table << " | " << RatioCell(comparison.ratio) << " | " << MarkdownCell(VerdictText(comparison)) << " | "
+                  << RatioCell(comparison.steadyRatio);
         table << " |\n";
     }
     if (measurement.interrupted)

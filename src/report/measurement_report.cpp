@@ -33,6 +33,26 @@ std::string VerdictLine(const Comparison& comparison)
     return "    " + VerdictText(comparison);
 }
 
+std::string StartupLine(const std::vector<Side>& sides, const TestSummary& test)
+{
+    std::string line = "    start-up: ";
+    for (size_t side = 0; side < sides.size(); ++side)
+        line += std::string(side ? ", " : "") + SideName(sides[side]) + " " + FormatMilliseconds(test.sides[side].startupMs);
+    return line + " (median per trial)";
+}
+
+std::string SteadyLine(const Comparison& comparison)
+{
+    const RatioSummary& ratio = comparison.steadyRatio;
+    if (!ratio.percent)
+        return "    after start-up: no steady frames to compare";
+    std::string line = "    after start-up: " + std::string(SideName(comparison.side)) + " is " +
+                       std::to_string(*ratio.percent) + "% faster than " + SideName(comparison.baseline);
+    if (!ratio.interval)
+        return line + " (no confidence interval)";
+    return line + " (95% confidence " + IntervalText(*ratio.interval) + ")";
+}
+
 void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement, const Options& options)
 {
     if (measurement.interrupted)
@@ -51,6 +71,9 @@ void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measure
             out << RatioLine(comparison) << std::endl;
             out << VerdictLine(comparison) << std::endl;
         }
+        out << StartupLine(measurement.sides, summary) << std::endl;
+        for (const Comparison& comparison : summary.comparisons)
+            out << SteadyLine(comparison) << std::endl;
         out << std::endl;
     }
 }

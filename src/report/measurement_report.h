@@ -22,4 +22,11 @@ std::string RatioLine(const Comparison& comparison);
 // The verdict indented under the comparison line.
 std::string VerdictLine(const Comparison& comparison);
 
+// "    start-up: SDL 33.0 ms, SFML 251 ms (median per trial)"
+std::string StartupLine(const std::vector<Side>& sides, const TestSummary& test);
+
+// "    after start-up: SFML is 185% faster than SDL (95% confidence 170% to
+// 200%)": the rates once each trial's start-up frames are left out.
+std::string SteadyLine(const Comparison& comparison);
+
 void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement, const Options& options);

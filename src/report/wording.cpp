@@ -40,7 +40,8 @@ std::string DisplayedLabel(Side side)
 
 std::string IntervalText(const std::pair<double, double>& interval)
 {
-    const auto percent = [](double r) { return std::to_string(std::llround(r * 100)) + "%"; };
+    // Two wildly different runs can put the upper end beyond any integer.
+    const auto percent = [](double r) { return std::to_string(std::llround(std::min(r * 100, 1e15))) + "%"; };
     return percent(interval.first) + " to " + percent(interval.second);
 }
 
