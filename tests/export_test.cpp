@@ -16,6 +16,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <regex>
 #include <set>
@@ -420,6 +421,28 @@ TEST(Exports, AFileThatCannotBeWrittenAtTheEndFailsAloneWithStatusOne)
     EXPECT_EQ(SplitLines(run.output).size(), 6u) << run.output;
     EXPECT_NE(run.errors.find("--json: cannot write doomed/out.json"), std::string::npos) << run.errors;
     EXPECT_EQ(FilesIn("."), (std::set<std::string>{"out.csv", "out.md"}));
+}
+
+// An export whose write fails part of the way (here at a file size limit)
+// leaves the file that was at its path as it was, and nothing beside it.
+TEST(Exports, AWriteThatFailsHalfWayKeepsTheOldFile)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const std::string old = "{\"results\": \"of an earlier run\"}\n";
+    std::ofstream("out.json") << old;
+    ProgramCall call;
+    // 8 blocks of 512 bytes: far less than the JSON's frame times, more than
+    // the Markdown table.
+    call.program = "/bin/sh";
+    call.arguments = {"-c", "ulimit -f 8; trap '' XFSZ; exec \"$0\" \"$@\"", BENCH_PROGRAM, "--tests", "static-text",
+                      "--seconds", "0.3", "--no-wait", "--json", "out.json", "--markdown", "out.md"};
+    call.timeLimitSeconds = 60;
+    const ProgramRun run = RunProgram(call);
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_NE(run.errors.find("--json: cannot write out.json"), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadWholeFile("out.json"), old);
+    EXPECT_EQ(FilesIn("."), (std::set<std::string>{"out.json", "out.md", "cheeseburger.ttf", "image1.bmp",
+                                                   "image2.bmp", "image3.bmp", "image4.bmp", "image5.bmp"}));
 }
 
 TEST(Exports, AnInterruptedMeasurementWritesItsCompleteRuns)

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <set>
 
 namespace {
@@ -130,6 +131,25 @@ TEST(ObservedSprites, AlphaSpritesAreFadedOnBothSides)
         ExpectRanForItsBudget(observed);
         EXPECT_EQ(CountPixels(observed.lastFrame, IsWhite), 0);
         EXPECT_GT(CountPixels(observed.lastFrame, IsLit), 50000);
+    }
+}
+
+// Each SDL sprite test seeds the generator from the calendar before it
+// scatters its field: started from the same generator state a second apart,
+// two runs still draw different fields.
+TEST(ObservedSprites, SdlSpriteTestsScatterANewFieldEachSecond)
+{
+    for (const TestFunction test : {TestFunction(SpritesSDL), TestFunction(AlphaSpritesSDL)}) {
+        std::vector<Frame> fields;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const std::time_t second = std::time(nullptr);
+            while (std::time(nullptr) == second)
+                SDL_Delay(10);
+            std::srand(1);
+            fields.push_back(Observe(test, 200, 0.1).lastFrame);
+        }
+        ASSERT_EQ(fields[0].pixels.size(), fields[1].pixels.size());
+        EXPECT_FALSE(fields[0].pixels == fields[1].pixels) << "the same field twice";
     }
 }
 

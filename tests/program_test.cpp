@@ -6,9 +6,11 @@
 #include "tables/tests.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -51,6 +53,41 @@ std::vector<VerboseTrial> VerboseTrials(const std::string& errors)
             trials.push_back({std::stoi(m[1]), m[2], m[3], std::stoi(m[4])});
     }
     return trials;
+}
+
+// A warm-up run is run, and seen with --verbose, but no figure counts it:
+// neither the report, nor the JSON's runs and summary, nor the CSV.
+TEST(MeasurementMode, WarmUpRunsAreLeftOutOfEveryFigure)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    ProgramCall call;
+    call.arguments = {"--warmup", "1", "--runs", "2", "--seconds", "0.3", "--tests", "static-text",
+                      "--no-wait", "--verbose", "--json", "out.json", "--csv", "out.csv"};
+    call.input = Input::Closed;
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("warm-up 1 of 1, static-text, SDL: "), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("warm-up 1 of 1, static-text, SFML: "), std::string::npos) << run.errors;
+
+    std::map<std::string, std::vector<int>> measured;
+    for (const VerboseTrial& trial : VerboseTrials(run.errors))
+        measured[trial.side].push_back(trial.frames);
+    ASSERT_EQ(measured["SDL"].size(), 2u) << run.errors;
+    ASSERT_EQ(measured["SFML"].size(), 2u) << run.errors;
+
+    EXPECT_NE(run.output.find(" frames (median of 2 runs, "), std::string::npos) << run.output;
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("out.json"));
+    const nlohmann::json& test = json["tests"][0];
+    ASSERT_EQ(test["runs"].size(), 2u);
+    for (const auto& [side, key] : {std::pair<std::string, const char*>{"SDL", "sdl"}, {"SFML", "sfml"}}) {
+        const std::vector<int>& frames = measured[side];
+        for (size_t r = 0; r < 2; ++r)
+            EXPECT_EQ(test["runs"][r][key]["frames"], frames[r]) << side << " run " << r + 1;
+        EXPECT_EQ(test["summary"][key]["min_frames"], std::min(frames[0], frames[1])) << side;
+        EXPECT_EQ(test["summary"][key]["max_frames"], std::max(frames[0], frames[1])) << side;
+    }
+    EXPECT_EQ(test["summary"]["runs"], 2);
+    EXPECT_EQ(SplitLines(ReadWholeFile("out.csv"), "\r\n").size(), 1u + 2 * 2);
 }
 
 TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
