@@ -103,6 +103,7 @@ def main():
     parser.add_argument("contender", help="the results file to compare")
     parser.add_argument("--markdown", action="store_true", help="print the table as Markdown")
     arguments = parser.parse_args()
+    results.require(PROGRAM, "scipy.stats")
     try:
         baseline = results.load(arguments.baseline)
         contender = results.load(arguments.contender)

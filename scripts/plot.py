@@ -94,6 +94,25 @@ def draw_measurement(plt, document):
     return figure
 
 
+def label_offsets(counts, close=0.08):
+    """Vertical offsets, in points, for labels under markers at these sprite
+    counts on a log axis: each label one line lower than the one before it
+    while their counts lie within a factor 10**close of each other, so that
+    close labels stack instead of overlapping. In the order given."""
+    import math
+
+    offsets = {}
+    previous = None
+    line = 0
+    for index in sorted(range(len(counts)), key=lambda i: counts[i]):
+        count = counts[index]
+        near = previous is not None and math.log10(count) - math.log10(previous) < close
+        line = line + 1 if near else 0
+        offsets[index] = -11 - 10 * line
+        previous = count
+    return [offsets[index] for index in range(len(counts))]
+
+
 def draw_sweep(plt, document):
     figure, axis = plt.subplots(figsize=(9, 6.5))
     title(figure, document)
@@ -101,18 +120,22 @@ def draw_sweep(plt, document):
         axis.axhline(rate, color="#888888", linestyle="--", linewidth=0.8)
         axis.text(document["tests"][0]["points"][0]["sprites"], rate * 1.04, f"{rate} fps", fontsize=8,
                   color="#555555")
+    held_at = {60: [], 30: []}
     for index, test in enumerate(document["tests"]):
         style = SWEEP_STYLES[index % len(SWEEP_STYLES)]
         sprites = [point["sprites"] for point in test["points"]]
         for side, name, colour in side_styles(document):
             rates = [point[f"{side}_fps"] for point in test["points"]]
             axis.plot(sprites, rates, style, marker="o", markersize=4, color=colour, label=f"{name}, {test['name']}")
-            for rate in (60, 30):
+            for rate in held_at:
                 held = test["summary"][side][f"sprites_at_{rate}_fps"]
                 if held["kind"] == "between":
                     axis.plot([held["sprites"]], [rate], marker="x", markersize=9, color=colour)
-                    axis.annotate(f"{held['sprites']:.0f}", (held["sprites"], rate), xytext=(3, -11),
-                                  textcoords="offset points", fontsize=7, color=colour)
+                    held_at[rate].append((held["sprites"], colour))
+    for rate, labels in held_at.items():
+        for (count, colour), offset in zip(labels, label_offsets([count for count, _ in labels])):
+            axis.annotate(f"{count:.0f}", (count, rate), xytext=(3, offset), textcoords="offset points", fontsize=7,
+                          color=colour)
     axis.set_xscale("log")
     axis.set_yscale("log")
     counts = sorted({point["sprites"] for test in document["tests"] for point in test["points"]})
@@ -142,6 +165,7 @@ def main():
     except results.ResultsError as error:
         results.fail(PROGRAM, str(error))
 
+    results.require(PROGRAM, "matplotlib")
     import matplotlib
 
     matplotlib.use("Agg")

@@ -30,6 +30,20 @@ def fail(program, message):
     sys.exit(2)
 
 
+def require(program, *modules):
+    """Imports the modules, or fails in one line saying how to get them:
+    many machines' python3 lacks them, Debian's own has them once
+    scripts/setup.sh has run."""
+    import importlib
+
+    for module in modules:
+        try:
+            importlib.import_module(module)
+        except ImportError:
+            fail(program, f"this Python ({sys.executable}) has no {module.split('.')[0]}: run scripts/setup.sh, "
+                          "then the script with Debian's own /usr/bin/python3, as its first line names it")
+
+
 def _require(mapping, key, kind, where):
     if not isinstance(mapping, dict) or key not in mapping:
         raise ResultsError(f"{where} has no '{key}'")

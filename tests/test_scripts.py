@@ -90,6 +90,34 @@ class Scripts(unittest.TestCase):
         self.assertIn("settings differ in sprites", done.stderr)
         self.assertIn("SFML/SDL", done.stdout)
 
+    def test_compare_gives_the_two_sided_exact_p_value_either_way(self):
+        # Four runs against four, every one of the second file above every one
+        # of the first: the exact two-sided p-value is 2 / C(8, 4) = 0.029
+        # (one-sided it would be half that), whichever file is faster.
+        with open(self.few, encoding="utf-8") as file:
+            document = json.load(file)
+
+        def with_frames(name, frames):
+            for run, count in zip(document["tests"][0]["runs"], frames):
+                for side in ("sdl", "sfml"):
+                    run[side]["frames"] = count
+            path = os.path.join(self.dir, name)
+            with open(path, "w", encoding="utf-8") as file:
+                json.dump(document, file)
+            return path
+
+        slow = with_frames("slow.json", [10, 11, 12, 13])
+        fast = with_frames("fast.json", [20, 21, 22, 23])
+        for baseline, contender, verdict in ((slow, fast, "faster"), (fast, slow, "slower")):
+            with self.subTest(verdict=verdict):
+                done = self.script("compare.py", baseline, contender)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                rows = [line.split() for line in done.stdout.splitlines()]
+                for side in ("SDL", "SFML"):
+                    row = next(row for row in rows if row[:2] == ["sprites", side])
+                    self.assertEqual(row[-1], verdict, done.stdout)
+                    self.assertEqual(row[-2], "0.029", done.stdout)
+
     def test_compare_finds_no_change_between_a_file_and_itself(self):
         for markdown in ((), ("--markdown",)):
             done = self.script("compare.py", self.runs, self.runs, *markdown)
@@ -102,6 +130,41 @@ class Scripts(unittest.TestCase):
             self.assertIn("can reach p < 0.05", done.stderr)
             self.assertNotIn("environments differ", done.stderr)
         self.assertTrue(done.stdout.startswith("| test | side |"))
+
+    def test_close_labels_of_the_sweep_chart_stack_instead_of_overlapping(self):
+        import importlib.util
+
+        spec = importlib.util.spec_from_file_location("plot", os.path.join(SCRIPTS, "plot.py"))
+        plot = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(plot)
+        cases = [
+            ([1044, 1152, 1217], [-11, -21, -31]),
+            ([1217, 1044, 1152], [-31, -11, -21]),
+            ([273, 1037, 2250], [-11, -11, -11]),
+            ([500, 520, 4000, 4100], [-11, -21, -11, -21]),
+            ([], []),
+        ]
+        for counts, offsets in cases:
+            with self.subTest(counts=counts):
+                self.assertEqual(plot.label_offsets(counts), offsets)
+
+    def test_a_python_without_the_libraries_is_told_how_to_get_them(self):
+        # A Python whose matplotlib and scipy cannot be imported.
+        stubs = tempfile.mkdtemp(prefix="bench-stubs-", dir=self.dir)
+        for module in ("matplotlib", "scipy"):
+            os.makedirs(os.path.join(stubs, module))
+            with open(os.path.join(stubs, module, "__init__.py"), "w", encoding="utf-8") as file:
+                file.write("raise ImportError('not installed here')\n")
+        environment = dict(os.environ, PYTHONPATH=stubs)
+        for case in (("plot.py", self.runs, "-o", "x.png"), ("compare.py", self.runs, self.runs)):
+            with self.subTest(script=case[0]):
+                done = subprocess.run(["/usr/bin/python3", os.path.join(SCRIPTS, case[0]), *case[1:]], cwd=self.dir,
+                                      capture_output=True, text=True, timeout=60, env=environment)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stderr.count("\n"), 1, done.stderr)
+                self.assertIn("scripts/setup.sh", done.stderr)
+                self.assertIn("/usr/bin/python3", done.stderr)
+                self.assertNotIn("Traceback", done.stderr)
 
     def test_bad_input_is_one_line_and_status_two(self):
         def write(name, content):
