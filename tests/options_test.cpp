@@ -149,6 +149,35 @@ TEST(Options, BadValuesGiveOneLineAndStatusTwo)
     }
 }
 
+// A value that is not a number is called so; one out of range is given its
+// range.
+TEST(Options, NumbersAreCheckedForWhatTheyAre)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        const char* error;
+    } cases[] = {
+        {{"--seconds", "abc"}, "--seconds: 'abc' is not a number"},
+        {{"--seconds", "0x10"}, "--seconds: '0x10' is not a number"},
+        {{"--seconds", "5abc"}, "--seconds: '5abc' is not a number"},
+        {{"--seconds", "3601"}, "--seconds: 3601 is not within 0.1 to 3600"},
+        {{"--seconds", "1e400"}, "--seconds: 1e400 is not within 0.1 to 3600"},
+        {{"--runs", "two"}, "--runs: 'two' is not a whole number"},
+        {{"--runs", "2.5"}, "--runs: '2.5' is not a whole number"},
+        {{"--runs", "0"}, "--runs: 0 is not within 1 to 1000"},
+        {{"--warmup", "-1"}, "--warmup: -1 is not within 0 to 1000"},
+        {{"--sprites", "1e3"}, "--sprites: '1e3' is not a whole number"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.arguments);
+        EXPECT_EQ(p.status, 2) << c.error;
+        EXPECT_EQ(p.err, std::string("sdl-sfml-bench: ") + c.error + " (see --help)\n");
+    }
+    EXPECT_EQ(Parse({"--seconds", ".5"}).options.seconds, 0.5);
+    EXPECT_EQ(Parse({"--seconds", "2e1"}).options.seconds, 20);
+    EXPECT_EQ(Parse({"--runs", "+3"}).options.runs, 3);
+}
+
 TEST(Options, HelpNamesEveryOptionAndVersionItsNumber)
 {
     const Parsed help = Parse({"--help"});

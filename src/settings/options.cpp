@@ -6,6 +6,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <regex>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
@@ -24,7 +26,13 @@ const char* const kFooter =
     "With one run the report comes test by test: the two frame counts and the SFML count as a\n"
     "percentage of the SDL count. With more runs the sides swap order from run to run (SDL first in\n"
     "odd runs), and the report comes at the end: per side the median count, its range and frame\n"
-    "times; the median of the per-run ratios with a 95% confidence interval; and a verdict.\n"
+    "times; the median of the per-run ratios with a 95% confidence interval; a verdict; each side's\n"
+    "start-up time (its first frames, up to the first within 25% of the steady pace); and the ratio\n"
+    "of the rates after start-up, with its own interval.\n"
+    "\n"
+    "The C library's allocator keeps freed memory for the trials (--system-allocator: as the system\n"
+    "set it). With options, when the X server is local and pinned to one CPU, SDL trials run on that\n"
+    "CPU and the others on every CPU; --env shows both.\n"
     "\n"
     "--sweep runs each selected sprite test at 250, 500, 1000, ... sprites and reports per test a\n"
     "table of frames per second (the median over --runs) for each side, the slope of log fps\n"
@@ -91,6 +99,35 @@ std::optional<std::vector<int>> ParseChoices(const std::string& list, const std:
     return indices;
 }
 
+// A value written as a decimal number (a whole one where whole) within
+// [low, high]; otherwise what is wrong with it, in words.
+CLI::Validator NumberIn(double low, double high, bool whole)
+{
+    static const std::regex wholeNumber(R"([+-]?[0-9]+)");
+    static const std::regex decimalNumber(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
+    const auto plain = [](double number) {
+        std::ostringstream text;
+        if (number == std::floor(number))
+            text << static_cast<long long>(number);
+        else
+            text << number;
+        return text.str();
+    };
+    const std::string range = plain(low) + " to " + plain(high);
+    const std::string description =
+        std::string(whole ? "INT" : "FLOAT") + " in [" + plain(low) + " - " + plain(high) + "]";
+    return CLI::Validator(
+        [=](std::string& value) -> std::string {
+            if (!std::regex_match(value, whole ? wholeNumber : decimalNumber))
+                return "'" + value + "' is not " + (whole ? "a whole number" : "a number");
+            const double number = std::strtod(value.c_str(), nullptr);
+            if (!(number >= low && number <= high))
+                return value + " is not within " + range;
+            return "";
+        },
+        description);
+}
+
 std::string OneLine(std::string text)
 {
     std::replace(text.begin(), text.end(), '\n', ' ');
@@ -128,26 +165,21 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.get_formatter()->column_width(28);
     std::string testList, sideList;
     app.add_option("-r,--runs", options.runs, "Run the selected tests this many times")
-        ->check(CLI::Range(1, 1000))
+        ->check(NumberIn(1, 1000, true))
         ->capture_default_str();
     app.add_option("-s,--seconds", options.seconds, "Time budget of each side of each test, in seconds")
-        ->check(CLI::Validator(
-            [](std::string& value) {
-                const double seconds = std::strtod(value.c_str(), nullptr);
-                return seconds >= 0.1 && seconds <= 3600 ? std::string() : "Value " + value + " not in range 0.1 to 3600";
-            },
-            "FLOAT in [0.1 - 3600]"))
+        ->check(NumberIn(0.1, 3600, false))
         ->capture_default_str();
     app.add_option("-t,--tests", testList, "Comma-separated tests to run, by name or number (default: all)");
     app.add_option("--sides", sideList,
                    "Comma-separated libraries to run each test through: sdl, sfml (default: both); the first of "
                    "them in this order is the one the others are compared with");
     app.add_option("-w,--warmup", options.warmup, "Whole runs made first and left out of every figure")
-        ->check(CLI::Range(0, 1000))
+        ->check(NumberIn(0, 1000, true))
         ->capture_default_str();
     app.add_option("-n,--sprites", options.sprites,
                    "Sprites in the field of the three sprite tests, on both sides (the text tests ignore it)")
-        ->check(CLI::Range(1, 1000000))
+        ->check(NumberIn(1, 1000000, true))
         ->capture_default_str();
     app.add_flag("--no-wait", options.noWait, "Do not wait for Enter at the end (the prompt is still printed)");
     app.add_flag("-v,--verbose", options.verbose,
