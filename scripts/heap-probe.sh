@@ -11,9 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/xvfb.sh
 
-scripts/setup.sh strace
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target sdl-sfml-bench >/dev/null
+scripts/build-program.sh strace
 
 sprites=${1:-250}
 out=$(mktemp -d)

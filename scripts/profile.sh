@@ -13,9 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/xvfb.sh
 
-scripts/setup.sh valgrind
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target sdl-sfml-bench >/dev/null
+scripts/build-program.sh valgrind
 
 functions=("$@")
 [ ${#functions[@]} -eq 0 ] && functions=(SpritesSDL SpritesSFML)

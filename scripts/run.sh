@@ -6,10 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/xvfb.sh
 
-scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >&2
-# The program and the files it reads, not the tests or the snapshot tool.
-cmake --build build -j"$(nproc)" --target sdl-sfml-bench >&2
+scripts/build-program.sh
 
 cd build
 if [ -n "${DISPLAY:-}" ]; then

@@ -20,9 +20,7 @@ done
 [ "${1:-}" = "--" ] && shift
 [ ${#configurations[@]} -eq 0 ] && configurations=(5x5 24x1 45x0.5)
 
-scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target sdl-sfml-bench >/dev/null
+scripts/build-program.sh
 
 out=build/trial-length
 mkdir -p "$out"

@@ -1,8 +1,8 @@
 #include "bench/random.h"
 #include "bench/stop.h"
 #include "driver.h"
-#include "io/standard_streams.h"
-#include "measure/allocator.h"
+#include "process/standard_streams.h"
+#include "process/allocator.h"
 #include "settings/options.h"
 
 #include <iostream>

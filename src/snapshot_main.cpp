@@ -6,7 +6,7 @@
 
 #include "bench/text_block.h"
 #include "io/pending_file.h"
-#include "io/standard_streams.h"
+#include "process/standard_streams.h"
 #include "snapshot.h"
 
 #include <iostream>

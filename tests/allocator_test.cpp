@@ -2,7 +2,7 @@
 // of the heap stays with the process instead of going back to the system
 // and being faulted in again at the next frame.
 
-#include "measure/allocator.h"
+#include "process/allocator.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

@@ -42,17 +42,22 @@ std::string Rule(const std::string& heading, bool right)
     return right ? std::string(heading.size() + 1, '-') + ":" : ":" + std::string(heading.size() + 1, '-');
 }
 
+// A right-aligned column headed "<side> <what>" for each side.
+void AddSideColumns(std::string& header, std::string& rule, const std::vector<Side>& sides, const std::string& what)
+{
+    for (const Side side : sides) {
+        const std::string heading = std::string(SideName(side)) + " " + what;
+        header += " " + heading + " |";
+        rule += Rule(heading, true) + "|";
+    }
+}
+
 std::string SweepMarkdown(const SweepSummary& sweep)
 {
     std::ostringstream table;
-    std::string rule = "|:-----|--------:|";
-    table << "| Test | Sprites |";
-    for (const Side side : sweep.sides) {
-        const std::string heading = std::string(SideName(side)) + " fps";
-        table << ' ' << heading << " |";
-        rule += Rule(heading, true) + "|";
-    }
-    table << "\n" << rule << "\n";
+    std::string header = "| Test | Sprites |", rule = "|:-----|--------:|";
+    AddSideColumns(header, rule, sweep.sides, "fps");
+    table << header << "\n" << rule << "\n";
     table << std::fixed << std::setprecision(1);
     for (const SweepTestSummary& test : sweep.tests)
         for (const SweepPointSummary& point : test.points) {
@@ -81,22 +86,17 @@ std::string MarkdownExport(const Results& results)
         return SweepMarkdown(*results.analysis.sweep);
     const MeasurementSummary& measurement = results.analysis.measurement;
     std::ostringstream table;
-    std::string rule = "|:-----|-----:|";
-    table << "| Test | Runs |";
-    for (const Side side : measurement.sides) {
-        const std::string heading = std::string(SideName(side)) + " frames";
-        table << ' ' << heading << " |";
-        rule += Rule(heading, true) + "|";
-    }
+    std::string header = "| Test | Runs |", rule = "|:-----|-----:|";
+    AddSideColumns(header, rule, measurement.sides, "frames");
     for (size_t side = 1; side < measurement.sides.size(); ++side) {
         const std::string pair = std::string(SideName(measurement.sides[side])) + " / " +
                                  SideName(measurement.sides.front());
         const std::string heading = pair + " (95% CI)";
         const std::string steady = pair + " after start-up";
-        table << ' ' << heading << " | Verdict | " << steady << " |";
+        header += " " + heading + " | Verdict | " + steady + " |";
         rule += Rule(heading, true) + "|:--------|" + Rule(steady, true) + "|";
     }
-    table << "\n" << rule << "\n";
+    table << header << "\n" << rule << "\n";
     for (const TestSummary& test : measurement.tests) {
         table << "| " << MarkdownCell(TestAt(test.test).name) << " | " << test.runs;
         if (test.runs == 0) {

@@ -3,7 +3,7 @@
 // What the figures were measured on: library versions, the OpenGL driver,
 // the X server, the machine and the build. Gathered once, before any test.
 
-#include "measure/allocator.h"
+#include "process/allocator.h"
 #include "measure/placement.h"
 
 #include <optional>

@@ -1,4 +1,4 @@
-#include "measure/allocator.h"
+#include "process/allocator.h"
 
 #include <malloc.h>
 

@@ -4,7 +4,7 @@
 // every test once, five seconds a side, the report as it goes, and a wait
 // for Enter at the end.
 
-#include "measure/allocator.h"
+#include "process/allocator.h"
 #include "tables/sides.h"
 
 #include <iosfwd>
