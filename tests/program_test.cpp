@@ -1,7 +1,6 @@
 // The benchmark program as a user runs it: its options, its measurement
 // report, how it stops on a signal, and the standard streams it is given.
 
-#include "analyse/statistics.h"
 #include "support.h"
 #include "tables/tests.h"
 
@@ -12,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <tuple>
 #include <map>
 #include <regex>
 
@@ -92,12 +93,15 @@ TEST(MeasurementMode, WarmUpRunsAreLeftOutOfEveryFigure)
 
 TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
 {
+    ScopedWorkDir dir(InputFilesWithout(""));
     ProgramCall call;
-    call.arguments = {"--runs", "2", "--seconds", "0.3", "--tests", "static-text,sprites", "--no-wait", "--verbose"};
+    call.arguments = {"--runs", "2", "--seconds", "0.3", "--tests", "static-text,sprites", "--no-wait", "--verbose",
+                      "--json", "out.json"};
     call.input = Input::Closed;
     const ProgramRun run = RunProgram(call);
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors.find('\r'), std::string::npos) << "no progress line when stderr is not a terminal";
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("out.json"));
 
     const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
     const std::vector<std::pair<int, std::string>> order = {
@@ -117,7 +121,8 @@ TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
     EXPECT_EQ(report[0], "1/ Test : sprites");
     EXPECT_EQ(report[8], "4/ Test : static text");
     EXPECT_EQ(report[16], "Press enter to exit...");
-    for (const auto& [first, test] : {std::pair<size_t, std::string>{1, "sprites"}, {9, "static-text"}}) {
+    for (const auto& [first, test, index] : {std::tuple<size_t, std::string, size_t>{1, "sprites", 0},
+                                              {9, "static-text", 1}}) {
         const std::vector<int>& sdl = counts[test + " SDL"];
         const std::vector<int>& sfml = counts[test + " SFML"];
         const auto countLine = [](const char* side, const std::vector<int>& c) {
@@ -128,14 +133,23 @@ TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
         };
         EXPECT_EQ(report[first].rfind(countLine("SDL ", sdl), 0), 0u) << report[first];
         EXPECT_EQ(report[first + 1].rfind(countLine("SFML", sfml), 0), 0u) << report[first + 1];
-        // The median of the two runs' ratios, truncated.
-        const long double ratio = (static_cast<long double>(sfml[0]) / sdl[0] + static_cast<long double>(sfml[1]) / sdl[1]) / 2;
-        const std::string percent = std::to_string(static_cast<long long>(ratio * 100));
-        const RatioSummary summary = SummariseRatios({{sdl[0], sfml[0]}, {sdl[1], sfml[1]}});
-        ASSERT_TRUE(summary.interval);
-        const auto rounded = [](double r) { return std::to_string(std::llround(r * 100)) + "%"; };
-        EXPECT_EQ(report[first + 2], "--> SFML is " + percent + "% faster than SDL (95% confidence " +
-                                         rounded(summary.interval->first) + " to " + rounded(summary.interval->second) + ")");
+        // The geometric mean of the two runs' ratios of rates (frames over the
+        // time to the last frame), inside its interval.
+        const nlohmann::json& runs = json["tests"][index]["runs"];
+        const auto rate = [](const nlohmann::json& trial) {
+            return static_cast<double>(trial["frame_times_ms"].size()) / trial["seconds"].get<double>();
+        };
+        const double ratio = std::sqrt(rate(runs[0]["sfml"]) / rate(runs[0]["sdl"]) * rate(runs[1]["sfml"]) /
+                                       rate(runs[1]["sdl"]));
+        long long percent = 0, low = 0, high = 0;
+        ASSERT_EQ(std::sscanf(report[first + 2].c_str(), "--> SFML is %lld%% faster than SDL (95%% confidence %lld%% to %lld%%)",
+                              &percent, &low, &high),
+                  3)
+            << report[first + 2];
+        EXPECT_NEAR(static_cast<double>(percent), ratio * 100, 1.0) << report[first + 2];
+        EXPECT_LE(low, percent);
+        EXPECT_GE(high, percent);
+        EXPECT_EQ(json["tests"][index]["summary"]["ratio"]["percent"], percent);
         EXPECT_EQ(report[first + 3].rfind("    ", 0), 0u);
         EXPECT_EQ(report[first + 4].rfind("    start-up: SDL ", 0), 0u) << report[first + 4];
         EXPECT_EQ(report[first + 5].rfind("    after start-up: SFML is ", 0), 0u) << report[first + 5];

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <random>
 
@@ -80,21 +81,36 @@ TEST(Statistics, RateRatiosGiveTheGeometricMeanInsideItsInterval)
     EXPECT_EQ(even.percent, 100);
     ASSERT_TRUE(even.interval);
     EXPECT_EQ(even.verdict, Verdict::kWithinNoise);
-    const RatioSummary faster = SummariseRateRatios({{20, 40}, {20, 44}, {20, 38}, {0, 10}, {10, 0}});
+    const RatioSummary faster = SummariseRateRatios({{20, 40}, {20, 44}, {20, 38}, {0, 10}});
     EXPECT_EQ(faster.comparableRuns, 3);
     EXPECT_EQ(faster.percent, std::llround(std::cbrt(2.0 * 2.2 * 1.9) * 100));
     EXPECT_EQ(faster.verdict, Verdict::kContenderDrewMore);
+    // A run in which the contender showed nothing: the others give the
+    // figure, and there is no interval.
+    const RatioSummary gap = SummariseRateRatios({{20, 40}, {20, 44}, {10, 0}});
+    EXPECT_EQ(gap.comparableRuns, 3);
+    EXPECT_EQ(gap.percent, std::llround(std::sqrt(2.0 * 2.2) * 100));
+    EXPECT_FALSE(gap.interval);
+    EXPECT_EQ(gap.verdict, Verdict::kNoInterval);
+    EXPECT_EQ(SummariseRateRatios({{10, 0}, {10, 0}}).percent, 0);
     EXPECT_EQ(SummariseRateRatios({{20, 10}}).verdict, Verdict::kNoInterval);
     EXPECT_FALSE(SummariseRateRatios({{0, 10}}).percent);
+    EXPECT_EQ(SummariseRateRatios({{0, 10}}).verdict, Verdict::kNotComparable);
 
+    // Odd and even numbers of runs, ties, and now and then a side that
+    // showed no frame in a run.
     std::mt19937 generator(7);
     std::uniform_real_distribution<double> rate(0.5, 400);
+    std::bernoulli_distribution none(0.05);
     for (int trial = 0; trial < 2000; ++trial) {
         std::vector<std::pair<double, double>> rates(2 + trial % 7);
-        for (auto& [baseline, contender] : rates)
-            baseline = rate(generator), contender = trial % 3 ? rate(generator) : baseline;
+        for (auto& [baseline, contender] : rates) {
+            baseline = none(generator) ? 0 : rate(generator);
+            contender = none(generator) ? 0 : trial % 3 ? rate(generator) : baseline;
+        }
         const RatioSummary s = SummariseRateRatios(rates);
-        ASSERT_TRUE(s.interval);
+        if (!s.interval)
+            continue;
         // As the report prints them: "45% to 58%".
         long long low = 0, high = 0;
         ASSERT_EQ(std::sscanf(IntervalText(*s.interval).c_str(), "%lld%% to %lld%%", &low, &high), 2);
@@ -169,6 +185,45 @@ TEST(Statistics, IntervalIsTheTIntervalOfTheLogRatios)
     EXPECT_NEAR(s.interval->first, 0.972822, 1e-5);
     EXPECT_NEAR(s.interval->second, 1.473369, 1e-5);
     EXPECT_EQ(s.verdict, Verdict::kWithinNoise);
+}
+
+// Runs whose rates carry noise around a known true ratio: the 95 % interval
+// of the rates' ratio should hold it in about 95 % of experiments, both
+// under log-normal noise of 20 % on each side and where, as on this
+// project's machine, 30 % of trials run at two speeds (1.6 times the time).
+TEST(Statistics, RateIntervalCoversTheTrueRatioUnderBothNoiseModels)
+{
+    std::mt19937 generator(20261217);
+    std::normal_distribution<double> noise(0, 0.2), jitter(0, 0.05);
+    std::bernoulli_distribution slow(0.3);
+    const double trueRatio = 1.37;
+    const int experiments = 4000;
+    // With two speeds the log-ratios bunch at three values, and five runs'
+    // t-interval comes out a little wider than it needs to be (97.2 %):
+    // never narrower.
+    const struct {
+        const char* name;
+        std::function<double()> factor;  // what one trial's rate is multiplied by
+        double widest;
+    } models[] = {
+        {"log-normal", [&] { return std::exp(noise(generator)); }, 0.97},
+        {"two speeds", [&] { return std::exp(jitter(generator)) / (slow(generator) ? 1.6 : 1.0); }, 0.98},
+    };
+    for (const auto& model : models)
+        for (const int runs : {5, 10}) {
+            int covered = 0;
+            for (int e = 0; e < experiments; ++e) {
+                std::vector<std::pair<double, double>> rates;
+                for (int r = 0; r < runs; ++r)
+                    rates.emplace_back(20 * model.factor(), 20 * trueRatio * model.factor());
+                const RatioSummary s = SummariseRateRatios(rates);
+                ASSERT_TRUE(s.interval);
+                covered += s.interval->first <= trueRatio && trueRatio <= s.interval->second;
+            }
+            const double coverage = static_cast<double>(covered) / experiments;
+            EXPECT_GE(coverage, 0.93) << model.name << ", " << runs << " runs";
+            EXPECT_LE(coverage, model.widest) << model.name << ", " << runs << " runs";
+        }
 }
 
 // Runs whose counts carry log-normal noise of 20 % on each side around a

@@ -12,6 +12,8 @@ TrialResult Trial(int frames, std::vector<double> frameMs = {})
     TrialResult result;
     result.frames = frames;
     result.frameMs = std::move(frameMs);
+    for (const double ms : result.frameMs)
+        result.seconds += ms / 1000;
     return result;
 }
 
@@ -37,7 +39,7 @@ std::string Report(Measurement measurement, int runsAskedFor)
 
 Comparison SfmlAgainstSdl(const std::vector<std::pair<int, int>>& counts)
 {
-    return {Side::kSFML, Side::kSDL, SummariseRatios(counts), RatioSummary()};
+    return {Side::kSFML, Side::kSDL, SummariseRatios(counts), RatioSummary(), RatioSummary()};
 }
 
 TEST(MeasurementReport, KeepsTheSingleRunLinesAndAddsSpreadIntervalAndVerdict)

@@ -33,12 +33,16 @@ SideSummary SummariseSide(const std::vector<RunSummary>& runs, size_t side)
 Comparison Compare(const std::vector<Side>& sides, const std::vector<RunSummary>& runs, size_t side)
 {
     std::vector<std::pair<int, int>> counts;
-    std::vector<std::pair<double, double>> steadyRates;
+    std::vector<std::pair<double, double>> rates, steadyRates;
     for (const RunSummary& run : runs) {
-        counts.emplace_back(run.trials.front().frames, run.trials[side].frames);
-        steadyRates.emplace_back(run.trials.front().steady.framesPerSecond, run.trials[side].steady.framesPerSecond);
+        const TrialSummary& baseline = run.trials.front();
+        const TrialSummary& contender = run.trials[side];
+        counts.emplace_back(baseline.frames, contender.frames);
+        rates.emplace_back(baseline.framesPerSecond, contender.framesPerSecond);
+        steadyRates.emplace_back(baseline.steady.framesPerSecond, contender.steady.framesPerSecond);
     }
-    return {sides[side], sides.front(), SummariseRatios(counts), SummariseRateRatios(steadyRates)};
+    return {sides[side], sides.front(), SummariseRateRatios(rates), SummariseRateRatios(steadyRates),
+            SummariseRatios(counts)};
 }
 
 }  // namespace

@@ -40,8 +40,9 @@ struct SideSummary {
 struct Comparison {
     Side side = Side::kSFML;
     Side baseline = Side::kSDL;
-    RatioSummary ratio;        // of the frame counts, as the single-run report compares them
+    RatioSummary ratio;        // of the trials' rates: frames over the time to the last frame
     RatioSummary steadyRatio;  // of the rates after each trial's start-up
+    RatioSummary countRatio;   // of the frame counts, as the single-run report compares them
 };
 
 struct TestSummary {

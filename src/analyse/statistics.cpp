@@ -168,15 +168,18 @@ RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& r
 {
     RatioSummary summary;
     std::vector<double> logs;
-    for (const auto& [baseline, contender] : rates)
-        if (baseline > 0 && contender > 0)
+    for (const auto& [baseline, contender] : rates) {
+        if (baseline <= 0)
+            continue;
+        ++summary.comparableRuns;
+        if (contender > 0)
             logs.push_back(std::log(contender / baseline));
-    summary.comparableRuns = static_cast<int>(logs.size());
-    if (logs.empty())
+    }
+    if (summary.comparableRuns == 0)
         return summary;
-    summary.percent = std::llround(std::exp(MeanOf(logs)) * 100);
+    summary.percent = logs.empty() ? 0 : std::llround(std::exp(MeanOf(logs)) * 100);
     summary.verdict = Verdict::kNoInterval;
-    if (logs.size() < 2)
+    if (logs.size() < 2 || static_cast<int>(logs.size()) < summary.comparableRuns)
         return summary;
     summary.interval = LogRatioInterval(logs);
     summary.verdict = VerdictOf(*summary.interval);

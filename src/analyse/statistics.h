@@ -76,6 +76,8 @@ RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts);
 // rates holds (baseline, contender) frames per second for each run. The
 // figure is the geometric mean of the per-run ratios, rounded to a whole
 // percentage, and the interval the same Student t-interval about it, so the
-// figure always lies within its interval; runs where either rate is 0 are
-// not comparable.
+// figure always lies within its interval. As with counts, a run whose
+// baseline rate is 0 is not comparable, and a comparable run whose
+// contender rate is 0 leaves the figure to the other runs and allows no
+// interval.
 RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& rates);

@@ -18,14 +18,24 @@ std::string CountLine(Side side, int runs, const SideSummary& summary)
            FormatMilliseconds(summary.frameTimes.p99Ms) + " p99)";
 }
 
+namespace {
+
+// The ratio's text, then its interval in brackets where it has a figure.
+std::string RatioWithInterval(const Comparison& comparison, const RatioSummary& ratio)
+{
+    const std::string text = RatioText(comparison, ratio);
+    if (!ratio.percent)
+        return text;
+    if (!ratio.interval)
+        return text + " (no confidence interval)";
+    return text + " (95% confidence " + IntervalText(*ratio.interval) + ")";
+}
+
+}  // namespace
+
 std::string RatioLine(const Comparison& comparison)
 {
-    std::string line = ComparisonLine(comparison);
-    if (!comparison.ratio.percent)
-        return line;
-    if (!comparison.ratio.interval)
-        return line + " (no confidence interval)";
-    return line + " (95% confidence " + IntervalText(*comparison.ratio.interval) + ")";
+    return "--> " + RatioWithInterval(comparison, comparison.ratio);
 }
 
 std::string VerdictLine(const Comparison& comparison)
@@ -43,14 +53,7 @@ std::string StartupLine(const std::vector<Side>& sides, const TestSummary& test)
 
 std::string SteadyLine(const Comparison& comparison)
 {
-    const RatioSummary& ratio = comparison.steadyRatio;
-    if (!ratio.percent)
-        return "    after start-up: no steady frames to compare";
-    std::string line = "    after start-up: " + std::string(SideName(comparison.side)) + " is " +
-                       std::to_string(*ratio.percent) + "% faster than " + SideName(comparison.baseline);
-    if (!ratio.interval)
-        return line + " (no confidence interval)";
-    return line + " (95% confidence " + IntervalText(*ratio.interval) + ")";
+    return "    after start-up: " + RatioWithInterval(comparison, comparison.steadyRatio);
 }
 
 void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement, const Options& options)

@@ -16,7 +16,8 @@
 // median, 31.0 ms p99)"
 std::string CountLine(Side side, int runs, const SideSummary& summary);
 
-// "--> SFML is 52% faster than SDL (95% confidence 45% to 58%)"
+// "--> SFML is 52% faster than SDL (95% confidence 45% to 58%)": the ratio
+// of the trials' rates, its figure the centre of its interval.
 std::string RatioLine(const Comparison& comparison);
 
 // The verdict indented under the comparison line.

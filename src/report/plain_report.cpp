@@ -4,13 +4,18 @@
 
 #include <ostream>
 
-std::string ComparisonLine(const Comparison& comparison)
+std::string RatioText(const Comparison& comparison, const RatioSummary& ratio)
 {
     const std::string side = SideName(comparison.side);
     const std::string baseline = SideName(comparison.baseline);
-    if (!comparison.ratio.percent)
-        return "--> " + side + " cannot be compared: " + baseline + " displayed no frame";
-    return "--> " + side + " is " + std::to_string(*comparison.ratio.percent) + "% faster than " + baseline;
+    if (!ratio.percent)
+        return side + " cannot be compared: " + baseline + " displayed no frame";
+    return side + " is " + std::to_string(*ratio.percent) + "% faster than " + baseline;
+}
+
+std::string ComparisonLine(const Comparison& comparison)
+{
+    return "--> " + RatioText(comparison, comparison.countRatio);
 }
 
 void WritePlainReport(std::ostream& out, const std::vector<Side>& sides, const TestSummary& test)

@@ -8,6 +8,10 @@
 #include <iosfwd>
 #include <string>
 
+// "SFML is r% faster than SDL", r being the ratio's percentage; "SFML cannot
+// be compared: SDL displayed no frame" when it has none.
+std::string RatioText(const Comparison& comparison, const RatioSummary& ratio);
+
 // "--> SFML is r% faster than SDL", r being the side's count as a percentage
 // of the first side's, truncated toward zero. When the first side displayed
 // no frame there is nothing to compare with, and the line says so.

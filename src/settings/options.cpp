@@ -26,9 +26,10 @@ const char* const kFooter =
     "With one run the report comes test by test: the two frame counts and the SFML count as a\n"
     "percentage of the SDL count. With more runs the sides swap order from run to run (SDL first in\n"
     "odd runs), and the report comes at the end: per side the median count, its range and frame\n"
-    "times; the median of the per-run ratios with a 95% confidence interval; a verdict; each side's\n"
-    "start-up time (its first frames, up to the first within 25% of the steady pace); and the ratio\n"
-    "of the rates after start-up, with its own interval.\n"
+    "times; the ratio of the sides' frame rates (the geometric mean of the per-run ratios) with its\n"
+    "95% confidence interval; a verdict; each side's start-up time (its first frames, up to the\n"
+    "first within 25% of the steady pace); and the ratio of the rates after start-up, with its own\n"
+    "interval.\n"
     "\n"
     "The C library's allocator keeps freed memory for the trials (--system-allocator: as the system\n"
     "set it). With options, when the X server is local and pinned to one CPU, SDL trials run on that\n"
@@ -201,6 +202,10 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                  "Print the environment (library versions, OpenGL, X server, machine, build) and exit");
 
     options.plain = argc <= 1;
+    const auto usageError = [&err](const std::string& error) {
+        err << "sdl-sfml-bench: " << error << " (see --help)" << std::endl;
+        return std::optional<int>(2);
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -208,34 +213,26 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
-        err << "sdl-sfml-bench: " << OneLine(e.what()) << " (see --help)" << std::endl;
-        return 2;
+        return usageError(OneLine(e.what()));
     }
+    std::string error;
     if (!testList.empty() || app.count("--tests")) {
-        std::string error;
         const std::optional<std::vector<int>> tests = ParseTestList(testList, error);
-        if (!tests) {
-            err << "sdl-sfml-bench: " << error << " (see --help)" << std::endl;
-            return 2;
-        }
+        if (!tests)
+            return usageError(error);
         options.tests = *tests;
         options.testsGiven = true;
     }
     if (app.count("--sides")) {
-        std::string error;
         const std::optional<std::vector<Side>> sides = ParseSideList(sideList, error);
-        if (!sides) {
-            err << "sdl-sfml-bench: " << error << " (see --help)" << std::endl;
-            return 2;
-        }
+        if (!sides)
+            return usageError(error);
         options.sides = *sides;
     }
     if (options.sweep && !app.count("--seconds"))
         options.seconds = 2;
     // The tests run in the sequence's order, so the first selected tells.
-    if (options.sweep && !TestAt(options.tests.front()).spriteTest) {
-        err << "sdl-sfml-bench: --sweep: no sprite test selected (see --help)" << std::endl;
-        return 2;
-    }
+    if (options.sweep && !TestAt(options.tests.front()).spriteTest)
+        return usageError("--sweep: no sprite test selected");
     return std::nullopt;
 }
