@@ -274,13 +274,9 @@ TEST(Renderers, EveryOutputOfOneSweepShowsTheSameFigures)
     }
     for (const char* side : {"sdl", "sfml"}) {
         const nlohmann::json& figures = test["summary"][side];
-        const auto text = [](const nlohmann::json& count) {
-            const std::string kind = count["kind"];
-            return (kind == "between" ? std::string("about") : kind) + " " +
-                   std::to_string(count["sprites"].get<long long>());
-        };
         const std::string name = side == std::string("sdl") ? "SDL" : "SFML";
-        const std::string at60 = text(figures["sprites_at_60_fps"]), at30 = text(figures["sprites_at_30_fps"]);
+        const std::string at60 = HeldCountText(figures["sprites_at_60_fps"]);
+        const std::string at30 = HeldCountText(figures["sprites_at_30_fps"]);
         EXPECT_TRUE(Contains(reportStream.str(), "held at 60 fps: " + at60 + "; at 30 fps: " + at30)) << side;
         EXPECT_TRUE(Contains(markdown, "| alpha-sprites | " + name + " | " + at60 + " | " + at30 + " |")) << side;
         EXPECT_TRUE(Contains(reportStream.str(), " slope of log fps against log sprites: " +

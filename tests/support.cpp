@@ -2,6 +2,8 @@
 
 #include "snapshot.h"
 
+#include <nlohmann/json.hpp>
+
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -220,6 +222,12 @@ std::vector<std::string> SplitLines(const std::string& text, const std::string& 
     if (from < text.size())
         lines.push_back(text.substr(from));
     return lines;
+}
+
+std::string HeldCountText(const nlohmann::json& count)
+{
+    const std::string kind = count["kind"];
+    return (kind == "between" ? std::string("about") : kind) + " " + std::to_string(count["sprites"].get<long long>());
 }
 
 std::set<std::string> FilesIn(const std::string& directory)

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -73,6 +75,10 @@ private:
     pid_t server_ = -1;
     std::string display_;
 };
+
+// A sweep's count held at a rate, as the JSON records it ({"kind", "sprites"}),
+// in the report's words: "about 1873", "below 250", "above 256000".
+std::string HeldCountText(const nlohmann::json& count);
 
 // A whole file's bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

@@ -140,12 +140,8 @@ TEST(Sweep, ProgramSweepsTheSpritesAndReportsAsItsJson)
         ASSERT_TRUE(std::getline(report, line));
         const nlohmann::json& at60 = summary["sprites_at_60_fps"];
         const nlohmann::json& at30 = summary["sprites_at_30_fps"];
-        const auto text = [](const nlohmann::json& count) {
-            const std::string kind = count["kind"];
-            return (kind == "between" ? std::string("about") : kind) + " " +
-                   std::to_string(count["sprites"].get<long long>());
-        };
-        EXPECT_NE(line.find("held at 60 fps: " + text(at60) + "; at 30 fps: " + text(at30)), std::string::npos)
+        EXPECT_NE(line.find("held at 60 fps: " + HeldCountText(at60) + "; at 30 fps: " + HeldCountText(at30)),
+                  std::string::npos)
             << line;
     }
 }

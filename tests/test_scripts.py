@@ -132,11 +132,9 @@ class Scripts(unittest.TestCase):
         self.assertTrue(done.stdout.startswith("| test | side |"))
 
     def test_close_labels_of_the_sweep_chart_stack_instead_of_overlapping(self):
-        import importlib.util
+        import runpy
 
-        spec = importlib.util.spec_from_file_location("plot", os.path.join(SCRIPTS, "plot.py"))
-        plot = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(plot)
+        label_offsets = runpy.run_path(os.path.join(SCRIPTS, "plot.py"))["label_offsets"]
         cases = [
             ([1044, 1152, 1217], [-11, -21, -31]),
             ([1217, 1044, 1152], [-31, -11, -21]),
@@ -146,7 +144,7 @@ class Scripts(unittest.TestCase):
         ]
         for counts, offsets in cases:
             with self.subTest(counts=counts):
-                self.assertEqual(plot.label_offsets(counts), offsets)
+                self.assertEqual(label_offsets(counts), offsets)
 
     def test_a_python_without_the_libraries_is_told_how_to_get_them(self):
         # A Python whose matplotlib and scipy cannot be imported.
