@@ -106,13 +106,22 @@ SweepSummary SummariseSweep(const Sweep& sweep)
 
 }  // namespace
 
-Analysis Analyse(const Measurement& measurement, const Sweep* sweep)
+Analysis Analyse(const Measurement& measurement, const Sweep* sweep, const std::optional<PrecisionGoal>& goal)
 {
     Analysis analysis;
-    analysis.measurement.sides = measurement.sides;
-    analysis.measurement.interrupted = measurement.interrupted;
+    MeasurementSummary& summary = analysis.measurement;
+    summary.sides = measurement.sides;
+    summary.interrupted = measurement.interrupted;
     for (const TestRuns& runs : measurement.tests)
-        analysis.measurement.tests.push_back(SummariseTest(measurement.sides, runs));
+        summary.tests.push_back(SummariseTest(measurement.sides, runs));
+    if (goal) {
+        PrecisionSummary& precision = summary.precision.emplace();
+        precision.goal = *goal;
+        for (const TestSummary& test : summary.tests)
+            precision.tests.push_back(PrecisionOfTest(*goal, test));
+        precision.stop = StopReasonOf(precision.tests, measurement.interrupted);
+        precision.wallSeconds = measurement.wallSeconds;
+    }
     if (sweep)
         analysis.sweep = SummariseSweep(*sweep);
     analysis.interrupted = measurement.interrupted || (sweep && sweep->interrupted);

@@ -7,6 +7,7 @@
 // and sprites held at 60 and 30 fps. The renderers read these and compute
 // nothing of their own.
 
+#include "analyse/precision.h"
 #include "analyse/statistics.h"
 #include "analyse/sweep_figures.h"
 #include "measure/trials.h"
@@ -53,10 +54,19 @@ struct TestSummary {
     std::vector<Comparison> comparisons;    // every side after the first, in order
 };
 
+// Where a measurement made to a precision goal ended.
+struct PrecisionSummary {
+    PrecisionGoal goal;
+    std::vector<TestPrecision> tests;  // by position in the tests
+    StopReason stop = StopReason::kGoalMet;
+    double wallSeconds = 0;
+};
+
 struct MeasurementSummary {
     std::vector<Side> sides;
     std::vector<TestSummary> tests;
     bool interrupted = false;
+    std::optional<PrecisionSummary> precision;  // with a goal
 };
 
 struct SweepPointSummary {
@@ -93,4 +103,5 @@ TrialSummary SummariseTrial(const TrialResult& trial);
 TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs);
 SweepPointSummary SummarisePoint(const SweepPoint& point, size_t sideCount);
 
-Analysis Analyse(const Measurement& measurement, const Sweep* sweep);
+Analysis Analyse(const Measurement& measurement, const Sweep* sweep,
+                 const std::optional<PrecisionGoal>& goal = std::nullopt);

@@ -127,6 +127,12 @@ std::pair<double, double> LogRatioInterval(const std::vector<double>& logs)
     return {std::exp(mean - halfWidth), std::exp(mean + halfWidth)};
 }
 
+// The interval's reach from figure, on its wider side, relative to figure.
+double RelativeHalfWidth(double figure, const std::pair<double, double>& interval)
+{
+    return std::max(interval.second / figure - 1, 1 - interval.first / figure);
+}
+
 Verdict VerdictOf(const std::pair<double, double>& interval)
 {
     if (interval.first > 1)
@@ -177,11 +183,13 @@ RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& r
     }
     if (summary.comparableRuns == 0)
         return summary;
-    summary.percent = logs.empty() ? 0 : std::llround(std::exp(MeanOf(logs)) * 100);
+    const double geometricMean = logs.empty() ? 0 : std::exp(MeanOf(logs));
+    summary.percent = std::llround(geometricMean * 100);
     summary.verdict = Verdict::kNoInterval;
     if (logs.size() < 2 || static_cast<int>(logs.size()) < summary.comparableRuns)
         return summary;
     summary.interval = LogRatioInterval(logs);
+    summary.halfWidth = RelativeHalfWidth(geometricMean, *summary.interval);
     summary.verdict = VerdictOf(*summary.interval);
     return summary;
 }

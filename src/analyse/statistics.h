@@ -64,6 +64,10 @@ struct RatioSummary {
     std::optional<long long> percent;
     // The 95 % confidence interval of the ratio, as fractions (1.0 = equal).
     std::optional<std::pair<double, double>> interval;
+    // How far the interval reaches from the figure it surrounds, on its
+    // wider side, as a fraction of that figure (0.05: within 5 %); given
+    // with the interval of rates.
+    std::optional<double> halfWidth;
     Verdict verdict = Verdict::kNotComparable;
 };
 

@@ -4,6 +4,7 @@
 #include "tables/tests.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -28,6 +29,11 @@ Measurement RunSchedule(const Options& options, const Placement& placement, cons
     TrialStep step;
     step.trialCount = trialsPerRun * (options.warmup + options.runs);
     FrameTimes times;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
+    const auto secondsSince = [](Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
     const auto runTrial = [&](Side side, TrialResult& result) {
         step.side = side;
         Call(hooks.beforeTrial, step);
@@ -37,7 +43,10 @@ Measurement RunSchedule(const Options& options, const Placement& placement, cons
         trial.sprites = options.sprites;
         trial.frameTimes = &times;
         PlaceTrialThread(placement, SideAt(side).besideXServer);
+        const Clock::time_point trialStarted = Clock::now();
         result.frames = FunctionOf(TestAt(step.test), side)(trial);
+        result.wallSeconds = secondsSince(trialStarted);
+        measurement.wallSeconds = secondsSince(started);
         if (StopRequested())
             return false;
         result.frameMs = FrameDurationsMs(times);
@@ -54,7 +63,16 @@ Measurement RunSchedule(const Options& options, const Placement& placement, cons
         step.warmup = warmup;
         step.runCount = warmup ? options.warmup : options.runs;
         for (step.run = 1; step.run <= step.runCount; ++step.run) {
-            for (TestRuns& results : measurement.tests) {
+            std::vector<bool> testRuns(measurement.tests.size(), true);
+            if (!warmup && step.run > 1 && hooks.testsForNextRun) {
+                testRuns = hooks.testsForNextRun(measurement);
+                if (std::find(testRuns.begin(), testRuns.end(), true) == testRuns.end())
+                    break;
+            }
+            for (size_t position = 0; position < measurement.tests.size(); ++position) {
+                if (!testRuns[position])
+                    continue;
+                TestRuns& results = measurement.tests[position];
                 step.test = results.test;
                 if (!warmup)
                     Call(hooks.beforeMeasuredRun, step.test);

@@ -28,6 +28,10 @@ struct ScheduleHooks {
     std::function<void(const TrialStep&, const TrialResult&)> afterTrial;
     std::function<void(int test)> beforeMeasuredRun;
     std::function<void(int test, const RunResult&)> afterMeasuredRun;
+    // Before each measured run after the first, from what is measured so
+    // far: whether each test (by position) runs again. When none does, the
+    // schedule ends. Without it every test runs options.runs times.
+    std::function<std::vector<bool>(const Measurement&)> testsForNextRun;
 };
 
 // Runs the schedule, each trial's thread placed for its side. A stop request

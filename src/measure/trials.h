@@ -11,6 +11,7 @@ struct TrialResult {
     int frames = 0;        // as the test returned it
     double seconds = 0;    // from the timer's start to the last frame shown
     std::vector<double> frameMs;  // each frame's time; empty when none was shown
+    double wallSeconds = 0;  // the whole trial: window and files set up, frames, clean-up
 };
 
 // One run of one test: each side once, in the run's order.
@@ -29,6 +30,7 @@ struct Measurement {
     std::vector<Side> sides;       // the first is the one the others are compared with
     std::vector<TestRuns> tests;   // one per selected test, in order
     bool interrupted = false;      // a stop signal ended the schedule early
+    double wallSeconds = 0;        // from the first trial's start to the last one's end
 };
 
 // One sprite count of a sweep.

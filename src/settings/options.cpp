@@ -129,6 +129,10 @@ CLI::Validator NumberIn(double low, double high, bool whole)
         description);
 }
 
+// The trial length of a --precision measurement, unless --seconds is given:
+// the one that reached a given precision in the least wall time here.
+constexpr double kPrecisionTrialSeconds = 1.0;
+
 std::string OneLine(std::string text)
 {
     std::replace(text.begin(), text.end(), '\n', ' ');
@@ -136,6 +140,31 @@ std::string OneLine(std::string text)
 }
 
 }  // namespace
+
+std::optional<double> ParseDuration(const std::string& text)
+{
+    static const std::regex bareSeconds(R"([0-9]+\.?[0-9]*|\.[0-9]+)");
+    static const std::regex part(R"(([0-9]+\.?[0-9]*|\.[0-9]+)(h|min|m|s))");
+    double seconds = 0;
+    if (std::regex_match(text, bareSeconds)) {
+        seconds = std::strtod(text.c_str(), nullptr);
+    } else {
+        std::ptrdiff_t matched = 0;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), part); it != std::sregex_iterator(); ++it) {
+            if (it->position() != matched)
+                return std::nullopt;
+            matched += it->length();
+            const std::string unit = (*it)[2];
+            const double scale = unit == "h" ? 3600 : unit == "s" ? 1 : 60;
+            seconds += std::strtod(std::string((*it)[1]).c_str(), nullptr) * scale;
+        }
+        if (matched == 0 || matched != static_cast<std::ptrdiff_t>(text.size()))
+            return std::nullopt;
+    }
+    if (!(seconds > 0))
+        return std::nullopt;
+    return seconds;
+}
 
 std::optional<std::vector<int>> ParseTestList(const std::string& list, std::string& error)
 {
@@ -164,10 +193,22 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.footer(kFooter);
     app.set_version_flag("-V,--version", "sdl-sfml-bench " BENCH_VERSION);
     app.get_formatter()->column_width(28);
-    std::string testList, sideList;
-    app.add_option("-r,--runs", options.runs, "Run the selected tests this many times")
+    std::string testList, sideList, maxTime;
+    double precision = 0;
+    app.add_option("-r,--runs", options.runs,
+                   "Run the selected tests this many times; with --precision, the most runs of each test (default "
+                   "200 there)")
         ->check(NumberIn(1, 1000, true))
         ->capture_default_str();
+    app.add_option("-p,--precision", precision,
+                   "Run until every ratio's 95% interval lies within this percentage of its figure, on both sides "
+                   "(at least 10 runs; --seconds defaults to 1 here)")
+        ->type_name("PERCENT")
+        ->check(NumberIn(0.5, 50, false));
+    app.add_option("--max-time", maxTime,
+                   "With --precision, stop before a run that would end past this wall time: 90s, 5m, 1h, 1m30s, "
+                   "or seconds")
+        ->type_name("DURATION");
     app.add_option("-s,--seconds", options.seconds, "Time budget of each side of each test, in seconds")
         ->check(NumberIn(0.1, 3600, false))
         ->capture_default_str();
@@ -228,6 +269,25 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         if (!sides)
             return usageError(error);
         options.sides = *sides;
+    }
+    if (app.count("--max-time")) {
+        options.maxSeconds = ParseDuration(maxTime);
+        if (!options.maxSeconds)
+            return usageError("--max-time: '" + maxTime + "' is not a duration such as 90s, 5m, 1h or 1m30s");
+        if (!app.count("--precision"))
+            return usageError("--max-time: only with --precision");
+    }
+    if (app.count("--precision")) {
+        if (options.sweep)
+            return usageError("--precision: not with --sweep, which measures each count --runs times");
+        options.precision = precision;
+        if (!app.count("--runs"))
+            options.runs = 200;
+        else if (options.runs < kMinimumPrecisionRuns)
+            return usageError("--runs: at least " + std::to_string(kMinimumPrecisionRuns) +
+                              " with --precision, the fewest runs it stops after");
+        if (!app.count("--seconds"))
+            options.seconds = kPrecisionTrialSeconds;
     }
     if (options.sweep && !app.count("--seconds"))
         options.seconds = 2;

@@ -12,11 +12,20 @@
 #include <string>
 #include <vector>
 
+// The fewest runs a --precision measurement stops after: fewer tell too
+// little about their own spread for an interval that happens to come out
+// narrow to be believed.
+constexpr int kMinimumPrecisionRuns = 10;
+
 struct Options {
     int runs = 1;
     double seconds = 5.0;  // 2 in a sweep unless given
     std::vector<int> tests = {0, 1, 2, 3, 4};  // indices into TestSequence(), in its order
     std::vector<Side> sides = DefaultSides();  // the first is the one the others are compared with
+    // --precision: runs go on until every ratio is known to within this
+    // percentage; runs is then the cap per test.
+    std::optional<double> precision;
+    std::optional<double> maxSeconds;  // --max-time: a cap on the wall time of a --precision measurement
     int warmup = 0;
     int sprites = 2000;  // in the field of each sprite test
     bool noWait = false;
@@ -24,21 +33,25 @@ struct Options {
     std::string jsonPath, csvPath, markdownPath;  // empty: not asked for; "-": standard output
     bool printEnvironment = false;
     bool sweep = false;
-    bool testsGiven = false;
+    bool testsGiven = false;  // --tests named the tests, rather than all by default
     // What the C library's allocator does with freed memory; main replaces
     // it with the policy in force.
-    AllocatorPolicy allocator = AllocatorPolicy::kKeepFreedMemory;  // --tests named the tests, rather than all by default
+    AllocatorPolicy allocator = AllocatorPolicy::kKeepFreedMemory;
     // No argument at all: the plain benchmark, which prints its report and
     // nothing else of its own.
     bool plain = true;
 };
 
-// More than one run: the report comes at the end, with the spread of the
-// runs and a confidence interval for each ratio.
+// More than one run, or runs until a precision: the report comes at the
+// end, with the spread of the runs and a confidence interval for each ratio.
 inline bool IsMeasurementMode(const Options& options)
 {
-    return options.runs > 1;
+    return options.runs > 1 || options.precision;
 }
+
+// Reads a span of time, as "90s", "5m", "1h", "1m30s" or a bare number of
+// seconds, into seconds. Nullopt for anything else, or for no time at all.
+std::optional<double> ParseDuration(const std::string& text);
 
 // Reads a comma-separated list of tests, by short name or by number from 1,
 // in any order, into indices in the order of the sequence. Nullopt, with the

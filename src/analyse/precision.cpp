@@ -1,0 +1,88 @@
+#include "analyse/precision.h"
+
+#include "analyse/analysis.h"
+
+#include <algorithm>
+
+std::optional<PrecisionGoal> PrecisionGoalOf(const Options& options)
+{
+    if (!options.precision)
+        return std::nullopt;
+    PrecisionGoal goal;
+    goal.percent = *options.precision;
+    goal.maximumRuns = options.runs;
+    goal.maxSeconds = options.maxSeconds;
+    return goal;
+}
+
+TestPrecision PrecisionOfTest(const PrecisionGoal& goal, const TestSummary& test)
+{
+    TestPrecision precision;
+    bool everyIntervalDrawn = true;
+    double widest = 0;
+    for (const Comparison& comparison : test.comparisons) {
+        if (comparison.ratio.halfWidth)
+            widest = std::max(widest, *comparison.ratio.halfWidth);
+        else
+            everyIntervalDrawn = false;
+    }
+    if (everyIntervalDrawn)
+        precision.halfWidth = widest;
+    const bool enoughRuns = test.runs >= goal.minimumRuns;
+    if (enoughRuns && everyIntervalDrawn && widest <= kStopMargin * goal.percent / 100)
+        precision.state = TestPrecisionState::kMet;
+    else if (enoughRuns && !everyIntervalDrawn)
+        precision.state = TestPrecisionState::kUnreachable;
+    else if (test.runs >= goal.maximumRuns)
+        precision.state = TestPrecisionState::kRunCap;
+    return precision;
+}
+
+std::vector<bool> TestsForNextRun(const PrecisionGoal& goal, const Measurement& measurement)
+{
+    std::vector<bool> needed;
+    double nextRunSeconds = 0;
+    for (const TestRuns& runs : measurement.tests) {
+        const bool short_ =
+            PrecisionOfTest(goal, SummariseTest(measurement.sides, runs)).state == TestPrecisionState::kShort;
+        needed.push_back(short_);
+        if (!short_ || runs.runs.empty())
+            continue;
+        double seconds = 0;
+        for (const RunResult& run : runs.runs)
+            for (const TrialResult& trial : run.trials)
+                seconds += trial.wallSeconds;
+        nextRunSeconds += seconds / static_cast<double>(runs.runs.size());
+    }
+    if (goal.maxSeconds && measurement.wallSeconds + nextRunSeconds > *goal.maxSeconds)
+        return std::vector<bool>(needed.size(), false);
+    return needed;
+}
+
+StopReason StopReasonOf(const std::vector<TestPrecision>& tests, bool interrupted)
+{
+    const auto any = [&tests](TestPrecisionState state) {
+        return std::any_of(tests.begin(), tests.end(), [state](const TestPrecision& t) { return t.state == state; });
+    };
+    if (interrupted)
+        return StopReason::kInterrupted;
+    if (any(TestPrecisionState::kShort))
+        return StopReason::kTimeCap;
+    if (any(TestPrecisionState::kRunCap))
+        return StopReason::kRunCap;
+    if (any(TestPrecisionState::kUnreachable))
+        return StopReason::kUnreachable;
+    return StopReason::kGoalMet;
+}
+
+const char* StopReasonKey(StopReason reason)
+{
+    switch (reason) {
+    case StopReason::kGoalMet: return "goal-met";
+    case StopReason::kRunCap: return "run-cap";
+    case StopReason::kUnreachable: return "unreachable";
+    case StopReason::kTimeCap: return "time-cap";
+    case StopReason::kInterrupted: break;
+    }
+    return "interrupted";
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// Measuring until the answer is known: a goal for the width of every
+// ratio's interval, which tests still need a run to reach it, and why a
+// measurement made to it ended.
+
+#include "analyse/statistics.h"
+#include "measure/trials.h"
+#include "settings/options.h"
+
+#include <optional>
+#include <vector>
+
+struct TestSummary;
+
+// A test stops once its intervals are within this share of the goal. An
+// interval that stops a measurement the moment it is narrow enough is, more
+// often than its label says, narrow by chance; stopping a little past the
+// goal, and never before kMinimumPrecisionRuns, keeps the interval at the
+// stop at 95 % coverage or within a point and a half of it.
+constexpr double kStopMargin = 0.9;
+
+struct PrecisionGoal {
+    double percent = 5;  // each interval within this percentage of its figure, on both sides
+    int minimumRuns = kMinimumPrecisionRuns;
+    int maximumRuns = 200;             // per test
+    std::optional<double> maxSeconds;  // of wall time, over the whole measurement
+};
+
+// The goal the options ask for, if any.
+std::optional<PrecisionGoal> PrecisionGoalOf(const Options& options);
+
+enum class TestPrecisionState {
+    kShort,        // it needs another run
+    kMet,          // every ratio's interval is within the goal, with the margin
+    kUnreachable,  // a ratio that has no interval after the minimum runs: a side failed or showed nothing
+    kRunCap,       // the runs reached the cap first
+};
+
+struct TestPrecision {
+    TestPrecisionState state = TestPrecisionState::kShort;
+    // The widest half-width over the test's ratios, as a fraction of its
+    // figure; none while any ratio has no interval.
+    std::optional<double> halfWidth;
+};
+
+TestPrecision PrecisionOfTest(const PrecisionGoal& goal, const TestSummary& test);
+
+// Before another run: whether each test (by position) needs it. None does
+// once every test is done, or when the run, at the pace of the runs made so
+// far, would end past the time cap.
+std::vector<bool> TestsForNextRun(const PrecisionGoal& goal, const Measurement& measurement);
+
+enum class StopReason {
+    kGoalMet,      // every test met the goal
+    kRunCap,       // a test reached the cap on runs short of it
+    kUnreachable,  // a test could not have an interval
+    kTimeCap,      // the time cap came before a test met the goal
+    kInterrupted,  // a stop signal
+};
+
+// The reason that ended the measurement, from where each test stands at its
+// end: a test still short of the goal was stopped by the time cap.
+StopReason StopReasonOf(const std::vector<TestPrecision>& tests, bool interrupted);
+
+// The report's and the exports' names: "goal-met", "run-cap", ...
+const char* StopReasonKey(StopReason reason);

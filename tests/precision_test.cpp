@@ -1,0 +1,201 @@
+#include "analyse/analysis.h"
+#include "analyse/precision.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+
+namespace {
+
+// One test of two sides whose every run shows the given rates in a second.
+TestRuns RunsAtRates(const std::vector<std::pair<double, double>>& rates, double wallSecondsPerTrial = 1)
+{
+    TestRuns runs;
+    int run = 0;
+    for (const auto& [baseline, contender] : rates) {
+        RunResult result;
+        result.run = ++run;
+        result.order = {Side::kSDL, Side::kSFML};
+        for (const double rate : {baseline, contender}) {
+            const int frames = static_cast<int>(rate);
+            result.trials.push_back({frames, 1.0, std::vector<double>(static_cast<size_t>(frames), 1000.0 / frames),
+                                     wallSecondsPerTrial});
+        }
+        runs.runs.push_back(result);
+    }
+    return runs;
+}
+
+TestSummary SummaryAtRates(const std::vector<std::pair<double, double>>& rates)
+{
+    return SummariseTest({Side::kSDL, Side::kSFML}, RunsAtRates(rates));
+}
+
+// n runs at the same rates.
+std::vector<std::pair<double, double>> Repeated(int n, std::pair<double, double> rates)
+{
+    return std::vector<std::pair<double, double>>(static_cast<size_t>(n), rates);
+}
+
+// n runs whose ratio swings between 0.5 and 0.7.
+std::vector<std::pair<double, double>> Swinging(int n)
+{
+    std::vector<std::pair<double, double>> rates;
+    for (int i = 0; i < n; ++i)
+        rates.emplace_back(100, i % 2 ? 50 : 70);
+    return rates;
+}
+
+PrecisionGoal Goal(double percent, int maximumRuns = 200)
+{
+    PrecisionGoal goal;
+    goal.percent = percent;
+    goal.maximumRuns = maximumRuns;
+    return goal;
+}
+
+TEST(Precision, EachTestStopsWhenItsRatiosAreKnownOrCannotBe)
+{
+    const double swingingHalfWidth = *SummaryAtRates(Swinging(10)).comparisons.front().ratio.halfWidth;
+    std::vector<std::pair<double, double>> oneEmptyRun = Repeated(10, {100, 60});
+    oneEmptyRun[4] = {100, 0};
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, double>> rates;
+        double goalPercent;
+        TestPrecisionState state;
+        bool halfWidth;
+    } cases[] = {
+        {"short of the fewest runs, however narrow", Repeated(kMinimumPrecisionRuns - 1, {100, 60}), 10,
+         TestPrecisionState::kShort, true},
+        {"narrow at the fewest runs", Repeated(kMinimumPrecisionRuns, {100, 60}), 10, TestPrecisionState::kMet, true},
+        {"wide", Swinging(10), 10, TestPrecisionState::kShort, true},
+        {"within the goal but not its margin", Swinging(10), swingingHalfWidth * 100 / 0.95,
+         TestPrecisionState::kShort, true},
+        {"within the goal and its margin", Swinging(10), swingingHalfWidth * 100 / 0.85, TestPrecisionState::kMet,
+         true},
+        {"wide at the cap", Swinging(20), 5, TestPrecisionState::kRunCap, true},
+        {"no baseline frame yet", Repeated(3, {0, 50}), 10, TestPrecisionState::kShort, false},
+        {"never comparable", Repeated(10, {0, 50}), 10, TestPrecisionState::kUnreachable, false},
+        {"a run with no contender frame", oneEmptyRun, 10, TestPrecisionState::kUnreachable, false},
+    };
+    for (const auto& c : cases) {
+        const TestPrecision precision = PrecisionOfTest(Goal(c.goalPercent, 20), SummaryAtRates(c.rates));
+        EXPECT_EQ(precision.state, c.state) << c.name;
+        EXPECT_EQ(precision.halfWidth.has_value(), c.halfWidth) << c.name;
+    }
+    EXPECT_GT(swingingHalfWidth, 0.1);
+}
+
+// With three sides every contender's ratio must be known.
+TEST(Precision, EveryComparisonOfATestMustMeetTheGoal)
+{
+    TestSummary test = SummaryAtRates(Repeated(12, {100, 60}));
+    const TestSummary wide = SummaryAtRates(Swinging(12));
+    test.comparisons.push_back(wide.comparisons.front());
+    const TestPrecision precision = PrecisionOfTest(Goal(10), test);
+    EXPECT_EQ(precision.state, TestPrecisionState::kShort);
+    EXPECT_DOUBLE_EQ(*precision.halfWidth, *wide.comparisons.front().ratio.halfWidth);
+}
+
+// Two tests, 2 s of wall time a run each (two trials of 1 s): one known
+// after 10 runs, the other short after 3.
+TEST(Precision, OnlyTheTestsShortOfTheGoalRunAgainUntilTheTimeCap)
+{
+    Measurement measurement;
+    measurement.sides = {Side::kSDL, Side::kSFML};
+    measurement.tests = {RunsAtRates(Repeated(10, {100, 60})), RunsAtRates(Swinging(3))};
+    measurement.tests[1].test = 1;
+    measurement.wallSeconds = 26;
+    const struct {
+        const char* name;
+        std::optional<double> maxSeconds;
+        std::vector<bool> next;
+    } cases[] = {
+        {"no time cap", std::nullopt, {false, true}},
+        {"the next run ends before the cap", 28.5, {false, true}},
+        {"the next run would end past the cap", 27.5, {false, false}},
+    };
+    for (const auto& c : cases) {
+        PrecisionGoal goal = Goal(10);
+        goal.maxSeconds = c.maxSeconds;
+        EXPECT_EQ(TestsForNextRun(goal, measurement), c.next) << c.name;
+    }
+    measurement.tests[1] = RunsAtRates(Repeated(10, {100, 80}));
+    EXPECT_EQ(TestsForNextRun(Goal(10), measurement), std::vector<bool>({false, false})) << "both known";
+}
+
+TEST(Precision, TheStopReasonIsWhatHeldTheLastTestBack)
+{
+    using S = TestPrecisionState;
+    const struct {
+        std::vector<S> states;
+        bool interrupted;
+        StopReason reason;
+    } cases[] = {
+        {{S::kMet, S::kMet}, false, StopReason::kGoalMet},
+        {{S::kMet, S::kRunCap}, false, StopReason::kRunCap},
+        {{S::kUnreachable, S::kMet}, false, StopReason::kUnreachable},
+        {{S::kRunCap, S::kUnreachable}, false, StopReason::kRunCap},
+        {{S::kMet, S::kShort}, false, StopReason::kTimeCap},
+        {{S::kMet, S::kShort}, true, StopReason::kInterrupted},
+    };
+    for (const auto& c : cases) {
+        std::vector<TestPrecision> tests;
+        for (const S state : c.states)
+            tests.push_back({state, std::nullopt});
+        EXPECT_EQ(StopReasonOf(tests, c.interrupted), c.reason) << StopReasonKey(c.reason);
+    }
+}
+
+// Sequential measurement under noise around a known ratio: runs are added
+// one at a time and the rule stops as a user's measurement would. The
+// interval at the stop must still hold the true ratio at least 93 % of the
+// time, whatever the goal, under log-normal noise and where 30 % of trials
+// run at 1.6 times the time. (Stopping at the first narrow interval after 5
+// runs, put in by hand, gives 91 % at +-15 %.)
+TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
+{
+    std::mt19937 generator(20261218);
+    std::normal_distribution<double> noise(0, 0.2), jitter(0, 0.05);
+    std::bernoulli_distribution slow(0.3);
+    const double trueRatio = 0.64;
+    const int experiments = 4000;
+    const struct {
+        const char* name;
+        std::function<double()> factor;  // what one trial's rate is multiplied by
+    } models[] = {
+        {"log-normal", [&] { return std::exp(noise(generator)); }},
+        {"two speeds", [&] { return std::exp(jitter(generator)) / (slow(generator) ? 1.6 : 1.0); }},
+    };
+    for (const auto& model : models)
+        for (const double percent : {10.0, 15.0, 20.0, 30.0}) {
+            const PrecisionGoal goal = Goal(percent, 1000);
+            int covered = 0;
+            double runsTotal = 0;
+            for (int e = 0; e < experiments; ++e) {
+                std::vector<std::pair<double, double>> rates;
+                TestPrecision precision;
+                RatioSummary ratio;
+                while (precision.state == TestPrecisionState::kShort) {
+                    rates.emplace_back(100 * model.factor(), 100 * trueRatio * model.factor());
+                    TestSummary test;
+                    test.runs = static_cast<int>(rates.size());
+                    ratio = SummariseRateRatios(rates);
+                    test.comparisons.push_back({Side::kSFML, Side::kSDL, ratio, {}, {}});
+                    precision = PrecisionOfTest(goal, test);
+                }
+                ASSERT_EQ(precision.state, TestPrecisionState::kMet) << model.name << ", " << percent;
+                covered += ratio.interval->first <= trueRatio && trueRatio <= ratio.interval->second;
+                runsTotal += static_cast<double>(rates.size());
+            }
+            const double coverage = static_cast<double>(covered) / experiments;
+            std::printf("%s, +-%g%%: coverage %.3f, mean runs %.1f\n", model.name, percent, coverage,
+                        runsTotal / experiments);
+            EXPECT_GE(coverage, 0.93) << model.name << ", +-" << percent << "%";
+        }
+}
+
+}  // namespace
