@@ -71,6 +71,8 @@ int RunBenchmark(const Options& options)
     progress.showLine = (IsMeasurementMode(options) || options.sweep) && isatty(STDERR_FILENO);
     progress.verbose = options.verbose;
     progress.budgetSeconds = options.seconds;
+    const std::optional<PrecisionGoal> goal = PrecisionGoalOf(options);
+    progress.openEnded = goal.has_value();
 
     std::vector<std::string> warnings = options.plain ? std::vector<std::string>() : StartWarnings(environment);
     for (const std::string& warning : warnings)
@@ -98,11 +100,17 @@ int RunBenchmark(const Options& options)
                 WritePlainReport(report, options.sides, SummariseTest(options.sides, {test, {run}}));
             };
         }
+        if (goal)
+            hooks.testsForNextRun = [&](const Measurement& soFar) {
+                const PrecisionCheck check = CheckBeforeNextRun(*goal, soFar);
+                progress.context = PrecisionProgressText(options.tests, check.tests, goal->percent);
+                return check.nextRun;
+            };
         measurement = RunSchedule(options, placement, hooks);
     }
     ClearProgress(progress);
 
-    const Analysis analysis = Analyse(measurement, options.sweep ? &sweep : nullptr);
+    const Analysis analysis = Analyse(measurement, options.sweep ? &sweep : nullptr, goal);
     if (analysis.sweep)
         WriteSweepReport(report, *analysis.sweep);
     else if (IsMeasurementMode(options))

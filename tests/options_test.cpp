@@ -167,6 +167,12 @@ TEST(Options, NumbersAreCheckedForWhatTheyAre)
         {{"--runs", "0"}, "--runs: 0 is not within 1 to 1000"},
         {{"--warmup", "-1"}, "--warmup: -1 is not within 0 to 1000"},
         {{"--sprites", "1e3"}, "--sprites: '1e3' is not a whole number"},
+        {{"--precision", "0.4"}, "--precision: 0.4 is not within 0.5 to 50"},
+        {{"--precision", "5", "--max-time", "5 min"},
+         "--max-time: '5 min' is not a duration such as 90s, 5m, 1h or 1m30s"},
+        {{"--max-time", "5m"}, "--max-time: only with --precision"},
+        {{"--precision", "5", "--runs", "9"}, "--runs: at least 10 with --precision, the fewest runs it stops after"},
+        {{"--precision", "5", "--sweep"}, "--precision: not with --sweep, which measures each count --runs times"},
     };
     for (const auto& c : cases) {
         const Parsed p = Parse(c.arguments);
@@ -178,6 +184,36 @@ TEST(Options, NumbersAreCheckedForWhatTheyAre)
     EXPECT_EQ(Parse({"--runs", "+3"}).options.runs, 3);
 }
 
+TEST(Options, PrecisionRunsUpToACapWithShorterTrials)
+{
+    const Parsed p = Parse({"--precision", "2.5", "--max-time", "4m30s"});
+    EXPECT_FALSE(p.status) << p.err;
+    EXPECT_EQ(p.options.precision, 2.5);
+    EXPECT_EQ(p.options.maxSeconds, 270);
+    EXPECT_EQ(p.options.runs, 200);
+    EXPECT_EQ(p.options.seconds, 1.0);
+    EXPECT_TRUE(IsMeasurementMode(p.options));
+    const Parsed given = Parse({"-p", "5", "--runs", "10", "--seconds", "5"});
+    EXPECT_EQ(given.options.runs, 10);
+    EXPECT_EQ(given.options.seconds, 5);
+    EXPECT_FALSE(Parse({"--runs", "3"}).options.precision);
+}
+
+TEST(Options, DurationsTakeUnitsOrBareSeconds)
+{
+    const struct {
+        const char* text;
+        std::optional<double> seconds;
+    } cases[] = {
+        {"90s", 90},  {"5m", 300},     {"5min", 300},       {"1h", 3600},       {"1m30s", 90},
+        {"120", 120}, {"2.5m", 150},   {".5h", 1800},       {"1h1m1s", 3661},   {"", std::nullopt},
+        {"0", std::nullopt},  {"0s", std::nullopt}, {"5 m", std::nullopt}, {"m", std::nullopt},
+        {"5ms", std::nullopt}, {"-5s", std::nullopt}, {"5m30", std::nullopt}, {"s5", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseDuration(c.text), c.seconds) << "'" << c.text << "'";
+}
+
 TEST(Options, HelpNamesEveryOptionAndVersionItsNumber)
 {
     const Parsed help = Parse({"--help"});
@@ -186,7 +222,7 @@ TEST(Options, HelpNamesEveryOptionAndVersionItsNumber)
     for (const char* text : {"--runs", "[1 - 1000]", "=1", "--seconds", "[0.1 - 3600]", "=5", "--tests", "--warmup",
                              "[0 - 1000]", "=0", "--no-wait", "--verbose", "--version", "rotating-sprites", "130",
                              "143", "--sprites", "[1 - 1000000]", "=2000", "--json", "--csv", "--markdown", "--env",
-                             "--sides", "--system-allocator"})
+                             "--sides", "--system-allocator", "--precision", "[0.5 - 50]", "--max-time", "DURATION"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 
     const Parsed version = Parse({"--version"});

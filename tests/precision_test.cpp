@@ -121,10 +121,10 @@ TEST(Precision, OnlyTheTestsShortOfTheGoalRunAgainUntilTheTimeCap)
     for (const auto& c : cases) {
         PrecisionGoal goal = Goal(10);
         goal.maxSeconds = c.maxSeconds;
-        EXPECT_EQ(TestsForNextRun(goal, measurement), c.next) << c.name;
+        EXPECT_EQ(CheckBeforeNextRun(goal, measurement).nextRun, c.next) << c.name;
     }
     measurement.tests[1] = RunsAtRates(Repeated(10, {100, 80}));
-    EXPECT_EQ(TestsForNextRun(Goal(10), measurement), std::vector<bool>({false, false})) << "both known";
+    EXPECT_EQ(CheckBeforeNextRun(Goal(10), measurement).nextRun, std::vector<bool>({false, false})) << "both known";
 }
 
 TEST(Precision, TheStopReasonIsWhatHeldTheLastTestBack)
@@ -155,7 +155,7 @@ TEST(Precision, TheStopReasonIsWhatHeldTheLastTestBack)
 // interval at the stop must still hold the true ratio at least 93 % of the
 // time, whatever the goal, under log-normal noise and where 30 % of trials
 // run at 1.6 times the time. (Stopping at the first narrow interval after 5
-// runs, put in by hand, gives 91 % at +-15 %.)
+// runs, put in by hand, gives 92 % at +-15 % and +-20 %.)
 TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
 {
     std::mt19937 generator(20261218);

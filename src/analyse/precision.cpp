@@ -38,15 +38,15 @@ TestPrecision PrecisionOfTest(const PrecisionGoal& goal, const TestSummary& test
     return precision;
 }
 
-std::vector<bool> TestsForNextRun(const PrecisionGoal& goal, const Measurement& measurement)
+PrecisionCheck CheckBeforeNextRun(const PrecisionGoal& goal, const Measurement& measurement)
 {
-    std::vector<bool> needed;
+    PrecisionCheck check;
     double nextRunSeconds = 0;
     for (const TestRuns& runs : measurement.tests) {
-        const bool short_ =
-            PrecisionOfTest(goal, SummariseTest(measurement.sides, runs)).state == TestPrecisionState::kShort;
-        needed.push_back(short_);
-        if (!short_ || runs.runs.empty())
+        check.tests.push_back(PrecisionOfTest(goal, SummariseTest(measurement.sides, runs)));
+        const bool needed = check.tests.back().state == TestPrecisionState::kShort;
+        check.nextRun.push_back(needed);
+        if (!needed || runs.runs.empty())
             continue;
         double seconds = 0;
         for (const RunResult& run : runs.runs)
@@ -55,8 +55,8 @@ std::vector<bool> TestsForNextRun(const PrecisionGoal& goal, const Measurement& 
         nextRunSeconds += seconds / static_cast<double>(runs.runs.size());
     }
     if (goal.maxSeconds && measurement.wallSeconds + nextRunSeconds > *goal.maxSeconds)
-        return std::vector<bool>(needed.size(), false);
-    return needed;
+        check.nextRun.assign(check.nextRun.size(), false);
+    return check;
 }
 
 StopReason StopReasonOf(const std::vector<TestPrecision>& tests, bool interrupted)

@@ -46,10 +46,14 @@ struct TestPrecision {
 
 TestPrecision PrecisionOfTest(const PrecisionGoal& goal, const TestSummary& test);
 
-// Before another run: whether each test (by position) needs it. None does
-// once every test is done, or when the run, at the pace of the runs made so
-// far, would end past the time cap.
-std::vector<bool> TestsForNextRun(const PrecisionGoal& goal, const Measurement& measurement);
+// Where each test (by position) stands before another run, and whether it
+// needs the run. None does once every test is done, or when the run, at the
+// pace of the runs made so far, would end past the time cap.
+struct PrecisionCheck {
+    std::vector<TestPrecision> tests;
+    std::vector<bool> nextRun;
+};
+PrecisionCheck CheckBeforeNextRun(const PrecisionGoal& goal, const Measurement& measurement);
 
 enum class StopReason {
     kGoalMet,      // every test met the goal

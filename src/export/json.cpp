@@ -63,6 +63,8 @@ ordered_json RatioJson(const RatioSummary& summary)
         ratio["percent"] = *summary.percent;
     if (summary.interval)
         ratio["interval"] = {{"confidence", 0.95}, {"low", summary.interval->first}, {"high", summary.interval->second}};
+    if (summary.halfWidth)
+        ratio["half_width"] = *summary.halfWidth;
     return ratio;
 }
 
@@ -93,6 +95,34 @@ ordered_json SummaryJson(const std::vector<Side>& sides, const TestSummary& summ
         comparisons.push_back(ComparisonJson(comparison));
     json["comparisons"] = std::move(comparisons);
     return json;
+}
+
+const char* PrecisionStateKey(TestPrecisionState state)
+{
+    switch (state) {
+    case TestPrecisionState::kShort: break;
+    case TestPrecisionState::kMet: return "met";
+    case TestPrecisionState::kUnreachable: return "unreachable";
+    case TestPrecisionState::kRunCap: return "run-cap";
+    }
+    return "short";
+}
+
+ordered_json TestPrecisionJson(const TestPrecision& precision)
+{
+    return {{"state", PrecisionStateKey(precision.state)},
+            {"half_width_percent", precision.halfWidth ? ordered_json(*precision.halfWidth * 100) : ordered_json(nullptr)}};
+}
+
+ordered_json PrecisionJson(const PrecisionSummary& precision)
+{
+    const PrecisionGoal& goal = precision.goal;
+    return {{"goal_percent", goal.percent},
+            {"minimum_runs", goal.minimumRuns},
+            {"maximum_runs", goal.maximumRuns},
+            {"max_seconds", goal.maxSeconds ? ordered_json(*goal.maxSeconds) : ordered_json(nullptr)},
+            {"stop_reason", StopReasonKey(precision.stop)},
+            {"wall_seconds", precision.wallSeconds}};
 }
 
 ordered_json RunsJson(const std::vector<Side>& sides, const std::vector<RunSummary>& runs)
@@ -185,15 +215,19 @@ std::string JsonExport(const Results& results)
     if (analysis.sweep)
         tests = SweepTestsJson(*analysis.sweep);
     const MeasurementSummary& measurement = analysis.measurement;
-    for (const TestSummary& summary : measurement.tests) {
+    for (size_t test = 0; test < measurement.tests.size(); ++test) {
+        const TestSummary& summary = measurement.tests[test];
         const TestRow& row = TestAt(summary.test);
-        tests.push_back({{"name", row.name},
-                         {"heading", row.heading},
-                         {"runs", RunsJson(measurement.sides, summary.runSummaries)},
-                         {"summary", SummaryJson(measurement.sides, summary)}});
+        ordered_json entry = {{"name", row.name},
+                              {"heading", row.heading},
+                              {"runs", RunsJson(measurement.sides, summary.runSummaries)},
+                              {"summary", SummaryJson(measurement.sides, summary)}};
+        if (measurement.precision)
+            entry["summary"]["precision"] = TestPrecisionJson(measurement.precision->tests[test]);
+        tests.push_back(std::move(entry));
     }
 
-    const ordered_json document = {
+    ordered_json document = {
         {"program", {{"name", "sdl-sfml-bench"}, {"version", BENCH_VERSION}}},
         {"started", results.started},
         {"settings",
@@ -208,5 +242,7 @@ std::string JsonExport(const Results& results)
         {"tests", std::move(tests)},
         {"interrupted", analysis.interrupted},
     };
+    if (measurement.precision)
+        document["precision"] = PrecisionJson(*measurement.precision);
     return document.dump(2) + "\n";
 }

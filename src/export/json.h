@@ -5,7 +5,11 @@
 // the others are compared with), "environment"
 // (with "warnings"), "tests" (each with every run, every frame's time, and a
 // "summary"; in a sweep, every point with its runs, and per side the slope
-// and the sprites held at 60 and 30 fps) and "interrupted". Times are in
+// and the sprites held at 60 and 30 fps) and "interrupted"; measured to a
+// precision goal, a "precision" object (the goal, the caps, the
+// "stop_reason" and the wall time) and a "precision" entry in each test's
+// summary (its "state" and "half_width_percent"). Each ratio with an
+// interval has its "half_width", a fraction of its figure. Times are in
 // milliseconds, to the microsecond.
 
 #include "export/results.h"

@@ -4,6 +4,7 @@
 #include "report/wording.h"
 #include "tables/tests.h"
 
+#include <algorithm>
 #include <ostream>
 
 std::string CountLine(Side side, int runs, const SideSummary& summary)
@@ -56,13 +57,64 @@ std::string SteadyLine(const Comparison& comparison)
     return "    after start-up: " + RatioWithInterval(comparison, comparison.steadyRatio);
 }
 
+namespace {
+
+std::string GoalText(const PrecisionGoal& goal)
+{
+    return "goal +-" + FormatGoalPercent(goal.percent) + "%";
+}
+
+// Why a test that did not meet the goal stopped short of it.
+std::string ShortfallText(const PrecisionSummary& precision, TestPrecisionState state)
+{
+    switch (state) {
+    case TestPrecisionState::kMet: break;
+    case TestPrecisionState::kRunCap: return "not met in " + std::to_string(precision.goal.maximumRuns) + " runs";
+    case TestPrecisionState::kUnreachable: return "cannot be met: a side showed no frame in a run";
+    case TestPrecisionState::kShort:
+        return precision.stop == StopReason::kInterrupted ? "not met: interrupted" : "not met: the time cap came first";
+    }
+    return "met";
+}
+
+}  // namespace
+
+std::string PrecisionLine(const PrecisionSummary& precision, const TestPrecision& test)
+{
+    return "    precision: " + (test.halfWidth ? HalfWidthText(*test.halfWidth) : std::string("no interval")) + " (" +
+           GoalText(precision.goal) + ": " + ShortfallText(precision, test.state) + ")";
+}
+
+std::string PrecisionHeadline(const PrecisionSummary& precision)
+{
+    const std::string line = "Precision " + GoalText(precision.goal) + ": ";
+    const std::string time = FormatDuration(precision.wallSeconds);
+    if (precision.stop == StopReason::kGoalMet)
+        return line + "every test met it, in " + time + ".";
+    const auto metCount = std::count_if(precision.tests.begin(), precision.tests.end(),
+                                        [](const TestPrecision& t) { return t.state == TestPrecisionState::kMet; });
+    const std::string met = line + std::to_string(metCount) + " of " + std::to_string(precision.tests.size()) +
+                            " tests met it in " + time + "; ";
+    switch (precision.stop) {
+    case StopReason::kGoalMet: break;
+    case StopReason::kRunCap: return met + "the cap of " + std::to_string(precision.goal.maximumRuns) + " runs stopped the rest.";
+    case StopReason::kUnreachable: return met + "the rest cannot: a side showed no frame in a run.";
+    case StopReason::kTimeCap: return met + "the time cap of " + FormatDuration(*precision.goal.maxSeconds) + " stopped the rest.";
+    case StopReason::kInterrupted: break;
+    }
+    return met + "interrupted before the rest did.";
+}
+
 void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement, const Options& options)
 {
-    if (measurement.interrupted)
+    if (measurement.precision)
+        out << PrecisionHeadline(*measurement.precision) << std::endl << std::endl;
+    else if (measurement.interrupted)
         out << "Interrupted: the figures below count only the runs that completed, of " << options.runs
             << " asked for." << std::endl
             << std::endl;
-    for (const TestSummary& summary : measurement.tests) {
+    for (size_t test = 0; test < measurement.tests.size(); ++test) {
+        const TestSummary& summary = measurement.tests[test];
         out << TestAt(summary.test).heading << std::endl;
         if (summary.runs == 0) {
             out << "no run completed" << std::endl << std::endl;
@@ -77,6 +129,8 @@ void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measure
         out << StartupLine(measurement.sides, summary) << std::endl;
         for (const Comparison& comparison : summary.comparisons)
             out << SteadyLine(comparison) << std::endl;
+        if (measurement.precision)
+            out << PrecisionLine(*measurement.precision, measurement.precision->tests[test]) << std::endl;
         out << std::endl;
     }
 }

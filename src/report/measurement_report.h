@@ -30,4 +30,11 @@ std::string StartupLine(const std::vector<Side>& sides, const TestSummary& test)
 // 200%)": the rates once each trial's start-up frames are left out.
 std::string SteadyLine(const Comparison& comparison);
 
+// "    precision: +-4.2% (goal +-5%: met)", or what kept it from the goal.
+std::string PrecisionLine(const PrecisionSummary& precision, const TestPrecision& test);
+
+// "Precision goal +-5%: every test met it, in 4 min 10 s." or how many did
+// and what stopped the rest.
+std::string PrecisionHeadline(const PrecisionSummary& precision);
+
 void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement, const Options& options);

@@ -14,20 +14,33 @@ std::string RunLabel(const TrialStep& step)
            std::to_string(step.runCount);
 }
 
-std::string Duration(double seconds)
-{
-    const long whole = std::lround(std::ceil(seconds));
-    if (whole < 60)
-        return std::to_string(whole) + " s";
-    return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
-}
-
 }  // namespace
 
 std::string ProgressText(const TrialStep& step, double secondsLeft)
 {
     return RunLabel(step) + ": " + TestAt(step.test).name + ", " +
-           SideName(step.side) + "; about " + Duration(secondsLeft) + " left";
+           SideName(step.side) + "; about " + FormatDuration(secondsLeft) + " left";
+}
+
+std::string OpenEndedProgressText(const TrialStep& step, double secondsSoFar)
+{
+    return "run " + std::to_string(step.run) + " (at most " + std::to_string(step.runCount) + "): " +
+           TestAt(step.test).name + ", " + SideName(step.side) + "; " + FormatDuration(secondsSoFar) + " so far";
+}
+
+std::string PrecisionProgressText(const std::vector<int>& tests, const std::vector<TestPrecision>& precision,
+                                  double goalPercent)
+{
+    size_t widest = 0;
+    for (size_t test = 0; test < precision.size(); ++test) {
+        const std::optional<double>& halfWidth = precision[test].halfWidth;
+        const std::optional<double>& widestSoFar = precision[widest].halfWidth;
+        if (widestSoFar && (!halfWidth || *halfWidth > *widestSoFar))
+            widest = test;
+    }
+    const std::optional<double>& halfWidth = precision[widest].halfWidth;
+    return "widest " + (halfWidth ? HalfWidthText(*halfWidth) : std::string("no interval")) + " (" +
+           TestAt(tests[widest]).name + "; goal +-" + FormatGoalPercent(goalPercent) + "%); ";
 }
 
 double EstimateSecondsLeft(const TrialStep& step, double secondsSoFar, double budgetSeconds)
@@ -51,11 +64,12 @@ void ShowProgress(ProgressOutput& output, const TrialStep& step)
     if (!output.showLine)
         return;
     const double soFar = std::chrono::duration<double>(std::chrono::steady_clock::now() - output.started).count();
+    const std::string text = output.openEnded && !step.warmup
+                                 ? OpenEndedProgressText(step, soFar)
+                                 : ProgressText(step, EstimateSecondsLeft(step, soFar, output.budgetSeconds));
     // Back to the start of the line, the new text, and the rest of the old
     // one erased.
-    *output.err << '\r' << output.context << ProgressText(step, EstimateSecondsLeft(step, soFar, output.budgetSeconds))
-                << "\033[K"
-                << std::flush;
+    *output.err << '\r' << output.context << text << "\033[K" << std::flush;
     output.lineShown = true;
 }
 

@@ -14,6 +14,16 @@
 // "run 2 of 5: sprites, SFML; about 1 min 10 s left"
 std::string ProgressText(const TrialStep& step, double secondsLeft);
 
+// "run 7 (at most 200): sprites, SFML; 1 min 5 s so far": for a schedule
+// that runs until a precision goal is met.
+std::string OpenEndedProgressText(const TrialStep& step, double secondsSoFar);
+
+// "widest +-12.3% (sprites; goal +-5%); ": the test whose interval is widest,
+// one without an interval first, given the tests' indices and where each
+// stands.
+std::string PrecisionProgressText(const std::vector<int>& tests, const std::vector<TestPrecision>& precision,
+                                  double goalPercent);
+
 // The time the rest of the schedule should take: the trials left at the
 // pace of those done, or at the budget plus a second of set-up before any.
 double EstimateSecondsLeft(const TrialStep& step, double secondsSoFar, double budgetSeconds);
@@ -25,10 +35,11 @@ struct ProgressOutput {
     std::ostream* err = nullptr;
     bool showLine = false;  // the progress line, for a terminal
     bool verbose = false;   // the line per trial
+    bool openEnded = false;  // the measured runs go on until a goal is met: the time so far, not the time left
     double budgetSeconds = 0;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     bool lineShown = false;
-    std::string context;  // put before the progress text, as "at 4000 sprites: "
+    std::string context;  // put before the progress text, as "at 4000 sprites, "
 };
 
 void ShowProgress(ProgressOutput& output, const TrialStep& step);

@@ -23,6 +23,28 @@ std::string FormatMedianCount(double median)
     return text;
 }
 
+std::string FormatDuration(double seconds)
+{
+    const long whole = std::lround(std::ceil(seconds));
+    if (whole < 60)
+        return std::to_string(whole) + " s";
+    return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+}
+
+std::string FormatGoalPercent(double percent)
+{
+    std::ostringstream text;
+    text << percent;
+    return text.str();
+}
+
+std::string HalfWidthText(double halfWidth)
+{
+    std::ostringstream text;
+    text << "+-" << std::fixed << std::setprecision(1) << std::min(halfWidth * 100, 1e15) << "%";
+    return text.str();
+}
+
 std::string PaddedSideName(Side side)
 {
     size_t width = 0;

@@ -26,5 +26,14 @@ std::string IntervalText(const std::pair<double, double>& interval);
 // "SDL drew more frames", "no clear difference: ...", ...
 std::string VerdictText(const Comparison& comparison);
 
+// "58 s", "1 min 10 s": a span of time, rounded up to a whole second.
+std::string FormatDuration(double seconds);
+
+// "5", "2.5": a percentage as given, without a trailing ".0".
+std::string FormatGoalPercent(double percent);
+
+// "+-4.2%": a half-width, a fraction of its figure, as a percentage.
+std::string HalfWidthText(double halfWidth);
+
 // "about 1873", "below 250", "above 256000"
 std::string CountAtRateText(const CountAtRate& count);
