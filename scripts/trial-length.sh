@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Measures the same tests with trials of different lengths and sets the
-# answers side by side: per test, each configuration's ratio of frame counts
+# answers side by side: per test, each configuration's ratio of frame rates
 # and ratio after start-up, each with its 95% interval, and the wall time the
 # configuration took. Answers that depend on the trial length show here.
+# Last, for a precision goal (GOAL, in percent; default 5), the wall time each
+# trial length would need to reach it: per test, the runs the spread of its
+# per-run ratios calls for under --precision's stop rule, times the wall time
+# of one of its runs (windows, files and clean-up included), summed.
 #
-#   scripts/trial-length.sh [RUNSxSECONDS ...] [-- PROGRAM OPTIONS]
+#   [GOAL=P] scripts/trial-length.sh [RUNSxSECONDS ...] [-- PROGRAM OPTIONS]
 #   default: 5x5 24x1 45x0.5 (about four minutes each on two cores)
 #
 # The results files stay in build/trial-length/, one per configuration.
@@ -38,8 +42,13 @@ for configuration in "${configurations[@]}"; do
   files+=("$file")
 done
 
-/usr/bin/python3 - "${files[@]}" <<'PY'
-import json, sys
+GOAL=${GOAL:-5} /usr/bin/python3 - "${files[@]}" <<'PY'
+import json, math, os, sys
+from scipy.stats import t as student_t
+
+# What --precision stops on: the fewest runs, and the share of the goal the
+# interval must come within.
+MINIMUM_RUNS, STOP_MARGIN = 10, 0.9
 
 def text(ratio):
     if not ratio or ratio.get("percent") is None:
@@ -67,7 +76,7 @@ for index, test in enumerate(documents[0]["tests"]):
 widths = [max(len(row[column]) for row in rows) for column in range(len(header))]
 for row in rows:
     print("  " + "  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip())
-for title, key in (("frame counts", "ratio"), ("after start-up", "steady_ratio")):
+for title, key in (("rates", "ratio"), ("rates after start-up", "steady_ratio")):
     print(f"ratio of {title}:")
     rows = [header]
     for index, test in enumerate(documents[0]["tests"]):
@@ -75,4 +84,49 @@ for title, key in (("frame counts", "ratio"), ("after start-up", "steady_ratio")
     widths = [max(len(row[column]) for row in rows) for column in range(len(header))]
     for row in rows:
         print("  " + "  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip())
+
+def runs_to_reach(logs, goal):
+    """Runs until the t-interval of the log ratios is within the goal, at their spread."""
+    n = len(logs)
+    if n < 2:
+        return None
+    mean = sum(logs) / n
+    spread = math.sqrt(sum((x - mean) ** 2 for x in logs) / (n - 1))
+    reach = math.log(1 + STOP_MARGIN * goal / 100)
+    runs = MINIMUM_RUNS
+    while student_t.ppf(0.975, runs - 1) * spread / math.sqrt(runs) > reach:
+        runs += 1
+    return runs
+
+def duration(seconds):
+    if math.isnan(seconds):
+        return "-"
+    return f"{int(seconds // 60)} min {round(seconds % 60)} s"
+
+goal = float(os.environ["GOAL"])
+print(f"projected wall time to +-{goal:g}% (runs needed x wall time of one run, per test):")
+rows = [header]
+totals = ["all tests"]
+for index, test in enumerate(documents[0]["tests"]):
+    row = [test["name"]]
+    for column, d in enumerate(documents):
+        runs = d["tests"][index]["runs"]
+        logs = []
+        for run in runs:
+            base, other = (run[key] for key in keys[:2])
+            rate = lambda trial: len(trial["frame_times_ms"]) / trial["seconds"] if trial["seconds"] else 0
+            if rate(base) > 0 and rate(other) > 0:
+                logs.append(math.log(rate(other) / rate(base)))
+        needed = runs_to_reach(logs, goal)
+        run_wall = sum(run[key].get("wall_seconds", 0) for run in runs for key in keys) / len(runs)
+        seconds = needed * run_wall if needed else float("nan")
+        if len(totals) <= column + 1:
+            totals.append(0.0)
+        totals[column + 1] += seconds
+        row.append(f"{needed} x {run_wall:.1f} s = {duration(seconds)}" if needed else "-")
+    rows.append(row)
+rows.append([totals[0]] + [duration(total) for total in totals[1:]])
+widths = [max(len(row[column]) for row in rows) for column in range(len(header))]
+for row in rows:
+    print("  " + "  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip())
 PY

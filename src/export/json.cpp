@@ -43,7 +43,8 @@ ordered_json TrialJson(const TrialSummary& trial)
             {"frame_ms", FrameTimesJson(trial.frameTimes)},
             {"frame_times_ms", std::move(times)},
             {"startup", {{"frames", trial.steady.startupFrames}, {"ms", ToMicroseconds(trial.steady.startupMs)}}},
-            {"steady_fps", trial.steady.framesPerSecond}};
+            {"steady_fps", trial.steady.framesPerSecond},
+            {"wall_seconds", std::round(trial.wallSeconds * 1e6) / 1e6}};
 }
 
 ordered_json SideSummaryJson(const SideSummary& side)
