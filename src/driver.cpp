@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -48,7 +49,7 @@ ScheduleHooks TrialHooks(const Options& options, ProgressOutput& progress, std::
 int RunBenchmark(const Options& options)
 {
     if (options.printEnvironment) {
-        WriteEnvironment(std::cout, ProbeEnvironment(options.allocator, DetectPlacement()));
+        WriteEnvironment(std::cout, ProbeEnvironment(options.allocator, DetectPlacement(), true));
         return 0;
     }
     // Before the probe, which makes an OpenGL context and so a hidden window.
@@ -61,7 +62,9 @@ int RunBenchmark(const Options& options)
     const std::string started = UtcTimestamp();
     // The plain benchmark leaves its threads where the scheduler puts them.
     const Placement placement = options.plain ? Placement() : DetectPlacement();
-    const Environment environment = options.plain ? Environment() : ProbeEnvironment(options.allocator, placement);
+    const bool withSdl2 = std::find(options.sides.begin(), options.sides.end(), Side::kSDL2) != options.sides.end();
+    const Environment environment =
+        options.plain ? Environment() : ProbeEnvironment(options.allocator, placement, withSdl2);
     // With an export on standard output the report and the prompt go nowhere.
     std::ostringstream nowhere;
     std::ostream& report = ExportsToStandardOutput(*exports) ? nowhere : std::cout;

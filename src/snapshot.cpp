@@ -1,6 +1,7 @@
 #include "snapshot.h"
 
 #include "bench/alpha_sprites.h"
+#include "bench/sdl2_side.h"
 #include "bench/dynamic_text.h"
 #include "bench/rotating_sprites.h"
 #include "bench/static_text.h"
@@ -10,26 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace {
 enum Workload { kSprites, kAlphaSprites, kRotatingSprites, kStaticText, kDynamicText };
 }  // namespace
-
-std::vector<ScenePlacement> MakeScene()
-{
-    std::vector<ScenePlacement> scene;
-    // Sprites apart from one another on a grid, so that each can be found
-    // and compared on its own even when turned; each image three times. The
-    // margins keep every sprite inside its cell at 30 degrees, whether it
-    // turns about its middle (SFML) or grows from its corner (SDL_gfx).
-    for (int row = 0; row < kSceneGridRows; ++row)
-        for (int column = 0; column < kSceneGridColumns; ++column)
-            scene.push_back({(row + column) % kImageCount, column * kSceneCellWidth + 2 * row + 22,
-                             row * kSceneCellHeight + column + 16});
-    // Below the grid, a row of sprites each partly covering the one before.
-    for (int k = 0; k < 10; ++k)
-        scene.push_back({(2 * k) % kImageCount, 20 + 75 * k, 470 + (k % 3) * 10});
-    return scene;
-}
 
 sf::Image CaptureFrameSDL(SDL_Surface* screen)
 {
@@ -219,14 +205,34 @@ std::string DifferenceLine(const char* name, const FrameDifference& difference)
     return line;
 }
 
-sf::Image ContactSheet(const Frames& sdl, const Frames& sfml)
+bool DrawSnapshotsSDL2(Frames& frames, std::string& error)
+{
+    char directory[] = "/tmp/sdl-sfml-snapshot.XXXXXX";
+    if (!mkdtemp(directory)) {
+        error = "cannot make a directory for the SDL2 frames in /tmp";
+        return false;
+    }
+    bool drawn = SaveSnapshotsInSdl2Runner(directory, error);
+    for (int w = 0; w < kWorkloadCount; ++w) {
+        const std::string file = std::string(directory) + "/" + kWorkloadNames[w] + ".bmp";
+        if (drawn && !frames[w].loadFromFile(file)) {
+            error = "cannot read the SDL2 frame " + file;
+            drawn = false;
+        }
+        std::remove(file.c_str());
+    }
+    rmdir(directory);
+    return drawn;
+}
+
+sf::Image ContactSheet(const std::vector<const Frames*>& columns)
 {
     sf::Image sheet;
-    sheet.create(2 * kWindowWidth, kWorkloadCount * kWindowHeight, sf::Color::Black);
-    for (int w = 0; w < kWorkloadCount; ++w) {
-        const unsigned top = static_cast<unsigned>(w * kWindowHeight);
-        sheet.copy(sdl[w], 0, top);
-        sheet.copy(sfml[w], kWindowWidth, top);
-    }
+    sheet.create(static_cast<unsigned>(columns.size()) * kWindowWidth, kWorkloadCount * kWindowHeight,
+                 sf::Color::Black);
+    for (size_t column = 0; column < columns.size(); ++column)
+        for (int w = 0; w < kWorkloadCount; ++w)
+            sheet.copy((*columns[column])[w], static_cast<unsigned>(column * kWindowWidth),
+                       static_cast<unsigned>(w * kWindowHeight));
     return sheet;
 }

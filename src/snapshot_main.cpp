@@ -1,8 +1,9 @@
 // sdl-sfml-snapshot [OUTPUT.png]
 //
-// Draws one frame of each benchmark workload through SDL and through SFML,
-// writes them side by side as one PNG contact sheet (default
-// "snapshot.png"), and prints how much each pair of frames differs.
+// Draws one frame of each benchmark workload through SDL 1.2, SFML and SDL2
+// (the last in its runner), writes them side by side as one PNG contact
+// sheet (default "snapshot.png"), and prints how much each workload's SFML
+// frame, then each one's SDL2 frame, differs from its SDL 1.2 frame.
 
 #include "bench/text_block.h"
 #include "io/pending_file.h"
@@ -51,14 +52,15 @@ int main(int argc, char** argv)
     sf::err().rdbuf(nullptr);
 
     const std::vector<ScenePlacement> scene = MakeScene();
-    Frames sdl, sfml;
-    const bool drawn = DrawSnapshotsSDL(scene, sdl, error) && DrawSnapshotsSFML(scene, sfml, error);
+    Frames sdl, sfml, sdl2;
+    const bool drawn = DrawSnapshotsSDL(scene, sdl, error) && DrawSnapshotsSFML(scene, sfml, error) &&
+                       DrawSnapshotsSDL2(sdl2, error);
     ReleaseFontCache();
     if (!drawn) {
         DiscardPendingFile(*sheet);
         return Fail(error);
     }
-    if (!ContactSheet(sdl, sfml).saveToFile(sheet->temporary)) {
+    if (!ContactSheet({&sdl, &sfml, &sdl2}).saveToFile(sheet->temporary)) {
         DiscardPendingFile(*sheet);
         return Fail("cannot write " + path);
     }
@@ -66,5 +68,8 @@ int main(int argc, char** argv)
         return Fail(error);
     for (int w = 0; w < kWorkloadCount; ++w)
         std::cout << DifferenceLine(kWorkloadNames[w], CompareFrames(sdl[w], sfml[w])) << std::endl;
+    for (int w = 0; w < kWorkloadCount; ++w)
+        std::cout << DifferenceLine((std::string(kWorkloadNames[w]) + ", SDL2").c_str(), CompareFrames(sdl[w], sdl2[w]))
+                  << std::endl;
     return 0;
 }

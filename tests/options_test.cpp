@@ -111,13 +111,14 @@ TEST(Options, SideListTakesKeysInAnyOrderAndTheAllocatorFlag)
         {"sdl,sfml", {Side::kSDL, Side::kSFML}},
         {"sfml,sdl", {Side::kSDL, Side::kSFML}},
         {"sfml", {Side::kSFML}},
+        {"sdl2,sfml,sdl", {Side::kSDL, Side::kSFML, Side::kSDL2}},
         {"sdl,sdl", {Side::kSDL}},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_EQ(ParseSideList(c.list, error), c.sides) << c.list;
     }
-    for (const char* bad : {"", ",", "sdl,", "SDL", "sdl2", "sdl, sfml"}) {
+    for (const char* bad : {"", ",", "sdl,", "SDL", "sdl3", "sdl, sfml"}) {
         std::string error;
         EXPECT_FALSE(ParseSideList(bad, error)) << "'" << bad << "'";
         EXPECT_EQ(error.rfind("--sides: ", 0), 0u) << error;
@@ -191,7 +192,7 @@ TEST(Options, PrecisionRunsUpToACapWithShorterTrials)
     EXPECT_EQ(p.options.precision, 2.5);
     EXPECT_EQ(p.options.maxSeconds, 270);
     EXPECT_EQ(p.options.runs, 200);
-    EXPECT_EQ(p.options.seconds, 1.0);
+    EXPECT_EQ(p.options.seconds, 0.5);
     EXPECT_TRUE(IsMeasurementMode(p.options));
     const Parsed given = Parse({"-p", "5", "--runs", "10", "--seconds", "5"});
     EXPECT_EQ(given.options.runs, 10);

@@ -46,7 +46,7 @@ struct VerboseTrial {
 
 std::vector<VerboseTrial> VerboseTrials(const std::string& errors)
 {
-    static const std::regex line(R"(run (\d+) of \d+, ([a-z-]+), (SDL|SFML): (\d+) frames, median frame [0-9.]+ ms)");
+    static const std::regex line(R"(run (\d+) of \d+, ([a-z-]+), (SDL|SFML|SDL2): (\d+) frames(?:, median frame [0-9.]+ ms)?)");
     std::vector<VerboseTrial> trials;
     for (const std::string& text : SplitLines(errors)) {
         std::smatch m;
@@ -155,6 +155,58 @@ TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
         EXPECT_EQ(report[first + 5].rfind("    after start-up: SFML is ", 0), 0u) << report[first + 5];
         EXPECT_EQ(report[first + 6], "");
     }
+}
+
+// Three sides: each goes first in turn, each contender has its own
+// comparison with SDL in the report and the JSON, and the environment names
+// the renderer SDL2 chose.
+TEST(MeasurementMode, ThreeSidesTakeTurnsAndEachContenderIsComparedWithSdl)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    ProgramCall call;
+    call.arguments = {"--sides", "sdl2,sdl,sfml", "--runs", "3", "--seconds", "0.2", "--tests", "static-text",
+                      "--no-wait", "--verbose", "--json", "out.json"};
+    call.input = Input::Closed;
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
+    const std::vector<std::string> order = {"SDL", "SFML", "SDL2", "SFML", "SDL2", "SDL", "SDL2", "SDL", "SFML"};
+    ASSERT_EQ(trials.size(), order.size()) << run.errors;
+    for (size_t i = 0; i < trials.size(); ++i) {
+        EXPECT_EQ(trials[i].side, order[i]) << "trial " << i;
+        EXPECT_EQ(trials[i].run, static_cast<int>(i / 3 + 1));
+        EXPECT_GT(trials[i].frames, 1) << trials[i].side << " drew";
+    }
+
+    const std::vector<std::string> report = SplitLines(run.output);
+    ASSERT_GE(report.size(), 10u) << run.output;
+    EXPECT_EQ(report[0], "4/ Test : static text");
+    EXPECT_EQ(report[1].rfind("SDL  displayed ", 0), 0u) << report[1];
+    EXPECT_EQ(report[2].rfind("SFML displayed ", 0), 0u) << report[2];
+    EXPECT_EQ(report[3].rfind("SDL2 displayed ", 0), 0u) << report[3];
+    EXPECT_EQ(report[4].rfind("--> SFML is ", 0), 0u) << report[4];
+    EXPECT_EQ(report[6].rfind("--> SDL2 is ", 0), 0u) << report[6];
+    EXPECT_NE(report[6].find("% faster than SDL (95% confidence "), std::string::npos) << report[6];
+
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("out.json"));
+    EXPECT_FALSE(json["environment"]["sdl2_renderer"].get<std::string>().empty());
+    const nlohmann::json& test = json["tests"][0];
+    ASSERT_EQ(test["runs"].size(), 3u);
+    const std::vector<std::vector<std::string>> orders = {
+        {"SDL", "SFML", "SDL2"}, {"SFML", "SDL2", "SDL"}, {"SDL2", "SDL", "SFML"}};
+    for (size_t r = 0; r < 3; ++r) {
+        EXPECT_EQ(test["runs"][r]["order"].get<std::vector<std::string>>(), orders[r]);
+        EXPECT_GT(test["runs"][r]["sdl2"]["frames"].get<int>(), 1);
+        EXPECT_EQ(test["runs"][r]["sdl2"]["frame_times_ms"].size(), test["runs"][r]["sdl2"]["frames"].get<size_t>());
+    }
+    const nlohmann::json& comparisons = test["summary"]["comparisons"];
+    ASSERT_EQ(comparisons.size(), 2u);
+    EXPECT_EQ(comparisons[1]["side"], "SDL2");
+    EXPECT_EQ(comparisons[1]["baseline"], "SDL");
+    long long percent = 0;
+    ASSERT_EQ(std::sscanf(report[6].c_str(), "--> SDL2 is %lld%%", &percent), 1);
+    EXPECT_EQ(comparisons[1]["ratio"]["percent"], percent);
 }
 
 // Measured to a loose goal with short trials, and to one out of reach under
@@ -277,6 +329,49 @@ TEST(Signals, StopTheProgramInEitherHalfAndInTheFinalWait)
 
 // In measurement mode a signal drops the trial under way and reports the
 // runs that completed.
+// The SDL2 side runs in a runner of its own: a signal to the program stops
+// the runner's trial too, at once, and leaves no window; a runner that cannot
+// set its test up counts one frame, as the other sides' tests do.
+TEST(Signals, TheSdl2RunnerStopsWithTheProgram)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        ScopedWorkDir dir(InputFilesWithout(""));
+        const int windowsBefore = CountViewableWindows();
+        ProgramCall call;
+        call.arguments = {"--sides", "sdl2", "--tests", "static-text", "--seconds", "60"};
+        call.timeLimitSeconds = 40;
+        std::chrono::steady_clock::time_point signalled;
+        bool sent = false;
+        call.watch = [&](const WatchedProgram& program) {
+            if (!sent && IsWindowShown("")) {
+                kill(program.pid, signal);
+                signalled = std::chrono::steady_clock::now();
+                sent = true;
+            }
+        };
+        const ProgramRun run = RunProgram(call);
+        ASSERT_TRUE(sent);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, 128 + signal);
+        EXPECT_LT(std::chrono::duration<double>(run.ended - signalled).count(), 5.0);
+        EXPECT_EQ(CountViewableWindows(), windowsBefore);
+    }
+}
+
+TEST(BadInput, AnSdl2TestThatCannotBeSetUpCountsOneFrame)
+{
+    ScopedWorkDir dir(InputFilesWithout("image3.bmp"));
+    ProgramCall call;
+    call.arguments = {"--sides", "sdl2", "--tests", "sprites,static-text", "--seconds", "0.2", "--no-wait", "--verbose"};
+    call.input = Input::Closed;
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
+    ASSERT_EQ(trials.size(), 2u) << run.errors;
+    EXPECT_EQ(trials[0].frames, 1);
+    EXPECT_GT(trials[1].frames, 1);
+}
+
 TEST(Signals, MeasurementModeReportsTheCompleteRuns)
 {
     for (const int signal : {SIGINT, SIGTERM}) {

@@ -1,6 +1,7 @@
 #include "bench/dynamic_text.h"
 #include "sprite_checks.h"
 #include "snapshot.h"
+#include "tables/sides.h"
 
 #include <SDL_rotozoom.h>
 
@@ -14,46 +15,59 @@ namespace {
 
 enum Workload { kSprites, kAlphaSprites, kRotatingSprites, kStaticText, kDynamicText };
 
-class SnapshotParity : public ::testing::Test {
+// Each contender's frames of the fixed scene against SDL 1.2's.
+class SnapshotParity : public ::testing::TestWithParam<Side> {
 protected:
     void SetUp() override
     {
         std::string error;
         const std::vector<ScenePlacement> scene = MakeScene();
-        Frames sdlImages, sfmlImages;
+        Frames sdlImages, contenderImages;
         ASSERT_TRUE(DrawSnapshotsSDL(scene, sdlImages, error)) << error;
-        ASSERT_TRUE(DrawSnapshotsSFML(scene, sfmlImages, error)) << error;
+        if (GetParam() == Side::kSFML)
+            ASSERT_TRUE(DrawSnapshotsSFML(scene, contenderImages, error)) << error;
+        else
+            ASSERT_TRUE(DrawSnapshotsSDL2(contenderImages, error)) << error;
         ReleaseFontCache();
         for (int w = 0; w < kWorkloadCount; ++w) {
-            difference[w] = CompareFrames(sdlImages[w], sfmlImages[w]);
+            difference[w] = CompareFrames(sdlImages[w], contenderImages[w]);
             sdl[w] = ToFrame(sdlImages[w]);
-            sfml[w] = ToFrame(sfmlImages[w]);
+            contender[w] = ToFrame(contenderImages[w]);
         }
     }
     FrameDifference difference[kWorkloadCount];
-    Frame sdl[kWorkloadCount], sfml[kWorkloadCount];
+    Frame sdl[kWorkloadCount], contender[kWorkloadCount];
 };
 
-// Bounds on the whole-frame difference, a little above what the two
-// libraries give here (measured with sdl-sfml-snapshot, in brackets):
+INSTANTIATE_TEST_SUITE_P(Contenders, SnapshotParity, ::testing::Values(Side::kSFML, Side::kSDL2),
+                         [](const ::testing::TestParamInfo<Side>& info) { return std::string(SideName(info.param)); });
+
+// Bounds on the whole-frame difference, a little above what the libraries
+// give here (measured with sdl-sfml-snapshot, SFML then SDL2 in brackets):
 // - sprites and alpha-blended sprites at whole-pixel positions agree but for
-//   rounding in the blend (0.000 %, mean 0.000 and 0.035);
+//   rounding in the blend (0.000 %, mean 0.000 and 0.035, both contenders);
 // - rotating sprites differ by design: SDL_gfx's box grows right and down
 //   from the sprite's corner, so each SDL image sits (W - w)/2, (H - h)/2
-//   further right and down than SFML's, which turns in place; SDL also
-//   samples the nearest texel where SFML filters (20.7 %, mean 25.9);
+//   further right and down than SFML's or SDL2's, which turn in place; SFML
+//   also filters where both SDLs sample the nearest texel (SFML 20.7 %,
+//   mean 25.9; SDL2 20.5 %, mean 25.9);
 // - text differs in glyph placement: SDL_ttf's and SFML's layouts drift
 //   apart by a few pixels along a line (31.6 % and 31.2 %, mean 21.1 and
-//   21.4).
+//   21.4); SDL2_ttf shapes the static line's capitals a little wider than
+//   SDL_ttf (33.0 %, mean 22.1) and the dynamic lines exactly alike (0.000 %,
+//   mean 0.025).
 // A frame drawn over the last one (no clear) or at another opacity goes far
 // past these; the finer checks below catch what they cannot.
-TEST_F(SnapshotParity, WholeFramesDifferNoMoreThanMeasured)
+TEST_P(SnapshotParity, WholeFramesDifferNoMoreThanMeasured)
 {
     const struct {
         double share, mean;
-    } bounds[kWorkloadCount] = {
+    } boundsSfml[kWorkloadCount] = {
         {0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.33, 23.0}, {0.33, 23.0},
+    }, boundsSdl2[kWorkloadCount] = {
+        {0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.35, 24.0}, {0.0005, 0.1},
     };
+    const auto& bounds = GetParam() == Side::kSFML ? boundsSfml : boundsSdl2;
     for (int w = 0; w < kWorkloadCount; ++w) {
         EXPECT_LE(difference[w].differingShare, bounds[w].share) << kWorkloadNames[w];
         EXPECT_LE(difference[w].meanDifference, bounds[w].mean) << kWorkloadNames[w];
@@ -61,12 +75,13 @@ TEST_F(SnapshotParity, WholeFramesDifferNoMoreThanMeasured)
 }
 
 // Each grid sprite alone in its cell: once the designed shift of SDL_gfx's
-// box is allowed for, the two sides show the same turned image.
-TEST_F(SnapshotParity, RotatedSpritesMatchOnceSdlGfxBoxShiftIsAllowedFor)
+// box is allowed for, the two sides show the same image, turned the same
+// way.
+TEST_P(SnapshotParity, RotatedSpritesMatchOnceSdlGfxBoxShiftIsAllowedFor)
 {
     const std::vector<ScenePlacement> scene = MakeScene();
     const Frame& a = sdl[kRotatingSprites];
-    const Frame& b = sfml[kRotatingSprites];
+    const Frame& b = contender[kRotatingSprites];
     for (int cell = 0; cell < kSceneGridColumns * kSceneGridRows; ++cell) {
         SCOPED_TRACE("grid cell " + std::to_string(cell));
         const int left = (cell % kSceneGridColumns) * kSceneCellWidth;
@@ -110,9 +125,9 @@ TEST_F(SnapshotParity, RotatedSpritesMatchOnceSdlGfxBoxShiftIsAllowedFor)
     }
 }
 
-// Glyphs drift apart along a line, but the lines start at the same heights
-// and the text has the same colour on both sides.
-TEST_F(SnapshotParity, TextLinesSitAtTheSameHeightsInTheSameColour)
+// Glyphs may drift apart along a line, but the lines start at the same
+// heights and the text has the same colour on both sides.
+TEST_P(SnapshotParity, TextLinesSitAtTheSameHeightsInTheSameColour)
 {
     auto solidColour = [](const Frame& frame) {
         double r = 0, g = 0, b = 0;
@@ -126,13 +141,13 @@ TEST_F(SnapshotParity, TextLinesSitAtTheSameHeightsInTheSameColour)
     };
     for (const int w : {kStaticText, kDynamicText}) {
         SCOPED_TRACE(kWorkloadNames[w]);
-        const std::vector<int> topsSdl = TextLineTops(sdl[w]), topsSfml = TextLineTops(sfml[w]);
+        const std::vector<int> topsSdl = TextLineTops(sdl[w]), topsContender = TextLineTops(contender[w]);
         ASSERT_EQ(topsSdl.size(), static_cast<size_t>(kTextLineCount));
-        ASSERT_EQ(topsSfml.size(), topsSdl.size());
+        ASSERT_EQ(topsContender.size(), topsSdl.size());
         for (size_t i = 0; i < topsSdl.size(); ++i)
-            EXPECT_NEAR(topsSfml[i], topsSdl[i], 2) << "line " << i;
-        EXPECT_LE(ChannelDistance(solidColour(sdl[w]), solidColour(sfml[w])), 3)
-            << solidColour(sdl[w]) << " against " << solidColour(sfml[w]);
+            EXPECT_NEAR(topsContender[i], topsSdl[i], 2) << "line " << i;
+        EXPECT_LE(ChannelDistance(solidColour(sdl[w]), solidColour(contender[w])), 3)
+            << solidColour(sdl[w]) << " against " << solidColour(contender[w]);
     }
 }
 
@@ -140,7 +155,7 @@ TEST_F(SnapshotParity, TextLinesSitAtTheSameHeightsInTheSameColour)
 
 const std::string kSnapshotProgram = SNAPSHOT_PROGRAM;
 
-TEST(SnapshotTool, WritesA1600By3000PngAndOneLinePerWorkload)
+TEST(SnapshotTool, WritesA2400By3000PngAndTwoLinesPerWorkload)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
     std::ofstream("sheet.png") << "an earlier sheet, replaced";
@@ -159,10 +174,13 @@ TEST(SnapshotTool, WritesA1600By3000PngAndOneLinePerWorkload)
     EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     sf::Image sheet;
     ASSERT_TRUE(sheet.loadFromFile("sheet.png"));
-    EXPECT_EQ(sheet.getSize(), sf::Vector2u(1600, 3000));
+    EXPECT_EQ(sheet.getSize(), sf::Vector2u(2400, 3000));
 
     std::istringstream lines(run.output);
-    for (const char* name : kWorkloadNames) {
+    std::vector<std::string> names(kWorkloadNames, kWorkloadNames + kWorkloadCount);
+    for (const char* name : kWorkloadNames)
+        names.push_back(std::string(name) + ", SDL2");
+    for (const std::string& name : names) {
         std::string line;
         ASSERT_TRUE(std::getline(lines, line));
         double share = -1, mean = -1;

@@ -5,9 +5,6 @@
 
 #include "bench/sprites.h"
 
-// Opacity on the scale 0 (clear) to 255 (opaque).
-constexpr Uint8 kSpriteOpacity = 100;
-
 // Gives each image per-surface alpha kSpriteOpacity.
 void SetImagesAlphaSDL(SDL_Surface** images);
 

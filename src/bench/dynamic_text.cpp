@@ -1,18 +1,9 @@
 #include "bench/dynamic_text.h"
 
-#include <sstream>
-
-std::string ComposeDynamicLine(int i, float t)
-{
-    std::ostringstream line;
-    line.precision(2);
-    line << "Hi, I'm the line number " << i << " and the time elapsed is " << t << " sec";
-    return line.str();
-}
 
 float ElapsedSecondsSDL(Uint32 elapsedMilliseconds)
 {
-    return static_cast<float>(elapsedMilliseconds / 1000.0);
+    return ElapsedSecondsAfterTicks(elapsedMilliseconds);
 }
 
 int DynamicTextSDL(const Trial& trial)

@@ -7,10 +7,6 @@
 
 #include <string>
 
-// "Hi, I'm the line number <i> and the time elapsed is <t> sec", with t at
-// two significant digits.
-std::string ComposeDynamicLine(int i, float t);
-
 // The elapsed time a line of the SDL side shows: whole ticks over 1000.0.
 float ElapsedSecondsSDL(Uint32 elapsedMilliseconds);
 

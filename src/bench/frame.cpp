@@ -7,7 +7,7 @@
 
 Uint32 BudgetMilliseconds(const Trial& trial)
 {
-    return static_cast<Uint32>(std::llround(trial.seconds * 1000));
+    return static_cast<Uint32>(BudgetTicks(trial.seconds));
 }
 
 float BudgetSeconds(const Trial& trial)

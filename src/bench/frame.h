@@ -4,6 +4,7 @@
 // window, the time budget and the timed frame loop of each library.
 
 #include "bench/frame_times.h"
+#include "bench/scene.h"
 #include "bench/stop.h"
 
 #include <SDL.h>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <type_traits>
 
-constexpr int kSpriteCount = 2000;
 
 // Sees each frame of a timed loop after its workload is drawn and before it
 // is presented: for tests, to read back what the test functions display.
@@ -36,10 +36,6 @@ struct Trial {
 // a default Trial, so it can be called with no arguments.
 using TestFunction = int (*)(const Trial&);
 
-constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 600;
-constexpr int kColourDepth = 32;
-constexpr int kFailedTest = 1;
 
 // The budget as each side's clock counts it: whole SDL ticks (5000 by
 // default), and SFML seconds as a float (5.0f by default).

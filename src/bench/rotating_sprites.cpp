@@ -4,7 +4,7 @@
 
 float RotationAngleSDL(Uint32 elapsedMilliseconds)
 {
-    return static_cast<float>(elapsedMilliseconds / 10.0);
+    return RotationAngleAfterTicks(elapsedMilliseconds);
 }
 
 float RotationAngleSFML(float elapsedSeconds)

@@ -4,10 +4,6 @@
 #include <cstdlib>
 #include <fstream>
 
-const char* const kSpriteImageFiles[kImageCount] = {
-    "image1.bmp", "image2.bmp", "image3.bmp", "image4.bmp", "image5.bmp",
-};
-
 bool LoadSpriteImagesSDL(SpriteFieldSDL& field)
 {
     for (int k = 0; k < kImageCount; ++k)

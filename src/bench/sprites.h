@@ -10,8 +10,6 @@
 
 #include <vector>
 
-constexpr int kImageCount = 5;
-extern const char* const kSpriteImageFiles[kImageCount];
 
 // ---- SDL side ----
 

@@ -9,15 +9,9 @@
 
 #include <string>
 
-constexpr const char* kFontFile = "cheeseburger.ttf";
-constexpr int kFontSize = 30;  // SDL_ttf point size, SFML character size in pixels
-constexpr int kTextLineCount = 20;
-constexpr int kTextLineSpacing = 30;
-constexpr const char* kStaticLine = "AZERTYUIOPQSDFGHJKLMWXCVBNazertyuiopqsdfghjklmwxcvbn0123456789";
-
-// Teal. SDL_ttf ignores the fourth byte; SFML's is the opacity.
-constexpr SDL_Color kTextColourSDL = {0, 128, 128, 0};
-const sf::Color kTextColourSFML(0, 128, 128, 255);
+// SDL_ttf ignores the fourth byte; SFML's is the opacity.
+constexpr SDL_Color kTextColourSDL = {kTextRed, kTextGreen, kTextBlue, 0};
+const sf::Color kTextColourSFML(kTextRed, kTextGreen, kTextBlue, 255);
 
 // ---- SDL side ----
 

@@ -1,5 +1,7 @@
 #include "measure/environment.h"
 
+#include "bench/sdl2_side.h"
+
 #include <SDL_gfxPrimitives.h>
 #include <SDL_ttf.h>
 #include <SFML/Config.hpp>
@@ -8,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <sys/utsname.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -71,7 +74,7 @@ void ProbeDisplay(Environment& environment)
 
 }  // namespace
 
-Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placement)
+Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placement, bool describeSdl2)
 {
     Environment environment;
     environment.allocator = allocator;
@@ -84,6 +87,15 @@ Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placeme
     environment.sfmlVersion = std::to_string(SFML_VERSION_MAJOR) + "." + std::to_string(SFML_VERSION_MINOR) + "." +
                               std::to_string(SFML_VERSION_PATCH);
     ProbeDisplay(environment);
+    if (describeSdl2) {
+        if (const std::optional<Sdl2Description> sdl2 = DescribeSdl2()) {
+            environment.sdl2Version = sdl2->version;
+            if (!sdl2->renderer.empty())
+                environment.sdl2Renderer = sdl2->renderer;
+        }
+        if (const char* driver = std::getenv("SDL_RENDER_DRIVER"))
+            environment.sdl2RenderDriver = driver;
+    }
 
     environment.cpuModel = ValueInFile("/proc/cpuinfo", "model name", ':');
     environment.logicalCores = static_cast<int>(std::thread::hardware_concurrency());

@@ -14,6 +14,9 @@ struct Environment {
     std::string sdlTtfVersion;  // linked
     std::string sdlGfxVersion;  // compiled in
     std::string sfmlVersion;    // compiled in
+    // From the SDL2 runner, when asked for: SDL2's version and the renderer
+    // it chose, and SDL_RENDER_DRIVER where it is set.
+    std::optional<std::string> sdl2Version, sdl2Renderer, sdl2RenderDriver;
     // Through a context SFML makes for the purpose; absent without a display.
     std::optional<std::string> glVendor, glRenderer, glVersion;
     // Absent without a display.
@@ -31,4 +34,5 @@ struct Environment {
     Placement placement;                                   // of the trials' threads
 };
 
-Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placement);
+// With describeSdl2, the SDL2 runner is asked too (it opens a window).
+Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placement, bool describeSdl2);

@@ -31,6 +31,14 @@ const char* const kFooter =
     "first within 25% of the steady pace); and the ratio of the rates after start-up, with its own\n"
     "interval.\n"
     "\n"
+    "--precision P runs each test until the 95% interval of each of its ratios lies within P% of its\n"
+    "figure on both sides: after each run the tests not yet known run again, the others stop. A test\n"
+    "stops after no fewer than 10 runs and once its interval is within 90% of the goal, so that an\n"
+    "interval that came out narrow by chance rarely ends it. --runs is then the cap on each test's\n"
+    "runs (default 200), --max-time a cap on the wall time (no run is started that would end past\n"
+    "it at the pace so far), and trials are 0.5 s unless --seconds is given. The report's first line\n"
+    "says what ended the measurement, and each test's last line the precision it reached.\n"
+    "\n"
     "The C library's allocator keeps freed memory for the trials (--system-allocator: as the system\n"
     "set it). With options, when the X server is local and pinned to one CPU, SDL trials run on that\n"
     "CPU and the others on every CPU; --env shows both.\n"
@@ -130,8 +138,10 @@ CLI::Validator NumberIn(double low, double high, bool whole)
 }
 
 // The trial length of a --precision measurement, unless --seconds is given:
-// the one that reached a given precision in the least wall time here.
-constexpr double kPrecisionTrialSeconds = 1.0;
+// the shortest whose figures agree with five-second trials, and so the one
+// that reaches a precision soonest. Shorter, the rotating sprites would not
+// turn far enough for SDL_gfx's boxes to take their average size.
+constexpr double kPrecisionTrialSeconds = 0.5;
 
 std::string OneLine(std::string text)
 {
@@ -202,7 +212,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->capture_default_str();
     app.add_option("-p,--precision", precision,
                    "Run until every ratio's 95% interval lies within this percentage of its figure, on both sides "
-                   "(at least 10 runs; --seconds defaults to 1 here)")
+                   "(at least 10 runs; --seconds defaults to 0.5 here)")
         ->type_name("PERCENT")
         ->check(NumberIn(0.5, 50, false));
     app.add_option("--max-time", maxTime,
@@ -214,8 +224,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->capture_default_str();
     app.add_option("-t,--tests", testList, "Comma-separated tests to run, by name or number (default: all)");
     app.add_option("--sides", sideList,
-                   "Comma-separated libraries to run each test through: sdl, sfml (default: both); the first of "
-                   "them in this order is the one the others are compared with");
+                   "Comma-separated libraries to run each test through: sdl (SDL 1.2), sfml, sdl2 (SDL2's renderer, "
+                   "in a process of its own) (default: sdl,sfml); the first of them in this order is the one the "
+                   "others are compared with");
     app.add_option("-w,--warmup", options.warmup, "Whole runs made first and left out of every figure")
         ->check(NumberIn(0, 1000, true))
         ->capture_default_str();

@@ -7,6 +7,9 @@ namespace {
 const SideRow kSides[kSideCount] = {
     {Side::kSDL, "SDL", "sdl", true},
     {Side::kSFML, "SFML", "sfml", false},
+    // Its renderer draws through OpenGL here, as SFML's does; under
+    // SDL_RENDER_DRIVER=software its frames are copied by the X server.
+    {Side::kSDL2, "SDL2", "sdl2", false},
 };
 
 }  // namespace

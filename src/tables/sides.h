@@ -6,8 +6,8 @@
 
 #include <vector>
 
-enum class Side { kSDL, kSFML };
-constexpr int kSideCount = 2;
+enum class Side { kSDL, kSFML, kSDL2 };
+constexpr int kSideCount = 3;
 
 struct SideRow {
     Side side;

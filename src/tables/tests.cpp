@@ -3,18 +3,20 @@
 #include "bench/alpha_sprites.h"
 #include "bench/dynamic_text.h"
 #include "bench/rotating_sprites.h"
+#include "bench/sdl2_side.h"
 #include "bench/sprites.h"
 #include "bench/static_text.h"
 #include "bench/workloads.h"
 
 const std::vector<TestRow>& TestSequence()
 {
+    // The SDL2 side runs each trial in its runner, a process of its own.
     static const std::vector<TestRow> sequence = {
-        {kWorkloadNames[0], "1/ Test : sprites", {SpritesSDL, SpritesSFML}, true},
-        {kWorkloadNames[1], "2/ Test : alpha-blended sprites", {AlphaSpritesSDL, AlphaSpritesSFML}, true},
-        {kWorkloadNames[2], "3/ Test : rotating sprites", {RotatingSpritesSDL, RotatingSpritesSFML}, true},
-        {kWorkloadNames[3], "4/ Test : static text", {StaticTextSDL, StaticTextSFML}, false},
-        {kWorkloadNames[4], "5/ Test : dynamic text", {DynamicTextSDL, DynamicTextSFML}, false},
+        {kWorkloadNames[0], "1/ Test : sprites", {SpritesSDL, SpritesSFML, TrialInSdl2Runner<0>}, true},
+        {kWorkloadNames[1], "2/ Test : alpha-blended sprites", {AlphaSpritesSDL, AlphaSpritesSFML, TrialInSdl2Runner<1>}, true},
+        {kWorkloadNames[2], "3/ Test : rotating sprites", {RotatingSpritesSDL, RotatingSpritesSFML, TrialInSdl2Runner<2>}, true},
+        {kWorkloadNames[3], "4/ Test : static text", {StaticTextSDL, StaticTextSFML, TrialInSdl2Runner<3>}, false},
+        {kWorkloadNames[4], "5/ Test : dynamic text", {DynamicTextSDL, DynamicTextSFML, TrialInSdl2Runner<4>}, false},
     };
     return sequence;
 }

@@ -1,0 +1,100 @@
+#include "bench/sdl2/sprites.h"
+
+bool LoadSpriteTexturesSDL2(SDL_Renderer* renderer, SpriteFieldSDL2& field)
+{
+    bool loaded = true;
+    for (int k = 0; k < kImageCount; ++k) {
+        SDL_Surface* image = SDL_LoadBMP(kSpriteImageFiles[k]);
+        if (image) {
+            field.textures[k] = SDL_CreateTextureFromSurface(renderer, image);
+            SDL_FreeSurface(image);
+        }
+        loaded = loaded && field.textures[k];
+    }
+    return loaded;
+}
+
+void FreeSpriteTexturesSDL2(SpriteFieldSDL2& field)
+{
+    for (SDL_Texture*& texture : field.textures) {
+        if (texture)
+            SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+}
+
+SpriteSDL2 PlaceSpriteSDL2(SDL_Texture* texture, float x, float y)
+{
+    int width = 0, height = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+    return {texture, {x, y, static_cast<float>(width), static_cast<float>(height)}};
+}
+
+void ScatterSpritesSDL2(SpriteFieldSDL2& field, int count)
+{
+    field.sprites.clear();
+    field.sprites.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        SDL_Texture* texture = field.textures[RandomInt(0, kImageCount - 1)];
+        const float x = RandomFloat(0, 700);
+        const float y = RandomFloat(0, 500);
+        field.sprites.push_back(PlaceSpriteSDL2(texture, x, y));
+    }
+}
+
+bool DrawSpritesSDL2(SDL_Renderer* renderer, const std::vector<SpriteSDL2>& sprites)
+{
+    for (const SpriteSDL2& sprite : sprites)
+        if (SDL_RenderCopyF(renderer, sprite.texture, nullptr, &sprite.rect) != 0)
+            return false;
+    return true;
+}
+
+bool DrawRotatedSpritesSDL2(SDL_Renderer* renderer, const std::vector<SpriteSDL2>& sprites, float angle)
+{
+    for (const SpriteSDL2& sprite : sprites) {
+        // SDL2 turns clockwise for a positive angle; with no centre given,
+        // about the middle of the rectangle.
+        if (SDL_RenderCopyExF(renderer, sprite.texture, nullptr, &sprite.rect, -angle, nullptr, SDL_FLIP_NONE) != 0)
+            return false;
+    }
+    return true;
+}
+
+void FadeTexturesSDL2(SDL_Texture** textures)
+{
+    for (int k = 0; k < kImageCount; ++k) {
+        SDL_SetTextureBlendMode(textures[k], SDL_BLENDMODE_BLEND);
+        SDL_SetTextureAlphaMod(textures[k], kSpriteOpacity);
+    }
+}
+
+namespace {
+
+void LeaveTexturesAsLoaded(SDL_Texture**) {}
+
+bool DrawSpriteFieldSDL2(SDL_Renderer* renderer, const std::vector<SpriteSDL2>& sprites, Uint32)
+{
+    return DrawSpritesSDL2(renderer, sprites);
+}
+
+}  // namespace
+
+int SpritesSDL2(const TrialSDL2& trial)
+{
+    return RunSpriteFieldSDL2(trial, LeaveTexturesAsLoaded, DrawSpriteFieldSDL2);
+}
+
+int AlphaSpritesSDL2(const TrialSDL2& trial)
+{
+    return RunSpriteFieldSDL2(trial, FadeTexturesSDL2, DrawSpriteFieldSDL2);
+}
+
+int RotatingSpritesSDL2(const TrialSDL2& trial)
+{
+    return RunSpriteFieldSDL2(trial, LeaveTexturesAsLoaded,
+                              [](SDL_Renderer* renderer, const std::vector<SpriteSDL2>& sprites, Uint32 start) {
+                                  return DrawRotatedSpritesSDL2(renderer, sprites,
+                                                                RotationAngleAfterTicks(SDL_GetTicks() - start));
+                              });
+}
