@@ -222,10 +222,10 @@ TEST(MeasurementMode, PrecisionRunsUntilTheGoalOrTheTimeCapAndSaysWhich)
         const char* state;
         const char* lineEnd;
     } cases[] = {
-        {{"--precision", "40", "--tests", "static-text,dynamic-text"}, "Precision goal +-40%: every test met it, in ",
+        {{"--precision", "40", "--tests", "static-text,dynamic-text"}, "Precision goal +-40% (each test stops within +-36%): every test met it, in ",
          "goal-met", "met", " (goal +-40%: met)"},
         {{"--precision", "0.5", "--max-time", "4s", "--tests", "static-text"},
-         "Precision goal +-0.5%: 0 of 1 tests met it in ", "time-cap", "short",
+         "Precision goal +-0.5% (each test stops within +-0.45%): 0 of 1 tests met it in ", "time-cap", "short",
          " (goal +-0.5%: not met: the time cap came first)"},
     };
     for (const auto& c : cases) {

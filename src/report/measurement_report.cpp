@@ -87,7 +87,10 @@ std::string PrecisionLine(const PrecisionSummary& precision, const TestPrecision
 
 std::string PrecisionHeadline(const PrecisionSummary& precision)
 {
-    const std::string line = "Precision " + GoalText(precision.goal) + ": ";
+    // The margin is said here, so that a test left at +-4.8% under a goal
+    // of +-5% reads as what it is: not yet stopped.
+    const std::string line = "Precision " + GoalText(precision.goal) + " (each test stops within +-" +
+                             FormatGoalPercent(kStopMargin * precision.goal.percent) + "%): ";
     const std::string time = FormatDuration(precision.wallSeconds);
     if (precision.stop == StopReason::kGoalMet)
         return line + "every test met it, in " + time + ".";

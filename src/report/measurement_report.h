@@ -33,8 +33,8 @@ std::string SteadyLine(const Comparison& comparison);
 // "    precision: +-4.2% (goal +-5%: met)", or what kept it from the goal.
 std::string PrecisionLine(const PrecisionSummary& precision, const TestPrecision& test);
 
-// "Precision goal +-5%: every test met it, in 4 min 10 s." or how many did
-// and what stopped the rest.
+// "Precision goal +-5% (each test stops within +-4.5%): every test met it,
+// in 4 min 10 s." or how many did and what stopped the rest.
 std::string PrecisionHeadline(const PrecisionSummary& precision);
 
 void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement, const Options& options);
