@@ -1,5 +1,6 @@
 #include "analyse/analysis.h"
 #include "analyse/precision.h"
+#include "noise_models.h"
 
 #include <gtest/gtest.h>
 
@@ -159,18 +160,9 @@ TEST(Precision, TheStopReasonIsWhatHeldTheLastTestBack)
 TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
 {
     std::mt19937 generator(20261218);
-    std::normal_distribution<double> noise(0, 0.2), jitter(0, 0.05);
-    std::bernoulli_distribution slow(0.3);
     const double trueRatio = 0.64;
     const int experiments = 4000;
-    const struct {
-        const char* name;
-        std::function<double()> factor;  // what one trial's rate is multiplied by
-    } models[] = {
-        {"log-normal", [&] { return std::exp(noise(generator)); }},
-        {"two speeds", [&] { return std::exp(jitter(generator)) / (slow(generator) ? 1.6 : 1.0); }},
-    };
-    for (const auto& model : models)
+    for (const NoiseModel& model : NoiseModels(generator))
         for (const double percent : {10.0, 15.0, 20.0, 30.0}) {
             const PrecisionGoal goal = Goal(percent, 1000);
             int covered = 0;

@@ -1,4 +1,5 @@
 #include "analyse/statistics.h"
+#include "noise_models.h"
 #include "report/wording.h"
 
 #include <gtest/gtest.h>
@@ -194,23 +195,16 @@ TEST(Statistics, IntervalIsTheTIntervalOfTheLogRatios)
 TEST(Statistics, RateIntervalCoversTheTrueRatioUnderBothNoiseModels)
 {
     std::mt19937 generator(20261217);
-    std::normal_distribution<double> noise(0, 0.2), jitter(0, 0.05);
-    std::bernoulli_distribution slow(0.3);
     const double trueRatio = 1.37;
     const int experiments = 4000;
     // With two speeds the log-ratios bunch at three values, and five runs'
     // t-interval comes out a little wider than it needs to be (97.2 %):
     // never narrower.
-    const struct {
-        const char* name;
-        std::function<double()> factor;  // what one trial's rate is multiplied by
-        double widest;
-    } models[] = {
-        {"log-normal", [&] { return std::exp(noise(generator)); }, 0.97},
-        {"two speeds", [&] { return std::exp(jitter(generator)) / (slow(generator) ? 1.6 : 1.0); }, 0.98},
-    };
-    for (const auto& model : models)
+    const double widest[] = {0.97, 0.98};
+    const std::vector<NoiseModel> models = NoiseModels(generator);
+    for (size_t m = 0; m < models.size(); ++m)
         for (const int runs : {5, 10}) {
+            const NoiseModel& model = models[m];
             int covered = 0;
             for (int e = 0; e < experiments; ++e) {
                 std::vector<std::pair<double, double>> rates;
@@ -222,7 +216,7 @@ TEST(Statistics, RateIntervalCoversTheTrueRatioUnderBothNoiseModels)
             }
             const double coverage = static_cast<double>(covered) / experiments;
             EXPECT_GE(coverage, 0.93) << model.name << ", " << runs << " runs";
-            EXPECT_LE(coverage, model.widest) << model.name << ", " << runs << " runs";
+            EXPECT_LE(coverage, widest[m]) << model.name << ", " << runs << " runs";
         }
 }
 
