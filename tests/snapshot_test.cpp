@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,8 +16,16 @@ namespace {
 
 enum Workload { kSprites, kAlphaSprites, kRotatingSprites, kStaticText, kDynamicText };
 
+// A side set against SDL 1.2, and for SDL2 the renderer it is told to use
+// (null: its own choice, OpenGL here).
+struct Contender {
+    const char* name;
+    Side side;
+    const char* renderDriver;
+};
+
 // Each contender's frames of the fixed scene against SDL 1.2's.
-class SnapshotParity : public ::testing::TestWithParam<Side> {
+class SnapshotParity : public ::testing::TestWithParam<Contender> {
 protected:
     void SetUp() override
     {
@@ -24,10 +33,16 @@ protected:
         const std::vector<ScenePlacement> scene = MakeScene();
         Frames sdlImages, contenderImages;
         ASSERT_TRUE(DrawSnapshotsSDL(scene, sdlImages, error)) << error;
-        if (GetParam() == Side::kSFML)
+        if (GetParam().side == Side::kSFML) {
             ASSERT_TRUE(DrawSnapshotsSFML(scene, contenderImages, error)) << error;
-        else
-            ASSERT_TRUE(DrawSnapshotsSDL2(contenderImages, error)) << error;
+        } else {
+            // The runner takes its environment from this process.
+            if (GetParam().renderDriver)
+                setenv("SDL_RENDER_DRIVER", GetParam().renderDriver, 1);
+            const bool drawn = DrawSnapshotsSDL2(contenderImages, error);
+            unsetenv("SDL_RENDER_DRIVER");
+            ASSERT_TRUE(drawn) << error;
+        }
         ReleaseFontCache();
         for (int w = 0; w < kWorkloadCount; ++w) {
             difference[w] = CompareFrames(sdlImages[w], contenderImages[w]);
@@ -39,18 +54,22 @@ protected:
     Frame sdl[kWorkloadCount], contender[kWorkloadCount];
 };
 
-INSTANTIATE_TEST_SUITE_P(Contenders, SnapshotParity, ::testing::Values(Side::kSFML, Side::kSDL2),
-                         [](const ::testing::TestParamInfo<Side>& info) { return std::string(SideName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Contenders, SnapshotParity,
+                         ::testing::Values(Contender{"SFML", Side::kSFML, nullptr},
+                                           Contender{"SDL2", Side::kSDL2, nullptr},
+                                           Contender{"SDL2Software", Side::kSDL2, "software"}),
+                         [](const ::testing::TestParamInfo<Contender>& info) { return std::string(info.param.name); });
 
 // Bounds on the whole-frame difference, a little above what the libraries
 // give here (measured with sdl-sfml-snapshot, SFML then SDL2 in brackets):
 // - sprites and alpha-blended sprites at whole-pixel positions agree but for
-//   rounding in the blend (0.000 %, mean 0.000 and 0.035, both contenders);
+//   rounding in the blend (0.000 %, mean 0.000 and 0.035; SDL2's software
+//   renderer rounds its blend a little differently, mean 0.212);
 // - rotating sprites differ by design: SDL_gfx's box grows right and down
 //   from the sprite's corner, so each SDL image sits (W - w)/2, (H - h)/2
 //   further right and down than SFML's or SDL2's, which turn in place; SFML
 //   also filters where both SDLs sample the nearest texel (SFML 20.7 %,
-//   mean 25.9; SDL2 20.5 %, mean 25.9);
+//   mean 25.9; SDL2 20.5 %, mean 25.9, or 20.1 % and 25.3 in software);
 // - text differs in glyph placement: SDL_ttf's and SFML's layouts drift
 //   apart by a few pixels along a line (31.6 % and 31.2 %, mean 21.1 and
 //   21.4); SDL2_ttf shapes the static line's capitals a little wider than
@@ -65,9 +84,9 @@ TEST_P(SnapshotParity, WholeFramesDifferNoMoreThanMeasured)
     } boundsSfml[kWorkloadCount] = {
         {0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.33, 23.0}, {0.33, 23.0},
     }, boundsSdl2[kWorkloadCount] = {
-        {0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.35, 24.0}, {0.0005, 0.1},
+        {0.0005, 0.1}, {0.0005, 0.3}, {0.22, 28.0}, {0.35, 24.0}, {0.0005, 0.1},
     };
-    const auto& bounds = GetParam() == Side::kSFML ? boundsSfml : boundsSdl2;
+    const auto& bounds = GetParam().side == Side::kSFML ? boundsSfml : boundsSdl2;
     for (int w = 0; w < kWorkloadCount; ++w) {
         EXPECT_LE(difference[w].differingShare, bounds[w].share) << kWorkloadNames[w];
         EXPECT_LE(difference[w].meanDifference, bounds[w].mean) << kWorkloadNames[w];
