@@ -110,6 +110,29 @@ TEST(MeasurementReport, LinesForFailedAndUncomparableRuns)
     EXPECT_EQ(VerdictLine(SfmlAgainstSdl({{100, 300}, {100, 310}})), "    SFML drew more frames");
 }
 
+// Measuring to a goal: the time so far rather than left, and the widest
+// interval named with its test, a test without an interval counting widest.
+TEST(Progress, OpenEndedLinesNameTheWidestInterval)
+{
+    TrialStep step;
+    step.run = 7;
+    step.runCount = 200;
+    step.test = 0;
+    step.side = Side::kSDL;
+    EXPECT_EQ(OpenEndedProgressText(step, 64.2), "run 7 (at most 200): sprites, SDL; 1 min 5 s so far");
+    using S = TestPrecisionState;
+    const struct {
+        std::vector<TestPrecision> precision;
+        const char* text;
+    } cases[] = {
+        {{{S::kShort, 0.08}, {S::kShort, 0.123}, {S::kMet, 0.04}}, "widest +-12.3% (alpha-sprites; goal +-5%); "},
+        {{{S::kShort, 0.08}, {S::kShort, std::nullopt}, {S::kShort, 0.2}}, "widest no interval (alpha-sprites; goal +-5%); "},
+        {{{S::kShort, std::nullopt}, {S::kShort, 0.3}, {S::kShort, 0.2}}, "widest no interval (sprites; goal +-5%); "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrecisionProgressText({0, 1, 3}, c.precision, 5), c.text);
+}
+
 TEST(Progress, LinesNameTheRunTestSideAndTimeLeft)
 {
     TrialStep step;
