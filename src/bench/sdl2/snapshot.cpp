@@ -1,7 +1,7 @@
 #include "bench/sdl2/snapshot.h"
 
 #include "bench/sdl2/sprites.h"
-#include "bench/sdl2/text.h"
+#include "bench/sdl2/text_block.h"
 #include "bench/workloads.h"
 
 namespace {

@@ -50,51 +50,12 @@ bool DrawSpritesSDL2(SDL_Renderer* renderer, const std::vector<SpriteSDL2>& spri
     return true;
 }
 
-bool DrawRotatedSpritesSDL2(SDL_Renderer* renderer, const std::vector<SpriteSDL2>& sprites, float angle)
-{
-    for (const SpriteSDL2& sprite : sprites) {
-        // SDL2 turns clockwise for a positive angle; with no centre given,
-        // about the middle of the rectangle.
-        if (SDL_RenderCopyExF(renderer, sprite.texture, nullptr, &sprite.rect, -angle, nullptr, SDL_FLIP_NONE) != 0)
-            return false;
-    }
-    return true;
-}
-
-void FadeTexturesSDL2(SDL_Texture** textures)
-{
-    for (int k = 0; k < kImageCount; ++k) {
-        SDL_SetTextureBlendMode(textures[k], SDL_BLENDMODE_BLEND);
-        SDL_SetTextureAlphaMod(textures[k], kSpriteOpacity);
-    }
-}
-
-namespace {
-
-void LeaveTexturesAsLoaded(SDL_Texture**) {}
-
 bool DrawSpriteFieldSDL2(SDL_Renderer* renderer, const std::vector<SpriteSDL2>& sprites, Uint32)
 {
     return DrawSpritesSDL2(renderer, sprites);
 }
 
-}  // namespace
-
 int SpritesSDL2(const TrialSDL2& trial)
 {
     return RunSpriteFieldSDL2(trial, LeaveTexturesAsLoaded, DrawSpriteFieldSDL2);
-}
-
-int AlphaSpritesSDL2(const TrialSDL2& trial)
-{
-    return RunSpriteFieldSDL2(trial, FadeTexturesSDL2, DrawSpriteFieldSDL2);
-}
-
-int RotatingSpritesSDL2(const TrialSDL2& trial)
-{
-    return RunSpriteFieldSDL2(trial, LeaveTexturesAsLoaded,
-                              [](SDL_Renderer* renderer, const std::vector<SpriteSDL2>& sprites, Uint32 start) {
-                                  return DrawRotatedSpritesSDL2(renderer, sprites,
-                                                                RotationAngleAfterTicks(SDL_GetTicks() - start));
-                              });
 }

@@ -64,6 +64,11 @@ int RunSpriteFieldSDL2(const TrialSDL2& trial, PrepareTextures prepareTextures, 
     });
 }
 
+// The plain sprite field: textures as loaded, sprites as placed. The other
+// sprite tests swap one of these for their own.
+inline void LeaveTexturesAsLoaded(SDL_Texture**) {}
+bool DrawSpriteFieldSDL2(SDL_Renderer* renderer, const std::vector<SpriteSDL2>& sprites, Uint32 start);
+
 int SpritesSDL2(const TrialSDL2& trial);
 int AlphaSpritesSDL2(const TrialSDL2& trial);
 int RotatingSpritesSDL2(const TrialSDL2& trial);
