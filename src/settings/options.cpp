@@ -17,15 +17,15 @@ namespace {
 const char* const kDescription =
     "Draws the same 2D scenes through SDL 1.2 (with SDL_gfx and SDL_ttf) and through SFML, and reports\n"
     "how many frames each displayed within its time budget. Each test opens an 800 x 600 window, first\n"
-    "through SDL, then through SFML.";
+    "through SDL, then through SFML. --sides adds SDL2's own renderer as a third side.";
 
 const char* const kFooter =
     "Tests, by name or number: 1 sprites, 2 alpha-sprites, 3 rotating-sprites, 4 static-text,\n"
     "5 dynamic-text. They always run in this order.\n"
     "\n"
     "With one run the report comes test by test: the two frame counts and the SFML count as a\n"
-    "percentage of the SDL count. With more runs the sides swap order from run to run (SDL first in\n"
-    "odd runs), and the report comes at the end: per side the median count, its range and frame\n"
+    "percentage of the SDL count. With more runs the sides take turns going first (SDL first in\n"
+    "odd runs of two sides), and the report comes at the end: per side the median count, its range and frame\n"
     "times; the ratio of the sides' frame rates (the geometric mean of the per-run ratios) with its\n"
     "95% confidence interval; a verdict; each side's start-up time (its first frames, up to the\n"
     "first within 25% of the steady pace); and the ratio of the rates after start-up, with its own\n"
