@@ -226,6 +226,55 @@ TEST(Renderers, EveryOutputOfOneMeasurementShowsTheSameFigures)
     EXPECT_EQ(csvRow, csv.size());
 }
 
+// Measured to a goal: the report, the JSON and the Markdown show each
+// test's precision and state, and the stop, alike.
+TEST(Renderers, EveryOutputOfAMeasurementToAGoalShowsTheSamePrecision)
+{
+    Measurement measurement;
+    measurement.sides = DefaultSides();
+    measurement.tests.push_back({0, {}});
+    measurement.tests.push_back({3, {}});
+    for (int run = 1; run <= 10; ++run) {
+        measurement.tests[0].runs.push_back(RunOf(run, 120 + run % 3, 80 + run % 4));
+        measurement.tests[1].runs.push_back(RunOf(run, 5000 + 100 * (run % 5), 1500 - 500 * (run % 2)));
+    }
+    measurement.wallSeconds = 75;
+    PrecisionGoal goal;
+    goal.percent = 10;
+    goal.maxSeconds = 80;
+    const Analysis analysis = Analyse(measurement, nullptr, goal);
+    Options options;
+    options.runs = 200;
+    options.precision = 10;
+    options.tests = {0, 3};
+    const Environment environment;
+    const std::vector<std::string> warnings;
+    const Results results{options, environment, warnings, analysis, "2026-12-16T00:00:00Z"};
+
+    std::ostringstream reportStream;
+    WriteMeasurementReport(reportStream, analysis.measurement, options);
+    const std::string report = reportStream.str();
+    const nlohmann::json json = nlohmann::json::parse(JsonExport(results));
+    const std::string markdown = MarkdownExport(results);
+
+    const std::string headline = "Precision goal +-10% (each test stops within +-9%): 1 of 2 tests met it in 1 min 15 s; "
+                                 "the time cap of 1 min 20 s stopped the rest.\n";
+    EXPECT_EQ(json["precision"]["stop_reason"], "time-cap");
+    const char* states[] = {"met", "short"};
+    const char* words[] = {"met", "not met: the time cap came first"};
+    for (size_t t = 0; t < 2; ++t) {
+        SCOPED_TRACE(t);
+        const nlohmann::json& precision = json["tests"][t]["summary"]["precision"];
+        EXPECT_EQ(precision["state"], states[t]);
+        const std::string reached = HalfWidthText(precision["half_width_percent"].get<double>() / 100);
+        EXPECT_TRUE(Contains(report, "    precision: " + reached + " (goal +-10%: " + words[t] + ")\n")) << report;
+        EXPECT_TRUE(Contains(markdown, " | " + reached + " (" + words[t] + ") |\n")) << markdown;
+    }
+    EXPECT_TRUE(Contains(markdown, "| Precision (goal +-10%) |")) << markdown;
+    EXPECT_EQ(report.rfind(headline, 0), 0u) << report;
+    EXPECT_TRUE(Contains(markdown, "\n" + headline)) << markdown;
+}
+
 TEST(Renderers, EveryOutputOfOneSweepShowsTheSameFigures)
 {
     Sweep sweep;

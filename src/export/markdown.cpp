@@ -1,5 +1,6 @@
 #include "export/markdown.h"
 
+#include "report/measurement_report.h"
 #include "report/wording.h"
 #include "tables/tests.h"
 
@@ -96,13 +97,20 @@ std::string MarkdownExport(const Results& results)
         header += " " + heading + " | Verdict | " + steady + " |";
         rule += Rule(heading, true) + "|:--------|" + Rule(steady, true) + "|";
     }
+    const std::optional<PrecisionSummary>& precision = measurement.precision;
+    if (precision) {
+        const std::string heading = "Precision (" + GoalText(precision->goal) + ")";
+        header += " " + heading + " |";
+        rule += Rule(heading, true) + "|";
+    }
     table << header << "\n" << rule << "\n";
-    for (const TestSummary& test : measurement.tests) {
+    for (size_t t = 0; t < measurement.tests.size(); ++t) {
+        const TestSummary& test = measurement.tests[t];
         table << "| " << MarkdownCell(TestAt(test.test).name) << " | " << test.runs;
         if (test.runs == 0) {
             // Every column after the runs: the sides' frames and three per
             // comparison; the first verdict's says why they are empty.
-            const size_t columns = 4 * measurement.sides.size() - 3;
+            const size_t columns = 4 * measurement.sides.size() - 3 + (precision ? 1 : 0);
             const size_t saying = std::min(measurement.sides.size() + 1, columns - 1);
             for (size_t column = 0; column < columns; ++column)
                 table << " | " << (column == saying ? "no run completed" : "-");
@@ -114,9 +122,16 @@ std::string MarkdownExport(const Results& results)
         for (const Comparison& comparison : test.comparisons)
             table << " | " << RatioCell(comparison.ratio) << " | " << MarkdownCell(VerdictText(comparison)) << " | "
                   << RatioCell(comparison.steadyRatio);
+        if (precision) {
+            const TestPrecision& reached = precision->tests[t];
+            table << " | " << HalfWidthOrNoneText(reached) << " ("
+                  << MarkdownCell(PrecisionStateText(*precision, reached.state)) << ")";
+        }
         table << " |\n";
     }
-    if (measurement.interrupted)
+    if (precision)
+        table << "\n" << PrecisionHeadline(*precision) << "\n";
+    else if (measurement.interrupted)
         table << "\nInterrupted: only the runs that completed are counted.\n";
     return table.str();
 }

@@ -57,15 +57,17 @@ std::string SteadyLine(const Comparison& comparison)
     return "    after start-up: " + RatioWithInterval(comparison, comparison.steadyRatio);
 }
 
-namespace {
-
 std::string GoalText(const PrecisionGoal& goal)
 {
     return "goal +-" + FormatGoalPercent(goal.percent) + "%";
 }
 
-// Why a test that did not meet the goal stopped short of it.
-std::string ShortfallText(const PrecisionSummary& precision, TestPrecisionState state)
+std::string HalfWidthOrNoneText(const TestPrecision& test)
+{
+    return test.halfWidth ? HalfWidthText(*test.halfWidth) : std::string("no interval");
+}
+
+std::string PrecisionStateText(const PrecisionSummary& precision, TestPrecisionState state)
 {
     switch (state) {
     case TestPrecisionState::kMet: break;
@@ -77,12 +79,10 @@ std::string ShortfallText(const PrecisionSummary& precision, TestPrecisionState 
     return "met";
 }
 
-}  // namespace
-
 std::string PrecisionLine(const PrecisionSummary& precision, const TestPrecision& test)
 {
-    return "    precision: " + (test.halfWidth ? HalfWidthText(*test.halfWidth) : std::string("no interval")) + " (" +
-           GoalText(precision.goal) + ": " + ShortfallText(precision, test.state) + ")";
+    return "    precision: " + HalfWidthOrNoneText(test) + " (" + GoalText(precision.goal) + ": " +
+           PrecisionStateText(precision, test.state) + ")";
 }
 
 std::string PrecisionHeadline(const PrecisionSummary& precision)

@@ -30,6 +30,15 @@ std::string StartupLine(const std::vector<Side>& sides, const TestSummary& test)
 // 200%)": the rates once each trial's start-up frames are left out.
 std::string SteadyLine(const Comparison& comparison);
 
+// "goal +-5%"
+std::string GoalText(const PrecisionGoal& goal);
+
+// "+-4.2%", or "no interval" while a ratio of the test has none.
+std::string HalfWidthOrNoneText(const TestPrecision& test);
+
+// "met", or what kept the test from the goal: "not met in 200 runs", ...
+std::string PrecisionStateText(const PrecisionSummary& precision, TestPrecisionState state);
+
 // "    precision: +-4.2% (goal +-5%: met)", or what kept it from the goal.
 std::string PrecisionLine(const PrecisionSummary& precision, const TestPrecision& test);
 
