@@ -1,6 +1,5 @@
 #include "bench/dynamic_text.h"
 
-
 float ElapsedSecondsSDL(Uint32 elapsedMilliseconds)
 {
     return ElapsedSecondsAfterTicks(elapsedMilliseconds);

@@ -13,7 +13,6 @@
 #include <functional>
 #include <type_traits>
 
-
 // Sees each frame of a timed loop after its workload is drawn and before it
 // is presented: for tests, to read back what the test functions display.
 struct FrameObserver {
@@ -35,7 +34,6 @@ struct Trial {
 // budget, or kFailedTest when it could not be set up. Each of the ten takes
 // a default Trial, so it can be called with no arguments.
 using TestFunction = int (*)(const Trial&);
-
 
 // The budget as each side's clock counts it: whole SDL ticks (5000 by
 // default), and SFML seconds as a float (5.0f by default).

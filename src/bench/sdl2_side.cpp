@@ -21,6 +21,9 @@ struct RunnerOutput {
     bool started = false;
     int status = -1;  // as waitpid gives it
     std::string text;
+
+    // Started, and ended of itself with status 0.
+    bool Succeeded() const { return started && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 };
 
 // Starts the runner with the arguments and collects its standard output
@@ -86,7 +89,7 @@ int RunTrialInSdl2Runner(const char* workload, const Trial& trial)
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.17g", trial.seconds);
     const RunnerOutput output = RunRunner({"trial", workload, seconds, std::to_string(trial.sprites)});
-    if (!output.started || !WIFEXITED(output.status) || WEXITSTATUS(output.status) != 0)
+    if (!output.Succeeded())
         return kFailedTest;
     std::istringstream lines(output.text);
     std::string word;
@@ -112,7 +115,7 @@ bool SaveSnapshotsInSdl2Runner(const std::string& directory, std::string& error)
         error = "cannot start " + Sdl2RunnerPath();
         return false;
     }
-    if (WIFEXITED(output.status) && WEXITSTATUS(output.status) == 0)
+    if (output.Succeeded())
         return true;
     error = output.text.substr(0, output.text.find('\n'));
     if (error.empty())
@@ -123,7 +126,7 @@ bool SaveSnapshotsInSdl2Runner(const std::string& directory, std::string& error)
 std::optional<Sdl2Description> DescribeSdl2()
 {
     const RunnerOutput output = RunRunner({"probe"});
-    if (!output.started || !WIFEXITED(output.status) || WEXITSTATUS(output.status) != 0)
+    if (!output.Succeeded())
         return std::nullopt;
     Sdl2Description description;
     std::istringstream lines(output.text);

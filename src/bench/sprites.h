@@ -10,7 +10,6 @@
 
 #include <vector>
 
-
 // ---- SDL side ----
 
 struct SpriteRecordSDL {

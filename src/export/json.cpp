@@ -17,6 +17,11 @@ double ToMicroseconds(double ms)
     return std::round(ms * 1000) / 1000;
 }
 
+double SecondsToTheMicrosecond(double seconds)
+{
+    return std::round(seconds * 1e6) / 1e6;
+}
+
 // Over all the runs' frames together, where "first" would mean nothing.
 ordered_json PooledFrameTimesJson(const FrameTimeSummary& s)
 {
@@ -39,12 +44,12 @@ ordered_json TrialJson(const TrialSummary& trial)
     for (double ms : trial.frameMs)
         times.push_back(ToMicroseconds(ms));
     return {{"frames", trial.frames},
-            {"seconds", std::round(trial.seconds * 1e6) / 1e6},
+            {"seconds", SecondsToTheMicrosecond(trial.seconds)},
             {"frame_ms", FrameTimesJson(trial.frameTimes)},
             {"frame_times_ms", std::move(times)},
             {"startup", {{"frames", trial.steady.startupFrames}, {"ms", ToMicroseconds(trial.steady.startupMs)}}},
             {"steady_fps", trial.steady.framesPerSecond},
-            {"wall_seconds", std::round(trial.wallSeconds * 1e6) / 1e6}};
+            {"wall_seconds", SecondsToTheMicrosecond(trial.wallSeconds)}};
 }
 
 ordered_json SideSummaryJson(const SideSummary& side)

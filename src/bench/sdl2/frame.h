@@ -11,8 +11,6 @@
 
 #include <SDL.h>
 
-#include <functional>
-
 // What an SDL2 test is given, as the other sides' tests are.
 struct TrialSDL2 {
     double seconds = 5.0;
