@@ -142,6 +142,30 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// Every output of one analysed result, as the program writes them: the
+// report (a sweep's or a measurement's), the JSON, the CSV's lines and the
+// Markdown.
+struct Renderings {
+    std::string report;
+    nlohmann::json json;
+    std::vector<std::string> csv;
+    std::string markdown;
+};
+
+Renderings RenderAll(const Analysis& analysis, const Options& options)
+{
+    const Environment environment;
+    const std::vector<std::string> warnings;
+    const Results results{options, environment, warnings, analysis, "2026-12-16T00:00:00Z"};
+    std::ostringstream report;
+    if (analysis.sweep)
+        WriteSweepReport(report, *analysis.sweep);
+    else
+        WriteMeasurementReport(report, analysis.measurement, options);
+    return {report.str(), nlohmann::json::parse(JsonExport(results)), SplitLines(CsvExport(results), "\r\n"),
+            MarkdownExport(results)};
+}
+
 // The report and the three exports are each drawn from one analysed result:
 // whatever figure two of them show, they show alike.
 TEST(Renderers, EveryOutputOfOneMeasurementShowsTheSameFigures)
@@ -154,16 +178,7 @@ TEST(Renderers, EveryOutputOfOneMeasurementShowsTheSameFigures)
     Options options;
     options.runs = 3;
     options.tests = {0, 3};
-    const Environment environment;
-    const std::vector<std::string> warnings;
-    const Results results{options, environment, warnings, analysis, "2026-12-16T00:00:00Z"};
-
-    std::ostringstream reportStream;
-    WriteMeasurementReport(reportStream, analysis.measurement, options);
-    const std::string report = reportStream.str();
-    const nlohmann::json json = nlohmann::json::parse(JsonExport(results));
-    const std::vector<std::string> csv = SplitLines(CsvExport(results), "\r\n");
-    const std::string markdown = MarkdownExport(results);
+    const auto [report, json, csv, markdown] = RenderAll(analysis, options);
 
     ASSERT_EQ(json["tests"].size(), 2u);
     size_t csvRow = 1;
@@ -247,15 +262,10 @@ TEST(Renderers, EveryOutputOfAMeasurementToAGoalShowsTheSamePrecision)
     options.runs = 200;
     options.precision = 10;
     options.tests = {0, 3};
-    const Environment environment;
-    const std::vector<std::string> warnings;
-    const Results results{options, environment, warnings, analysis, "2026-12-16T00:00:00Z"};
-
-    std::ostringstream reportStream;
-    WriteMeasurementReport(reportStream, analysis.measurement, options);
-    const std::string report = reportStream.str();
-    const nlohmann::json json = nlohmann::json::parse(JsonExport(results));
-    const std::string markdown = MarkdownExport(results);
+    const Renderings rendered = RenderAll(analysis, options);
+    const std::string& report = rendered.report;
+    const nlohmann::json& json = rendered.json;
+    const std::string& markdown = rendered.markdown;
 
     const std::string headline = "Precision goal +-10% (each test stops within +-9%): 1 of 2 tests met it in 1 min 15 s; "
                                  "the time cap of 1 min 20 s stopped the rest.\n";
@@ -288,16 +298,11 @@ TEST(Renderers, EveryOutputOfOneSweepShowsTheSameFigures)
     const Analysis analysis = Analyse(Measurement(), &sweep);
     Options options;
     options.sweep = true;
-    const Environment environment;
-    const std::vector<std::string> warnings;
-    const Results results{options, environment, warnings, analysis, "2026-12-16T00:00:00Z"};
-
-    std::ostringstream reportStream;
-    WriteSweepReport(reportStream, *analysis.sweep);
-    const std::vector<std::string> report = SplitLines(reportStream.str());
-    const nlohmann::json json = nlohmann::json::parse(JsonExport(results));
-    const std::vector<std::string> csv = SplitLines(CsvExport(results), "\r\n");
-    const std::string markdown = MarkdownExport(results);
+    const Renderings rendered = RenderAll(analysis, options);
+    const std::vector<std::string> report = SplitLines(rendered.report);
+    const nlohmann::json& json = rendered.json;
+    const std::vector<std::string>& csv = rendered.csv;
+    const std::string& markdown = rendered.markdown;
 
     const nlohmann::json& test = json["tests"][0];
     ASSERT_EQ(test["points"].size(), 5u);
@@ -326,9 +331,9 @@ TEST(Renderers, EveryOutputOfOneSweepShowsTheSameFigures)
         const std::string name = side == std::string("sdl") ? "SDL" : "SFML";
         const std::string at60 = HeldCountText(figures["sprites_at_60_fps"]);
         const std::string at30 = HeldCountText(figures["sprites_at_30_fps"]);
-        EXPECT_TRUE(Contains(reportStream.str(), "held at 60 fps: " + at60 + "; at 30 fps: " + at30)) << side;
+        EXPECT_TRUE(Contains(rendered.report, "held at 60 fps: " + at60 + "; at 30 fps: " + at30)) << side;
         EXPECT_TRUE(Contains(markdown, "| alpha-sprites | " + name + " | " + at60 + " | " + at30 + " |")) << side;
-        EXPECT_TRUE(Contains(reportStream.str(), " slope of log fps against log sprites: " +
+        EXPECT_TRUE(Contains(rendered.report, " slope of log fps against log sprites: " +
                                                      Rounded(figures["slope"].get<double>(), 2)))
             << side;
     }
