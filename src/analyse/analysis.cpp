@@ -3,7 +3,7 @@
 TrialSummary SummariseTrial(const TrialResult& trial)
 {
     return {trial.frames,    trial.seconds, FramesPerSecond(trial), SummariseFrameTimes(trial.frameMs),
-            SteadyAfterStartup(trial.frameMs), trial.frameMs, trial.wallSeconds};
+            SteadyAfterStartup(trial.frameMs), trial.frameMs, trial.wallSeconds, trial.machine};
 }
 
 namespace {

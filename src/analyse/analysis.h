@@ -23,6 +23,7 @@ struct TrialSummary {
     SteadyPart steady;  // the start-up frames, and the rate after them
     std::vector<double> frameMs;  // as measured, for the exports
     double wallSeconds = 0;       // the whole trial, set-up and clean-up included
+    TrialMachine machine;
 };
 
 struct RunSummary {

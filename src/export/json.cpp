@@ -38,6 +38,20 @@ ordered_json FrameTimesJson(const FrameTimeSummary& s)
     return times;
 }
 
+ordered_json MachineJson(const TrialMachine& machine)
+{
+    ordered_json probes = ordered_json::array();
+    for (double ms : machine.probeMs)
+        probes.push_back(ToMicroseconds(ms));
+    ordered_json json = {{"start_seconds", SecondsToTheMicrosecond(machine.startSeconds)},
+                         {"cpu_seconds", SecondsToTheMicrosecond(machine.cpuSeconds)},
+                         {"x_server_cpu_seconds", nullptr},
+                         {"cpu_probe_ms", std::move(probes)}};
+    if (machine.xServerCpuSeconds)
+        json["x_server_cpu_seconds"] = SecondsToTheMicrosecond(*machine.xServerCpuSeconds);
+    return json;
+}
+
 ordered_json TrialJson(const TrialSummary& trial)
 {
     ordered_json times = ordered_json::array();
@@ -49,7 +63,8 @@ ordered_json TrialJson(const TrialSummary& trial)
             {"frame_times_ms", std::move(times)},
             {"startup", {{"frames", trial.steady.startupFrames}, {"ms", ToMicroseconds(trial.steady.startupMs)}}},
             {"steady_fps", trial.steady.framesPerSecond},
-            {"wall_seconds", SecondsToTheMicrosecond(trial.wallSeconds)}};
+            {"wall_seconds", SecondsToTheMicrosecond(trial.wallSeconds)},
+            {"machine", MachineJson(trial.machine)}};
 }
 
 ordered_json SideSummaryJson(const SideSummary& side)

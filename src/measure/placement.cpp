@@ -90,7 +90,8 @@ std::optional<pid_t> SocketOwner(unsigned long inode)
     return owner;
 }
 
-// The CPUs the program started with, for every side but SDL.
+}  // namespace
+
 const cpu_set_t& StartingCpus()
 {
     static const cpu_set_t cpus = [] {
@@ -102,27 +103,25 @@ const cpu_set_t& StartingCpus()
     return cpus;
 }
 
-}  // namespace
-
 Placement DetectPlacement()
 {
     StartingCpus();
     const char* display = std::getenv("DISPLAY");
     const std::optional<int> number = LocalDisplayNumber(display ? display : "");
     if (!number)
-        return {std::nullopt, "none: no local X display"};
+        return {std::nullopt, "none: no local X display", std::nullopt};
     const std::optional<unsigned long> inode = ListeningSocketInode(WholeFile("/proc/net/unix"), *number);
     const std::optional<pid_t> server = inode ? SocketOwner(*inode) : std::nullopt;
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     if (!server || sched_getaffinity(*server, sizeof cpus, &cpus) != 0)
-        return {std::nullopt, "none: the X server's process cannot be seen"};
+        return {std::nullopt, "none: the X server's process cannot be seen", server};
     const std::optional<int> cpu = SingleCpu(cpus);
     if (!cpu)
-        return {std::nullopt, "none: the X server is not pinned to one CPU"};
+        return {std::nullopt, "none: the X server is not pinned to one CPU", server};
     if (!CPU_ISSET(*cpu, &StartingCpus()))
-        return {std::nullopt, "none: the X server's CPU is not one the program may use"};
-    return {cpu, "CPU " + std::to_string(*cpu) + " for the sides beside the X server, every CPU for the others"};
+        return {std::nullopt, "none: the X server's CPU is not one the program may use", server};
+    return {cpu, "CPU " + std::to_string(*cpu) + " for the sides beside the X server, every CPU for the others", server};
 }
 
 void PlaceTrialThread(const Placement& placement, bool besideXServer)

@@ -29,7 +29,12 @@ std::optional<int> SingleCpu(const cpu_set_t& cpus);
 struct Placement {
     std::optional<int> xServerCpu;  // the one CPU the X server is pinned to
     std::string description;        // as the environment records it
+    std::optional<pid_t> xServer;   // the local X server's process, where it can be seen
 };
+
+// The CPUs the program started with: every side but those beside the X
+// server draws on them. Read at the first call.
+const cpu_set_t& StartingCpus();
 
 // Finds the local X server of DISPLAY through /proc and reads its CPUs.
 Placement DetectPlacement();

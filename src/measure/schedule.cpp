@@ -1,6 +1,7 @@
 #include "measure/schedule.h"
 
 #include "bench/text_block.h"
+#include "measure/machine_state.h"
 #include "tables/tests.h"
 
 #include <algorithm>
@@ -42,10 +43,21 @@ Measurement RunSchedule(const Options& options, const Placement& placement, cons
         trial.seconds = options.seconds;
         trial.sprites = options.sprites;
         trial.frameTimes = &times;
+        // The plain benchmark runs nothing between its trials.
+        if (!options.plain)
+            result.machine.probeMs = ProbeCpuSpeeds(StartingCpus());
         PlaceTrialThread(placement, SideAt(side).besideXServer);
+        const double cpuBefore = ProcessCpuSeconds();
+        const std::optional<double> xServerBefore =
+            placement.xServer ? CpuSecondsOf(*placement.xServer) : std::nullopt;
         const Clock::time_point trialStarted = Clock::now();
+        result.machine.startSeconds = secondsSince(started);
         result.frames = FunctionOf(TestAt(step.test), side)(trial);
         result.wallSeconds = secondsSince(trialStarted);
+        result.machine.cpuSeconds = ProcessCpuSeconds() - cpuBefore;
+        if (const std::optional<double> xServerAfter = placement.xServer ? CpuSecondsOf(*placement.xServer) : std::nullopt;
+            xServerBefore && xServerAfter)
+            result.machine.xServerCpuSeconds = *xServerAfter - *xServerBefore;
         measurement.wallSeconds = secondsSince(started);
         if (StopRequested())
             return false;

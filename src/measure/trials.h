@@ -5,13 +5,24 @@
 
 #include "tables/sides.h"
 
+#include <optional>
 #include <vector>
+
+// The machine around a trial, in the measurement modes (see
+// measure/machine_state.h).
+struct TrialMachine {
+    double startSeconds = 0;  // from the schedule's start to the trial's
+    double cpuSeconds = 0;    // the program's (every thread, and the runners it waited for) in the trial
+    std::optional<double> xServerCpuSeconds;  // the X server's in the trial, where it can be read
+    std::vector<double> probeMs;  // each starting CPU's probe time just before the trial
+};
 
 struct TrialResult {
     int frames = 0;        // as the test returned it
     double seconds = 0;    // from the timer's start to the last frame shown
     std::vector<double> frameMs;  // each frame's time; empty when none was shown
     double wallSeconds = 0;  // the whole trial: window and files set up, frames, clean-up
+    TrialMachine machine;
 };
 
 // One run of one test: each side once, in the run's order.

@@ -1,0 +1,91 @@
+#include "measure/machine_state.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+double ProcessCpuSeconds()
+{
+    const auto seconds = [](int who) {
+        rusage usage{};
+        getrusage(who, &usage);
+        const auto of = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+        return of(usage.ru_utime) + of(usage.ru_stime);
+    };
+    return seconds(RUSAGE_SELF) + seconds(RUSAGE_CHILDREN);
+}
+
+std::optional<double> CpuSecondsFromStat(const std::string& statText, long ticksPerSecond)
+{
+    // "pid (comm) state ppid ...": the name may hold spaces and parentheses,
+    // so the fields are counted from its last closing parenthesis. utime and
+    // stime are the 14th and 15th fields, the 12th and 13th after it.
+    const size_t nameEnd = statText.rfind(')');
+    if (nameEnd == std::string::npos || ticksPerSecond <= 0)
+        return std::nullopt;
+    std::istringstream fields(statText.substr(nameEnd + 1));
+    std::string field;
+    for (int skipped = 0; skipped < 11; ++skipped)
+        if (!(fields >> field))
+            return std::nullopt;
+    unsigned long long user = 0, system = 0;
+    if (!(fields >> user >> system))
+        return std::nullopt;
+    return static_cast<double>(user + system) / static_cast<double>(ticksPerSecond);
+}
+
+std::optional<double> CpuSecondsOf(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(file, text))
+        return std::nullopt;
+    return CpuSecondsFromStat(text, sysconf(_SC_CLK_TCK));
+}
+
+namespace {
+
+// About a third of a millisecond on a current CPU: long enough to time,
+// short enough to repeat on every CPU before every trial.
+double ProbeOnce()
+{
+    using Clock = std::chrono::steady_clock;
+    volatile std::uint64_t result = 0;
+    std::uint64_t x = 88172645463325252ULL;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < 200000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+    }
+    result = x;
+    (void)result;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+std::vector<double> ProbeCpuSpeeds(const cpu_set_t& cpus)
+{
+    std::vector<double> speeds;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &cpus))
+            continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0)
+            continue;
+        double best = ProbeOnce();
+        for (int attempt = 1; attempt < 3; ++attempt)
+            best = std::min(best, ProbeOnce());
+        speeds.push_back(best);
+    }
+    return speeds;
+}

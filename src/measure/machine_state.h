@@ -1,0 +1,30 @@
+#pragma once
+
+// What the machine was doing around each trial, recorded beside its frames:
+// the CPU time the program and the X server spent in it, and how fast each
+// CPU ran a fixed piece of arithmetic just before it. A side whose frames
+// slow down while its CPU time per frame stays put waited on something; one
+// whose CPU time grows with them, or whose CPU ran the probe slowly, met a
+// slower machine.
+
+#include <sched.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// CPU seconds (user and system, every thread) this process and the children
+// it has waited for have used so far.
+double ProcessCpuSeconds();
+
+// The same for another process, from the fields of its /proc/PID/stat
+// text; nullopt when the text cannot be read as one.
+std::optional<double> CpuSecondsFromStat(const std::string& statText, long ticksPerSecond);
+std::optional<double> CpuSecondsOf(pid_t pid);
+
+// The time of a fixed chain of dependent integer operations, the best of a
+// few tries, in milliseconds, on each CPU of the set, in the order of their
+// numbers. The calling thread is moved to each in turn; the caller places it
+// again afterwards.
+std::vector<double> ProbeCpuSpeeds(const cpu_set_t& cpus);
