@@ -114,6 +114,11 @@ int RunBenchmark(const Options& options)
     ClearProgress(progress);
 
     const Analysis analysis = Analyse(measurement, options.sweep ? &sweep : nullptr, goal);
+    if (IsMeasurementMode(options))
+        if (const std::optional<std::string> drift = MachineDriftWarning(analysis.measurement)) {
+            warnings.push_back(*drift);
+            ShowWarning(progress, warnings.back());
+        }
     if (analysis.sweep)
         WriteSweepReport(report, *analysis.sweep);
     else if (IsMeasurementMode(options))

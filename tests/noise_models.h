@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -30,3 +31,43 @@ inline std::vector<NoiseModel> NoiseModels(std::mt19937& generator)
          }},
     };
 }
+
+// Runs that are not independent: the machine's state of the moment is shared
+// by neighbouring runs, as measured on this project's machine, where each
+// side had slow stretches of its own (SDL's frame rate at 0.6 of itself for
+// 2 to 6 runs in a row, SFML's likewise at other times, with each side's CPU
+// time per frame rising as much). Here each side is slowed to 0.65 of its
+// rate a fifth of the time, in stretches 5 runs long on average, on top of
+// 10 % log-normal noise per trial. Both sides alike, so the long-run centre
+// of their ratio is the true ratio.
+class SlowStretches {
+public:
+    explicit SlowStretches(std::mt19937& generator) : generator_(generator)
+    {
+        for (bool& slow : slow_)
+            slow = std::bernoulli_distribution(kShare)(generator_);
+    }
+
+    // The factors the next run's (baseline, contender) rates are multiplied by.
+    std::pair<double, double> NextRun()
+    {
+        double factors[2];
+        for (int side = 0; side < 2; ++side) {
+            factors[side] = std::exp(noise_(generator_)) * (slow_[side] ? kSlowFactor : 1.0);
+            // A stretch ends with probability 1 / its mean length; a new one
+            // starts so that the slow share stays kShare.
+            const double change = slow_[side] ? 1 / kMeanRuns : kShare / (1 - kShare) / kMeanRuns;
+            if (std::bernoulli_distribution(change)(generator_))
+                slow_[side] = !slow_[side];
+        }
+        return {factors[0], factors[1]};
+    }
+
+private:
+    static constexpr double kShare = 0.2;
+    static constexpr double kMeanRuns = 5;
+    static constexpr double kSlowFactor = 0.65;
+    std::mt19937& generator_;
+    std::normal_distribution<double> noise_{0, 0.1};
+    bool slow_[2] = {false, false};
+};

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
 #include <random>
 
 namespace {
@@ -22,7 +24,7 @@ TestRuns RunsAtRates(const std::vector<std::pair<double, double>>& rates, double
         for (const double rate : {baseline, contender}) {
             const int frames = static_cast<int>(rate);
             result.trials.push_back({frames, 1.0, std::vector<double>(static_cast<size_t>(frames), 1000.0 / frames),
-                                     wallSecondsPerTrial});
+                                     wallSecondsPerTrial, {}});
         }
         runs.runs.push_back(result);
     }
@@ -152,41 +154,62 @@ TEST(Precision, TheStopReasonIsWhatHeldTheLastTestBack)
 }
 
 // Sequential measurement under noise around a known ratio: runs are added
-// one at a time and the rule stops as a user's measurement would. The
-// interval at the stop must still hold the true ratio at least 93 % of the
-// time, whatever the goal, under log-normal noise and where 30 % of trials
-// run at 1.6 times the time. (Stopping at the first narrow interval after 5
-// runs, put in by hand, gives 92 % at +-15 % and +-20 %.)
+// one at a time and the rule stops as a user's measurement would. Under
+// independent noise (log-normal, and 30 % of trials at 1.6 times the time)
+// the interval at the stop must still hold the true ratio at least 93 % of
+// the time, whatever the goal; stopping at the first narrow interval after 5
+// runs, put in by hand, gives 92 % at +-15 % and +-20 %.
+//
+// Where neighbouring runs share the machine's slow stretches, a measurement
+// that stops early has often seen one side slow, or fast, throughout, and
+// its runs and blocks agree with each other all the same: no spread inside
+// one measurement shows that. Over blocks the stop holds the true ratio 79 %
+// to 82 % of the time, against 66 % to 71 % for the interval of independent
+// runs (put back by hand); the floor below keeps that gain.
 TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
 {
     std::mt19937 generator(20261218);
     const double trueRatio = 0.64;
     const int experiments = 4000;
-    for (const NoiseModel& model : NoiseModels(generator))
+    struct RunNoise {
+        std::string name;
+        std::function<std::function<std::pair<double, double>()>()> newMeasurement;
+    };
+    std::vector<RunNoise> noises;
+    for (NoiseModel& model : NoiseModels(generator))
+        noises.push_back({model.name, [factor = model.factor]() {
+                              return [factor]() { return std::make_pair(factor(), factor()); };
+                          }});
+    noises.push_back({"slow stretches", [&generator]() {
+                          return [machine = std::make_shared<SlowStretches>(generator)]() { return machine->NextRun(); };
+                      }});
+    for (const RunNoise& noise : noises)
         for (const double percent : {10.0, 15.0, 20.0, 30.0}) {
             const PrecisionGoal goal = Goal(percent, 1000);
             int covered = 0;
             double runsTotal = 0;
             for (int e = 0; e < experiments; ++e) {
+                const auto nextRun = noise.newMeasurement();
                 std::vector<std::pair<double, double>> rates;
                 TestPrecision precision;
                 RatioSummary ratio;
                 while (precision.state == TestPrecisionState::kShort) {
-                    rates.emplace_back(100 * model.factor(), 100 * trueRatio * model.factor());
+                    const auto [baseline, contender] = nextRun();
+                    rates.emplace_back(100 * baseline, 100 * trueRatio * contender);
                     TestSummary test;
                     test.runs = static_cast<int>(rates.size());
                     ratio = SummariseRateRatios(rates);
                     test.comparisons.push_back({Side::kSFML, Side::kSDL, ratio, {}, {}});
                     precision = PrecisionOfTest(goal, test);
                 }
-                ASSERT_EQ(precision.state, TestPrecisionState::kMet) << model.name << ", " << percent;
+                ASSERT_EQ(precision.state, TestPrecisionState::kMet) << noise.name << ", " << percent;
                 covered += ratio.interval->first <= trueRatio && trueRatio <= ratio.interval->second;
                 runsTotal += static_cast<double>(rates.size());
             }
             const double coverage = static_cast<double>(covered) / experiments;
-            std::printf("%s, +-%g%%: coverage %.3f, mean runs %.1f\n", model.name, percent, coverage,
+            std::printf("%s, +-%g%%: coverage %.3f, mean runs %.1f\n", noise.name.c_str(), percent, coverage,
                         runsTotal / experiments);
-            EXPECT_GE(coverage, 0.93) << model.name << ", +-" << percent << "%";
+            EXPECT_GE(coverage, noise.name == "slow stretches" ? 0.77 : 0.93) << noise.name << ", +-" << percent << "%";
         }
 }
 

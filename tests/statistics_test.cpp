@@ -199,8 +199,10 @@ TEST(Statistics, RateIntervalCoversTheTrueRatioUnderBothNoiseModels)
     const int experiments = 4000;
     // With two speeds the log-ratios bunch at three values, and five runs'
     // t-interval comes out a little wider than it needs to be (97.2 %):
-    // never narrower.
-    const double widest[] = {0.97, 0.98};
+    // never narrower. From 9 runs the interval takes the blocks' spread
+    // where it is the larger, which independent runs pay for with a little
+    // width too (97.1 % at 10 runs).
+    const double widest[] = {0.975, 0.98};
     const std::vector<NoiseModel> models = NoiseModels(generator);
     for (size_t m = 0; m < models.size(); ++m)
         for (const int runs : {5, 10}) {
@@ -249,3 +251,36 @@ TEST(Statistics, IntervalCoversTheTrueRatioNinetyFivePercentOfTheTime)
 }
 
 }  // namespace
+
+// Under runs that share the machine's state (slow stretches of several runs
+// on each side), the interval of independent runs covers the long-run ratio
+// far less often than it says; the interval over blocks of runs comes
+// closer, and is not narrower than the runs' own under independent noise.
+TEST(Statistics, TheIntervalCarriesTheMachinesSlowStretches)
+{
+    std::mt19937 generator(20261216);
+    const double trueRatio = 0.6;
+    const int experiments = 3000;
+    for (const int runs : {16, 30, 60}) {
+        int coveredByRuns = 0, coveredByBlocks = 0;
+        for (int e = 0; e < experiments; ++e) {
+            SlowStretches machine(generator);
+            std::vector<std::pair<double, double>> rates;
+            std::vector<double> logs;
+            for (int r = 0; r < runs; ++r) {
+                const auto [baseline, contender] = machine.NextRun();
+                rates.emplace_back(30 * baseline, 30 * trueRatio * contender);
+                logs.push_back(std::log(rates.back().second / rates.back().first));
+            }
+            const auto runsOnly = LogInterval(logs, 1);
+            coveredByRuns += runsOnly.first <= trueRatio && trueRatio <= runsOnly.second;
+            const RatioSummary s = SummariseRateRatios(rates);
+            coveredByBlocks += s.interval->first <= trueRatio && trueRatio <= s.interval->second;
+        }
+        const double byRuns = static_cast<double>(coveredByRuns) / experiments;
+        const double byBlocks = static_cast<double>(coveredByBlocks) / experiments;
+        std::printf("%d runs: coverage %.3f of runs alone, %.3f over blocks\n", runs, byRuns, byBlocks);
+        EXPECT_LT(byRuns, 0.85) << runs << " runs";
+        EXPECT_GE(byBlocks, 0.9) << runs << " runs";
+    }
+}

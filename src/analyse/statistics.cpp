@@ -1,5 +1,6 @@
 #include "analyse/statistics.h"
 
+#include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/distributions/students_t.hpp>
 
 #include <algorithm>
@@ -113,20 +114,6 @@ double MeanOf(const std::vector<double>& values)
     return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
-// The 95 % t-interval of the mean of the logarithms, taken back to ratios.
-std::pair<double, double> LogRatioInterval(const std::vector<double>& logs)
-{
-    const double n = static_cast<double>(logs.size());
-    const double mean = MeanOf(logs);
-    double squares = 0;
-    for (double x : logs)
-        squares += (x - mean) * (x - mean);
-    const double standardError = std::sqrt(squares / (n - 1) / n);
-    const boost::math::students_t t(n - 1);
-    const double halfWidth = boost::math::quantile(boost::math::complement(t, 0.025)) * standardError;
-    return {std::exp(mean - halfWidth), std::exp(mean + halfWidth)};
-}
-
 // The interval's reach from figure, on its wider side, relative to figure.
 double RelativeHalfWidth(double figure, const std::pair<double, double>& interval)
 {
@@ -140,6 +127,132 @@ Verdict VerdictOf(const std::pair<double, double>& interval)
     if (interval.second < 1)
         return Verdict::kBaselineDrewMore;
     return Verdict::kWithinNoise;
+}
+
+}  // namespace
+
+int RunsPerBlock(int runs)
+{
+    if (runs < kFewestRunsInBlocks)
+        return 1;
+    return static_cast<int>(std::floor(std::pow(static_cast<double>(runs), kBlockLengthPower)));
+}
+
+namespace {
+
+// The runs' blocks as [begin, end) positions: floor(n / k) blocks of k runs,
+// the last also holding the runs that do not fill a block of their own. A
+// new run then changes the last block only, and never moves a boundary.
+std::vector<std::pair<size_t, size_t>> Blocks(size_t runs, int runsPerBlock)
+{
+    const size_t perBlock = static_cast<size_t>(std::max(1, runsPerBlock));
+    const size_t count = runs / perBlock;
+    std::vector<std::pair<size_t, size_t>> blocks;
+    size_t begin = 0;
+    for (size_t block = 0; block < count; ++block) {
+        const size_t end = block + 1 == count ? runs : begin + perBlock;
+        blocks.emplace_back(begin, end);
+        begin = end;
+    }
+    return blocks;
+}
+
+double MeanOfRange(const std::vector<double>& values, std::pair<size_t, size_t> range)
+{
+    double sum = 0;
+    for (size_t i = range.first; i < range.second; ++i)
+        sum += values[i];
+    return sum / static_cast<double>(range.second - range.first);
+}
+
+}  // namespace
+
+std::optional<VarianceComponents> ComponentsOf(const std::vector<double>& logs, int runsPerBlock)
+{
+    const auto blocks = Blocks(logs.size(), runsPerBlock);
+    const double n = static_cast<double>(logs.size());
+    const double b = static_cast<double>(blocks.size());
+    if (blocks.size() < 2 || n <= b)
+        return std::nullopt;
+    const double mean = MeanOf(logs);
+    double between = 0, within = 0, squaredSizes = 0;
+    for (const auto& block : blocks) {
+        const double size = static_cast<double>(block.second - block.first);
+        const double blockMean = MeanOfRange(logs, block);
+        between += size * (blockMean - mean) * (blockMean - mean);
+        for (size_t i = block.first; i < block.second; ++i)
+            within += (logs[i] - blockMean) * (logs[i] - blockMean);
+        squaredSizes += size * size;
+    }
+    const double meanSquareBetween = between / (b - 1);
+    const double meanSquareWithin = within / (n - b);
+    if (meanSquareWithin <= 0)
+        return std::nullopt;
+    // The effective block size of an unbalanced one-way layout.
+    const double sizeForBetween = (n - squaredSizes / n) / (b - 1);
+    VarianceComponents components;
+    components.blocks = static_cast<int>(blocks.size());
+    components.runsPerBlock = runsPerBlock;
+    components.runToRun = std::sqrt(meanSquareWithin);
+    components.blockToBlock = std::sqrt(std::max(0.0, (meanSquareBetween - meanSquareWithin) / sizeForBetween));
+    components.varianceRatio = meanSquareBetween / meanSquareWithin;
+    const boost::math::fisher_f f(b - 1, n - b);
+    components.pValue = boost::math::cdf(boost::math::complement(f, components.varianceRatio));
+    return components;
+}
+
+namespace {
+
+struct StandardError {
+    double value = 0;
+    double degreesOfFreedom = 0;
+};
+
+// Of the mean of logs, from the spread of the means of its blocks, each
+// weighted by its share of the runs: with equal blocks, their sample
+// variance over their number. Blocks of one run give the usual s / sqrt(n).
+StandardError StandardErrorOverBlocks(const std::vector<double>& logs, int runsPerBlock)
+{
+    const auto blocks = Blocks(logs.size(), runsPerBlock);
+    const double n = static_cast<double>(logs.size());
+    const double b = static_cast<double>(blocks.size());
+    const double mean = MeanOf(logs);
+    double squares = 0;
+    for (const auto& block : blocks) {
+        const double share = static_cast<double>(block.second - block.first) / n;
+        const double deviation = MeanOfRange(logs, block) - mean;
+        squares += share * share * deviation * deviation;
+    }
+    return {std::sqrt(squares * b / (b - 1)), b - 1};
+}
+
+}  // namespace
+
+std::pair<double, double> LogInterval(const std::vector<double>& logs, int runsPerBlock)
+{
+    StandardError error = StandardErrorOverBlocks(logs, 1);
+    if (runsPerBlock > 1) {
+        // Blocks that agree better than their runs do say nothing against
+        // the runs' own estimate, which rests on more degrees of freedom.
+        const StandardError overBlocks = StandardErrorOverBlocks(logs, runsPerBlock);
+        if (overBlocks.value > error.value)
+            error = overBlocks;
+    }
+    const double mean = MeanOf(logs);
+    const boost::math::students_t t(error.degreesOfFreedom);
+    const double halfWidth = boost::math::quantile(boost::math::complement(t, 0.025)) * error.value;
+    return {std::exp(mean - halfWidth), std::exp(mean + halfWidth)};
+}
+
+namespace {
+
+// The interval and the components at the blocks that n runs make.
+std::pair<double, double> IntervalOfRuns(const std::vector<double>& logs, std::optional<VarianceComponents>& components)
+{
+    const int runsPerBlock = RunsPerBlock(static_cast<int>(logs.size()));
+    if (runsPerBlock > 1)
+        components = ComponentsOf(logs, runsPerBlock);
+    return LogInterval(logs, runsPerBlock);
 }
 
 }  // namespace
@@ -165,7 +278,7 @@ RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts)
     summary.verdict = Verdict::kNoInterval;
     if (ratios.size() < 2 || !everyRatioPositive)
         return summary;
-    summary.interval = LogRatioInterval(logs);
+    summary.interval = IntervalOfRuns(logs, summary.components);
     summary.verdict = VerdictOf(*summary.interval);
     return summary;
 }
@@ -188,7 +301,7 @@ RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& r
     summary.verdict = Verdict::kNoInterval;
     if (logs.size() < 2 || static_cast<int>(logs.size()) < summary.comparableRuns)
         return summary;
-    summary.interval = LogRatioInterval(logs);
+    summary.interval = IntervalOfRuns(logs, summary.components);
     summary.halfWidth = RelativeHalfWidth(geometricMean, *summary.interval);
     summary.verdict = VerdictOf(*summary.interval);
     return summary;

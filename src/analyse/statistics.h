@@ -57,6 +57,44 @@ enum class Verdict {
     kNotComparable,      // no run in which the baseline displayed a frame
 };
 
+// Runs that follow each other share the machine's state of the moment (what
+// else runs beside the program, on its CPUs and in the caches and memory
+// they share), and on a shared machine that state moves over tens of
+// seconds. Runs are therefore grouped into blocks of consecutive runs, and a
+// ratio's interval is drawn from the blocks' means where they spread more
+// than the runs do: it then carries the machine's slow swings as well as the
+// noise from run to run. With n runs a block holds n^0.6 of them, rounded
+// down, so that both the blocks and their number grow with the runs (3
+// blocks at 9 to 15 runs, 4 at 30, 5 at 60; blocks of sqrt(n) runs were too
+// short to hold the slow stretches seen here). Below kFewestRunsInBlocks each
+// run is a block of its own, and the interval covers the noise from run to
+// run only.
+constexpr int kFewestRunsInBlocks = 9;
+constexpr double kBlockLengthPower = 0.6;
+int RunsPerBlock(int runs);
+
+// How the logarithm of a ratio varied at the two levels, from a one-way
+// analysis of variance of the runs grouped into blocks.
+struct VarianceComponents {
+    int blocks = 0;
+    int runsPerBlock = 0;       // the last block also takes the runs left over
+    double runToRun = 0;        // standard deviation of a run about its block's mean
+    double blockToBlock = 0;    // standard deviation of the blocks' own levels, beyond what their runs explain
+    double varianceRatio = 0;   // between blocks over within them: about 1 when the machine held still
+    double pValue = 1;          // of a ratio that large among blocks that do not differ
+};
+
+// The components of logs, in run order, grouped by runsPerBlock; none for
+// fewer than two blocks or no run-to-run spread to compare with.
+std::optional<VarianceComponents> ComponentsOf(const std::vector<double>& logs, int runsPerBlock);
+
+// The 95 % t-interval of the mean of logs (in run order), taken back to
+// ratios, at the level that carries the variance: the standard error from
+// the means of blocks of runsPerBlock consecutive runs, or from the runs
+// themselves, whichever is larger, each with its own degrees of freedom.
+// With 1, the interval of independent runs. It needs two blocks.
+std::pair<double, double> LogInterval(const std::vector<double>& logs, int runsPerBlock);
+
 struct RatioSummary {
     int comparableRuns = 0;  // runs in which the baseline displayed at least one frame
     // The ratio contender/baseline as a whole percentage (see the two
@@ -68,16 +106,20 @@ struct RatioSummary {
     // wider side, as a fraction of that figure (0.05: within 5 %); given
     // with the interval of rates.
     std::optional<double> halfWidth;
+    // How the runs varied within and between blocks, where there were blocks.
+    std::optional<VarianceComponents> components;
     Verdict verdict = Verdict::kNotComparable;
 };
 
-// counts holds (baseline frames, contender frames) for each run. The
-// interval is a Student t-interval on the logarithms of the per-run ratios,
-// taken back to ratios: it needs two comparable runs, and none of them with
-// 0 contender frames.
+// counts holds (baseline frames, contender frames) for each run, in run
+// order. The interval is a Student t-interval on the logarithms of the
+// per-run ratios, over blocks of consecutive runs (above), taken back to
+// ratios: it needs two comparable runs, and none of them with 0 contender
+// frames.
 RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts);
 
-// rates holds (baseline, contender) frames per second for each run. The
+// rates holds (baseline, contender) frames per second for each run, in run
+// order. The
 // figure is the geometric mean of the per-run ratios, rounded to a whole
 // percentage, and the interval the same Student t-interval about it, so the
 // figure always lies within its interval. As with counts, a run whose

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iomanip>
 #include <sstream>
 
 std::optional<std::string> BuildWarning(bool optimised, bool sanitised, const std::string& buildType)
@@ -75,4 +76,32 @@ std::optional<std::string> PacedFramesWarning(const TrialStep& step, const std::
          << " Hz refresh: vertical sync seems to cap this side, and its figures say more about the display than "
             "the library";
     return text.str();
+}
+
+std::optional<std::string> MachineDriftWarning(const MeasurementSummary& measurement)
+{
+    std::vector<std::string> tests;
+    double largest = 0;
+    for (const TestSummary& test : measurement.tests) {
+        bool drifted = false;
+        for (const Comparison& comparison : test.comparisons) {
+            const std::optional<VarianceComponents>& c = comparison.ratio.components;
+            if (!c || c->pValue >= kDriftSignificance)
+                continue;
+            drifted = true;
+            largest = std::max(largest, c->varianceRatio);
+        }
+        if (drifted)
+            tests.push_back(TestAt(test.test).name);
+    }
+    if (tests.empty())
+        return std::nullopt;
+    std::string names = tests.front();
+    for (size_t i = 1; i < tests.size(); ++i)
+        names += (i + 1 == tests.size() ? " and " : ", ") + tests[i];
+    std::ostringstream ratio;
+    ratio << std::setprecision(2) << largest;
+    return "warning: the machine's speed changed during the measurement: in " + names +
+           ", blocks of consecutive runs differed up to " + ratio.str() + " times more than their runs explain (p < " +
+           std::to_string(kDriftSignificance).substr(0, 4) + "); their intervals are drawn from the blocks, and another measurement may find the machine in another state";
 }

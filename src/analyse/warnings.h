@@ -3,6 +3,7 @@
 // Conditions that make the figures say less than they seem to, each as a
 // rule on plain values and a one-line warning.
 
+#include "analyse/analysis.h"
 #include "measure/environment.h"
 #include "measure/schedule.h"
 
@@ -30,3 +31,13 @@ std::optional<int> PacedRefreshRate(const std::vector<double>& frameMs);
 // (PacedRefreshRate): "warning: SFML's frames in sprites, run 2, came at the
 // pace of a 60 Hz refresh: ..."; nullopt when they did not.
 std::optional<std::string> PacedFramesWarning(const TrialStep& step, const std::vector<double>& frameMs);
+
+// A measurement whose machine changed speed under it: in some test, blocks
+// of consecutive runs differ more than their runs explain (p below
+// kDriftSignificance on a ratio of rates). "warning: the machine's speed
+// changed during the measurement: in sprites and static-text, blocks of
+// consecutive runs differed up to 4.1 times more than their runs explain
+// (p < 0.01); their intervals are drawn from the blocks, and another
+// measurement may find the machine in another state"; nullopt otherwise.
+constexpr double kDriftSignificance = 0.01;
+std::optional<std::string> MachineDriftWarning(const MeasurementSummary& measurement);

@@ -40,13 +40,16 @@ ordered_json FrameTimesJson(const FrameTimeSummary& s)
 
 ordered_json MachineJson(const TrialMachine& machine)
 {
-    ordered_json probes = ordered_json::array();
-    for (double ms : machine.probeMs)
-        probes.push_back(ToMicroseconds(ms));
+    ordered_json compute = ordered_json::array(), memory = ordered_json::array();
+    for (const CpuProbe& probe : machine.probes) {
+        compute.push_back(ToMicroseconds(probe.computeMs));
+        memory.push_back(ToMicroseconds(probe.memoryMs));
+    }
     ordered_json json = {{"start_seconds", SecondsToTheMicrosecond(machine.startSeconds)},
                          {"cpu_seconds", SecondsToTheMicrosecond(machine.cpuSeconds)},
                          {"x_server_cpu_seconds", nullptr},
-                         {"cpu_probe_ms", std::move(probes)}};
+                         {"compute_probe_ms", std::move(compute)},
+                         {"memory_probe_ms", std::move(memory)}};
     if (machine.xServerCpuSeconds)
         json["x_server_cpu_seconds"] = SecondsToTheMicrosecond(*machine.xServerCpuSeconds);
     return json;
@@ -86,6 +89,13 @@ ordered_json RatioJson(const RatioSummary& summary)
         ratio["interval"] = {{"confidence", 0.95}, {"low", summary.interval->first}, {"high", summary.interval->second}};
     if (summary.halfWidth)
         ratio["half_width"] = *summary.halfWidth;
+    if (const std::optional<VarianceComponents>& c = summary.components)
+        ratio["variation"] = {{"blocks", c->blocks},
+                              {"runs_per_block", c->runsPerBlock},
+                              {"run_to_run_log_sd", c->runToRun},
+                              {"block_to_block_log_sd", c->blockToBlock},
+                              {"variance_ratio", c->varianceRatio},
+                              {"p_value", c->pValue}};
     return ratio;
 }
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 double ProcessCpuSeconds()
 {
@@ -51,11 +53,17 @@ std::optional<double> CpuSecondsOf(pid_t pid)
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 // About a third of a millisecond on a current CPU: long enough to time,
 // short enough to repeat on every CPU before every trial.
-double ProbeOnce()
+double ComputeProbeOnce()
 {
-    using Clock = std::chrono::steady_clock;
     volatile std::uint64_t result = 0;
     std::uint64_t x = 88172645463325252ULL;
     const Clock::time_point start = Clock::now();
@@ -66,14 +74,34 @@ double ProbeOnce()
     }
     result = x;
     (void)result;
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return MillisecondsSince(start);
+}
+
+// A copy of 8 MiB: more than a core's own caches hold, so that it runs at
+// the pace of the cache and memory the CPU shares with its neighbours, as a
+// software blit of a whole window does.
+double MemoryProbeOnce()
+{
+    constexpr size_t kBytes = 8 << 20;
+    static std::vector<unsigned char> from(kBytes, 1), to(kBytes, 2);
+    const Clock::time_point start = Clock::now();
+    std::memcpy(to.data(), from.data(), kBytes);
+    return MillisecondsSince(start);
+}
+
+double BestOfThree(double (*probe)())
+{
+    double best = probe();
+    for (int attempt = 1; attempt < 3; ++attempt)
+        best = std::min(best, probe());
+    return best;
 }
 
 }  // namespace
 
-std::vector<double> ProbeCpuSpeeds(const cpu_set_t& cpus)
+std::vector<CpuProbe> ProbeCpuSpeeds(const cpu_set_t& cpus)
 {
-    std::vector<double> speeds;
+    std::vector<CpuProbe> speeds;
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
         if (!CPU_ISSET(cpu, &cpus))
             continue;
@@ -82,10 +110,7 @@ std::vector<double> ProbeCpuSpeeds(const cpu_set_t& cpus)
         CPU_SET(cpu, &one);
         if (sched_setaffinity(0, sizeof one, &one) != 0)
             continue;
-        double best = ProbeOnce();
-        for (int attempt = 1; attempt < 3; ++attempt)
-            best = std::min(best, ProbeOnce());
-        speeds.push_back(best);
+        speeds.push_back({BestOfThree(ComputeProbeOnce), BestOfThree(MemoryProbeOnce)});
     }
     return speeds;
 }

@@ -7,6 +7,8 @@
 // whose CPU time grows with them, or whose CPU ran the probe slowly, met a
 // slower machine.
 
+#include "measure/trials.h"
+
 #include <sched.h>
 #include <sys/types.h>
 
@@ -23,8 +25,9 @@ double ProcessCpuSeconds();
 std::optional<double> CpuSecondsFromStat(const std::string& statText, long ticksPerSecond);
 std::optional<double> CpuSecondsOf(pid_t pid);
 
-// The time of a fixed chain of dependent integer operations, the best of a
-// few tries, in milliseconds, on each CPU of the set, in the order of their
-// numbers. The calling thread is moved to each in turn; the caller places it
-// again afterwards.
-std::vector<double> ProbeCpuSpeeds(const cpu_set_t& cpus);
+// On each CPU of the set, in the order of their numbers, the best of a few
+// tries of two fixed pieces of work: a chain of dependent integer operations
+// (the core's own speed) and a copy larger than its caches (the speed of the
+// cache and memory it shares). The calling thread is moved to each CPU in
+// turn; the caller places it again afterwards.
+std::vector<CpuProbe> ProbeCpuSpeeds(const cpu_set_t& cpus);

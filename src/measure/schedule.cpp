@@ -45,7 +45,7 @@ Measurement RunSchedule(const Options& options, const Placement& placement, cons
         trial.frameTimes = &times;
         // The plain benchmark runs nothing between its trials.
         if (!options.plain)
-            result.machine.probeMs = ProbeCpuSpeeds(StartingCpus());
+            result.machine.probes = ProbeCpuSpeeds(StartingCpus());
         PlaceTrialThread(placement, SideAt(side).besideXServer);
         const double cpuBefore = ProcessCpuSeconds();
         const std::optional<double> xServerBefore =

@@ -8,13 +8,19 @@
 #include <optional>
 #include <vector>
 
+// One CPU's probe times, in milliseconds (see measure/machine_state.h).
+struct CpuProbe {
+    double computeMs = 0;
+    double memoryMs = 0;
+};
+
 // The machine around a trial, in the measurement modes (see
 // measure/machine_state.h).
 struct TrialMachine {
     double startSeconds = 0;  // from the schedule's start to the trial's
     double cpuSeconds = 0;    // the program's (every thread, and the runners it waited for) in the trial
     std::optional<double> xServerCpuSeconds;  // the X server's in the trial, where it can be read
-    std::vector<double> probeMs;  // each starting CPU's probe time just before the trial
+    std::vector<CpuProbe> probes;  // each starting CPU's, just before the trial
 };
 
 struct TrialResult {

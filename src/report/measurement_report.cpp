@@ -57,6 +57,19 @@ std::string SteadyLine(const Comparison& comparison)
     return "    after start-up: " + RatioWithInterval(comparison, comparison.steadyRatio);
 }
 
+// How the comparison's runs varied at the two levels its interval rests on.
+std::optional<std::string> VariationLine(const Comparison& comparison)
+{
+    const std::optional<VarianceComponents>& c = comparison.ratio.components;
+    if (!c)
+        return std::nullopt;
+    return std::string("    variation of ") + SideName(comparison.side) + "/" + SideName(comparison.baseline) + ": " +
+           SpreadText(c->runToRun) + " run to run, " + SpreadText(c->blockToBlock) + " block to block (" +
+           std::to_string(comparison.ratio.comparableRuns) + " runs in " + std::to_string(c->blocks) +
+           " blocks; between blocks " + FormatRatio(c->varianceRatio) + " times the runs' variance, p " +
+           FormatProbability(c->pValue) + ")";
+}
+
 std::string GoalText(const PrecisionGoal& goal)
 {
     return "goal +-" + FormatGoalPercent(goal.percent) + "%";
@@ -134,6 +147,10 @@ void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measure
             out << SteadyLine(comparison) << std::endl;
         if (measurement.precision)
             out << PrecisionLine(*measurement.precision, measurement.precision->tests[test]) << std::endl;
+        if (options.verbose)
+            for (const Comparison& comparison : summary.comparisons)
+                if (const std::optional<std::string> line = VariationLine(comparison))
+                    out << *line << std::endl;
         out << std::endl;
     }
 }

@@ -45,6 +45,27 @@ std::string HalfWidthText(double halfWidth)
     return text.str();
 }
 
+std::string SpreadText(double logStandardDeviation)
+{
+    return HalfWidthText(std::expm1(logStandardDeviation));
+}
+
+std::string FormatRatio(double ratio)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << ratio;
+    return text.str();
+}
+
+std::string FormatProbability(double p)
+{
+    if (p < 0.001)
+        return "< 0.001";
+    std::ostringstream text;
+    text << "= " << std::fixed << std::setprecision(3) << p;
+    return text.str();
+}
+
 std::string PaddedSideName(Side side)
 {
     size_t width = 0;

@@ -35,5 +35,14 @@ std::string FormatGoalPercent(double percent);
 // "+-4.2%": a half-width, a fraction of its figure, as a percentage.
 std::string HalfWidthText(double halfWidth);
 
+// "+-12.3%": a standard deviation of logarithms as the factor it stands for.
+std::string SpreadText(double logStandardDeviation);
+
+// "3.2": a ratio of variances, to one decimal.
+std::string FormatRatio(double ratio);
+
+// "= 0.004", "< 0.001": a p-value, as it follows "p ".
+std::string FormatProbability(double p);
+
 // "about 1873", "below 250", "above 256000"
 std::string CountAtRateText(const CountAtRate& count);
