@@ -66,6 +66,46 @@ TEST(Warnings, SoftwareRenderersBuildsAndPacedFrames)
         EXPECT_EQ(PacedRefreshRate(c.frames), c.hertz) << c.name;
 }
 
+// The machine changed speed under a test when its blocks of runs differ
+// more than chance allows (p below 0.01), on any of its comparisons.
+TEST(Warnings, AMachineThatChangedSpeedIsNamedWithTheTestsItTouched)
+{
+    const auto testWith = [](int test, std::vector<std::optional<double>> pValues) {
+        TestSummary summary;
+        summary.test = test;
+        for (const std::optional<double>& p : pValues) {
+            Comparison comparison;
+            if (p)
+                comparison.ratio.components = VarianceComponents{3, 5, 0.1, 0.1, 4.1, *p};
+            summary.comparisons.push_back(comparison);
+        }
+        return summary;
+    };
+    const struct {
+        const char* name;
+        std::vector<TestSummary> tests;
+        const char* named;  // nullptr: no warning
+    } cases[] = {
+        {"steady", {testWith(0, {0.2}), testWith(3, {0.011})}, nullptr},
+        {"too few runs for blocks", {testWith(0, {std::nullopt})}, nullptr},
+        {"one test", {testWith(0, {0.2}), testWith(3, {0.009})}, "in static-text, "},
+        {"the third side's comparison", {testWith(1, {0.5, 0.001})}, "in alpha-sprites, "},
+        {"three tests", {testWith(0, {0.001}), testWith(2, {0.004}), testWith(4, {0.0})},
+         "in sprites, rotating-sprites and dynamic-text, "},
+    };
+    for (const auto& c : cases) {
+        MeasurementSummary measurement;
+        measurement.tests = c.tests;
+        const std::optional<std::string> warning = MachineDriftWarning(measurement);
+        ASSERT_EQ(warning.has_value(), c.named != nullptr) << c.name;
+        if (warning) {
+            EXPECT_EQ(warning->rfind("warning: the machine's speed changed during the measurement: ", 0), 0u) << *warning;
+            EXPECT_NE(warning->find(c.named), std::string::npos) << *warning;
+            EXPECT_NE(warning->find("up to 4.1 times"), std::string::npos) << *warning;
+        }
+    }
+}
+
 TEST(Exports, FieldsAreQuotedAndEscapedWhereTheyMustBe)
 {
     const struct {
@@ -243,6 +283,40 @@ TEST(Renderers, EveryOutputOfOneMeasurementShowsTheSameFigures)
 
 // Measured to a goal: the report, the JSON and the Markdown show each
 // test's precision and state, and the stop, alike.
+// Nine runs and more are grouped into blocks: the verbose report and the
+// JSON show the same variation at both levels, and the report without
+// --verbose none.
+TEST(Renderers, TheVariationOverBlocksShowsInTheVerboseReportAndTheJson)
+{
+    Measurement measurement;
+    measurement.sides = DefaultSides();
+    TestRuns runs{0, {}};
+    for (int run = 1; run <= 10; ++run)
+        runs.runs.push_back(RunOf(run, 100, run <= 5 ? 60 : 75));
+    measurement.tests.push_back(runs);
+    const Analysis analysis = Analyse(measurement, nullptr);
+    const VarianceComponents c = *analysis.measurement.tests[0].comparisons[0].ratio.components;
+    Options options;
+    options.runs = 10;
+    options.tests = {0};
+    EXPECT_FALSE(Contains(RenderAll(analysis, options).report, "variation"));
+    options.verbose = true;
+    const auto [report, json, csv, markdown] = RenderAll(analysis, options);
+    const nlohmann::json& variation = json["tests"][0]["summary"]["ratio"]["variation"];
+    EXPECT_EQ(variation["blocks"], 3);
+    EXPECT_EQ(variation["runs_per_block"], 3);
+    EXPECT_DOUBLE_EQ(variation["run_to_run_log_sd"].get<double>(), c.runToRun);
+    EXPECT_DOUBLE_EQ(variation["block_to_block_log_sd"].get<double>(), c.blockToBlock);
+    EXPECT_DOUBLE_EQ(variation["p_value"].get<double>(), c.pValue);
+    EXPECT_TRUE(Contains(report, "    variation of SFML/SDL: " + SpreadText(c.runToRun) + " run to run, " +
+                                     SpreadText(c.blockToBlock) + " block to block (10 runs in 3 blocks; between blocks " +
+                                     FormatRatio(c.varianceRatio) + " times the runs' variance, p " +
+                                     FormatProbability(c.pValue) + ")\n"))
+        << report;
+    EXPECT_GT(c.blockToBlock, c.runToRun) << "the contender's rate stepped up half-way";
+    EXPECT_LT(c.pValue, 0.01);
+}
+
 TEST(Renderers, EveryOutputOfAMeasurementToAGoalShowsTheSamePrecision)
 {
     Measurement measurement;
@@ -382,7 +456,18 @@ TEST(Exports, JsonCsvAndMarkdownHoldEveryRunOfTheReport)
                 for (const char* statistic : {"median", "p90", "p99", "max", "first"})
                     EXPECT_GT(runJson[side]["frame_ms"][statistic], 0.0) << statistic;
                 EXPECT_GE(runJson[side]["seconds"], 0.29);
+                const nlohmann::json& machine = runJson[side]["machine"];
+                EXPECT_GT(machine["cpu_seconds"], 0.0);
+                EXPECT_TRUE(machine["x_server_cpu_seconds"].is_number() || machine["x_server_cpu_seconds"].is_null());
+                ASSERT_FALSE(machine["compute_probe_ms"].empty());
+                EXPECT_EQ(machine["memory_probe_ms"].size(), machine["compute_probe_ms"].size());
+                for (const char* probe : {"compute_probe_ms", "memory_probe_ms"})
+                    for (const double ms : machine[probe])
+                        EXPECT_GT(ms, 0.0) << probe;
             }
+            const char* first = r == 0 ? "sdl" : "sfml";
+            const char* second = r == 0 ? "sfml" : "sdl";
+            EXPECT_LT(runJson[first]["machine"]["start_seconds"], runJson[second]["machine"]["start_seconds"]);
             sdlFrames.push_back(runJson["sdl"]["frames"]);
         }
         const nlohmann::json& summary = test["summary"];

@@ -1,10 +1,13 @@
 // Where the trials run: finding a local X server's CPU, and the SDL side's
 // trials placed on it while the SFML side's keep every CPU.
 
+#include "measure/machine_state.h"
 #include "measure/placement.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <fstream>
 
@@ -112,6 +115,44 @@ TEST(Placement, SdlTrialsRunOnThePinnedServersCpuAndSfmlTrialsOnEvery)
     // so the first looks after it may still see the SDL trial's CPU.
     EXPECT_EQ(duringSdl.count(std::to_string(last)), 1u) << "the SDL trial never ran on the server's CPU";
     EXPECT_EQ(duringSfml.count(every), 1u) << "the SFML trial did not get every CPU back";
+}
+
+// The CPU time of another process, from its /proc/PID/stat line: the
+// fourteenth and fifteenth fields, counted after the name, which may hold
+// spaces and parentheses.
+TEST(MachineState, CpuSecondsAreReadFromTheStatLineAfterTheName)
+{
+    const struct {
+        const char* text;
+        std::optional<double> seconds;
+    } cases[] = {
+        {"6655 (Xvfb) S 6642 6642 6642 0 -1 4194560 5000 0 0 0 250 120 0 0 20 0 1 0", 3.7},
+        {"77 (a (b) c) R 1 1 1 0 -1 0 0 0 0 0 7 3 0 0", 0.1},
+        {"77 (short) R 1 1", std::nullopt},
+        {"no name here", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CpuSecondsFromStat(c.text, 100), c.seconds) << c.text;
+    EXPECT_TRUE(CpuSecondsOf(getpid()));
+    EXPECT_FALSE(CpuSecondsOf(-1));
+}
+
+// One probe per CPU of the set, each timing both kinds of work, and the
+// thread left on the CPUs it had: a trial that is not placed must not run
+// where the last probe did.
+TEST(MachineState, TheProbeTimesEachCpuOfTheSetAndLeavesTheThreadWhereItWas)
+{
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    const std::vector<CpuProbe> probes = ProbeCpuSpeeds(StartingCpus());
+    EXPECT_EQ(probes.size(), static_cast<size_t>(CPU_COUNT(&StartingCpus())));
+    for (const CpuProbe& probe : probes) {
+        EXPECT_GT(probe.computeMs, 0);
+        EXPECT_GT(probe.memoryMs, 0);
+    }
+    cpu_set_t after;
+    ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+    EXPECT_TRUE(CPU_EQUAL(&before, &after));
 }
 
 }  // namespace

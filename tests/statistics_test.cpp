@@ -272,7 +272,7 @@ TEST(Statistics, TheIntervalCarriesTheMachinesSlowStretches)
                 rates.emplace_back(30 * baseline, 30 * trueRatio * contender);
                 logs.push_back(std::log(rates.back().second / rates.back().first));
             }
-            const auto runsOnly = LogInterval(logs, 1);
+            const auto runsOnly = IntervalOfLogs(logs, 1).bounds;
             coveredByRuns += runsOnly.first <= trueRatio && trueRatio <= runsOnly.second;
             const RatioSummary s = SummariseRateRatios(rates);
             coveredByBlocks += s.interval->first <= trueRatio && trueRatio <= s.interval->second;
@@ -283,4 +283,53 @@ TEST(Statistics, TheIntervalCarriesTheMachinesSlowStretches)
         EXPECT_LT(byRuns, 0.85) << runs << " runs";
         EXPECT_GE(byBlocks, 0.9) << runs << " runs";
     }
+}
+
+// Worked by hand: nine runs in three blocks whose means are 0.2, 0.5 and
+// 0.8, each run 0.1 from its block's mean. Between blocks the mean square is
+// 0.27, within them 0.01; so 0.1 run to run, sqrt((0.27 - 0.01) / 3) block to
+// block, F = 27 on 2 and 6 degrees of freedom (p = 0.001), and the interval
+// the blocks' t-interval: 0.5 +- 4.3027 * sqrt(0.03). When the blocks agree
+// better than their runs (the same nine values, shuffled so that every block
+// averages 0.5), the runs' own interval stands: 0.5 +- 2.3060 * 0.11547.
+TEST(Statistics, BlocksOfRunsGiveTheVariationAtEachLevelAndTheWiderInterval)
+{
+    const std::vector<double> drifting = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
+    const std::optional<VarianceComponents> c = ComponentsOf(drifting, 3);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->blocks, 3);
+    EXPECT_NEAR(c->runToRun, 0.1, 1e-9);
+    EXPECT_NEAR(c->blockToBlock, std::sqrt(0.26 / 3), 1e-9);
+    EXPECT_NEAR(c->varianceRatio, 27, 1e-9);
+    EXPECT_NEAR(c->pValue, 0.001, 1e-6);
+    const auto overBlocks = IntervalOfLogs(drifting, 3).bounds;
+    EXPECT_NEAR(overBlocks.first, 0.782517, 1e-5);
+    EXPECT_NEAR(overBlocks.second, 3.473768, 1e-5);
+    EXPECT_EQ(IntervalOfLogs(drifting, 3).degreesOfFreedom, 2);
+    const auto runsOnly = IntervalOfLogs(drifting, 1).bounds;
+    EXPECT_GT(runsOnly.first, overBlocks.first);
+
+    const std::vector<double> steady = {0.1, 0.5, 0.9, 0.9, 0.5, 0.1, 0.5, 0.1, 0.9};
+    EXPECT_NEAR(ComponentsOf(steady, 3)->blockToBlock, 0, 1e-12);
+    const auto interval = IntervalOfLogs(steady, 3).bounds;
+    EXPECT_NEAR(interval.first, 1.263298, 1e-5);
+    EXPECT_NEAR(interval.second, 2.151735, 1e-5);
+    EXPECT_EQ(IntervalOfLogs(steady, 3).degreesOfFreedom, 8);
+
+    // A run left over joins the last block, so a new run never moves a
+    // boundary: the first two blocks of ten runs are those of nine.
+    std::vector<double> ten = drifting;
+    ten.push_back(0.8);
+    EXPECT_NEAR(ComponentsOf(ten, 3)->runToRun, std::sqrt(0.06 / 7), 1e-9);
+    EXPECT_FALSE(ComponentsOf({0.1, 0.2, 0.3}, 3)) << "one block";
+    EXPECT_FALSE(ComponentsOf({0.1, 0.1, 0.3, 0.3}, 2)) << "no spread within the blocks";
+
+    const struct {
+        int runs, perBlock;
+    } lengths[] = {{2, 1}, {8, 1}, {9, 3}, {16, 5}, {30, 7}, {60, 11}, {100, 15}};
+    for (const auto& l : lengths)
+        EXPECT_EQ(RunsPerBlock(l.runs), l.perBlock) << l.runs << " runs";
+    EXPECT_TRUE(SummariseRateRatios(std::vector<std::pair<double, double>>(9, {10, 5})).interval);
+    EXPECT_FALSE(SummariseRateRatios({{10, 5}, {10, 6}, {10, 7}, {10, 5}, {10, 6}, {10, 7}, {10, 5}, {10, 6}}).components)
+        << "below nine runs every run is a block";
 }

@@ -1,8 +1,9 @@
-"""Tests of scripts/plot.py and scripts/compare.py on results files that the
+"""Tests of scripts/plot.py, compare.py and agreement.py on results files that the
 benchmark program writes in short runs. Run by CTest, which sets
 BENCH_PROGRAM, BENCH_INPUT_DIR and BENCH_SCRIPTS."""
 
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -164,6 +165,40 @@ class Scripts(unittest.TestCase):
                 self.assertIn("/usr/bin/python3", done.stderr)
                 self.assertNotIn("Traceback", done.stderr)
 
+    def test_agreement_weighs_each_files_figure_by_its_interval(self):
+        """Two files whose intervals lie apart by 0.5 on the log scale, each
+        0.2 wide on either side: read as 95% intervals, Cochran's Q is
+        0.25 / (2 * (0.2 / 1.96)^2) = 12.0 on each of the two rows; a file
+        and its copy agree exactly."""
+        with open(self.runs, encoding="utf-8") as file:
+            document = json.load(file)
+
+        def with_interval(name, centre):
+            for test in document["tests"]:
+                for comparison in test["summary"]["comparisons"]:
+                    comparison["ratio"]["interval"] = {"confidence": 0.95, "low": math.exp(centre - 0.2),
+                                                       "high": math.exp(centre + 0.2), "degrees_of_freedom": 2}
+            path = os.path.join(self.dir, name)
+            with open(path, "w", encoding="utf-8") as file:
+                json.dump(document, file)
+            return path
+
+        low, high = with_interval("low.json", 0.0), with_interval("high.json", 0.5)
+        done = self.script("agreement.py", low, high)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        rows = [line for line in done.stdout.splitlines() if line.startswith(("sprites ", "static-text "))]
+        self.assertEqual(len(rows), 2, done.stdout)
+        for row in rows:
+            self.assertEqual(row.split()[-3:-1], ["12.0", "1"], row)
+        self.assertIn("Q summed over the rows: 24.0 on 2 degrees of freedom", done.stdout)
+        self.assertIn("the intervals promise more than separate measurements hold", done.stdout)
+
+        done = self.script("agreement.py", low, with_interval("copy.json", 0.0), "--markdown")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("| sprites | SFML/SDL | ", done.stdout)
+        self.assertIn("Q summed over the rows: 0.0 on 2 degrees of freedom", done.stdout)
+        self.assertIn("they agree as their intervals say", done.stdout)
+
     def test_bad_input_is_one_line_and_status_two(self):
         def write(name, content):
             path = os.path.join(self.dir, name)
@@ -185,6 +220,9 @@ class Scripts(unittest.TestCase):
             ("compare.py", write("cut2.json", json.dumps(cut)), self.runs),
             ("compare.py", self.sweep, self.runs),
             ("compare.py", self.runs),
+            ("agreement.py", self.runs),
+            ("agreement.py", self.runs, "missing.json"),
+            ("agreement.py", self.sweep, self.runs),
         ]
         for case in cases:
             with self.subTest(case=case):

@@ -228,7 +228,7 @@ StandardError StandardErrorOverBlocks(const std::vector<double>& logs, int runsP
 
 }  // namespace
 
-std::pair<double, double> LogInterval(const std::vector<double>& logs, int runsPerBlock)
+LogInterval IntervalOfLogs(const std::vector<double>& logs, int runsPerBlock)
 {
     StandardError error = StandardErrorOverBlocks(logs, 1);
     if (runsPerBlock > 1) {
@@ -241,18 +241,20 @@ std::pair<double, double> LogInterval(const std::vector<double>& logs, int runsP
     const double mean = MeanOf(logs);
     const boost::math::students_t t(error.degreesOfFreedom);
     const double halfWidth = boost::math::quantile(boost::math::complement(t, 0.025)) * error.value;
-    return {std::exp(mean - halfWidth), std::exp(mean + halfWidth)};
+    return {{std::exp(mean - halfWidth), std::exp(mean + halfWidth)}, error.degreesOfFreedom};
 }
 
 namespace {
 
-// The interval and the components at the blocks that n runs make.
-std::pair<double, double> IntervalOfRuns(const std::vector<double>& logs, std::optional<VarianceComponents>& components)
+// The summary's interval and components, at the blocks that its runs make.
+void SetIntervalOfRuns(RatioSummary& summary, const std::vector<double>& logs)
 {
     const int runsPerBlock = RunsPerBlock(static_cast<int>(logs.size()));
     if (runsPerBlock > 1)
-        components = ComponentsOf(logs, runsPerBlock);
-    return LogInterval(logs, runsPerBlock);
+        summary.components = ComponentsOf(logs, runsPerBlock);
+    const LogInterval interval = IntervalOfLogs(logs, runsPerBlock);
+    summary.interval = interval.bounds;
+    summary.degreesOfFreedom = interval.degreesOfFreedom;
 }
 
 }  // namespace
@@ -278,7 +280,7 @@ RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts)
     summary.verdict = Verdict::kNoInterval;
     if (ratios.size() < 2 || !everyRatioPositive)
         return summary;
-    summary.interval = IntervalOfRuns(logs, summary.components);
+    SetIntervalOfRuns(summary, logs);
     summary.verdict = VerdictOf(*summary.interval);
     return summary;
 }
@@ -301,7 +303,7 @@ RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& r
     summary.verdict = Verdict::kNoInterval;
     if (logs.size() < 2 || static_cast<int>(logs.size()) < summary.comparableRuns)
         return summary;
-    summary.interval = IntervalOfRuns(logs, summary.components);
+    SetIntervalOfRuns(summary, logs);
     summary.halfWidth = RelativeHalfWidth(geometricMean, *summary.interval);
     summary.verdict = VerdictOf(*summary.interval);
     return summary;

@@ -93,7 +93,11 @@ std::optional<VarianceComponents> ComponentsOf(const std::vector<double>& logs, 
 // the means of blocks of runsPerBlock consecutive runs, or from the runs
 // themselves, whichever is larger, each with its own degrees of freedom.
 // With 1, the interval of independent runs. It needs two blocks.
-std::pair<double, double> LogInterval(const std::vector<double>& logs, int runsPerBlock);
+struct LogInterval {
+    std::pair<double, double> bounds;
+    double degreesOfFreedom = 0;  // of the standard error it rests on
+};
+LogInterval IntervalOfLogs(const std::vector<double>& logs, int runsPerBlock);
 
 struct RatioSummary {
     int comparableRuns = 0;  // runs in which the baseline displayed at least one frame
@@ -102,6 +106,7 @@ struct RatioSummary {
     std::optional<long long> percent;
     // The 95 % confidence interval of the ratio, as fractions (1.0 = equal).
     std::optional<std::pair<double, double>> interval;
+    double degreesOfFreedom = 0;  // of the interval's standard error
     // How far the interval reaches from the figure it surrounds, on its
     // wider side, as a fraction of that figure (0.05: within 5 %); given
     // with the interval of rates.

@@ -86,7 +86,10 @@ ordered_json RatioJson(const RatioSummary& summary)
     if (summary.percent)
         ratio["percent"] = *summary.percent;
     if (summary.interval)
-        ratio["interval"] = {{"confidence", 0.95}, {"low", summary.interval->first}, {"high", summary.interval->second}};
+        ratio["interval"] = {{"confidence", 0.95},
+                             {"low", summary.interval->first},
+                             {"high", summary.interval->second},
+                             {"degrees_of_freedom", summary.degreesOfFreedom}};
     if (summary.halfWidth)
         ratio["half_width"] = *summary.halfWidth;
     if (const std::optional<VarianceComponents>& c = summary.components)

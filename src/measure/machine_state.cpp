@@ -101,6 +101,9 @@ double BestOfThree(double (*probe)())
 
 std::vector<CpuProbe> ProbeCpuSpeeds(const cpu_set_t& cpus)
 {
+    cpu_set_t entered;
+    if (sched_getaffinity(0, sizeof entered, &entered) != 0)
+        return {};
     std::vector<CpuProbe> speeds;
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
         if (!CPU_ISSET(cpu, &cpus))
@@ -112,5 +115,6 @@ std::vector<CpuProbe> ProbeCpuSpeeds(const cpu_set_t& cpus)
             continue;
         speeds.push_back({BestOfThree(ComputeProbeOnce), BestOfThree(MemoryProbeOnce)});
     }
+    sched_setaffinity(0, sizeof entered, &entered);
     return speeds;
 }

@@ -29,5 +29,5 @@ std::optional<double> CpuSecondsOf(pid_t pid);
 // tries of two fixed pieces of work: a chain of dependent integer operations
 // (the core's own speed) and a copy larger than its caches (the speed of the
 // cache and memory it shares). The calling thread is moved to each CPU in
-// turn; the caller places it again afterwards.
+// turn, and back to the CPUs it had.
 std::vector<CpuProbe> ProbeCpuSpeeds(const cpu_set_t& cpus);

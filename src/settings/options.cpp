@@ -29,7 +29,10 @@ const char* const kFooter =
     "times; the ratio of the sides' frame rates (the geometric mean of the per-run ratios) with its\n"
     "95% confidence interval; a verdict; each side's start-up time (its first frames, up to the\n"
     "first within 25% of the steady pace); and the ratio of the rates after start-up, with its own\n"
-    "interval.\n"
+    "interval. From 9 runs on the runs are also taken in blocks of consecutive runs (n^0.6 runs\n"
+    "each), and where the blocks' means spread more than their runs, the interval is drawn from the\n"
+    "blocks: runs that follow each other share the machine's state of the moment. --verbose adds the\n"
+    "variation at both levels, and a warning names the tests whose blocks differed beyond chance.\n"
     "\n"
     "--precision P runs each test until the 95% interval of each of its ratios lies within P% of its\n"
     "figure on both sides: after each run the tests not yet known run again, the others stop. A test\n"
@@ -53,7 +56,8 @@ const char* const kFooter =
     "the report. Every path is checked before the first test; each file is written at the end\n"
     "under a temporary name beside it, then renamed into place. With any option the program also\n"
     "warns on the error stream where the figures say less than they seem to: a build without\n"
-    "optimisation, a software OpenGL renderer, frames paced by a display's refresh.\n"
+    "optimisation, a software OpenGL renderer, frames paced by a display's refresh, a machine whose\n"
+    "speed changed during the measurement.\n"
     "\n"
     "Ctrl-C or SIGTERM ends the trial under way within one frame. With one run the program then\n"
     "stops; with more it reports the runs that completed. Exports are written either way, with\n"
@@ -236,7 +240,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->capture_default_str();
     app.add_flag("--no-wait", options.noWait, "Do not wait for Enter at the end (the prompt is still printed)");
     app.add_flag("-v,--verbose", options.verbose,
-                 "One line on the error stream per trial: run, test, side, frames, median frame time");
+                 "One line on the error stream per trial: run, test, side, frames, median frame time; with "
+                 "9 runs or more, each ratio's variation from run to run and from block to block in the report");
     app.add_option("--json", options.jsonPath,
                    "Write every run, every frame's time, the summary and the environment as JSON to FILE")
         ->type_name("FILE");
