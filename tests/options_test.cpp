@@ -195,6 +195,7 @@ TEST(Options, PrecisionRunsUpToACapWithShorterTrials)
     EXPECT_EQ(p.options.seconds, 0.5);
     EXPECT_TRUE(IsMeasurementMode(p.options));
     const Parsed given = Parse({"-p", "5", "--runs", "10", "--seconds", "5"});
+    EXPECT_FALSE(given.status) << "10 runs are the fewest a test stops after, and allowed: " << given.err;
     EXPECT_EQ(given.options.runs, 10);
     EXPECT_EQ(given.options.seconds, 5);
     EXPECT_FALSE(Parse({"--runs", "3"}).options.precision);
@@ -207,7 +208,7 @@ TEST(Options, DurationsTakeUnitsOrBareSeconds)
         std::optional<double> seconds;
     } cases[] = {
         {"90s", 90},  {"5m", 300},     {"5min", 300},       {"1h", 3600},       {"1m30s", 90},
-        {"120", 120}, {"2.5m", 150},   {".5h", 1800},       {"1h1m1s", 3661},   {"", std::nullopt},
+        {"120", 120}, {"2.5", 2.5},    {"2.5m", 150},   {".5h", 1800},       {"1h1m1s", 3661},   {"", std::nullopt},
         {"0", std::nullopt},  {"0s", std::nullopt}, {"5 m", std::nullopt}, {"m", std::nullopt},
         {"5ms", std::nullopt}, {"-5s", std::nullopt}, {"5m30", std::nullopt}, {"s5", std::nullopt},
     };

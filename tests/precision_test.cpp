@@ -128,6 +128,11 @@ TEST(Precision, OnlyTheTestsShortOfTheGoalRunAgainUntilTheTimeCap)
     }
     measurement.tests[1] = RunsAtRates(Repeated(10, {100, 80}));
     EXPECT_EQ(CheckBeforeNextRun(Goal(10), measurement).nextRun, std::vector<bool>({false, false})) << "both known";
+    // A test whose ratio can never have an interval runs no more than the
+    // fewest runs, not on to the cap, while the other goes on.
+    measurement.tests[0] = RunsAtRates(Repeated(10, {0, 50}));
+    measurement.tests[1] = RunsAtRates(Swinging(10));
+    EXPECT_EQ(CheckBeforeNextRun(Goal(10), measurement).nextRun, std::vector<bool>({false, true})) << "unreachable";
 }
 
 TEST(Precision, TheStopReasonIsWhatHeldTheLastTestBack)

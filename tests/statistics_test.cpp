@@ -178,7 +178,10 @@ TEST(Statistics, RatiosGiveTheTruncatedMedianAnIntervalAndAVerdict)
 }
 
 // Ratios 1.1, 1.2 and 1.3: the t-interval of their logarithms with 2
-// degrees of freedom (t = 4.3027), worked out by hand.
+// degrees of freedom (t = 4.3027), worked out by hand. Of rates, the figure
+// is their geometric mean, 1.197216, and the half-width the interval's reach
+// on its wider side, above it: 1.473369 / 1.197216 - 1 = 0.230662 (below it
+// reaches only 1 - 0.972822 / 1.197216 = 0.187430).
 TEST(Statistics, IntervalIsTheTIntervalOfTheLogRatios)
 {
     const RatioSummary s = SummariseRatios({{100, 110}, {100, 120}, {100, 130}});
@@ -186,6 +189,9 @@ TEST(Statistics, IntervalIsTheTIntervalOfTheLogRatios)
     EXPECT_NEAR(s.interval->first, 0.972822, 1e-5);
     EXPECT_NEAR(s.interval->second, 1.473369, 1e-5);
     EXPECT_EQ(s.verdict, Verdict::kWithinNoise);
+    const RatioSummary rates = SummariseRateRatios({{100, 110}, {100, 120}, {100, 130}});
+    ASSERT_TRUE(rates.halfWidth);
+    EXPECT_NEAR(*rates.halfWidth, 0.230662, 1e-5);
 }
 
 // Runs whose rates carry noise around a known true ratio: the 95 % interval
