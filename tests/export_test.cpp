@@ -317,6 +317,74 @@ TEST(Renderers, TheVariationOverBlocksShowsInTheVerboseReportAndTheJson)
     EXPECT_LT(c.pValue, 0.01);
 }
 
+// Three sides whose trials are built so that each figure can only come from
+// the right source: SFML shows as many frames as SDL but over twice the
+// time, its first frame a whole second of start-up; SDL2 draws as SDL does.
+// So the ratio of rates is 50% where the ratio of counts would be 100%, and
+// after start-up it is 100% where the whole trial's rates would give 50%.
+// Every output names every side.
+TEST(Renderers, RatesStartUpAndEverySideOfAThreeSideMeasurement)
+{
+    const auto trial = [](double startupMs, double factor) {
+        TrialResult result;
+        result.frames = 100;
+        result.frameMs.assign(100, 10 * factor);
+        result.frameMs.front() = startupMs > 0 ? startupMs : 10 * factor;
+        for (const double ms : result.frameMs)
+            result.seconds += ms / 1000;
+        return result;
+    };
+    Measurement measurement;
+    measurement.sides = {Side::kSDL, Side::kSFML, Side::kSDL2};
+    TestRuns runs{0, {}};
+    const double factors[] = {1.0, 1.02, 0.98};
+    for (int run = 1; run <= 3; ++run) {
+        RunResult result;
+        result.run = run;
+        result.order = RunOrder(measurement.sides, run);
+        const double f = factors[run - 1];
+        result.trials = {trial(0, 1.0), trial(1000, f), trial(0, 1 / f)};
+        runs.runs.push_back(result);
+    }
+    measurement.tests.push_back(runs);
+    const Analysis analysis = Analyse(measurement, nullptr);
+    Options options;
+    options.runs = 3;
+    options.tests = {0};
+    options.sides = measurement.sides;
+    const auto [report, json, csv, markdown] = RenderAll(analysis, options);
+
+    EXPECT_TRUE(Contains(report, "--> SFML is 50% faster than SDL (95% confidence ")) << report;
+    EXPECT_TRUE(Contains(report, "    after start-up: SFML is 100% faster than SDL (95% confidence ")) << report;
+    EXPECT_TRUE(Contains(report, "--> SDL2 is 100% faster than SDL (95% confidence ")) << report;
+    EXPECT_TRUE(Contains(report, "    start-up: SDL 0.000 ms, SFML 1000 ms, SDL2 0.000 ms (median per trial)\n")) << report;
+
+    const nlohmann::json& comparisons = json["tests"][0]["summary"]["comparisons"];
+    ASSERT_EQ(comparisons.size(), 2u);
+    for (size_t c = 0; c < 2; ++c) {
+        const RatioSummary& ratio = analysis.measurement.tests[0].comparisons[c].ratio;
+        ASSERT_TRUE(ratio.halfWidth);
+        EXPECT_DOUBLE_EQ(comparisons[c]["ratio"]["half_width"].get<double>(), *ratio.halfWidth) << "a fraction";
+        EXPECT_LT(*ratio.halfWidth, 0.2);
+    }
+    EXPECT_EQ(comparisons[1]["side"], "SDL2");
+
+    ASSERT_EQ(csv.size(), 1u + 3 * 3);
+    std::multiset<std::string> sidesOfRows;
+    for (size_t row = 1; row < csv.size(); ++row) {
+        std::istringstream fields(csv[row]);
+        std::string test, run, side;
+        std::getline(fields, test, ',');
+        std::getline(fields, run, ',');
+        std::getline(fields, side, ',');
+        sidesOfRows.insert(side);
+    }
+    EXPECT_EQ(sidesOfRows, std::multiset<std::string>({"SDL", "SDL", "SDL", "SFML", "SFML", "SFML", "SDL2", "SDL2", "SDL2"}));
+    const std::string header = SplitLines(markdown).front();
+    for (const char* column : {"SDL frames", "SFML frames", "SDL2 frames", "SFML / SDL (95% CI)", "SDL2 / SDL (95% CI)"})
+        EXPECT_TRUE(Contains(header, column)) << column << " in " << header;
+}
+
 TEST(Renderers, EveryOutputOfAMeasurementToAGoalShowsTheSamePrecision)
 {
     Measurement measurement;
