@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <tuple>
 #include <map>
 #include <regex>
@@ -370,6 +372,39 @@ TEST(BadInput, AnSdl2TestThatCannotBeSetUpCountsOneFrame)
     ASSERT_EQ(trials.size(), 2u) << run.errors;
     EXPECT_EQ(trials[0].frames, 1);
     EXPECT_GT(trials[1].frames, 1);
+}
+
+// The runner is trusted only when it ends well: one that writes a count and
+// then fails, or one that is not there at all, is a test that could not be
+// set up, 1 frame, like any other side's.
+TEST(BadInput, AnSdl2RunnerThatFailsOrIsMissingCountsOneFrame)
+{
+    const struct {
+        const char* name;
+        const char* runner;  // the script put beside the program; nullptr: none
+    } cases[] = {
+        {"a runner that fails after its count", "#!/bin/sh\nprintf 'frames 50\\n1000000\\n'\nexit 3\n"},
+        {"no runner", nullptr},
+    };
+    for (const auto& c : cases) {
+        ScopedWorkDir dir(InputFilesWithout(""));
+        // A copy of the program finds its runner beside itself.
+        std::filesystem::copy_file(BENCH_PROGRAM, "sdl-sfml-bench");
+        if (c.runner) {
+            std::ofstream("sdl-sfml-sdl2") << c.runner;
+            std::filesystem::permissions("sdl-sfml-sdl2", std::filesystem::perms::owner_all);
+        }
+        ProgramCall call;
+        call.program = "./sdl-sfml-bench";
+        call.arguments = {"--sides", "sdl,sdl2", "--tests", "static-text", "--seconds", "0.2", "--no-wait", "--verbose"};
+        call.input = Input::Closed;
+        const ProgramRun run = RunProgram(call);
+        ASSERT_EQ(run.status, 0) << c.name << "\n" << run.errors;
+        const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
+        ASSERT_EQ(trials.size(), 2u) << c.name << "\n" << run.errors;
+        EXPECT_GT(trials[0].frames, 1) << c.name;
+        EXPECT_EQ(trials[1].frames, 1) << c.name;
+    }
 }
 
 TEST(Signals, MeasurementModeReportsTheCompleteRuns)
