@@ -18,6 +18,7 @@ INPUT_DIR = os.environ["BENCH_INPUT_DIR"]
 SCRIPTS = os.environ["BENCH_SCRIPTS"]
 SDL_COLOUR = (0x2F, 0x6D, 0xB5)
 SFML_COLOUR = (0xE0, 0x7B, 0x00)
+SDL2_COLOUR = (0x3A, 0x9A, 0x4A)
 
 
 def run(command, cwd):
@@ -43,6 +44,8 @@ class Scripts(unittest.TestCase):
 
         cls.runs = measure("runs.json", "--runs", "2", "--seconds", "0.3", "--tests", "sprites,static-text")
         cls.single = measure("single.json", "--seconds", "0.3", "--tests", "dynamic-text")
+        cls.three = measure("three.json", "--sides", "sdl,sfml,sdl2", "--runs", "2", "--seconds", "0.2", "--tests",
+                            "static-text")
         cls.sweep = measure("sweep.json", "--sweep", "--seconds", "0.2", "--tests", "sprites")
         # The same test with 16 times the sprites: clearly slower on both sides.
         cls.few = measure("few.json", "--runs", "4", "--seconds", "0.2", "--tests", "sprites", "--sprites", "250")
@@ -70,6 +73,18 @@ class Scripts(unittest.TestCase):
         for results, chart in ((self.runs, "runs.png"), (self.single, "single.png"), (self.sweep, "sweep.png")):
             with self.subTest(results=os.path.basename(results)):
                 self.check_chart(results, chart)
+
+    def test_a_third_side_is_drawn_in_its_own_colour_and_compared(self):
+        self.check_chart(self.three, "three.png")
+        image = matplotlib.image.imread(os.path.join(self.dir, "three.png"))
+        self.assertGreater(pixels_near(image, SDL2_COLOUR), 200, "no SDL2 colour")
+
+        done = self.script("compare.py", self.three, self.three)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        rows = [line.split() for line in done.stdout.splitlines()]
+        compared = {(row[0], row[1]) for row in rows if len(row) > 2}
+        for side in ("SDL", "SFML", "SDL2", "SFML/SDL", "SDL2/SDL"):
+            self.assertIn(("static-text", side), compared, done.stdout)
 
     def test_plot_writes_svg(self):
         done = self.script("plot.py", self.runs, "-o", "chart.svg")
