@@ -214,6 +214,28 @@ TEST(MeasurementMode, ThreeSidesTakeTurnsAndEachContenderIsComparedWithSdl)
 // Measured to a loose goal with short trials, and to one out of reach under
 // a time cap: the report's headline and precision lines, the JSON's stop
 // reason and half-widths, and the runs each test made agree.
+// --runs caps each test's runs of a measurement to a goal it cannot reach.
+TEST(MeasurementMode, PrecisionStopsEachTestAtTheRunCap)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    ProgramCall call;
+    call.arguments = {"--precision", "0.5", "--runs", "10", "--seconds", "0.1", "--tests", "static-text,dynamic-text",
+                      "--no-wait", "--json", "out.json"};
+    call.input = Input::Closed;
+    call.timeLimitSeconds = 60;
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(SplitLines(run.output).front().rfind("Precision goal +-0.5% (each test stops within +-0.45%): 0 of 2 tests met it in ", 0), 0u)
+        << run.output;
+    EXPECT_NE(run.output.find("the cap of 10 runs stopped the rest."), std::string::npos) << run.output;
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("out.json"));
+    EXPECT_EQ(json["precision"]["stop_reason"], "run-cap");
+    for (const nlohmann::json& test : json["tests"]) {
+        EXPECT_EQ(test["runs"].size(), 10u) << test["name"];
+        EXPECT_EQ(test["summary"]["precision"]["state"], "run-cap") << test["name"];
+    }
+}
+
 TEST(MeasurementMode, PrecisionRunsUntilTheGoalOrTheTimeCapAndSaysWhich)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
