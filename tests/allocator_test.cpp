@@ -7,49 +7,32 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <vector>
-
 namespace {
-
-// How far the heap's top moves when a frame's worth of small blocks (each
-// below the size the allocator maps on its own) is taken and freed again.
-std::intptr_t HeapShrinkAfterAFrame()
-{
-    std::vector<void*> blocks;
-    for (int i = 0; i < 256; ++i)
-        blocks.push_back(std::malloc(32 * 1024));
-    const auto grown = reinterpret_cast<std::intptr_t>(sbrk(0));
-    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
-        std::free(*it);
-    return grown - reinterpret_cast<std::intptr_t>(sbrk(0));
-}
 
 TEST(Allocator, FreedMemoryStaysWithTheProcessOnceKept)
 {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the sanitiser's allocator takes no settings";
 #endif
-    // As the system sets it, most of the 8 MB go back as soon as they are free.
-    EXPECT_GT(HeapShrinkAfterAFrame(), 1 << 20);
+    // As the system sets it, the 8 MB go back as soon as they are free.
+    EXPECT_FALSE(FreedMemoryStaysWithTheProcess());
     ASSERT_EQ(ApplyAllocatorPolicy(AllocatorPolicy::kKeepFreedMemory), AllocatorPolicy::kKeepFreedMemory);
-    EXPECT_EQ(HeapShrinkAfterAFrame(), 0);
+    EXPECT_TRUE(FreedMemoryStaysWithTheProcess());
     EXPECT_EQ(ApplyAllocatorPolicy(AllocatorPolicy::kSystem), AllocatorPolicy::kSystem);
 }
 
-// The policy in force is in the environment, and the option leaves the
-// allocator as it was.
+// The policy in force is in the environment, with what it does in the
+// program's own process (measured there, so a policy named but never
+// applied shows), and the option leaves the allocator as it was.
 TEST(Allocator, TheEnvironmentRecordsThePolicyInForce)
 {
     const struct {
         std::vector<std::string> arguments;
         const char* line;
+        const char* freed;
     } cases[] = {
-        {{"--env"}, "allocator: keep-freed-memory\n"},
-        {{"--env", "--system-allocator"}, "allocator: system\n"},
+        {{"--env"}, "allocator: keep-freed-memory\n", "freed_memory: kept\n"},
+        {{"--env", "--system-allocator"}, "allocator: system\n", "freed_memory: returned\n"},
     };
     for (const auto& c : cases) {
         ProgramCall call;
@@ -61,6 +44,7 @@ TEST(Allocator, TheEnvironmentRecordsThePolicyInForce)
         EXPECT_NE(run.output.find("allocator: system\n"), std::string::npos) << run.output;
 #else
         EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.freed), std::string::npos) << run.output;
 #endif
     }
 }

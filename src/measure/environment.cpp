@@ -78,6 +78,7 @@ Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placeme
 {
     Environment environment;
     environment.allocator = allocator;
+    environment.freedMemoryKept = FreedMemoryStaysWithTheProcess();
     environment.placement = placement;
     environment.sdlVersion = VersionText(SDL_Linked_Version());
     environment.sdlTtfVersion = VersionText(TTF_Linked_Version());

@@ -31,6 +31,7 @@ struct Environment {
     bool optimised = false;
     bool sanitised = false;
     AllocatorPolicy allocator = AllocatorPolicy::kSystem;  // in force for the trials
+    bool freedMemoryKept = false;  // as the policy behaves, measured in this process
     Placement placement;                                   // of the trials' threads
 };
 

@@ -22,5 +22,11 @@ constexpr long kKeptTopPad = 64L << 20;        // bytes taken beyond each reques
 // (a sanitiser's allocator does).
 AllocatorPolicy ApplyAllocatorPolicy(AllocatorPolicy policy);
 
+// Whether a frame's worth of small blocks (8 MiB in blocks the allocator
+// does not map on their own), taken and freed again, stays with the process:
+// what the policy in force does, measured rather than assumed. A sanitiser's
+// allocator, which does not grow the heap, keeps it too.
+bool FreedMemoryStaysWithTheProcess();
+
 // "keep-freed-memory" or "system", as --env and the JSON record it.
 const char* AllocatorPolicyName(AllocatorPolicy policy);

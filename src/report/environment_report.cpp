@@ -39,6 +39,7 @@ nlohmann::ordered_json EnvironmentJson(const Environment& e)
         fields["allocator_trim_threshold"] = kKeptTrimThreshold;
         fields["allocator_top_pad"] = kKeptTopPad;
     }
+    fields["freed_memory"] = e.freedMemoryKept ? "kept" : "returned";
     fields["placement"] = e.placement.description;
     addPresent("x_server_cpu", e.placement.xServerCpu);
     return fields;
