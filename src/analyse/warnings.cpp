@@ -99,9 +99,10 @@ std::optional<std::string> MachineDriftWarning(const MeasurementSummary& measure
     std::string names = tests.front();
     for (size_t i = 1; i < tests.size(); ++i)
         names += (i + 1 == tests.size() ? " and " : ", ") + tests[i];
-    std::ostringstream ratio;
-    ratio << std::setprecision(2) << largest;
-    return "warning: the machine's speed changed during the measurement: in " + names +
-           ", blocks of consecutive runs differed up to " + ratio.str() + " times more than their runs explain (p < " +
-           std::to_string(kDriftSignificance).substr(0, 4) + "); their intervals are drawn from the blocks, and another measurement may find the machine in another state";
+    std::ostringstream text;
+    text << "warning: the machine's speed changed during the measurement: in " << names
+         << ", blocks of consecutive runs differed up to " << std::setprecision(2) << largest
+         << " times more than their runs explain (p < " << kDriftSignificance
+         << "); their intervals are drawn from the blocks, and another measurement may find the machine in another state";
+    return text.str();
 }

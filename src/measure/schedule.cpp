@@ -47,16 +47,17 @@ Measurement RunSchedule(const Options& options, const Placement& placement, cons
         if (!options.plain)
             result.machine.probes = ProbeCpuSpeeds(StartingCpus());
         PlaceTrialThread(placement, SideAt(side).besideXServer);
+        const auto xServerCpuSeconds = [&placement]() {
+            return placement.xServer ? CpuSecondsOf(*placement.xServer) : std::nullopt;
+        };
         const double cpuBefore = ProcessCpuSeconds();
-        const std::optional<double> xServerBefore =
-            placement.xServer ? CpuSecondsOf(*placement.xServer) : std::nullopt;
+        const std::optional<double> xServerBefore = xServerCpuSeconds();
         const Clock::time_point trialStarted = Clock::now();
         result.machine.startSeconds = secondsSince(started);
         result.frames = FunctionOf(TestAt(step.test), side)(trial);
         result.wallSeconds = secondsSince(trialStarted);
         result.machine.cpuSeconds = ProcessCpuSeconds() - cpuBefore;
-        if (const std::optional<double> xServerAfter = placement.xServer ? CpuSecondsOf(*placement.xServer) : std::nullopt;
-            xServerBefore && xServerAfter)
+        if (const std::optional<double> xServerAfter = xServerCpuSeconds(); xServerBefore && xServerAfter)
             result.machine.xServerCpuSeconds = *xServerAfter - *xServerBefore;
         measurement.wallSeconds = secondsSince(started);
         if (StopRequested())
