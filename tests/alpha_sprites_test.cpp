@@ -1,4 +1,5 @@
-#include "bench/alpha_sprites.h"
+#include "sides/sdl/alpha_sprites.h"
+#include "sides/sfml/alpha_sprites.h"
 #include "sprite_checks.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "driver.h"
+#include "driver/driver.h"
 #include "report/plain_report.h"
 #include "support.h"
 #include "tables/tests.h"

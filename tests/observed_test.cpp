@@ -3,10 +3,14 @@
 // what that function adds to the shared frame, and its frame times show that
 // its loop ran for its budget, from a timer started before its first frame.
 
-#include "bench/alpha_sprites.h"
-#include "bench/dynamic_text.h"
-#include "bench/rotating_sprites.h"
-#include "bench/static_text.h"
+#include "sides/sdl/alpha_sprites.h"
+#include "sides/sdl/dynamic_text.h"
+#include "sides/sdl/rotating_sprites.h"
+#include "sides/sdl/static_text.h"
+#include "sides/sfml/alpha_sprites.h"
+#include "sides/sfml/dynamic_text.h"
+#include "sides/sfml/rotating_sprites.h"
+#include "sides/sfml/static_text.h"
 #include "sprite_checks.h"
 #include "text_checks.h"
 
@@ -34,12 +38,8 @@ Observed Observe(TestFunction test, int sprites = kSpriteCount, double seconds =
 {
     Observed observed;
     FrameObserver observer;
-    observer.frameDrawnSDL = [&](SDL_Surface* screen) {
-        observed.lastFrame = ReadFrame(screen);
-        ++observed.framesSeen;
-    };
-    observer.frameDrawnSFML = [&](sf::RenderWindow& window) {
-        observed.lastFrame = ReadFrame(window);
+    observer.frameDrawn = [&](const Picture& frame) {
+        observed.lastFrame = ToFrame(frame);
         ++observed.framesSeen;
     };
     Trial trial;

@@ -1,5 +1,6 @@
-#include "bench/frame.h"
 #include "settings/options.h"
+#include "sides/sdl/frame.h"
+#include "sides/sfml/frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-#include "bench/random.h"
-#include "bench/sprites.h"
+#include "sides/sdl/sprites.h"
+#include "sides/sfml/sprites.h"
+#include "sides/shared/random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "bench/rotating_sprites.h"
+#include "sides/sdl/rotating_sprites.h"
+#include "sides/sfml/rotating_sprites.h"
 #include "sprite_checks.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
-#include "bench/dynamic_text.h"
+#include "programs/snapshot.h"
+#include "sides/sdl/dynamic_text.h"
+#include "sides/sfml/dynamic_text.h"
 #include "sprite_checks.h"
-#include "snapshot.h"
 #include "tables/sides.h"
 
 #include <SDL_rotozoom.h>
@@ -14,8 +15,6 @@
 
 namespace {
 
-enum Workload { kSprites, kAlphaSprites, kRotatingSprites, kStaticText, kDynamicText };
-
 // A side set against SDL 1.2, and for SDL2 the renderer it is told to use
 // (null: its own choice, OpenGL here).
 struct Contender {
@@ -23,6 +22,12 @@ struct Contender {
     Side side;
     const char* renderDriver;
 };
+
+// How ctest and the test's messages name the parameter.
+void PrintTo(const Contender& contender, std::ostream* out)
+{
+    *out << contender.name;
+}
 
 // Each contender's frames of the fixed scene against SDL 1.2's.
 class SnapshotParity : public ::testing::TestWithParam<Contender> {

@@ -4,7 +4,8 @@
 // open SFML window with the five images loaded, and what to look for in the
 // frames they draw.
 
-#include "bench/sprites.h"
+#include "sides/sdl/sprites.h"
+#include "sides/sfml/sprites.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

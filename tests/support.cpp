@@ -1,6 +1,7 @@
 #include "support.h"
 
-#include "snapshot.h"
+#include "sides/sdl/frame.h"
+#include "sides/sfml/frame.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,17 +34,14 @@ int ChannelDistance(const Rgb& a, const Rgb& b)
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
-Frame ToFrame(const sf::Image& image)
+Frame ToFrame(const Picture& picture)
 {
     Frame frame;
-    frame.width = static_cast<int>(image.getSize().x);
-    frame.height = static_cast<int>(image.getSize().y);
+    frame.width = picture.width;
+    frame.height = picture.height;
     frame.pixels.reserve(static_cast<size_t>(frame.width) * frame.height);
-    for (int y = 0; y < frame.height; ++y)
-        for (int x = 0; x < frame.width; ++x) {
-            const sf::Color c = image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
-            frame.pixels.push_back({c.r, c.g, c.b});
-        }
+    for (size_t i = 0; i < picture.rgb.size(); i += 3)
+        frame.pixels.push_back({picture.rgb[i], picture.rgb[i + 1], picture.rgb[i + 2]});
     return frame;
 }
 

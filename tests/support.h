@@ -4,6 +4,8 @@
 // server which windows are open, and running in a directory of chosen input
 // files.
 
+#include "sides/shared/picture.h"
+
 #include <SDL.h>
 #include <SFML/Graphics.hpp>
 
@@ -35,7 +37,7 @@ struct Frame {
     Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-Frame ToFrame(const sf::Image& image);
+Frame ToFrame(const Picture& picture);
 Frame ReadFrame(SDL_Surface* surface);
 // The frame being built in the window, read before it is displayed.
 Frame ReadFrame(sf::RenderWindow& window);

@@ -1,6 +1,7 @@
 #include "text_checks.h"
 
-#include "bench/text_block.h"
+#include "sides/sdl/text_block.h"
+#include "sides/sfml/text_block.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
-#include "bench/dynamic_text.h"
-#include "bench/static_text.h"
+#include "sides/sdl/dynamic_text.h"
+#include "sides/sdl/static_text.h"
+#include "sides/sfml/dynamic_text.h"
+#include "sides/sfml/static_text.h"
 #include "support.h"
 #include "text_checks.h"
 

@@ -8,53 +8,11 @@
 // nothing of their own.
 
 #include "analyse/precision.h"
-#include "analyse/statistics.h"
 #include "analyse/sweep_figures.h"
-#include "measure/trials.h"
+#include "analyse/test_summary.h"
 
 #include <optional>
 #include <vector>
-
-struct TrialSummary {
-    int frames = 0;
-    double seconds = 0;
-    double framesPerSecond = 0;
-    FrameTimeSummary frameTimes;
-    SteadyPart steady;  // the start-up frames, and the rate after them
-    std::vector<double> frameMs;  // as measured, for the exports
-    double wallSeconds = 0;       // the whole trial, set-up and clean-up included
-    TrialMachine machine;
-};
-
-struct RunSummary {
-    int run = 0;
-    std::vector<Side> order;            // the order the sides ran in
-    std::vector<TrialSummary> trials;   // by position in the sides
-};
-
-struct SideSummary {
-    CountSummary counts;
-    FrameTimeSummary frameTimes;  // every frame of every run, pooled
-    double startupMs = 0;               // the median over the runs
-    double steadyFramesPerSecond = 0;   // the median over the runs
-};
-
-// A side against the first side of the list.
-struct Comparison {
-    Side side = Side::kSFML;
-    Side baseline = Side::kSDL;
-    RatioSummary ratio;        // of the trials' rates: frames over the time to the last frame
-    RatioSummary steadyRatio;  // of the rates after each trial's start-up
-    RatioSummary countRatio;   // of the frame counts, as the single-run report compares them
-};
-
-struct TestSummary {
-    int test = 0;
-    int runs = 0;
-    std::vector<RunSummary> runSummaries;
-    std::vector<SideSummary> sides;         // by position in the sides
-    std::vector<Comparison> comparisons;    // every side after the first, in order
-};
 
 // Where a measurement made to a precision goal ended.
 struct PrecisionSummary {
@@ -101,8 +59,6 @@ struct Analysis {
     bool interrupted = false;  // either ended early
 };
 
-TrialSummary SummariseTrial(const TrialResult& trial);
-TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs);
 SweepPointSummary SummarisePoint(const SweepPoint& point, size_t sideCount);
 
 Analysis Analyse(const Measurement& measurement, const Sweep* sweep,

@@ -1,7 +1,5 @@
 #include "analyse/precision.h"
 
-#include "analyse/analysis.h"
-
 #include <algorithm>
 
 std::optional<PrecisionGoal> PrecisionGoalOf(const Options& options)

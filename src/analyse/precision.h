@@ -4,14 +4,12 @@
 // ratio's interval, which tests still need a run to reach it, and why a
 // measurement made to it ended.
 
-#include "analyse/statistics.h"
+#include "analyse/test_summary.h"
 #include "measure/trials.h"
 #include "settings/options.h"
 
 #include <optional>
 #include <vector>
-
-struct TestSummary;
 
 // A test stops once its intervals are within this share of the goal. An
 // interval that stops a measurement the moment it is narrow enough is, more

@@ -1,12 +1,9 @@
 #include "measure/environment.h"
 
-#include "bench/sdl2_side.h"
+#include "sides/sdl/description.h"
+#include "sides/sfml/description.h"
+#include "tables/sdl2_runner.h"
 
-#include <SDL_gfxPrimitives.h>
-#include <SDL_ttf.h>
-#include <SFML/Config.hpp>
-#include <SFML/Window/Context.hpp>
-#include <SFML/OpenGL.hpp>
 #include <X11/Xlib.h>
 #include <sys/utsname.h>
 
@@ -15,12 +12,6 @@
 #include <thread>
 
 namespace {
-
-std::string VersionText(const SDL_version* version)
-{
-    return std::to_string(version->major) + "." + std::to_string(version->minor) + "." +
-           std::to_string(version->patch);
-}
 
 // The value of the first "key: value" or key=value line of a file that
 // starts with the key.
@@ -41,18 +32,8 @@ std::string ValueInFile(const char* path, const std::string& key, char separator
     return "unknown";
 }
 
-std::optional<std::string> GlString(GLenum name)
-{
-    const GLubyte* text = glGetString(name);
-    if (!text)
-        return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(text));
-}
-
 void ProbeDisplay(Environment& environment)
 {
-    // SFML 2.5 aborts the process when it cannot reach the display, so it is
-    // asked for a context only once the display has answered.
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return;
@@ -64,12 +45,6 @@ void ProbeDisplay(Environment& environment)
     environment.screenHeight = DisplayHeight(display, screen);
     environment.screenDepth = DefaultDepth(display, screen);
     XCloseDisplay(display);
-
-    // A context of SFML's own, current on this thread while it lives.
-    sf::Context context;
-    environment.glVendor = GlString(GL_VENDOR);
-    environment.glRenderer = GlString(GL_RENDERER);
-    environment.glVersion = GlString(GL_VERSION);
 }
 
 }  // namespace
@@ -80,14 +55,16 @@ Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placeme
     environment.allocator = allocator;
     environment.freedMemoryKept = FreedMemoryStaysWithTheProcess();
     environment.placement = placement;
-    environment.sdlVersion = VersionText(SDL_Linked_Version());
-    environment.sdlTtfVersion = VersionText(TTF_Linked_Version());
-    environment.sdlGfxVersion = std::to_string(SDL_GFXPRIMITIVES_MAJOR) + "." +
-                                std::to_string(SDL_GFXPRIMITIVES_MINOR) + "." +
-                                std::to_string(SDL_GFXPRIMITIVES_MICRO);
-    environment.sfmlVersion = std::to_string(SFML_VERSION_MAJOR) + "." + std::to_string(SFML_VERSION_MINOR) + "." +
-                              std::to_string(SFML_VERSION_PATCH);
+    const DescriptionSDL sdl = DescribeSDL();
+    environment.sdlVersion = sdl.sdlVersion;
+    environment.sdlTtfVersion = sdl.sdlTtfVersion;
+    environment.sdlGfxVersion = sdl.sdlGfxVersion;
     ProbeDisplay(environment);
+    const DescriptionSFML sfml = DescribeSFML();
+    environment.sfmlVersion = sfml.sfmlVersion;
+    environment.glVendor = sfml.glVendor;
+    environment.glRenderer = sfml.glRenderer;
+    environment.glVersion = sfml.glVersion;
     if (describeSdl2) {
         if (const std::optional<Sdl2Description> sdl2 = DescribeSdl2()) {
             environment.sdl2Version = sdl2->version;

@@ -3,8 +3,8 @@
 // What the figures were measured on: library versions, the OpenGL driver,
 // the X server, the machine and the build. Gathered once, before any test.
 
-#include "process/allocator.h"
 #include "measure/placement.h"
+#include "process/allocator.h"
 
 #include <optional>
 #include <string>

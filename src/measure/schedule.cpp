@@ -1,7 +1,7 @@
 #include "measure/schedule.h"
 
-#include "bench/text_block.h"
 #include "measure/machine_state.h"
+#include "sides/shared/stop.h"
 #include "tables/tests.h"
 
 #include <algorithm>
@@ -95,7 +95,7 @@ Measurement RunSchedule(const Options& options, const Placement& placement, cons
                 run.trials.resize(options.sides.size());
                 for (const Side side : run.order) {
                     if (!runTrial(side, run.trials[positionOf(side)])) {
-                        ReleaseFontCache();
+                        ReleaseSideCaches();
                         measurement.interrupted = true;
                         return measurement;
                     }
@@ -105,7 +105,7 @@ Measurement RunSchedule(const Options& options, const Placement& placement, cons
                     Call(hooks.afterMeasuredRun, step.test, results.runs.back());
                 }
             }
-            ReleaseFontCache();
+            ReleaseSideCaches();
         }
     }
     return measurement;

@@ -1,6 +1,6 @@
 #include "settings/options.h"
 
-#include "bench/workloads.h"
+#include "sides/shared/workloads.h"
 #include "tables/tests.h"
 
 #include <CLI/CLI.hpp>

@@ -1,12 +1,17 @@
 #include "tables/tests.h"
 
-#include "bench/alpha_sprites.h"
-#include "bench/dynamic_text.h"
-#include "bench/rotating_sprites.h"
-#include "bench/sdl2_side.h"
-#include "bench/sprites.h"
-#include "bench/static_text.h"
-#include "bench/workloads.h"
+#include "sides/sdl/alpha_sprites.h"
+#include "sides/sdl/dynamic_text.h"
+#include "sides/sdl/rotating_sprites.h"
+#include "sides/sdl/sprites.h"
+#include "sides/sdl/static_text.h"
+#include "sides/sfml/alpha_sprites.h"
+#include "sides/sfml/dynamic_text.h"
+#include "sides/sfml/rotating_sprites.h"
+#include "sides/sfml/sprites.h"
+#include "sides/sfml/static_text.h"
+#include "sides/shared/workloads.h"
+#include "tables/sdl2_runner.h"
 
 const std::vector<TestRow>& TestSequence()
 {
@@ -29,4 +34,9 @@ const TestRow& TestAt(int index)
 TestFunction FunctionOf(const TestRow& row, Side side)
 {
     return row.functions[static_cast<size_t>(side)];
+}
+
+void ReleaseSideCaches()
+{
+    ReleaseFontCache();
 }

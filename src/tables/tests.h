@@ -3,7 +3,7 @@
 // The benchmark's tests, in the order they run: each joins a name, a heading
 // and one test function per side.
 
-#include "bench/frame.h"
+#include "sides/shared/trial.h"
 #include "tables/sides.h"
 
 #include <array>
@@ -24,3 +24,7 @@ const TestRow& TestAt(int index);
 
 // The test's function on one side.
 TestFunction FunctionOf(const TestRow& row, Side side);
+
+// Lets go of what a side keeps from one trial to the next (SFML's fonts),
+// once a test's trials are over.
+void ReleaseSideCaches();

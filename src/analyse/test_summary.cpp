@@ -1,0 +1,65 @@
+#include "analyse/test_summary.h"
+
+#include "analyse/sweep_figures.h"
+
+TrialSummary SummariseTrial(const TrialResult& trial)
+{
+    return {trial.frames,    trial.seconds, FramesPerSecond(trial), SummariseFrameTimes(trial.frameMs),
+            SteadyAfterStartup(trial.frameMs), trial.frameMs, trial.wallSeconds, trial.machine};
+}
+
+RunSummary SummariseRun(const RunResult& run)
+{
+    RunSummary summary{run.run, run.order, {}};
+    for (const TrialResult& trial : run.trials)
+        summary.trials.push_back(SummariseTrial(trial));
+    return summary;
+}
+
+namespace {
+
+SideSummary SummariseSide(const std::vector<RunSummary>& runs, size_t side)
+{
+    std::vector<int> counts;
+    std::vector<double> frames, startups, steadyRates;
+    for (const RunSummary& run : runs) {
+        const TrialSummary& trial = run.trials[side];
+        counts.push_back(trial.frames);
+        frames.insert(frames.end(), trial.frameMs.begin(), trial.frameMs.end());
+        startups.push_back(trial.steady.startupMs);
+        steadyRates.push_back(trial.steady.framesPerSecond);
+    }
+    return {SummariseCounts(counts), SummariseFrameTimes(frames), Median(startups), Median(steadyRates)};
+}
+
+Comparison Compare(const std::vector<Side>& sides, const std::vector<RunSummary>& runs, size_t side)
+{
+    std::vector<std::pair<int, int>> counts;
+    std::vector<std::pair<double, double>> rates, steadyRates;
+    for (const RunSummary& run : runs) {
+        const TrialSummary& baseline = run.trials.front();
+        const TrialSummary& contender = run.trials[side];
+        counts.emplace_back(baseline.frames, contender.frames);
+        rates.emplace_back(baseline.framesPerSecond, contender.framesPerSecond);
+        steadyRates.emplace_back(baseline.steady.framesPerSecond, contender.steady.framesPerSecond);
+    }
+    return {sides[side], sides.front(), SummariseRateRatios(rates), SummariseRateRatios(steadyRates),
+            SummariseRatios(counts)};
+}
+
+}  // namespace
+
+TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs)
+{
+    TestSummary summary;
+    summary.test = runs.test;
+    summary.runs = static_cast<int>(runs.runs.size());
+    for (const RunResult& run : runs.runs)
+        summary.runSummaries.push_back(SummariseRun(run));
+    for (size_t side = 0; side < sides.size(); ++side) {
+        summary.sides.push_back(SummariseSide(summary.runSummaries, side));
+        if (side > 0)
+            summary.comparisons.push_back(Compare(sides, summary.runSummaries, side));
+    }
+    return summary;
+}

@@ -1,5 +1,0 @@
-#include "bench/workloads.h"
-
-const char* const kWorkloadNames[kWorkloadCount] = {
-    "sprites", "alpha-sprites", "rotating-sprites", "static-text", "dynamic-text",
-};

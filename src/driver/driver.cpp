@@ -1,0 +1,140 @@
+#include "driver/driver.h"
+
+#include "analyse/analysis.h"
+#include "analyse/warnings.h"
+#include "export/files.h"
+#include "measure/environment.h"
+#include "measure/schedule.h"
+#include "measure/sweep.h"
+#include "report/environment_report.h"
+#include "report/measurement_report.h"
+#include "report/plain_report.h"
+#include "report/progress.h"
+#include "report/sweep_report.h"
+#include "sides/shared/stop.h"
+#include "tables/tests.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+
+void WaitForEnter(std::istream& in)
+{
+    in.ignore(10000, '\n');
+}
+
+namespace {
+
+// The hooks every schedule shares: the progress line, the line per trial,
+// and the warning after a trial paced by a display's refresh.
+ScheduleHooks TrialHooks(const Options& options, ProgressOutput& progress, std::vector<std::string>& warnings)
+{
+    ScheduleHooks hooks;
+    hooks.beforeTrial = [&](const TrialStep& step) { ShowProgress(progress, step); };
+    hooks.afterTrial = [&options, &progress, &warnings](const TrialStep& step, const TrialResult& result) {
+        ShowTrial(progress, step, SummariseTrial(result));
+        if (options.plain || step.side != Side::kSFML)
+            return;
+        if (const std::optional<std::string> warning = PacedFramesWarning(step, result.frameMs)) {
+            warnings.push_back(*warning);
+            ShowWarning(progress, warnings.back());
+        }
+    };
+    return hooks;
+}
+
+}  // namespace
+
+int RunBenchmark(const Options& options)
+{
+    if (options.printEnvironment) {
+        WriteEnvironment(std::cout, ProbeEnvironment(options.allocator, DetectPlacement(), true));
+        return 0;
+    }
+    // Before the probe, which makes an OpenGL context and so a hidden window.
+    std::string error;
+    const std::optional<std::vector<ExportTarget>> exports = PrepareExports(options, error);
+    if (!exports) {
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        return 2;
+    }
+    const std::string started = UtcTimestamp();
+    // The plain benchmark leaves its threads where the scheduler puts them.
+    const Placement placement = options.plain ? Placement() : DetectPlacement();
+    const bool withSdl2 = std::find(options.sides.begin(), options.sides.end(), Side::kSDL2) != options.sides.end();
+    const Environment environment =
+        options.plain ? Environment() : ProbeEnvironment(options.allocator, placement, withSdl2);
+    // With an export on standard output the report and the prompt go nowhere.
+    std::ostringstream nowhere;
+    std::ostream& report = ExportsToStandardOutput(*exports) ? nowhere : std::cout;
+
+    ProgressOutput progress;
+    progress.err = &std::cerr;
+    progress.showLine = (IsMeasurementMode(options) || options.sweep) && isatty(STDERR_FILENO);
+    progress.verbose = options.verbose;
+    progress.budgetSeconds = options.seconds;
+    const std::optional<PrecisionGoal> goal = PrecisionGoalOf(options);
+    progress.openEnded = goal.has_value();
+
+    std::vector<std::string> warnings = options.plain ? std::vector<std::string>() : StartWarnings(environment);
+    for (const std::string& warning : warnings)
+        ShowWarning(progress, warning);
+
+    ScheduleHooks hooks = TrialHooks(options, progress, warnings);
+    Measurement measurement;
+    Sweep sweep;
+    if (options.sweep) {
+        if (options.testsGiven && !TestAt(options.tests.back()).spriteTest)
+            ShowWarning(progress, "note: the sweep skips the text tests: their work does not depend on the sprites");
+        const auto beforePoint = [&](int, int sprites) {
+            progress.context = "at " + std::to_string(sprites) + " sprites, ";
+        };
+        const auto pointEnds = [&](const SweepPoint& point) {
+            return SweepEnds(point.sprites, SummarisePoint(point, options.sides.size()).framesPerSecond);
+        };
+        sweep = RunSweep(options, placement, hooks, beforePoint, pointEnds);
+    } else {
+        if (!IsMeasurementMode(options)) {
+            hooks.beforeMeasuredRun = [&](int test) {
+                report << TestAt(test).heading << std::endl;
+            };
+            hooks.afterMeasuredRun = [&](int test, const RunResult& run) {
+                WritePlainReport(report, options.sides, SummariseTest(options.sides, {test, {run}}));
+            };
+        }
+        if (goal)
+            hooks.testsForNextRun = [&](const Measurement& soFar) {
+                const PrecisionCheck check = CheckBeforeNextRun(*goal, soFar);
+                progress.context = PrecisionProgressText(options.tests, check.tests, goal->percent);
+                return check.nextRun;
+            };
+        measurement = RunSchedule(options, placement, hooks);
+    }
+    ClearProgress(progress);
+
+    const Analysis analysis = Analyse(measurement, options.sweep ? &sweep : nullptr, goal);
+    if (IsMeasurementMode(options))
+        if (const std::optional<std::string> drift = MachineDriftWarning(analysis.measurement)) {
+            warnings.push_back(*drift);
+            ShowWarning(progress, warnings.back());
+        }
+    if (analysis.sweep)
+        WriteSweepReport(report, *analysis.sweep);
+    else if (IsMeasurementMode(options))
+        WriteMeasurementReport(report, analysis.measurement, options);
+
+    const Results results{options, environment, warnings, analysis, started};
+    const bool exported = WriteExports(*exports, results, std::cout, std::cerr);
+    if (analysis.interrupted)
+        return StatusForSignal(StopSignal());
+    if (!ExportsToStandardOutput(*exports)) {
+        std::cout << "Press enter to exit..." << std::endl;
+        if (!options.noWait) {
+            ExitAtOnceOnStopSignal();
+            WaitForEnter(std::cin);
+        }
+    }
+    return exported ? 0 : 1;
+}

@@ -1,0 +1,15 @@
+#include "sides/sdl/dynamic_text.h"
+
+float ElapsedSecondsSDL(Uint32 elapsedMilliseconds)
+{
+    return ElapsedSecondsAfterTicks(elapsedMilliseconds);
+}
+
+int DynamicTextSDL(const Trial& trial)
+{
+    return RunTextSDL([&](TTF_Font* font, SDL_Surface* screen) {
+        return RunTimedLoopSDL(screen, trial, [&](Uint32 start) {
+            return DrawDynamicLinesSDL(font, screen, [start] { return ElapsedSecondsSDL(SDL_GetTicks() - start); });
+        });
+    });
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// The SFML side's window and timed frame: an 800 x 600 x 32 window titled
+// "SFML_App", cleared to opaque black, displayed, and its events taken each
+// frame.
+
+#include "sides/shared/stop.h"
+#include "sides/shared/trial.h"
+
+#include <SFML/Graphics.hpp>
+
+// The budget as SFML's clock counts it: seconds as a float, 5.0f by default.
+float BudgetSeconds(const Trial& trial);
+
+// Opens the test window: 800 x 600 x 32, "SFML_App", default style, no
+// antialiasing, no vertical sync and no frame-rate limit.
+void CreateWindowSFML(sf::RenderWindow& window);
+
+// SFML 2.5 aborts the whole process when it cannot open the X display, and
+// it opens it as soon as any window, texture or font object is made.
+bool CanReachDisplay();
+
+// The frame being built in the window, read back before it is displayed.
+Picture CaptureFrameSFML(sf::RenderWindow& window);
+
+// The shape of every SFML test: open the window, then run body(window) for
+// the result. Without a display nothing is made and the test fails.
+template <typename Body>
+int RunInWindowSFML(Body body)
+{
+    if (!CanReachDisplay())
+        return kFailedTest;
+    sf::RenderWindow window;
+    CreateWindowSFML(window);
+    return body(window);
+}
+
+// Clears the window to opaque black, then runs the workload's drawing.
+template <typename DrawWorkload>
+void DrawFrameSFML(sf::RenderWindow& window, DrawWorkload&& drawWorkload)
+{
+    window.clear(sf::Color::Black);
+    drawWorkload();
+}
+
+// Shows the frame, then takes the window's pending events and drops them.
+void PresentSFML(sf::RenderWindow& window);
+
+// The timed loop of every SFML test. drawWorkload(clock) draws one frame's
+// workload, given the clock that started with the timer. A stop request ends
+// the loop after the frame under way.
+template <typename DrawWorkload>
+int RunTimedLoopSFML(sf::RenderWindow& window, const Trial& trial, DrawWorkload&& drawWorkload)
+{
+    const float budget = BudgetSeconds(trial);
+    const sf::Clock clock;
+    StartFrameTimes(trial.frameTimes);
+    int count = 0;
+    while (!StopRequested() && clock.getElapsedTime().asSeconds() < budget) {
+        DrawFrameSFML(window, [&] { drawWorkload(clock); });
+        if (Watched(trial))
+            trial.observer->frameDrawn(CaptureFrameSFML(window));
+        PresentSFML(window);
+        RecordFrameShown(trial.frameTimes);
+        ++count;
+    }
+    return count;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The contract of a test function on every side: what a trial is given, what
+// it returns, and who may watch its frames.
+
+#include "sides/shared/frame_times.h"
+#include "sides/shared/picture.h"
+#include "sides/shared/scene.h"
+
+#include <functional>
+
+// Sees each frame of a timed loop after its workload is drawn and before it
+// is presented, read back as a picture: for tests, to see what the test
+// functions display.
+struct FrameObserver {
+    std::function<void(const Picture& frame)> frameDrawn;
+};
+
+// What a test is given: how long it draws, how many sprites a sprite test
+// scatters, where it records when each frame was shown and who sees each
+// frame (nobody when null). The defaults are the benchmark's.
+struct Trial {
+    double seconds = 5.0;
+    int sprites = kSpriteCount;
+    FrameTimes* frameTimes = nullptr;
+    const FrameObserver* observer = nullptr;
+};
+
+// A benchmark test: returns the number of frames it displayed within the
+// budget, or kFailedTest when it could not be set up. Each takes a default
+// Trial, so it can be called with no arguments.
+using TestFunction = int (*)(const Trial&);
+
+// Whether anyone watches the trial's frames, so that a loop reads a frame
+// back only when someone will look at it.
+inline bool Watched(const Trial& trial)
+{
+    return trial.observer && trial.observer->frameDrawn;
+}
