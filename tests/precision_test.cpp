@@ -24,7 +24,7 @@ TestRuns RunsAtRates(const std::vector<std::pair<double, double>>& rates, double
         for (const double rate : {baseline, contender}) {
             const int frames = static_cast<int>(rate);
             result.trials.push_back({frames, 1.0, std::vector<double>(static_cast<size_t>(frames), 1000.0 / frames),
-                                     wallSecondsPerTrial, {}});
+                                     wallSecondsPerTrial, {}, {}});
         }
         runs.runs.push_back(result);
     }

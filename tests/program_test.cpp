@@ -17,6 +17,7 @@
 #include <tuple>
 #include <map>
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -380,6 +381,69 @@ TEST(Signals, TheSdl2RunnerStopsWithTheProgram)
         EXPECT_LT(std::chrono::duration<double>(run.ended - signalled).count(), 5.0);
         EXPECT_EQ(CountViewableWindows(), windowsBefore);
     }
+}
+
+// What the libraries write on the error stream while the program runs stays
+// off it unless it says something failed, each such line once a trial; with
+// --verbose every line shows; the exports keep each line once. Mesa, asked
+// to (LIBGL_DEBUG), says which driver it loads: a line that says nothing
+// failed.
+TEST(LibraryMessages, OnlyFailuresReachTheErrorStreamUnlessVerbose)
+{
+    ScopedWorkDir dir(InputFilesWithout("cheeseburger.ttf"));
+    const auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    for (const bool verbose : {false, true}) {
+        ProgramCall call;
+        call.arguments = {"--seconds", "0.2", "--tests", "sprites,static-text", "--no-wait", "--json", "out.json"};
+        if (verbose)
+            call.arguments.push_back("--verbose");
+        call.environment = {"LIBGL_DEBUG=verbose"};
+        call.input = Input::Closed;
+        const ProgramRun run = RunProgram(call);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const nlohmann::json environment = nlohmann::json::parse(ReadWholeFile("out.json"))["environment"];
+        if (environment.value("gl_version", "").find("Mesa") == std::string::npos)
+            GTEST_SKIP() << "this OpenGL is not Mesa's: nothing to see";
+        const std::vector<std::string> warnings = environment["warnings"];
+        std::vector<std::string> mesaNotes;
+        for (const std::string& warning : warnings)
+            if (warning.find("MESA-LOADER") != std::string::npos)
+                mesaNotes.push_back(warning);
+        ASSERT_FALSE(mesaNotes.empty()) << run.errors;
+
+        // SFML tries the missing font at every line of every frame; what it
+        // wrote is kept whole lines only.
+        EXPECT_EQ(count(run.errors, "Failed to load font \"cheeseburger.ttf\""), 1u) << run.errors;
+        for (const std::string& warning : warnings)
+            EXPECT_TRUE(warning.find("Failed to load f") == std::string::npos ||
+                        warning.find("(failed to create the font face)") != std::string::npos)
+                << warning;
+        EXPECT_EQ(count(run.errors, "MESA-LOADER"), verbose ? mesaNotes.size() : 0u) << run.errors;
+        if (verbose) {
+            EXPECT_NE(run.errors.find("    SFML wrote: libGL: MESA-LOADER"), std::string::npos) << run.errors;
+        }
+        EXPECT_EQ(std::set<std::string>(warnings.begin(), warnings.end()).size(), warnings.size());
+        EXPECT_NE(std::find_if(mesaNotes.begin(), mesaNotes.end(),
+                               [](const std::string& note) {
+                                   return note.rfind("note: SFML wrote on the error stream in 1 trial: ", 0) == 0;
+                               }),
+                  mesaNotes.end())
+            << mesaNotes.front();
+    }
+
+    // A trial that cannot be set up shows all that its library wrote.
+    ScopedWorkDir noImages(InputFilesWithout("image1.bmp"));
+    ProgramCall call;
+    call.arguments = {"--seconds", "0.2", "--tests", "sprites", "--no-wait"};
+    call.input = Input::Closed;
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("Failed to load image \"image1.bmp\""), std::string::npos) << run.errors;
 }
 
 TEST(BadInput, AnSdl2TestThatCannotBeSetUpCountsOneFrame)

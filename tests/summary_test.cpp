@@ -1,5 +1,6 @@
-#include "report/measurement_report.h"
+#include "analyse/warnings.h"
 #include "measure/schedule.h"
+#include "report/measurement_report.h"
 #include "report/progress.h"
 #include "support.h"
 
@@ -186,6 +187,61 @@ TEST(Progress, TheLineIsRewrittenInPlaceAndClearedBeforeATrialLine)
     ShowTrial(off, step, SummariseTrial(Trial(7)));
     ClearProgress(off);
     EXPECT_EQ(quiet.str(), "");
+}
+
+// What a library wrote during a trial: all of it when the trial failed to
+// set up; otherwise only what says something failed, unless --verbose asks
+// for every line; each distinct line once, the progress line cleared first.
+TEST(Progress, LibraryMessagesShowAsTheTrialAndTheOptionsCallFor)
+{
+    const std::string written = "Setting vertical sync not supported\n"
+                                "Failed to load font \"x.ttf\" (failed to create the font face)\n"
+                                "Setting vertical sync not supported\n\n";
+    const std::string failure = "Failed to load font \"x.ttf\" (failed to create the font face)\n";
+    const struct {
+        const char* what;
+        bool failed, verbose;
+        std::string expected;
+    } cases[] = {
+        {"a trial that drew", false, false, "\r\033[K" + failure},
+        {"a trial that failed", true, false, "\r\033[K" + written},
+        {"with --verbose",
+         false,
+         true,
+         "\r\033[K    SFML wrote: Setting vertical sync not supported\n"
+         "    SFML wrote: " + failure},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream err;
+        ProgressOutput output;
+        output.err = &err;
+        output.verbose = c.verbose;
+        output.showLine = true;
+        output.lineShown = true;
+        ShowLibraryMessages(output, "SFML", c.failed, written);
+        EXPECT_EQ(err.str(), c.expected) << c.what;
+    }
+}
+
+// Each source's lines are kept once, with the trials that wrote them.
+TEST(Warnings, LibraryMessagesAreKeptOnceEachWithTheirTrials)
+{
+    std::vector<LibraryMessage> messages;
+    CollectLibraryMessages(messages, kEnvironmentProbe, "libGL: one\n");
+    CollectLibraryMessages(messages, "SFML", "libGL: one\r\nvsync\nvsync\n");
+    CollectLibraryMessages(messages, "SFML", "vsync\n");
+    CollectLibraryMessages(messages, "SDL", "");
+    EXPECT_EQ(LibraryMessageNotes(messages),
+              (std::vector<std::string>{"note: the environment probe wrote on the error stream: libGL: one",
+                                        "note: SFML wrote on the error stream in 1 trial: libGL: one",
+                                        "note: SFML wrote on the error stream in 2 trials: vsync"}));
+    for (const auto& [line, failed] : std::vector<std::pair<std::string, bool>>{
+             {"Failed to load image \"image1.bmp\". Reason: Unable to open file", true},
+             {"libGL: Can't open configuration file /etc/drirc", true},
+             {"Impossible to create render texture (error)", true},
+             {"Setting vertical sync not supported", false},
+             {"libGL: MESA-LOADER: dlopen(swrast_dri.so)", false}})
+        EXPECT_EQ(SaysSomethingFailed(line), failed) << line;
 }
 
 // After the first run only the tests the stop rule names run again, each

@@ -106,3 +106,52 @@ std::optional<std::string> MachineDriftWarning(const MeasurementSummary& measure
          << "); their intervals are drawn from the blocks, and another measurement may find the machine in another state";
     return text.str();
 }
+
+std::vector<std::string> LibraryMessageLines(const std::string& written)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(written);
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
+        if (!line.empty() && std::find(lines.begin(), lines.end(), line) == lines.end())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+bool SaysSomethingFailed(const std::string& line)
+{
+    std::string lower = line;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* word : {"fail", "error", "unable", "cannot", "can't", "could not", "couldn't"})
+        if (lower.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+void CollectLibraryMessages(std::vector<LibraryMessage>& messages, const std::string& source,
+                            const std::string& written)
+{
+    for (std::string& line : LibraryMessageLines(written)) {
+        const auto same = [&](const LibraryMessage& m) { return m.source == source && m.text == line; };
+        const auto found = std::find_if(messages.begin(), messages.end(), same);
+        if (found != messages.end())
+            ++found->trials;
+        else
+            messages.push_back({source, std::move(line), 1});
+    }
+}
+
+std::vector<std::string> LibraryMessageNotes(const std::vector<LibraryMessage>& messages)
+{
+    std::vector<std::string> notes;
+    for (const LibraryMessage& message : messages)
+        notes.push_back("note: " + message.source + " wrote on the error stream" +
+                        (message.source == kEnvironmentProbe
+                             ? ": "
+                             : " in " + std::to_string(message.trials) + (message.trials == 1 ? " trial: " : " trials: ")) +
+                        message.text);
+    return notes;
+}

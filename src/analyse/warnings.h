@@ -41,3 +41,29 @@ std::optional<std::string> PacedFramesWarning(const TrialStep& step, const std::
 // measurement may find the machine in another state"; nullopt otherwise.
 constexpr double kDriftSignificance = 0.01;
 std::optional<std::string> MachineDriftWarning(const MeasurementSummary& measurement);
+
+// A line the libraries wrote on the error stream during the trials (or the
+// environment probe), once per source and text, in the order first written,
+// with the number of trials that wrote it.
+struct LibraryMessage {
+    std::string source;  // the side, "SFML", or kEnvironmentProbe
+    std::string text;
+    int trials = 0;
+};
+constexpr const char* kEnvironmentProbe = "the environment probe";
+
+// The distinct lines of what a trial's side wrote, blank lines left out.
+std::vector<std::string> LibraryMessageLines(const std::string& written);
+
+// Whether a line says that something failed ("Failed to load font ..."):
+// such a line reaches the user whatever the options.
+bool SaysSomethingFailed(const std::string& line);
+
+// Counts each of those lines once for the trial.
+void CollectLibraryMessages(std::vector<LibraryMessage>& messages, const std::string& source,
+                            const std::string& written);
+
+// One note per message: "note: SFML wrote on the error stream in 12 trials:
+// Setting vertical sync not supported"; "note: the environment probe wrote
+// on the error stream: ...".
+std::vector<std::string> LibraryMessageNotes(const std::vector<LibraryMessage>& messages);

@@ -6,6 +6,7 @@
 #include "measure/environment.h"
 #include "measure/schedule.h"
 #include "measure/sweep.h"
+#include "process/error_stream.h"
 #include "report/environment_report.h"
 #include "report/measurement_report.h"
 #include "report/plain_report.h"
@@ -28,13 +29,18 @@ void WaitForEnter(std::istream& in)
 namespace {
 
 // The hooks every schedule shares: the progress line, the line per trial,
-// and the warning after a trial paced by a display's refresh.
-ScheduleHooks TrialHooks(const Options& options, ProgressOutput& progress, std::vector<std::string>& warnings)
+// what the libraries wrote during it, and the warning after a trial paced by
+// a display's refresh.
+ScheduleHooks TrialHooks(const Options& options, ProgressOutput& progress, std::vector<std::string>& warnings,
+                         std::vector<LibraryMessage>& libraryMessages)
 {
     ScheduleHooks hooks;
     hooks.beforeTrial = [&](const TrialStep& step) { ShowProgress(progress, step); };
-    hooks.afterTrial = [&options, &progress, &warnings](const TrialStep& step, const TrialResult& result) {
+    hooks.afterTrial = [&options, &progress, &warnings, &libraryMessages](const TrialStep& step,
+                                                                          const TrialResult& result) {
         ShowTrial(progress, step, SummariseTrial(result));
+        ShowLibraryMessages(progress, SideName(step.side), result.frameMs.empty(), result.libraryMessages);
+        CollectLibraryMessages(libraryMessages, SideName(step.side), result.libraryMessages);
         if (options.plain || step.side != Side::kSFML)
             return;
         if (const std::optional<std::string> warning = PacedFramesWarning(step, result.frameMs)) {
@@ -64,8 +70,10 @@ int RunBenchmark(const Options& options)
     // The plain benchmark leaves its threads where the scheduler puts them.
     const Placement placement = options.plain ? Placement() : DetectPlacement();
     const bool withSdl2 = std::find(options.sides.begin(), options.sides.end(), Side::kSDL2) != options.sides.end();
+    ErrorStreamCapture probeMessages;
     const Environment environment =
         options.plain ? Environment() : ProbeEnvironment(options.allocator, placement, withSdl2);
+    const std::string probeWrote = probeMessages.Finish();
     // With an export on standard output the report and the prompt go nowhere.
     std::ostringstream nowhere;
     std::ostream& report = ExportsToStandardOutput(*exports) ? nowhere : std::cout;
@@ -82,7 +90,10 @@ int RunBenchmark(const Options& options)
     for (const std::string& warning : warnings)
         ShowWarning(progress, warning);
 
-    ScheduleHooks hooks = TrialHooks(options, progress, warnings);
+    std::vector<LibraryMessage> libraryMessages;
+    ShowLibraryMessages(progress, kEnvironmentProbe, false, probeWrote);
+    CollectLibraryMessages(libraryMessages, kEnvironmentProbe, probeWrote);
+    ScheduleHooks hooks = TrialHooks(options, progress, warnings, libraryMessages);
     Measurement measurement;
     Sweep sweep;
     if (options.sweep) {
@@ -113,6 +124,10 @@ int RunBenchmark(const Options& options)
         measurement = RunSchedule(options, placement, hooks);
     }
     ClearProgress(progress);
+    // Kept once each for the exports; shown as they came with --verbose.
+    if (!options.plain)
+        for (const std::string& note : LibraryMessageNotes(libraryMessages))
+            warnings.push_back(note);
 
     const Analysis analysis = Analyse(measurement, options.sweep ? &sweep : nullptr, goal);
     if (IsMeasurementMode(options))

@@ -1,6 +1,7 @@
 #include "measure/schedule.h"
 
 #include "measure/machine_state.h"
+#include "process/error_stream.h"
 #include "sides/shared/stop.h"
 #include "tables/tests.h"
 
@@ -54,7 +55,9 @@ Measurement RunSchedule(const Options& options, const Placement& placement, cons
         const std::optional<double> xServerBefore = xServerCpuSeconds();
         const Clock::time_point trialStarted = Clock::now();
         result.machine.startSeconds = secondsSince(started);
+        ErrorStreamCapture libraryMessages;
         result.frames = FunctionOf(TestAt(step.test), side)(trial);
+        result.libraryMessages = libraryMessages.Finish();
         result.wallSeconds = secondsSince(trialStarted);
         result.machine.cpuSeconds = ProcessCpuSeconds() - cpuBefore;
         if (const std::optional<double> xServerAfter = xServerCpuSeconds(); xServerBefore && xServerAfter)

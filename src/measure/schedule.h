@@ -34,8 +34,9 @@ struct ScheduleHooks {
     std::function<std::vector<bool>(const Measurement&)> testsForNextRun;
 };
 
-// Runs the schedule, each trial's thread placed for its side. A stop request
-// drops the trial under way and ends it.
+// Runs the schedule, each trial's thread placed for its side. What the
+// libraries write on the error stream during a trial is kept with it, not
+// shown. A stop request drops the trial under way and ends it.
 // Each run ends by releasing the SFML font cache, so that every run starts
 // as the program itself does.
 Measurement RunSchedule(const Options& options, const Placement& placement, const ScheduleHooks& hooks);

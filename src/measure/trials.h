@@ -6,6 +6,7 @@
 #include "tables/sides.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 // One CPU's probe times, in milliseconds (see measure/machine_state.h).
@@ -29,6 +30,7 @@ struct TrialResult {
     std::vector<double> frameMs;  // each frame's time; empty when none was shown
     double wallSeconds = 0;  // the whole trial: window and files set up, frames, clean-up
     TrialMachine machine;
+    std::string libraryMessages;  // what the libraries wrote on the error stream meanwhile
 };
 
 // One run of one test: each side once, in the run's order.

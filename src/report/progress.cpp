@@ -1,5 +1,6 @@
 #include "report/progress.h"
 
+#include "analyse/warnings.h"
 #include "report/wording.h"
 #include "tables/tests.h"
 
@@ -93,4 +94,27 @@ void ShowWarning(ProgressOutput& output, const std::string& warning)
 {
     ClearProgress(output);
     *output.err << warning << std::endl;
+}
+
+void ShowLibraryMessages(ProgressOutput& output, const std::string& source, bool failed, const std::string& written)
+{
+    if (written.empty())
+        return;
+    if (failed) {
+        ClearProgress(output);
+        *output.err << written;
+        if (written.back() != '\n')
+            *output.err << '\n';
+        *output.err << std::flush;
+        return;
+    }
+    for (const std::string& line : LibraryMessageLines(written)) {
+        if (output.verbose) {
+            ClearProgress(output);
+            *output.err << "    " << source << " wrote: " << line << std::endl;
+        } else if (SaysSomethingFailed(line)) {
+            ClearProgress(output);
+            *output.err << line << std::endl;
+        }
+    }
 }

@@ -49,3 +49,10 @@ void ClearProgress(ProgressOutput& output);
 
 // A warning on a line of its own, the progress line cleared first.
 void ShowWarning(ProgressOutput& output, const std::string& warning);
+
+// What the libraries wrote on the error stream during a trial (source: the
+// side) or the environment probe: all of it as written when the trial failed
+// to set up, since the reason is often there; otherwise each line that says
+// something failed, as written, and with --verbose every line, once each,
+// as "    SFML wrote: Setting vertical sync not supported".
+void ShowLibraryMessages(ProgressOutput& output, const std::string& source, bool failed, const std::string& written);
