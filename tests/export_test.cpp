@@ -240,15 +240,15 @@ TEST(Renderers, EveryOutputOfOneMeasurementShowsTheSameFigures)
         const nlohmann::json& ratio = summary["ratio"];
         const std::string percent = std::to_string(ratio["percent"].get<long long>()) + "%";
         const std::string interval = IntervalText({ratio["interval"]["low"], ratio["interval"]["high"]});
-        EXPECT_TRUE(Contains(report, "--> SFML is " + percent + " faster than SDL (95% confidence " + interval + ")"))
+        EXPECT_TRUE(Contains(report, "--> SFML draws " + percent + " of SDL's frame rate (95% confidence " + interval + ")"))
             << report;
         const std::string verdict = VerdictText(analysis.measurement.tests[t].comparisons.front());
         EXPECT_TRUE(Contains(report, "    " + verdict + "\n")) << report;
         const nlohmann::json& steady = summary["steady_ratio"];
         const std::string steadyPercent = std::to_string(steady["percent"].get<long long>()) + "%";
         const std::string steadyInterval = IntervalText({steady["interval"]["low"], steady["interval"]["high"]});
-        EXPECT_TRUE(Contains(report, "    after start-up: SFML is " + steadyPercent + " faster than SDL (95% confidence " +
-                                         steadyInterval + ")\n"))
+        EXPECT_TRUE(Contains(report, "    after start-up: SFML draws " + steadyPercent + " of SDL's frame rate (95% confidence " +
+                                         steadyInterval + ")"))
             << report;
         EXPECT_TRUE(Contains(report, "    start-up: SDL " + FormatMilliseconds(summary["sdl"]["startup_ms"]) + ", SFML " +
                                          FormatMilliseconds(summary["sfml"]["startup_ms"]) + " (median per trial)\n"))
@@ -354,9 +354,9 @@ TEST(Renderers, RatesStartUpAndEverySideOfAThreeSideMeasurement)
     options.sides = measurement.sides;
     const auto [report, json, csv, markdown] = RenderAll(analysis, options);
 
-    EXPECT_TRUE(Contains(report, "--> SFML is 50% faster than SDL (95% confidence ")) << report;
-    EXPECT_TRUE(Contains(report, "    after start-up: SFML is 100% faster than SDL (95% confidence ")) << report;
-    EXPECT_TRUE(Contains(report, "--> SDL2 is 100% faster than SDL (95% confidence ")) << report;
+    EXPECT_TRUE(Contains(report, "--> SFML draws 50% of SDL's frame rate (95% confidence ")) << report;
+    EXPECT_TRUE(Contains(report, "    after start-up: SFML draws 100% of SDL's frame rate (95% confidence ")) << report;
+    EXPECT_TRUE(Contains(report, "--> SDL2 draws 100% of SDL's frame rate (95% confidence ")) << report;
     EXPECT_TRUE(Contains(report, "    start-up: SDL 0.000 ms, SFML 1000 ms, SDL2 0.000 ms (median per trial)\n")) << report;
 
     const nlohmann::json& comparisons = json["tests"][0]["summary"]["comparisons"];
@@ -542,7 +542,8 @@ TEST(Exports, JsonCsvAndMarkdownHoldEveryRunOfTheReport)
         EXPECT_EQ(summary["sdl"]["min_frames"], std::min(sdlFrames[0], sdlFrames[1]));
         // The report's comparison line carries the same percentage.
         const std::string percent = std::to_string(summary["ratio"]["percent"].get<long long>());
-        EXPECT_EQ(report[8 * t + 3].rfind("--> SFML is " + percent + "% faster than SDL", 0), 0u) << report[8 * t + 3];
+        EXPECT_EQ(report[8 * t + 3].rfind("--> SFML draws " + percent + "% of SDL's frame rate", 0), 0u)
+            << report[8 * t + 3];
         EXPECT_TRUE(summary["ratio"]["interval"]["low"].is_number());
         EXPECT_TRUE(summary["verdict"].is_string());
     }

@@ -145,7 +145,7 @@ TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
         const double ratio = std::sqrt(rate(runs[0]["sfml"]) / rate(runs[0]["sdl"]) * rate(runs[1]["sfml"]) /
                                        rate(runs[1]["sdl"]));
         long long percent = 0, low = 0, high = 0;
-        ASSERT_EQ(std::sscanf(report[first + 2].c_str(), "--> SFML is %lld%% faster than SDL (95%% confidence %lld%% to %lld%%)",
+        ASSERT_EQ(std::sscanf(report[first + 2].c_str(), "--> SFML draws %lld%% of SDL's frame rate (95%% confidence %lld%% to %lld%%)",
                               &percent, &low, &high),
                   3)
             << report[first + 2];
@@ -188,9 +188,9 @@ TEST(MeasurementMode, ThreeSidesTakeTurnsAndEachContenderIsComparedWithSdl)
     EXPECT_EQ(report[1].rfind("SDL  displayed ", 0), 0u) << report[1];
     EXPECT_EQ(report[2].rfind("SFML displayed ", 0), 0u) << report[2];
     EXPECT_EQ(report[3].rfind("SDL2 displayed ", 0), 0u) << report[3];
-    EXPECT_EQ(report[4].rfind("--> SFML is ", 0), 0u) << report[4];
-    EXPECT_EQ(report[6].rfind("--> SDL2 is ", 0), 0u) << report[6];
-    EXPECT_NE(report[6].find("% faster than SDL (95% confidence "), std::string::npos) << report[6];
+    EXPECT_EQ(report[4].rfind("--> SFML draws ", 0), 0u) << report[4];
+    EXPECT_EQ(report[6].rfind("--> SDL2 draws ", 0), 0u) << report[6];
+    EXPECT_NE(report[6].find("% of SDL's frame rate (95% confidence "), std::string::npos) << report[6];
 
     const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("out.json"));
     EXPECT_FALSE(json["environment"]["sdl2_renderer"].get<std::string>().empty());

@@ -54,18 +54,19 @@ TEST(MeasurementReport, KeepsTheSingleRunLinesAndAddsSpreadIntervalAndVerdict)
               "1/ Test : sprites\n"
               "SDL  displayed 200 frames (median of 3 runs, 190 to 210; frame 25.0 ms median, 26.3 ms p99)\n"
               "SFML displayed 100 frames (median of 3 runs, 100 to 100; frame 50.0 ms median, 50.0 ms p99)\n"
-              "--> SFML is 50% faster than SDL (95% confidence 44% to 57%)\n"
+              "--> SFML draws 50% of SDL's frame rate (95% confidence 44% to 57%): SDL is 2.0 times as fast\n"
               "    SDL drew more frames\n"
               "    start-up: SDL 0.000 ms, SFML 0.000 ms (median per trial)\n"
-              "    after start-up: SFML is 50% faster than SDL (95% confidence 44% to 57%)\n"
+              "    after start-up: SFML draws 50% of SDL's frame rate (95% confidence 44% to 57%): SDL is 2.0 times as "
+              "fast\n"
               "\n"
               "4/ Test : static text\n"
               "SDL  displayed 1000 frames (median of 3 runs, 1000 to 1000; frame 5.00 ms median, 5.00 ms p99)\n"
               "SFML displayed 1000 frames (median of 3 runs, 900 to 1100; frame 5.00 ms median, 5.56 ms p99)\n"
-              "--> SFML is 100% faster than SDL (95% confidence 78% to 128%)\n"
+              "--> SFML draws 100% of SDL's frame rate (95% confidence 78% to 128%)\n"
               "    no clear difference: the interval contains 100%\n"
               "    start-up: SDL 0.000 ms, SFML 0.000 ms (median per trial)\n"
-              "    after start-up: SFML is 100% faster than SDL (95% confidence 78% to 128%)\n"
+              "    after start-up: SFML draws 100% of SDL's frame rate (95% confidence 78% to 128%)\n"
               "\n");
 }
 
@@ -81,14 +82,41 @@ TEST(MeasurementReport, InterruptedReportSaysSoAndShowsTestsWithoutRuns)
               "1/ Test : sprites\n"
               "SDL  displayed 200 frames (median of 1 run, 200 to 200; frame 25.0 ms median, 25.0 ms p99)\n"
               "SFML displayed 100 frames (median of 1 run, 100 to 100; frame 50.0 ms median, 50.0 ms p99)\n"
-              "--> SFML is 50% faster than SDL (no confidence interval)\n"
+              "--> SFML draws 50% of SDL's frame rate (no confidence interval): SDL is 2.0 times as fast\n"
               "    no verdict: an interval needs two runs in which SDL displayed frames\n"
               "    start-up: SDL 0.000 ms, SFML 0.000 ms (median per trial)\n"
-              "    after start-up: SFML is 50% faster than SDL (no confidence interval)\n"
+              "    after start-up: SFML draws 50% of SDL's frame rate (no confidence interval): SDL is 2.0 times as "
+              "fast\n"
               "\n"
               "5/ Test : dynamic text\n"
               "no run completed\n"
               "\n");
+}
+
+// The measurement modes' comparison reads right on its own, below 100% and
+// above: what the figure is, and which side is faster only where the
+// interval leaves out 100%.
+TEST(MeasurementReport, TheComparisonSaysWhatItsFigureIsAndWhichSideIsFaster)
+{
+    const struct {
+        long long percent;
+        std::pair<double, double> interval;
+        const char* expected;
+    } cases[] = {
+        {20, {0.18, 0.22}, "SFML draws 20% of SDL's frame rate (95% confidence 18% to 22%): SDL is 5.0 times as fast"},
+        {329, {3.0, 3.6}, "SFML draws 329% of SDL's frame rate (95% confidence 300% to 360%): SFML is 3.3 times as fast"},
+        {125, {1.1, 1.4}, "SFML draws 125% of SDL's frame rate (95% confidence 110% to 140%): SFML is 1.25 times as fast"},
+        {8, {0.07, 0.09}, "SFML draws 8% of SDL's frame rate (95% confidence 7% to 9%): SDL is 12 times as fast"},
+        {103, {0.95, 1.1}, "SFML draws 103% of SDL's frame rate (95% confidence 95% to 110%)"},
+        {0, {0, 0.01}, "SFML draws 0% of SDL's frame rate (95% confidence 0% to 1%)"},
+    };
+    for (const auto& c : cases) {
+        Comparison comparison;
+        RatioSummary ratio;
+        ratio.percent = c.percent;
+        ratio.interval = c.interval;
+        EXPECT_EQ(RateShareText(comparison, ratio), c.expected);
+    }
 }
 
 TEST(MeasurementReport, LinesForFailedAndUncomparableRuns)
@@ -108,7 +136,8 @@ TEST(MeasurementReport, LinesForFailedAndUncomparableRuns)
     EXPECT_EQ(RatioLine(none), "--> SFML cannot be compared: SDL displayed no frame");
     EXPECT_EQ(VerdictLine(none), "    no verdict: SDL displayed no frame in any run");
     const Comparison zeroSfml = SfmlAgainstSdl({{10, 0}, {10, 5}});
-    EXPECT_EQ(RatioLine(zeroSfml), "--> SFML is 25% faster than SDL (no confidence interval)");
+    EXPECT_EQ(RatioLine(zeroSfml),
+              "--> SFML draws 25% of SDL's frame rate (no confidence interval): SDL is 4.0 times as fast");
     EXPECT_EQ(VerdictLine(zeroSfml), "    no verdict: a run in which SFML displayed no frame");
     EXPECT_EQ(VerdictLine(SfmlAgainstSdl({{100, 300}, {100, 310}})), "    SFML drew more frames");
 }

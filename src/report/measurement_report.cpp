@@ -1,11 +1,12 @@
 #include "report/measurement_report.h"
 
-#include "report/plain_report.h"
 #include "report/wording.h"
 #include "tables/tests.h"
 
 #include <algorithm>
+#include <iomanip>
 #include <ostream>
+#include <sstream>
 
 std::string CountLine(Side side, int runs, const SideSummary& summary)
 {
@@ -21,22 +22,41 @@ std::string CountLine(Side side, int runs, const SideSummary& summary)
 
 namespace {
 
-// The ratio's text, then its interval in brackets where it has a figure.
-std::string RatioWithInterval(const Comparison& comparison, const RatioSummary& ratio)
+// How many times as fast the faster side is: "5.0", "1.25", "12".
+std::string TimesText(double times)
 {
-    const std::string text = RatioText(comparison, ratio);
-    if (!ratio.percent)
-        return text;
-    if (!ratio.interval)
-        return text + " (no confidence interval)";
-    return text + " (95% confidence " + IntervalText(*ratio.interval) + ")";
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(times < 2 ? 2 : times < 10 ? 1 : 0) << times;
+    return text.str();
 }
 
 }  // namespace
 
+std::string RateShareText(const Comparison& comparison, const RatioSummary& ratio)
+{
+    const std::string side = SideName(comparison.side);
+    const std::string baseline = SideName(comparison.baseline);
+    if (!ratio.percent)
+        return side + " cannot be compared: " + baseline + " displayed no frame";
+    const long long percent = *ratio.percent;
+    const std::string share = side + " draws " + std::to_string(percent) + "% of " + baseline + "'s frame rate";
+    std::string interval;
+    if (!ratio.interval)
+        interval = " (no confidence interval)";
+    else
+        interval = " (95% confidence " + IntervalText(*ratio.interval) + ")";
+    // Which side is faster is said only where the interval leaves no doubt;
+    // the verdict line says when it does.
+    const bool clear = !ratio.interval || ratio.interval->first > 1 || ratio.interval->second < 1;
+    if (percent == 0 || percent == 100 || !clear)
+        return share + interval;
+    const double times = percent > 100 ? percent / 100.0 : 100.0 / static_cast<double>(percent);
+    return share + interval + ": " + (percent > 100 ? side : baseline) + " is " + TimesText(times) + " times as fast";
+}
+
 std::string RatioLine(const Comparison& comparison)
 {
-    return "--> " + RatioWithInterval(comparison, comparison.ratio);
+    return "--> " + RateShareText(comparison, comparison.ratio);
 }
 
 std::string VerdictLine(const Comparison& comparison)
@@ -54,7 +74,7 @@ std::string StartupLine(const std::vector<Side>& sides, const TestSummary& test)
 
 std::string SteadyLine(const Comparison& comparison)
 {
-    return "    after start-up: " + RatioWithInterval(comparison, comparison.steadyRatio);
+    return "    after start-up: " + RateShareText(comparison, comparison.steadyRatio);
 }
 
 // How the comparison's runs varied at the two levels its interval rests on.

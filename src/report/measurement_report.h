@@ -16,8 +16,14 @@
 // median, 31.0 ms p99)"
 std::string CountLine(Side side, int runs, const SideSummary& summary);
 
-// "--> SFML is 52% faster than SDL (95% confidence 45% to 58%)": the ratio
-// of the trials' rates, its figure the centre of its interval.
+// "SFML draws 20% of SDL's frame rate (95% confidence 18% to 22%): SDL is
+// 5.0 times as fast": what the ratio's figure is, read on its own, and, when
+// the interval leaves out 100%, which side is the faster by how much. (The
+// plain report keeps its own wording.)
+std::string RateShareText(const Comparison& comparison, const RatioSummary& ratio);
+
+// "--> " and the share of the trials' rates, its figure the centre of its
+// interval.
 std::string RatioLine(const Comparison& comparison);
 
 // The verdict indented under the comparison line.
@@ -26,8 +32,9 @@ std::string VerdictLine(const Comparison& comparison);
 // "    start-up: SDL 33.0 ms, SFML 251 ms (median per trial)"
 std::string StartupLine(const std::vector<Side>& sides, const TestSummary& test);
 
-// "    after start-up: SFML is 185% faster than SDL (95% confidence 170% to
-// 200%)": the rates once each trial's start-up frames are left out.
+// "    after start-up: SFML draws 185% of SDL's frame rate (95% confidence
+// 170% to 200%): SFML is 1.85 times as fast": the rates once each trial's
+// start-up frames are left out.
 std::string SteadyLine(const Comparison& comparison);
 
 // "goal +-5%"
