@@ -4,8 +4,8 @@
 #
 # The server is pinned to the first CPU this shell may use, and the command
 # given back every one of them: the benchmark then finds the server's CPU and
-# draws the SDL side's frames there, where the server copies them (see the
-# README, "Where the trials run").
+# draws the SDL side's frames there, where the server copies them (see
+# docs/findings.md, "Where the trials run").
 run_under_xvfb() {
   local cpus
   cpus=$(taskset -pc $$ | sed 's/.*: //')

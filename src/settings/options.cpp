@@ -254,7 +254,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_flag_callback(
         "--system-allocator", [&options] { options.allocator = AllocatorPolicy::kSystem; },
         "Leave the C library's allocator as the system set it: it then hands freed memory back after a frame "
-        "and faults it in again in the next (see the README)");
+        "and faults it in again in the next (see docs/findings.md)");
     app.add_flag("--env", options.printEnvironment,
                  "Print the environment (library versions, OpenGL, X server, machine, build) and exit");
 
