@@ -155,7 +155,7 @@ TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
         EXPECT_EQ(json["tests"][index]["summary"]["ratio"]["percent"], percent);
         EXPECT_EQ(report[first + 3].rfind("    ", 0), 0u);
         EXPECT_EQ(report[first + 4].rfind("    start-up: SDL ", 0), 0u) << report[first + 4];
-        EXPECT_EQ(report[first + 5].rfind("    after start-up: SFML is ", 0), 0u) << report[first + 5];
+        EXPECT_EQ(report[first + 5].rfind("    after start-up: SFML draws ", 0), 0u) << report[first + 5];
         EXPECT_EQ(report[first + 6], "");
     }
 }
@@ -208,7 +208,7 @@ TEST(MeasurementMode, ThreeSidesTakeTurnsAndEachContenderIsComparedWithSdl)
     EXPECT_EQ(comparisons[1]["side"], "SDL2");
     EXPECT_EQ(comparisons[1]["baseline"], "SDL");
     long long percent = 0;
-    ASSERT_EQ(std::sscanf(report[6].c_str(), "--> SDL2 is %lld%%", &percent), 1);
+    ASSERT_EQ(std::sscanf(report[6].c_str(), "--> SDL2 draws %lld%%", &percent), 1);
     EXPECT_EQ(comparisons[1]["ratio"]["percent"], percent);
 }
 

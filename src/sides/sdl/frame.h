@@ -49,10 +49,7 @@ int RunTimedLoopSDL(SDL_Surface* screen, const Trial& trial, DrawWorkload&& draw
         } else {
             DrawFrameSDL(screen, draw);
         }
-        if (Watched(trial))
-            trial.observer->frameDrawn(CaptureFrameSDL(screen));
-        SDL_Flip(screen);
-        RecordFrameShown(trial.frameTimes);
+        ShowFrame(trial, [&] { return CaptureFrameSDL(screen); }, [&] { SDL_Flip(screen); });
         ++count;
     }
     return count;

@@ -66,10 +66,7 @@ int RunTimedLoopSDL2(SDL_Renderer* renderer, const Trial& trial, DrawWorkload&& 
     while (!StopRequested() && SDL_GetTicks() < start + budget) {
         if (!DrawFrameSDL2(renderer, [&] { return drawWorkload(start); }))
             return kFailedTest;
-        if (Watched(trial))
-            trial.observer->frameDrawn(CaptureFrameSDL2(renderer));
-        PresentSDL2(renderer);
-        RecordFrameShown(trial.frameTimes);
+        ShowFrame(trial, [&] { return CaptureFrameSDL2(renderer); }, [&] { PresentSDL2(renderer); });
         ++count;
     }
     return count;

@@ -58,10 +58,7 @@ int RunTimedLoopSFML(sf::RenderWindow& window, const Trial& trial, DrawWorkload&
     int count = 0;
     while (!StopRequested() && clock.getElapsedTime().asSeconds() < budget) {
         DrawFrameSFML(window, [&] { drawWorkload(clock); });
-        if (Watched(trial))
-            trial.observer->frameDrawn(CaptureFrameSFML(window));
-        PresentSFML(window);
-        RecordFrameShown(trial.frameTimes);
+        ShowFrame(trial, [&] { return CaptureFrameSFML(window); }, [&] { PresentSFML(window); });
         ++count;
     }
     return count;

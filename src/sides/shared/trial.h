@@ -31,9 +31,14 @@ struct Trial {
 // Trial, so it can be called with no arguments.
 using TestFunction = int (*)(const Trial&);
 
-// Whether anyone watches the trial's frames, so that a loop reads a frame
-// back only when someone will look at it.
-inline bool Watched(const Trial& trial)
+// The end of every side's frame, once its workload is drawn: the observer,
+// if any, sees the frame read back by capture() (read only then), present()
+// shows it, and the time it was shown is recorded.
+template <typename Capture, typename Present>
+void ShowFrame(const Trial& trial, Capture&& capture, Present&& present)
 {
-    return trial.observer && trial.observer->frameDrawn;
+    if (trial.observer && trial.observer->frameDrawn)
+        trial.observer->frameDrawn(capture());
+    present();
+    RecordFrameShown(trial.frameTimes);
 }
