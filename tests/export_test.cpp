@@ -196,7 +196,7 @@ Renderings RenderAll(const Analysis& analysis, const Options& options)
 {
     const Environment environment;
     const std::vector<std::string> warnings;
-    const Results results{options, environment, warnings, analysis, "2026-12-16T00:00:00Z"};
+    const Results results{options, environment, warnings, analysis, "2026-12-16T00:00:00Z", "", {}};
     std::ostringstream report;
     if (analysis.sweep)
         WriteSweepReport(report, *analysis.sweep);

@@ -3,6 +3,8 @@
 #include "analyse/analysis.h"
 #include "analyse/warnings.h"
 #include "export/files.h"
+#include "export/json.h"
+#include "history/history_file.h"
 #include "measure/environment.h"
 #include "measure/schedule.h"
 #include "measure/sweep.h"
@@ -51,6 +53,23 @@ ScheduleHooks TrialHooks(const Options& options, ProgressOutput& progress, std::
     return hooks;
 }
 
+// Per selected test, the newest earlier measurement in the history that its
+// change is taken against.
+std::vector<std::optional<SavedTest>> EarlierMeasurements(const HistoryFile& history, const Options& options,
+                                                          const Environment& environment)
+{
+    HistoryQuery query;
+    query.machineKey = MachineKey(EnvironmentJson(environment));
+    query.seconds = options.seconds;
+    query.sprites = options.sprites;
+    query.allocator = AllocatorPolicyName(environment.allocator);
+    query.baselineLabel = options.baselineLabel;
+    std::vector<std::optional<SavedTest>> earlier;
+    for (const int test : options.tests)
+        earlier.push_back(history.Earlier(TestAt(test).name, query));
+    return earlier;
+}
+
 }  // namespace
 
 int RunBenchmark(const Options& options)
@@ -66,6 +85,15 @@ int RunBenchmark(const Options& options)
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         return 2;
     }
+    std::optional<HistoryFile> history;
+    if (!options.historyPath.empty()) {
+        history = HistoryFile::Open(options.historyPath, error);
+        if (!history) {
+            DiscardExports(*exports);
+            std::cerr << "sdl-sfml-bench: " << error << std::endl;
+            return 2;
+        }
+    }
     const std::string started = UtcTimestamp();
     // The plain benchmark leaves its threads where the scheduler puts them.
     const Placement placement = options.plain ? Placement() : DetectPlacement();
@@ -74,6 +102,14 @@ int RunBenchmark(const Options& options)
     const Environment environment =
         options.plain ? Environment() : ProbeEnvironment(options.allocator, placement, withSdl2);
     const std::string probeWrote = probeMessages.Finish();
+    // Looked up before this measurement is saved, so never itself.
+    const std::vector<std::optional<SavedTest>> earlier =
+        history ? EarlierMeasurements(*history, options, environment) : std::vector<std::optional<SavedTest>>();
+    const auto changeOf = [&](size_t position, const TestSummary& test) -> std::optional<TestChange> {
+        if (position >= earlier.size() || !earlier[position] || test.runs == 0)
+            return std::nullopt;
+        return ChangeOfTest(options.sides, test, *earlier[position], options.noisePercent);
+    };
     // With an export on standard output the report and the prompt go nowhere.
     std::ostringstream nowhere;
     std::ostream& report = ExportsToStandardOutput(*exports) ? nowhere : std::cout;
@@ -112,7 +148,11 @@ int RunBenchmark(const Options& options)
                 report << TestAt(test).heading << std::endl;
             };
             hooks.afterMeasuredRun = [&](int test, const RunResult& run) {
-                WritePlainReport(report, options.sides, SummariseTest(options.sides, {test, {run}}));
+                const TestSummary summary = SummariseTest(options.sides, {test, {run}});
+                const size_t position = static_cast<size_t>(
+                    std::find(options.tests.begin(), options.tests.end(), test) - options.tests.begin());
+                const std::optional<TestChange> change = changeOf(position, summary);
+                WritePlainReport(report, options.sides, summary, change ? &*change : nullptr);
             };
         }
         if (goal)
@@ -135,13 +175,20 @@ int RunBenchmark(const Options& options)
             warnings.push_back(*drift);
             ShowWarning(progress, warnings.back());
         }
+    std::vector<std::optional<TestChange>> changes;
+    for (size_t position = 0; position < analysis.measurement.tests.size() && !analysis.sweep; ++position)
+        changes.push_back(changeOf(position, analysis.measurement.tests[position]));
     if (analysis.sweep)
         WriteSweepReport(report, *analysis.sweep);
     else if (IsMeasurementMode(options))
-        WriteMeasurementReport(report, analysis.measurement, options);
+        WriteMeasurementReport(report, analysis.measurement, options, changes);
 
-    const Results results{options, environment, warnings, analysis, started};
-    const bool exported = WriteExports(*exports, results, std::cout, std::cerr);
+    const Results results{options, environment, warnings, analysis, started, NewMeasurementId(), changes};
+    bool exported = WriteExports(*exports, results, std::cout, std::cerr);
+    if (history && !history->Save(JsonExport(results), options.label, error)) {
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        exported = false;
+    }
     if (analysis.interrupted)
         return StatusForSignal(StopSignal());
     if (!ExportsToStandardOutput(*exports)) {

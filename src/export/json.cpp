@@ -207,6 +207,41 @@ ordered_json SweepTestsJson(const SweepSummary& sweep)
     return tests;
 }
 
+ordered_json ChangeOfJson(const Change& change)
+{
+    ordered_json json = {{"change_percent", change.percent}, {"interval", nullptr},
+                         {"verdict", ChangeVerdictKey(change.verdict)}};
+    if (change.interval)
+        json["interval"] = {{"confidence", 0.95}, {"low_percent", change.interval->first},
+                            {"high_percent", change.interval->second}};
+    return json;
+}
+
+ordered_json ChangeJson(const TestChange& change)
+{
+    ordered_json ratios = ordered_json::array();
+    for (const RatioChange& ratio : change.ratios) {
+        ordered_json entry = {{"side", SideName(ratio.side)},
+                              {"baseline", SideName(ratio.baseline)},
+                              {"before_percent", ratio.before},
+                              {"after_percent", ratio.after}};
+        entry.update(ChangeOfJson(ratio.change));
+        ratios.push_back(std::move(entry));
+    }
+    ordered_json sides = ordered_json::array();
+    for (const RateChange& rate : change.rates) {
+        ordered_json entry = {{"side", SideName(rate.side)}, {"before_fps", rate.before}, {"after_fps", rate.after}};
+        entry.update(ChangeOfJson(rate.change));
+        sides.push_back(std::move(entry));
+    }
+    return {{"since", change.since},
+            {"label", change.label ? ordered_json(*change.label) : ordered_json(nullptr)},
+            {"measurement_id", change.measurementId},
+            {"noise_percent", change.noisePercent},
+            {"ratios", std::move(ratios)},
+            {"sides", std::move(sides)}};
+}
+
 }  // namespace
 
 std::string UtcTimestamp()
@@ -258,11 +293,14 @@ std::string JsonExport(const Results& results)
                               {"summary", SummaryJson(measurement.sides, summary)}};
         if (measurement.precision)
             entry["summary"]["precision"] = TestPrecisionJson(measurement.precision->tests[test]);
+        if (test < results.changes.size() && results.changes[test])
+            entry["summary"]["change"] = ChangeJson(*results.changes[test]);
         tests.push_back(std::move(entry));
     }
 
     ordered_json document = {
         {"program", {{"name", "sdl-sfml-bench"}, {"version", BENCH_VERSION}}},
+        {"measurement_id", results.measurementId.empty() ? ordered_json(nullptr) : ordered_json(results.measurementId)},
         {"started", results.started},
         {"settings",
          {{"runs", options.runs},

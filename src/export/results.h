@@ -4,9 +4,11 @@
 // warnings given, and the analysed result of what was measured.
 
 #include "analyse/analysis.h"
+#include "analyse/change.h"
 #include "measure/environment.h"
 #include "settings/options.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,10 @@ struct Results {
     const std::vector<std::string>& warnings;
     const Analysis& analysis;  // a sweep's points in place of the measurement's runs when it holds a sweep
     std::string started;       // when the measurement began, ISO 8601 in UTC
+    std::string measurementId;  // the history's key for it, also in the JSON; empty: none given
+    // By position in the tests: each one's change since an earlier
+    // measurement, where the history holds one.
+    std::vector<std::optional<TestChange>> changes;
 };
 
 // Now, as "2026-12-16T05:10:00Z".

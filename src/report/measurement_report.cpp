@@ -1,5 +1,6 @@
 #include "report/measurement_report.h"
 
+#include "report/change_report.h"
 #include "report/wording.h"
 #include "tables/tests.h"
 
@@ -141,7 +142,8 @@ std::string PrecisionHeadline(const PrecisionSummary& precision)
     return met + "interrupted before the rest did.";
 }
 
-void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement, const Options& options)
+void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement, const Options& options,
+                            const std::vector<std::optional<TestChange>>& changes)
 {
     if (measurement.precision)
         out << PrecisionHeadline(*measurement.precision) << std::endl << std::endl;
@@ -171,6 +173,9 @@ void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measure
             for (const Comparison& comparison : summary.comparisons)
                 if (const std::optional<std::string> line = VariationLine(comparison))
                     out << *line << std::endl;
+        if (test < changes.size() && changes[test])
+            for (const std::string& line : ChangeLines(*changes[test]))
+                out << line << std::endl;
         out << std::endl;
     }
 }

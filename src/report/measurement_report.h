@@ -7,10 +7,13 @@
 // plain words.
 
 #include "analyse/analysis.h"
+#include "analyse/change.h"
 #include "settings/options.h"
 
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <vector>
 
 // "SDL  displayed 189 frames (median of 5 runs, 176 to 201; frame 26.1 ms
 // median, 31.0 ms p99)"
@@ -53,4 +56,7 @@ std::string PrecisionLine(const PrecisionSummary& precision, const TestPrecision
 // in 4 min 10 s." or how many did and what stopped the rest.
 std::string PrecisionHeadline(const PrecisionSummary& precision);
 
-void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement, const Options& options);
+// The report of a measurement; changes, by position in the tests, the
+// change of each since an earlier measurement where the history holds one.
+void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement, const Options& options,
+                            const std::vector<std::optional<TestChange>>& changes = {});

@@ -1,5 +1,6 @@
 #include "report/plain_report.h"
 
+#include "report/change_report.h"
 #include "report/wording.h"
 
 #include <ostream>
@@ -18,12 +19,16 @@ std::string ComparisonLine(const Comparison& comparison)
     return "--> " + RatioText(comparison, comparison.countRatio);
 }
 
-void WritePlainReport(std::ostream& out, const std::vector<Side>& sides, const TestSummary& test)
+void WritePlainReport(std::ostream& out, const std::vector<Side>& sides, const TestSummary& test,
+                      const TestChange* change)
 {
     const RunSummary& run = test.runSummaries.back();
     for (size_t side = 0; side < sides.size(); ++side)
         out << DisplayedLabel(sides[side]) << run.trials[side].frames << " frames" << std::endl;
     for (const Comparison& comparison : test.comparisons)
         out << ComparisonLine(comparison) << std::endl;
+    if (change)
+        for (const std::string& line : ChangeLines(*change))
+            out << line << std::endl;
     out << std::endl;
 }

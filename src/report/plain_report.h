@@ -4,6 +4,7 @@
 // comparison line per side after the first, and an empty line.
 
 #include "analyse/analysis.h"
+#include "analyse/change.h"
 
 #include <iosfwd>
 #include <string>
@@ -18,5 +19,7 @@ std::string RatioText(const Comparison& comparison, const RatioSummary& ratio);
 std::string ComparisonLine(const Comparison& comparison);
 
 // The count lines, the comparison lines and an empty line, each flushed, of
-// a test's one run.
-void WritePlainReport(std::ostream& out, const std::vector<Side>& sides, const TestSummary& test);
+// a test's one run; with a change since an earlier measurement (--save),
+// its lines before the empty one.
+void WritePlainReport(std::ostream& out, const std::vector<Side>& sides, const TestSummary& test,
+                      const TestChange* change = nullptr);

@@ -59,13 +59,25 @@ const char* const kFooter =
     "optimisation, a software OpenGL renderer, frames paced by a display's refresh, a machine whose\n"
     "speed changed during the measurement.\n"
     "\n"
+    "History: --save FILE adds each measurement (single run, --runs, --precision or --sweep) to an\n"
+    "SQLite database, with its settings, environment, every trial and every figure, in one\n"
+    "transaction; programs saving to one file at once both land. Where the file holds an earlier\n"
+    "measurement of the same test on the same machine (CPU, OpenGL renderer, libraries, kernel) with\n"
+    "the same --seconds, --sprites and allocator, each test of the report ends with the change since\n"
+    "then: of each ratio, from the two intervals, and of each side's frame rate, from the two\n"
+    "measurements' runs, each with a 95% interval and 'changed', 'no clear change' or 'within\n"
+    "noise' (smaller than --noise, default 2%). --baseline LABEL compares with the newest\n"
+    "measurement labelled LABEL (--label) instead. scripts/history.py tabulates, charts and merges\n"
+    "history files. A file that is not this program's history, or of a newer one, or that cannot\n"
+    "be written, is a usage error, found before the first test, and the file is left as it was.\n"
+    "\n"
     "Ctrl-C or SIGTERM ends the trial under way within one frame. With one run the program then\n"
     "stops; with more it reports the runs that completed. Exports are written either way, with\n"
     "the runs that completed. The exit status is 128 + the signal's number (130 for Ctrl-C, 143\n"
     "for SIGTERM).\n"
     "\n"
-    "Exit status: 0 on success, 1 when an export could not be written at the end, 2 for a usage\n"
-    "error or an export path that cannot be used.";
+    "Exit status: 0 on success, 1 when an export or the history could not be written at the end, 2\n"
+    "for a usage error, an export path that cannot be used or a history file that cannot be used.";
 
 // "a, b, c"
 std::string NameList(const std::vector<std::string>& names)
@@ -248,6 +260,20 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_option("--csv", options.csvPath, "Write one row per test, run and side as CSV to FILE")->type_name("FILE");
     app.add_option("--markdown", options.markdownPath, "Write the summary as a Markdown table to FILE")
         ->type_name("FILE");
+    app.add_option("--save", options.historyPath,
+                   "Add the measurement to the history in FILE (an SQLite database, made if missing), and end each "
+                   "test of the report with its change since the last comparable measurement there")
+        ->type_name("FILE");
+    app.add_option("--label", options.label, "With --save: a name for this measurement (a build, a machine)")
+        ->type_name("TEXT");
+    app.add_option("--baseline", options.baselineLabel,
+                   "With --save: compare with the newest measurement of this label instead of the last one")
+        ->type_name("LABEL");
+    app.add_option("--noise", options.noisePercent,
+                   "With --save: a change smaller than this is within noise, even when its interval leaves out 0")
+        ->type_name("PERCENT")
+        ->check(CLI::Range(0.0, 100.0))
+        ->capture_default_str();
     app.add_flag("--sweep", options.sweep,
                  "For each selected sprite test, run both sides at 250, 500, 1000, ... sprites, doubling, until "
                  "both fall below 10 fps or the count reaches 256000; --seconds defaults to 2 here");
@@ -305,6 +331,12 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         if (!app.count("--seconds"))
             options.seconds = kPrecisionTrialSeconds;
     }
+    for (const char* withSave : {"--label", "--baseline", "--noise"})
+        if (app.count(withSave) && options.historyPath.empty())
+            return usageError(std::string(withSave) + ": only with --save");
+    for (const std::optional<std::string>* text : {&options.label, &options.baselineLabel})
+        if (*text && (*text)->empty())
+            return usageError(std::string(text == &options.label ? "--label" : "--baseline") + ": empty");
     if (options.sweep && !app.count("--seconds"))
         options.seconds = 2;
     // The tests run in the sequence's order, so the first selected tells.

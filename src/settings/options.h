@@ -31,6 +31,13 @@ struct Options {
     bool noWait = false;
     bool verbose = false;
     std::string jsonPath, csvPath, markdownPath;  // empty: not asked for; "-": standard output
+    // --save: the history file (SQLite) each measurement is added to; empty
+    // when not asked for. The label goes with the measurement; the change
+    // since the last comparable measurement (or the newest with the baseline
+    // label) is within noise below noisePercent.
+    std::string historyPath;
+    std::optional<std::string> label, baselineLabel;
+    double noisePercent = 2;
     bool printEnvironment = false;
     bool sweep = false;
     bool testsGiven = false;  // --tests named the tests, rather than all by default

@@ -1,0 +1,139 @@
+#include "analyse/change.h"
+
+#include <boost/math/distributions/students_t.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double TwoSidedQuantile(double degreesOfFreedom)
+{
+    const boost::math::students_t t(degreesOfFreedom);
+    return boost::math::quantile(boost::math::complement(t, 0.025));
+}
+
+}  // namespace
+
+LogEstimate EstimateOfRatio(long long percent, const std::optional<std::pair<double, double>>& interval,
+                            double degreesOfFreedom)
+{
+    if (!interval || interval->first <= 0 || degreesOfFreedom <= 0)
+        return {std::log(static_cast<double>(percent) / 100), std::nullopt, 0};
+    const double low = std::log(interval->first), high = std::log(interval->second);
+    return {(low + high) / 2, (high - low) / (2 * TwoSidedQuantile(degreesOfFreedom)), degreesOfFreedom};
+}
+
+std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates)
+{
+    if (rates.empty())
+        return std::nullopt;
+    std::vector<double> logs;
+    for (const double rate : rates) {
+        if (!(rate > 0))
+            return std::nullopt;
+        logs.push_back(std::log(rate));
+    }
+    double mean = 0;
+    for (const double log : logs)
+        mean += log / static_cast<double>(logs.size());
+    if (logs.size() < 2)
+        return LogEstimate{mean, std::nullopt, 0};
+    const LogInterval interval = IntervalOfLogs(logs, RunsPerBlock(static_cast<int>(logs.size())));
+    const double width = std::log(interval.bounds.second) - std::log(interval.bounds.first);
+    return LogEstimate{mean, width / (2 * TwoSidedQuantile(interval.degreesOfFreedom)), interval.degreesOfFreedom};
+}
+
+Change ChangeBetween(const LogEstimate& before, const LogEstimate& after, double noisePercent)
+{
+    const double difference = after.log - before.log;
+    const auto asPercent = [](double log) { return (std::exp(log) - 1) * 100; };
+    Change change;
+    change.percent = asPercent(difference);
+    if (!before.standardError || !after.standardError)
+        return change;
+    const double a = *before.standardError * *before.standardError;
+    const double b = *after.standardError * *after.standardError;
+    const double error = std::sqrt(a + b);
+    if (!(error > 0)) {
+        change.interval = {change.percent, change.percent};
+    } else {
+        // Welch and Satterthwaite: the degrees of freedom of a sum of two
+        // estimated variances.
+        const double degreesOfFreedom =
+            (a + b) * (a + b) / (a * a / before.degreesOfFreedom + b * b / after.degreesOfFreedom);
+        const double halfWidth = TwoSidedQuantile(degreesOfFreedom) * error;
+        change.interval = {asPercent(difference - halfWidth), asPercent(difference + halfWidth)};
+    }
+    if (change.interval->first <= 0 && change.interval->second >= 0)
+        change.verdict = ChangeVerdict::kNoClearChange;
+    else if (std::abs(change.percent) < noisePercent)
+        change.verdict = ChangeVerdict::kWithinNoise;
+    else
+        change.verdict = ChangeVerdict::kChanged;
+    return change;
+}
+
+const char* ChangeVerdictKey(ChangeVerdict verdict)
+{
+    switch (verdict) {
+    case ChangeVerdict::kChanged: return "changed";
+    case ChangeVerdict::kWithinNoise: return "within-noise";
+    case ChangeVerdict::kNoClearChange: return "no-clear-change";
+    case ChangeVerdict::kNoInterval: break;
+    }
+    return "no-interval";
+}
+
+namespace {
+
+std::optional<Side> SideOfKey(const std::string& key)
+{
+    for (int side = 0; side < kSideCount; ++side)
+        if (key == SideKey(static_cast<Side>(side)))
+            return static_cast<Side>(side);
+    return std::nullopt;
+}
+
+}  // namespace
+
+TestChange ChangeOfTest(const std::vector<Side>& sides, const TestSummary& now, const SavedTest& earlier,
+                        double noisePercent)
+{
+    TestChange change;
+    change.since = earlier.started;
+    change.label = earlier.label;
+    change.measurementId = earlier.measurementId;
+    change.noisePercent = noisePercent;
+    for (const Comparison& comparison : now.comparisons) {
+        const auto same = [&](const SavedRatio& saved) {
+            return SideOfKey(saved.side) == comparison.side && SideOfKey(saved.baseline) == comparison.baseline;
+        };
+        const auto saved = std::find_if(earlier.ratios.begin(), earlier.ratios.end(), same);
+        if (saved == earlier.ratios.end() || !saved->percent || !comparison.ratio.percent)
+            continue;
+        if (*saved->percent <= 0 || *comparison.ratio.percent <= 0)
+            continue;
+        const LogEstimate before = EstimateOfRatio(*saved->percent, saved->interval, saved->degreesOfFreedom);
+        const LogEstimate after =
+            EstimateOfRatio(*comparison.ratio.percent, comparison.ratio.interval, comparison.ratio.degreesOfFreedom);
+        change.ratios.push_back({comparison.side, comparison.baseline, *saved->percent, *comparison.ratio.percent,
+                                 ChangeBetween(before, after, noisePercent)});
+    }
+    for (size_t position = 0; position < sides.size(); ++position) {
+        const auto saved = std::find_if(earlier.rates.begin(), earlier.rates.end(),
+                                        [&](const auto& entry) { return SideOfKey(entry.first) == sides[position]; });
+        if (saved == earlier.rates.end())
+            continue;
+        std::vector<double> rates;
+        for (const RunSummary& run : now.runSummaries)
+            rates.push_back(run.trials[position].framesPerSecond);
+        const std::optional<LogEstimate> before = EstimateOfRates(saved->second);
+        const std::optional<LogEstimate> after = EstimateOfRates(rates);
+        if (!before || !after)
+            continue;
+        change.rates.push_back(
+            {sides[position], std::exp(before->log), std::exp(after->log), ChangeBetween(*before, *after, noisePercent)});
+    }
+    return change;
+}

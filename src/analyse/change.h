@@ -1,0 +1,98 @@
+#pragma once
+
+// The change since an earlier measurement: of a comparison's ratio, from the
+// two intervals, and of a side's own rate, from the two measurements' runs.
+// Both in logarithms, where the noise is multiplicative, with a Welch
+// t-interval for the difference.
+
+#include "analyse/statistics.h"
+#include "analyse/test_summary.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A figure in logarithms, with the standard error of its log and that
+// error's degrees of freedom; no error from a single run.
+struct LogEstimate {
+    double log = 0;
+    std::optional<double> standardError;
+    double degreesOfFreedom = 0;
+};
+
+// A ratio's estimate from its 95 % interval (low, high as fractions) and the
+// interval's degrees of freedom: the interval is symmetric in logarithms
+// about the figure. Without an interval, the figure's (percent) log alone.
+LogEstimate EstimateOfRatio(long long percent, const std::optional<std::pair<double, double>>& interval,
+                            double degreesOfFreedom);
+
+// A side's estimate from its runs' frame rates, in run order, with the same
+// interval the ratios have (blocks of consecutive runs from 9 runs on); none
+// while a rate is 0 or there is no run.
+std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates);
+
+enum class ChangeVerdict {
+    kChanged,        // the interval of the change leaves out 0, and the change is at least the noise threshold
+    kWithinNoise,    // the interval leaves out 0, but the change is smaller than the noise threshold
+    kNoClearChange,  // the interval holds 0
+    kNoInterval,     // a measurement of one run: no interval to judge by
+};
+
+struct Change {
+    double percent = 0;  // after over before, minus 1, as a percentage: +9 for 124 -> 135
+    std::optional<std::pair<double, double>> interval;  // of percent, 95 %
+    ChangeVerdict verdict = ChangeVerdict::kNoInterval;
+};
+
+// After against before; a change smaller than noisePercent either way is
+// within noise even when its interval leaves out 0.
+Change ChangeBetween(const LogEstimate& before, const LogEstimate& after, double noisePercent);
+
+// "changed", "within-noise", "no-clear-change", "no-interval", as the JSON
+// and the history keep it.
+const char* ChangeVerdictKey(ChangeVerdict verdict);
+
+// An earlier measurement's figures for one test, as the history keeps them.
+struct SavedRatio {
+    std::string side, baseline;  // keys: "sfml", "sdl"
+    std::optional<long long> percent;
+    std::optional<std::pair<double, double>> interval;
+    double degreesOfFreedom = 0;
+};
+struct SavedTest {
+    std::string measurementId;
+    std::string started;  // ISO 8601 in UTC
+    std::optional<std::string> label;
+    std::vector<SavedRatio> ratios;
+    // Each side's frame rate in each run (frames over the time to the last
+    // frame), by side key, in run order.
+    std::vector<std::pair<std::string, std::vector<double>>> rates;
+};
+
+struct RatioChange {
+    Side side = Side::kSFML, baseline = Side::kSDL;
+    long long before = 0, after = 0;  // the two figures, in percent
+    Change change;
+};
+struct RateChange {
+    Side side = Side::kSDL;
+    double before = 0, after = 0;  // frames per second: the geometric means of the runs' rates
+    Change change;
+};
+
+// A test's change since an earlier measurement: of each ratio both hold, and
+// of each side's rate.
+struct TestChange {
+    std::string since;  // when the earlier measurement began, ISO 8601 in UTC
+    std::optional<std::string> label;
+    std::string measurementId;
+    double noisePercent = 0;
+    std::vector<RatioChange> ratios;
+    std::vector<RateChange> rates;
+};
+
+// The change of the test, measured now with the sides given, since the
+// earlier measurement; ratios and sides the earlier one lacks are left out.
+TestChange ChangeOfTest(const std::vector<Side>& sides, const TestSummary& now, const SavedTest& earlier,
+                        double noisePercent);

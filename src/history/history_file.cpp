@@ -1,0 +1,454 @@
+#include "history/history_file.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+// One statement per table; the comments are the columns' meaning.
+const char* const kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS measurements (
+    id TEXT PRIMARY KEY,          -- the measurement id the JSON results file carries
+    started TEXT NOT NULL,        -- ISO 8601, UTC
+    program_version TEXT NOT NULL,
+    label TEXT,                   -- --label
+    machine_key TEXT NOT NULL,    -- CPU, OpenGL renderer, libraries, kernel
+    kind TEXT NOT NULL,           -- single, runs, precision, sweep
+    seconds REAL NOT NULL,        -- --seconds: each trial's budget
+    sprites INTEGER NOT NULL,     -- --sprites
+    warmup INTEGER NOT NULL,
+    sides TEXT NOT NULL,          -- side keys in order, the first the baseline: "sdl,sfml"
+    allocator TEXT NOT NULL,
+    interrupted INTEGER NOT NULL,
+    document TEXT NOT NULL        -- the whole JSON results document
+);
+CREATE INDEX IF NOT EXISTS measurements_by_machine ON measurements (machine_key, started);
+CREATE TABLE IF NOT EXISTS trials (
+    measurement_id TEXT NOT NULL REFERENCES measurements (id) ON DELETE CASCADE,
+    test TEXT NOT NULL,
+    sprites INTEGER NOT NULL,     -- the field's size: the sweep's point, or --sprites
+    run INTEGER NOT NULL,         -- from 1
+    side TEXT NOT NULL,           -- its key
+    frames INTEGER NOT NULL,      -- as the test returned it: 1 for a test that could not be set up
+    frames_shown INTEGER NOT NULL,
+    seconds REAL NOT NULL,        -- from the timer's start to the last frame shown
+    wall_seconds REAL,            -- the whole trial, set-up and clean-up included
+    frame_ms TEXT NOT NULL,       -- JSON array: each frame's time
+    PRIMARY KEY (measurement_id, test, sprites, run, side)
+);
+CREATE TABLE IF NOT EXISTS ratios (
+    measurement_id TEXT NOT NULL REFERENCES measurements (id) ON DELETE CASCADE,
+    test TEXT NOT NULL,
+    side TEXT NOT NULL,           -- the contender's key
+    baseline TEXT NOT NULL,       -- the key of the side it is compared with
+    runs INTEGER NOT NULL,
+    percent INTEGER,              -- the ratio of the rates; null when not comparable
+    low REAL,                     -- its 95% interval, as fractions; null without one
+    high REAL,
+    degrees_of_freedom REAL,
+    verdict TEXT NOT NULL,
+    PRIMARY KEY (measurement_id, test, side)
+);
+)sql";
+
+std::string Reason()
+{
+    return std::strerror(errno);
+}
+
+std::string DirectoryOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool StartsAsSqlite(const std::string& path)
+{
+    char header[16] = {};
+    std::ifstream file(path, std::ios::binary);
+    return file.read(header, sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0;
+}
+
+// What a file that exists holds, read without changing it: nothing when it
+// is this program's history of a schema it reads, or an empty database.
+std::optional<std::string> ProblemWithExisting(const std::string& path)
+{
+    try {
+        SQLite::Database database(path, SQLite::OPEN_READONLY);
+        database.setBusyTimeout(10000);
+        const int applicationId = database.execAndGet("PRAGMA application_id").getInt();
+        const int version = database.execAndGet("PRAGMA user_version").getInt();
+        const int tables = database.execAndGet("SELECT count(*) FROM sqlite_master").getInt();
+        if (applicationId == 0 && version == 0 && tables == 0)
+            return std::nullopt;
+        if (applicationId != kHistoryApplicationId)
+            return path + " is a database of another program, not a history of sdl-sfml-bench";
+        if (version > kHistorySchemaVersion)
+            return path + " was written by a newer sdl-sfml-bench (history schema " + std::to_string(version) +
+                   "; this one reads up to " + std::to_string(kHistorySchemaVersion) + ")";
+        return std::nullopt;
+    } catch (const SQLite::Exception& e) {
+        return path + " is not a usable SQLite database (" + e.getErrorStr() + ")";
+    }
+}
+
+std::optional<std::string> ProblemWithPath(const std::string& path)
+{
+    struct stat status = {};
+    const std::string directory = DirectoryOf(path);
+    if (stat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT)
+            return "cannot use " + path + ": " + Reason();
+        struct stat directoryStatus = {};
+        if (stat(directory.c_str(), &directoryStatus) != 0 || !S_ISDIR(directoryStatus.st_mode))
+            return "cannot make " + path + ": no directory " + directory;
+        if (access(directory.c_str(), W_OK | X_OK) != 0)
+            return "cannot make " + path + ": " + Reason();
+        return std::nullopt;
+    }
+    if (S_ISDIR(status.st_mode))
+        return path + " is a directory";
+    if (!S_ISREG(status.st_mode))
+        return path + " is not a regular file";
+    if (status.st_size > 0 && !StartsAsSqlite(path))
+        return path + " is not an SQLite database";
+    if (access(path.c_str(), R_OK | W_OK) != 0)
+        return "cannot write to " + path + ": " + Reason();
+    // The journal of a write lives beside the file.
+    if (access(directory.c_str(), W_OK | X_OK) != 0)
+        return "cannot write in " + directory + ", where the history keeps its journal: " + Reason();
+    if (status.st_size > 0)
+        return ProblemWithExisting(path);
+    return std::nullopt;
+}
+
+// A write transaction that takes the write lock at once, so that a second
+// program waits for it (busy timeout) rather than failing halfway.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(SQLite::Database& database) : database_(database)
+    {
+        database_.exec("BEGIN IMMEDIATE");
+    }
+    ~WriteTransaction()
+    {
+        if (!committed_) {
+            try {
+                database_.exec("ROLLBACK");
+            } catch (const SQLite::Exception&) {
+                // Already rolled back by SQLite itself.
+            }
+        }
+    }
+    void Commit()
+    {
+        database_.exec("COMMIT");
+        committed_ = true;
+    }
+
+private:
+    SQLite::Database& database_;
+    bool committed_ = false;
+};
+
+std::string KindOf(const ordered_json& document)
+{
+    const ordered_json& settings = document.at("settings");
+    if (settings.value("sweep", false))
+        return "sweep";
+    if (document.contains("precision"))
+        return "precision";
+    return settings.value("runs", 1) > 1 ? "runs" : "single";
+}
+
+// Side names as the report writes them, by key, from the document's sides.
+std::map<std::string, std::string> SideKeysByName(const ordered_json& document)
+{
+    std::map<std::string, std::string> keys;
+    for (const ordered_json& side : document.at("settings").at("sides"))
+        keys[side.at("name").get<std::string>()] = side.at("key").get<std::string>();
+    return keys;
+}
+
+std::vector<std::string> SideKeys(const ordered_json& document)
+{
+    std::vector<std::string> keys;
+    for (const ordered_json& side : document.at("settings").at("sides"))
+        keys.push_back(side.at("key").get<std::string>());
+    return keys;
+}
+
+void InsertTrials(SQLite::Database& database, const std::string& id, const std::string& test, int sprites,
+                  const ordered_json& runs, const std::vector<std::string>& sides)
+{
+    SQLite::Statement insert(database,
+                             "INSERT INTO trials (measurement_id, test, sprites, run, side, frames, frames_shown, "
+                             "seconds, wall_seconds, frame_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const ordered_json& run : runs)
+        for (const std::string& side : sides) {
+            if (!run.contains(side))
+                continue;
+            const ordered_json& trial = run.at(side);
+            const ordered_json& times = trial.at("frame_times_ms");
+            insert.bind(1, id);
+            insert.bind(2, test);
+            insert.bind(3, sprites);
+            insert.bind(4, run.at("run").get<int>());
+            insert.bind(5, side);
+            insert.bind(6, trial.at("frames").get<int>());
+            insert.bind(7, static_cast<int>(times.size()));
+            insert.bind(8, trial.at("seconds").get<double>());
+            if (trial.contains("wall_seconds"))
+                insert.bind(9, trial.at("wall_seconds").get<double>());
+            else
+                insert.bind(9);
+            insert.bind(10, times.dump());
+            insert.exec();
+            insert.reset();
+        }
+}
+
+void InsertRatio(SQLite::Statement& insert, const std::string& id, const std::string& test, int runs,
+                 const std::string& side, const std::string& baseline, const ordered_json& ratio,
+                 const std::string& verdict)
+{
+    insert.bind(1, id);
+    insert.bind(2, test);
+    insert.bind(3, side);
+    insert.bind(4, baseline);
+    insert.bind(5, runs);
+    if (ratio.at("percent").is_number())
+        insert.bind(6, ratio.at("percent").get<int64_t>());
+    else
+        insert.bind(6);
+    const ordered_json& interval = ratio.at("interval");
+    if (interval.is_object()) {
+        insert.bind(7, interval.at("low").get<double>());
+        insert.bind(8, interval.at("high").get<double>());
+        insert.bind(9, interval.value("degrees_of_freedom", static_cast<double>(runs - 1)));
+    } else {
+        insert.bind(7);
+        insert.bind(8);
+        insert.bind(9);
+    }
+    insert.bind(10, verdict);
+    insert.exec();
+    insert.reset();
+}
+
+void InsertRatios(SQLite::Database& database, const std::string& id, const ordered_json& test,
+                  const ordered_json& document)
+{
+    const ordered_json& summary = test.at("summary");
+    const int runs = summary.at("runs").get<int>();
+    SQLite::Statement insert(database,
+                             "INSERT INTO ratios (measurement_id, test, side, baseline, runs, percent, low, high, "
+                             "degrees_of_freedom, verdict) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const std::string name = test.at("name").get<std::string>();
+    const std::map<std::string, std::string> keys = SideKeysByName(document);
+    if (summary.contains("comparisons")) {
+        for (const ordered_json& comparison : summary.at("comparisons"))
+            InsertRatio(insert, id, name, runs, keys.at(comparison.at("side").get<std::string>()),
+                        keys.at(comparison.at("baseline").get<std::string>()), comparison.at("ratio"),
+                        comparison.at("verdict").get<std::string>());
+    } else if (summary.contains("ratio")) {
+        const std::vector<std::string> sides = SideKeys(document);
+        InsertRatio(insert, id, name, runs, sides.at(1), sides.at(0), summary.at("ratio"),
+                    summary.value("verdict", std::string()));
+    }
+}
+
+}  // namespace
+
+std::string MachineKey(const ordered_json& environment)
+{
+    std::string key;
+    for (const char* field : {"cpu_model", "gl_renderer", "sdl_version", "sdl_ttf_version", "sdl_gfx_version",
+                              "sfml_version", "kernel"}) {
+        const auto found = environment.find(field);
+        key += (key.empty() ? "" : "; ") + std::string(field) + "=" +
+               (found != environment.end() && found->is_string() ? found->get<std::string>() : "");
+    }
+    return key;
+}
+
+std::string NewMeasurementId()
+{
+    std::random_device source;
+    std::ostringstream id;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(source()));
+        id << part;
+    }
+    return id.str();
+}
+
+HistoryFile::HistoryFile(std::string path, std::unique_ptr<SQLite::Database> database)
+    : path_(std::move(path)), database_(std::move(database))
+{
+}
+
+HistoryFile::HistoryFile(HistoryFile&&) noexcept = default;
+HistoryFile& HistoryFile::operator=(HistoryFile&&) noexcept = default;
+HistoryFile::~HistoryFile() = default;
+
+std::optional<HistoryFile> HistoryFile::Open(const std::string& path, std::string& error)
+{
+    if (const std::optional<std::string> problem = ProblemWithPath(path)) {
+        error = *problem;
+        return std::nullopt;
+    }
+    try {
+        auto database = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        database->setBusyTimeout(10000);
+        database->exec("PRAGMA journal_mode = WAL");
+        database->exec("PRAGMA foreign_keys = ON");
+        WriteTransaction transaction(*database);
+        // Another program may have made the schema meanwhile.
+        if (database->execAndGet("PRAGMA user_version").getInt() == 0) {
+            database->exec(kSchema);
+            database->exec("PRAGMA application_id = " + std::to_string(kHistoryApplicationId));
+            database->exec("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion));
+        }
+        transaction.Commit();
+        return HistoryFile(path, std::move(database));
+    } catch (const SQLite::Exception& e) {
+        error = "cannot use " + path + " as a history: " + e.getErrorStr();
+        return std::nullopt;
+    }
+}
+
+std::optional<SavedTest> HistoryFile::Earlier(const std::string& test, const HistoryQuery& query) const
+{
+    SQLite::Statement find(*database_,
+                           "SELECT m.id, m.started, m.label FROM measurements m "
+                           "WHERE m.machine_key = ? AND m.seconds = ? AND m.sprites = ? AND m.allocator = ? "
+                           "AND m.kind != 'sweep' AND (? IS NULL OR m.label = ?) "
+                           "AND EXISTS (SELECT 1 FROM ratios r WHERE r.measurement_id = m.id AND r.test = ?) "
+                           "ORDER BY m.started DESC, m.rowid DESC LIMIT 1");
+    find.bind(1, query.machineKey);
+    find.bind(2, query.seconds);
+    find.bind(3, query.sprites);
+    find.bind(4, query.allocator);
+    if (query.baselineLabel) {
+        find.bind(5, *query.baselineLabel);
+        find.bind(6, *query.baselineLabel);
+    }
+    find.bind(7, test);
+    if (!find.executeStep())
+        return std::nullopt;
+    SavedTest saved;
+    saved.measurementId = find.getColumn(0).getString();
+    saved.started = find.getColumn(1).getString();
+    if (!find.getColumn(2).isNull())
+        saved.label = find.getColumn(2).getString();
+
+    SQLite::Statement ratios(*database_,
+                             "SELECT side, baseline, percent, low, high, degrees_of_freedom FROM ratios "
+                             "WHERE measurement_id = ? AND test = ? ORDER BY rowid");
+    ratios.bind(1, saved.measurementId);
+    ratios.bind(2, test);
+    while (ratios.executeStep()) {
+        SavedRatio ratio;
+        ratio.side = ratios.getColumn(0).getString();
+        ratio.baseline = ratios.getColumn(1).getString();
+        if (!ratios.getColumn(2).isNull())
+            ratio.percent = ratios.getColumn(2).getInt64();
+        if (!ratios.getColumn(3).isNull()) {
+            ratio.interval = std::make_pair(ratios.getColumn(3).getDouble(), ratios.getColumn(4).getDouble());
+            ratio.degreesOfFreedom = ratios.getColumn(5).getDouble();
+        }
+        saved.ratios.push_back(std::move(ratio));
+    }
+
+    SQLite::Statement trials(*database_,
+                             "SELECT side, frames_shown, seconds FROM trials WHERE measurement_id = ? AND test = ? "
+                             "ORDER BY run, rowid");
+    trials.bind(1, saved.measurementId);
+    trials.bind(2, test);
+    while (trials.executeStep()) {
+        const std::string side = trials.getColumn(0).getString();
+        const double seconds = trials.getColumn(2).getDouble();
+        const double rate = seconds > 0 ? trials.getColumn(1).getInt() / seconds : 0;
+        auto found = std::find_if(saved.rates.begin(), saved.rates.end(),
+                                  [&](const auto& entry) { return entry.first == side; });
+        if (found == saved.rates.end())
+            found = saved.rates.insert(saved.rates.end(), {side, {}});
+        found->second.push_back(rate);
+    }
+    return saved;
+}
+
+bool HistoryFile::Save(const std::string& text, const std::optional<std::string>& label, std::string& error)
+{
+    try {
+        const ordered_json document = ordered_json::parse(text);
+        const std::string id = document.at("measurement_id").get<std::string>();
+        const ordered_json& settings = document.at("settings");
+        const ordered_json& environment = document.at("environment");
+        std::string sides;
+        for (const std::string& key : SideKeys(document))
+            sides += (sides.empty() ? "" : ",") + key;
+
+        WriteTransaction transaction(*database_);
+        SQLite::Statement insert(*database_,
+                                 "INSERT OR IGNORE INTO measurements (id, started, program_version, label, "
+                                 "machine_key, kind, seconds, sprites, warmup, sides, allocator, interrupted, "
+                                 "document) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        insert.bind(1, id);
+        insert.bind(2, document.at("started").get<std::string>());
+        insert.bind(3, document.at("program").at("version").get<std::string>());
+        if (label)
+            insert.bind(4, *label);
+        else
+            insert.bind(4);
+        insert.bind(5, MachineKey(environment));
+        insert.bind(6, KindOf(document));
+        insert.bind(7, settings.at("seconds").get<double>());
+        insert.bind(8, settings.at("sprites").get<int>());
+        insert.bind(9, settings.value("warmup", 0));
+        insert.bind(10, sides);
+        insert.bind(11, environment.value("allocator", std::string()));
+        insert.bind(12, document.value("interrupted", false) ? 1 : 0);
+        insert.bind(13, text);
+        if (insert.exec() == 0) {
+            // Saved before: a measurement is kept once.
+            transaction.Commit();
+            return true;
+        }
+        const std::vector<std::string> keys = SideKeys(document);
+        for (const ordered_json& test : document.at("tests")) {
+            const std::string name = test.at("name").get<std::string>();
+            if (test.contains("points")) {
+                for (const ordered_json& point : test.at("points"))
+                    InsertTrials(*database_, id, name, point.at("sprites").get<int>(), point.at("runs"), keys);
+            } else {
+                InsertTrials(*database_, id, name, settings.at("sprites").get<int>(), test.at("runs"), keys);
+                InsertRatios(*database_, id, test, document);
+            }
+        }
+        transaction.Commit();
+        return true;
+    } catch (const SQLite::Exception& e) {
+        error = "cannot save to " + path_ + ": " + e.getErrorStr();
+    } catch (const nlohmann::json::exception& e) {
+        error = "cannot save to " + path_ + ": the results are not whole (" + e.what() + ")";
+    }
+    return false;
+}

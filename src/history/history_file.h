@@ -1,0 +1,76 @@
+#pragma once
+
+// The history file: an SQLite database that keeps every measurement saved
+// to it (when, the program's version, the settings, the environment and the
+// machine key, the label, every trial and every ratio with its interval),
+// and gives back the earlier measurement each test's change is taken
+// against. One measurement is written in one transaction, in WAL mode with
+// a busy timeout, so that programs saving to one file at once all land and
+// a program killed in the middle leaves the file whole, the measurement
+// either all there or absent.
+
+#include "analyse/change.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+// The schema this program writes (PRAGMA user_version), and the
+// application id that tells its files from other programs' databases.
+constexpr int kHistorySchemaVersion = 1;
+constexpr int kHistoryApplicationId = 0x53534642;  // "SSFB"
+
+// What ties measurements to one machine: the CPU, the OpenGL renderer, the
+// libraries' versions and the kernel, from an environment as the JSON
+// export holds it.
+std::string MachineKey(const nlohmann::ordered_json& environment);
+
+// A fresh measurement id: 32 hex digits from the system's random source.
+std::string NewMeasurementId();
+
+// What makes two measurements comparable, besides the test: the machine
+// and the settings the figures depend on.
+struct HistoryQuery {
+    std::string machineKey;
+    double seconds = 0;
+    int sprites = 0;
+    std::string allocator;
+    std::optional<std::string> baselineLabel;  // only measurements of this label
+};
+
+class HistoryFile {
+public:
+    // Opens the file, or makes it with the schema when it does not exist or
+    // is empty. Nullopt, with the reason in error and the file as it was,
+    // when it is not an SQLite database, is another program's database, has
+    // a newer schema, or it or its directory cannot be written.
+    static std::optional<HistoryFile> Open(const std::string& path, std::string& error);
+
+    HistoryFile(HistoryFile&&) noexcept;
+    HistoryFile& operator=(HistoryFile&&) noexcept;
+    ~HistoryFile();
+
+    // The newest saved measurement of the test that the query matches and
+    // that holds the test; nullopt when there is none.
+    std::optional<SavedTest> Earlier(const std::string& test, const HistoryQuery& query) const;
+
+    // Adds the measurement, as its JSON results document (which carries its
+    // id), with the label, in one transaction. A measurement whose id is
+    // already there is left as it is. False, with the reason in error, when
+    // it cannot be written.
+    bool Save(const std::string& document, const std::optional<std::string>& label, std::string& error);
+
+    const std::string& path() const { return path_; }
+
+private:
+    HistoryFile(std::string path, std::unique_ptr<SQLite::Database> database);
+    std::string path_;
+    std::unique_ptr<SQLite::Database> database_;
+};

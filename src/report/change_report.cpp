@@ -1,0 +1,74 @@
+#include "report/change_report.h"
+
+#include "report/wording.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// "2026-12-15 10:01" from "2026-12-15T10:01:00Z".
+std::string WhenText(const std::string& started)
+{
+    std::string when = started.substr(0, 16);
+    if (when.size() > 10 && when[10] == 'T')
+        when[10] = ' ';
+    return when;
+}
+
+std::string VerdictText(const TestChange& test, const Change& change)
+{
+    switch (change.verdict) {
+    case ChangeVerdict::kChanged: return "changed";
+    case ChangeVerdict::kWithinNoise: return "within noise (below " + FormatGoalPercent(test.noisePercent) + "%)";
+    case ChangeVerdict::kNoClearChange: return "no clear change";
+    case ChangeVerdict::kNoInterval: break;
+    }
+    return "no verdict from one run";
+}
+
+std::string ChangeText(const TestChange& test, const Change& change)
+{
+    std::string text = ChangePercentText(change.percent);
+    if (change.interval)
+        text += " (95% confidence " + ChangePercentText(change.interval->first) + " to " +
+                ChangePercentText(change.interval->second) + ")";
+    return text + ": " + VerdictText(test, change);
+}
+
+std::string RateText(double framesPerSecond)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, framesPerSecond < 100 ? "%.1f" : "%.0f", framesPerSecond);
+    return text;
+}
+
+}  // namespace
+
+std::string ChangePercentText(double percent)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, std::abs(percent) < 1 ? "%+.1f%%" : "%+.0f%%", percent);
+    return text;
+}
+
+std::vector<std::string> ChangeLines(const TestChange& change)
+{
+    std::string since = "    since " + WhenText(change.since);
+    if (change.label)
+        since += " (" + *change.label + ")";
+    std::vector<std::string> lines;
+    for (const RatioChange& ratio : change.ratios) {
+        std::string line = since;
+        if (change.ratios.size() > 1)
+            line += std::string(", ") + SideName(ratio.side) + "/" + SideName(ratio.baseline);
+        lines.push_back(line + ": " + std::to_string(ratio.before) + "% -> " + std::to_string(ratio.after) + "%, " +
+                        ChangeText(change, ratio.change));
+    }
+    if (lines.empty() && !change.rates.empty())
+        lines.push_back(since + ":");
+    for (const RateChange& rate : change.rates)
+        lines.push_back(std::string("      ") + SideName(rate.side) + " " + RateText(rate.before) + " -> " +
+                        RateText(rate.after) + " fps, " + ChangeText(change, rate.change));
+    return lines;
+}

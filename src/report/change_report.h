@@ -1,0 +1,20 @@
+#pragma once
+
+// The lines that end a test of the report when the history holds an earlier
+// comparable measurement: each ratio's change, then each side's rate's.
+
+#include "analyse/change.h"
+
+#include <string>
+#include <vector>
+
+// "+9%", "-14%", "+0.4%": a change in percent, whole below 1% in size only.
+std::string ChangePercentText(double percent);
+
+// "    since 2026-12-15 10:01 (nightly): 124% -> 135%, +9% (95% confidence +3%
+// to +15%): changed", with ", SDL2/SDL" after the label when the test has
+// more than one ratio; then per side "      SDL 35.2 -> 30.1 fps, -14% (95%
+// confidence -20% to -8%): changed". A change smaller than the noise
+// threshold reads "within noise (below 2%)"; one without interval, from a
+// single run, "no verdict from one run".
+std::vector<std::string> ChangeLines(const TestChange& change);
