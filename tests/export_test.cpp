@@ -154,22 +154,6 @@ TEST(Environment, PrintsItsFieldsAndLeavesOutWhatItCannotReach)
 
 // A run of both sides with these counts, every frame taking its share of a
 // second, the given run's side first.
-RunResult RunOf(int run, int sdl, int sfml)
-{
-    RunResult result;
-    result.run = run;
-    result.order = RunOrder(DefaultSides(), run);
-    for (const int frames : {sdl, sfml}) {
-        TrialResult trial;
-        trial.frames = frames;
-        for (int i = 0; i < frames; ++i)
-            trial.frameMs.push_back(1000.0 / frames + i % 3);
-        trial.seconds = 1.0 + frames % 7 / 100.0;
-        result.trials.push_back(trial);
-    }
-    return result;
-}
-
 std::string Rounded(double value, int decimals)
 {
     std::ostringstream text;

@@ -55,6 +55,22 @@ Frame ReadFrame(sf::RenderWindow& window)
     return ToFrame(CaptureFrameSFML(window));
 }
 
+RunResult RunOf(int run, int sdl, int sfml)
+{
+    RunResult result;
+    result.run = run;
+    result.order = RunOrder(DefaultSides(), run);
+    for (const int frames : {sdl, sfml}) {
+        TrialResult trial;
+        trial.frames = frames;
+        for (int i = 0; i < frames; ++i)
+            trial.frameMs.push_back(1000.0 / frames + i % 3);
+        trial.seconds = 1.0 + frames % 7 / 100.0;
+        result.trials.push_back(trial);
+    }
+    return result;
+}
+
 std::vector<int> TextLineTops(const Frame& frame)
 {
     std::vector<int> tops;

@@ -4,6 +4,7 @@
 // server which windows are open, and running in a directory of chosen input
 // files.
 
+#include "measure/trials.h"
 #include "sides/shared/picture.h"
 
 #include <SDL.h>
@@ -41,6 +42,10 @@ Frame ToFrame(const Picture& picture);
 Frame ReadFrame(SDL_Surface* surface);
 // The frame being built in the window, read before it is displayed.
 Frame ReadFrame(sf::RenderWindow& window);
+
+// A run of the default sides with the given frame counts, each trial's
+// frames a few milliseconds apart.
+RunResult RunOf(int run, int sdl, int sfml);
 
 // Where the lines of the text tests start. Left of x = 20 only the first
 // capital of each line is inked ("A" or "H"), which has no descender: each

@@ -48,7 +48,7 @@ std::string RateText(double framesPerSecond)
 std::string ChangePercentText(double percent)
 {
     char text[32];
-    std::snprintf(text, sizeof text, std::abs(percent) < 1 ? "%+.1f%%" : "%+.0f%%", percent);
+    std::snprintf(text, sizeof text, std::abs(percent) < 3 ? "%+.1f%%" : "%+.0f%%", percent);
     return text;
 }
 

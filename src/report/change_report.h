@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-// "+9%", "-14%", "+0.4%": a change in percent, whole below 1% in size only.
+// "+9%", "-14%", "+1.3%": a change in percent, whole from 3% in size on,
+// where a tenth no longer matters beside a noise threshold of a few percent.
 std::string ChangePercentText(double percent);
 
 // "    since 2026-12-15 10:01 (nightly): 124% -> 135%, +9% (95% confidence +3%

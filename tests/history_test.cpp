@@ -1,0 +1,446 @@
+// The history file on real SQLite files in a temporary directory: what a
+// measurement leaves there, which earlier measurement a change is taken
+// against, the change lines, files that are not a history, and programs
+// that save at once or die in the middle of a save.
+
+#include "export/json.h"
+#include "history/history_file.h"
+#include "report/change_report.h"
+#include "support.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A measurement's JSON results document, as the program saves it: the
+// sprites and static text tests, runs of the given frame counts (SDL,
+// SFML).
+std::string Document(const std::string& id, const std::string& started, double seconds,
+                     const std::vector<std::pair<int, int>>& frames)
+{
+    Measurement measurement;
+    measurement.sides = DefaultSides();
+    for (const int test : {0, 3}) {
+        TestRuns runs{test, {}};
+        for (size_t r = 0; r < frames.size(); ++r)
+            runs.runs.push_back(RunOf(static_cast<int>(r) + 1, frames[r].first * (test + 1), frames[r].second));
+        measurement.tests.push_back(runs);
+    }
+    Options options;
+    options.runs = static_cast<int>(frames.size());
+    options.seconds = seconds;
+    options.tests = {0, 3};
+    Environment environment;
+    environment.cpuModel = "Test CPU";
+    environment.kernel = "Linux 6.1";
+    const std::vector<std::string> warnings;
+    const Analysis analysis = Analyse(measurement, nullptr);
+    return JsonExport({options, environment, warnings, analysis, started, id, {}});
+}
+
+HistoryQuery QueryOf(const std::string& document)
+{
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(document);
+    HistoryQuery query;
+    query.machineKey = MachineKey(json["environment"]);
+    query.seconds = json["settings"]["seconds"];
+    query.sprites = json["settings"]["sprites"];
+    query.allocator = json["environment"]["allocator"];
+    return query;
+}
+
+const std::vector<std::pair<int, int>> kThreeRuns = {{120, 80}, {131, 75}, {110, 90}};
+
+class HistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/history-test.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        directory = name;
+        path = directory + "/history.db";
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    HistoryFile OpenHistory()
+    {
+        std::string error;
+        std::optional<HistoryFile> history = HistoryFile::Open(path, error);
+        if (!history)
+            throw std::runtime_error(error);
+        return std::move(*history);
+    }
+
+    std::string directory, path;
+};
+
+// Everything a measurement holds lands in the file: the measurement's own
+// row, every trial, every ratio with its interval; saving it twice keeps it
+// once.
+TEST_F(HistoryTest, AMeasurementIsSavedWholeAndOnce)
+{
+    HistoryFile history = OpenHistory();
+    const std::string document = Document("a1", "2026-12-15T10:01:00Z", 0.5, kThreeRuns);
+    std::string error;
+    ASSERT_TRUE(history.Save(document, std::string("nightly"), error)) << error;
+    ASSERT_TRUE(history.Save(document, std::string("nightly"), error)) << error;
+
+    const nlohmann::json json = nlohmann::json::parse(document);
+    SQLite::Database database(path);
+    EXPECT_EQ(database.execAndGet("PRAGMA user_version").getInt(), kHistorySchemaVersion);
+    EXPECT_EQ(database.execAndGet("PRAGMA journal_mode").getString(), "wal");
+    SQLite::Statement measurement(database, "SELECT id, started, program_version, label, machine_key, kind, seconds, "
+                                            "sprites, warmup, sides, allocator, interrupted, document FROM measurements");
+    ASSERT_TRUE(measurement.executeStep());
+    EXPECT_EQ(measurement.getColumn(0).getString(), "a1");
+    EXPECT_EQ(measurement.getColumn(1).getString(), "2026-12-15T10:01:00Z");
+    EXPECT_EQ(measurement.getColumn(2).getString(), BENCH_VERSION);
+    EXPECT_EQ(measurement.getColumn(3).getString(), "nightly");
+    EXPECT_EQ(measurement.getColumn(4).getString(),
+              "cpu_model=Test CPU; gl_renderer=; sdl_version=; sdl_ttf_version=; sdl_gfx_version=; sfml_version=; "
+              "kernel=Linux 6.1");
+    EXPECT_EQ(measurement.getColumn(5).getString(), "runs");
+    EXPECT_EQ(measurement.getColumn(6).getDouble(), 0.5);
+    EXPECT_EQ(measurement.getColumn(7).getInt(), 2000);
+    EXPECT_EQ(measurement.getColumn(8).getInt(), 0);
+    EXPECT_EQ(measurement.getColumn(9).getString(), "sdl,sfml");
+    EXPECT_EQ(measurement.getColumn(10).getString(), json["environment"]["allocator"]);
+    EXPECT_EQ(measurement.getColumn(11).getInt(), 0);
+    EXPECT_EQ(measurement.getColumn(12).getString(), document);
+    EXPECT_FALSE(measurement.executeStep()) << "saved once";
+
+    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM trials").getInt(), 2 * 3 * 2);
+    SQLite::Statement trials(database, "SELECT test, sprites, run, side, frames, frames_shown, seconds, frame_ms "
+                                       "FROM trials ORDER BY test, run, side");
+    for (const nlohmann::json& test : json["tests"])
+        for (const nlohmann::json& run : test["runs"])
+            for (const char* side : {"sdl", "sfml"}) {
+                ASSERT_TRUE(trials.executeStep());
+                const nlohmann::json& trial = run[side];
+                EXPECT_EQ(trials.getColumn(0).getString(), test["name"]);
+                EXPECT_EQ(trials.getColumn(1).getInt(), 2000);
+                EXPECT_EQ(trials.getColumn(2).getInt(), run["run"]);
+                EXPECT_EQ(trials.getColumn(3).getString(), side);
+                EXPECT_EQ(trials.getColumn(4).getInt(), trial["frames"]);
+                EXPECT_EQ(trials.getColumn(5).getInt(), static_cast<int>(trial["frame_times_ms"].size()));
+                EXPECT_EQ(trials.getColumn(6).getDouble(), trial["seconds"].get<double>());
+                EXPECT_EQ(nlohmann::json::parse(trials.getColumn(7).getString()), trial["frame_times_ms"]);
+            }
+
+    SQLite::Statement ratios(database, "SELECT test, side, baseline, runs, percent, low, high, degrees_of_freedom, "
+                                       "verdict FROM ratios ORDER BY test");
+    for (const nlohmann::json& test : json["tests"]) {
+        ASSERT_TRUE(ratios.executeStep());
+        const nlohmann::json& comparison = test["summary"]["comparisons"][0];
+        EXPECT_EQ(ratios.getColumn(0).getString(), test["name"]);
+        EXPECT_EQ(ratios.getColumn(1).getString(), "sfml");
+        EXPECT_EQ(ratios.getColumn(2).getString(), "sdl");
+        EXPECT_EQ(ratios.getColumn(3).getInt(), 3);
+        EXPECT_EQ(ratios.getColumn(4).getInt64(), comparison["ratio"]["percent"].get<long long>());
+        EXPECT_EQ(ratios.getColumn(5).getDouble(), comparison["ratio"]["interval"]["low"].get<double>());
+        EXPECT_EQ(ratios.getColumn(6).getDouble(), comparison["ratio"]["interval"]["high"].get<double>());
+        EXPECT_EQ(ratios.getColumn(7).getDouble(), comparison["ratio"]["interval"]["degrees_of_freedom"].get<double>());
+        EXPECT_EQ(ratios.getColumn(8).getString(), comparison["verdict"]);
+    }
+}
+
+// A change is taken against the newest comparable measurement of the same
+// machine, or with --baseline the newest of that label; other settings and
+// sweeps are not comparable.
+TEST_F(HistoryTest, TheEarlierMeasurementIsTheNewestComparableOne)
+{
+    HistoryFile history = OpenHistory();
+    std::string error;
+    const std::string first = Document("first", "2026-12-15T10:00:00Z", 0.5, kThreeRuns);
+    ASSERT_TRUE(history.Save(first, std::string("release"), error)) << error;
+    ASSERT_TRUE(history.Save(Document("second", "2026-12-15T11:00:00Z", 0.5, {{100, 90}, {100, 95}}), std::nullopt,
+                             error))
+        << error;
+    ASSERT_TRUE(history.Save(Document("longer", "2026-12-15T12:00:00Z", 1.0, kThreeRuns), std::nullopt, error));
+    HistoryQuery query = QueryOf(first);
+
+    std::optional<SavedTest> earlier = history.Earlier("static-text", query);
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->measurementId, "second");
+    EXPECT_EQ(earlier->started, "2026-12-15T11:00:00Z");
+    EXPECT_FALSE(earlier->label);
+    ASSERT_EQ(earlier->ratios.size(), 1u);
+    EXPECT_EQ(earlier->ratios[0].side, "sfml");
+    ASSERT_EQ(earlier->rates.size(), 2u);
+    EXPECT_EQ(earlier->rates[0].first, "sdl");
+    ASSERT_EQ(earlier->rates[0].second.size(), 2u);
+    // RunOf's static text trials: 400 frames over 1.01 s for SDL in each run.
+    EXPECT_NEAR(earlier->rates[0].second[0], 400 / 1.01, 1e-9);
+
+    query.baselineLabel = "release";
+    earlier = history.Earlier("static-text", query);
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->measurementId, "first");
+    EXPECT_EQ(earlier->label, std::optional<std::string>("release"));
+
+    query.baselineLabel = "nobody";
+    EXPECT_FALSE(history.Earlier("static-text", query));
+    query.baselineLabel.reset();
+    query.sprites = 4000;
+    EXPECT_FALSE(history.Earlier("static-text", query));
+    query = QueryOf(first);
+    query.machineKey = "another machine";
+    EXPECT_FALSE(history.Earlier("sprites", query));
+    EXPECT_FALSE(history.Earlier("dynamic-text", QueryOf(first)));
+}
+
+// The change of a ratio from two intervals, worked by hand: both figures
+// with a log standard error of 0.02 on 9 degrees of freedom, so their
+// difference has 0.02 * sqrt(2) on 18; the noise threshold and single runs
+// give the other verdicts.
+TEST(Change, OfARatioFromItsTwoIntervalsWithAVerdict)
+{
+    const double t9 = 2.262157162798205;
+    const auto interval = [&](double figure, double error) {
+        return std::make_pair(figure * std::exp(-t9 * error), figure * std::exp(t9 * error));
+    };
+    const auto estimate = [&](long long percent, double figure, double error) {
+        return EstimateOfRatio(percent, interval(figure, error), 9);
+    };
+    const LogEstimate before = estimate(124, 1.24, 0.02);
+    EXPECT_NEAR(before.log, std::log(1.24), 1e-12);
+    EXPECT_NEAR(*before.standardError, 0.02, 1e-12);
+
+    const Change changed = ChangeBetween(before, estimate(135, 1.35, 0.02), 2);
+    const double t18 = 2.10092204024096, d = std::log(1.35 / 1.24), half = t18 * 0.02 * std::sqrt(2.0);
+    EXPECT_NEAR(changed.percent, (1.35 / 1.24 - 1) * 100, 1e-9);
+    ASSERT_TRUE(changed.interval);
+    EXPECT_NEAR(changed.interval->first, (std::exp(d - half) - 1) * 100, 1e-6);
+    EXPECT_NEAR(changed.interval->second, (std::exp(d + half) - 1) * 100, 1e-6);
+    EXPECT_EQ(changed.verdict, ChangeVerdict::kChanged);
+
+    EXPECT_EQ(ChangeBetween(before, estimate(130, 1.30, 0.05), 2).verdict, ChangeVerdict::kNoClearChange);
+    const Change small = ChangeBetween(estimate(124, 1.24, 0.001), estimate(125, 1.2524, 0.001), 2);
+    EXPECT_EQ(small.verdict, ChangeVerdict::kWithinNoise);
+    EXPECT_EQ(ChangeBetween(estimate(124, 1.24, 0.001), estimate(125, 1.2524, 0.001), 0.5).verdict,
+              ChangeVerdict::kChanged);
+    const Change single = ChangeBetween(EstimateOfRatio(124, std::nullopt, 0), estimate(135, 1.35, 0.02), 2);
+    EXPECT_EQ(single.verdict, ChangeVerdict::kNoInterval);
+    EXPECT_FALSE(single.interval);
+
+    TestChange test;
+    test.since = "2026-12-15T10:01:00Z";
+    test.label = "nightly";
+    test.noisePercent = 2;
+    test.ratios.push_back({Side::kSFML, Side::kSDL, 124, 135, changed});
+    test.rates.push_back({Side::kSDL, 35.24, 30.14, small});
+    test.rates.push_back({Side::kSFML, 1234.4, 1180, single});
+    EXPECT_EQ(ChangeLines(test),
+              (std::vector<std::string>{
+                  "    since 2026-12-15 10:01 (nightly): 124% -> 135%, +9% (95% confidence +2.6% to +16%): changed",
+                  "      SDL 35.2 -> 30.1 fps, +1.0% (95% confidence +0.7% to +1.3%): within noise (below 2%)",
+                  "      SFML 1234 -> 1180 fps, +9%: no verdict from one run"}));
+}
+
+// A file that is not this program's history is refused with one line and
+// left exactly as it was, with nothing made beside it.
+TEST_F(HistoryTest, FilesThatAreNotAHistoryAreRefusedAndLeftAsTheyWere)
+{
+    const auto makeDatabase = [](const std::string& path, const char* sql) {
+        SQLite::Database database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        database.exec(sql);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* says;
+    } cases[] = {
+        {"text", [](const std::string& p) { std::ofstream(p) << "not a database\n"; }, "is not an SQLite database"},
+        {"another program's", [&](const std::string& p) { makeDatabase(p, "CREATE TABLE notes (text TEXT)"); },
+         "is a database of another program"},
+        {"newer schema",
+         [&](const std::string& p) {
+             makeDatabase(p, ("PRAGMA application_id = " + std::to_string(kHistoryApplicationId) +
+                              "; PRAGMA user_version = 99; CREATE TABLE future (x)")
+                                 .c_str());
+         },
+         "was written by a newer sdl-sfml-bench (history schema 99"},
+        {"cut short",
+         [](const std::string& p) {
+             std::string header("SQLite format 3", 16);
+             std::ofstream(p, std::ios::binary) << header << std::string(84, '\1');
+         },
+         "is not a usable SQLite database"},
+        {"a directory", [](const std::string& p) { fs::create_directory(p); }, "is a directory"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = directory + "/" + c.name;
+        c.make(file);
+        const std::set<std::string> before = FilesIn(directory);
+        const std::string bytes = fs::is_directory(file) ? "" : ReadWholeFile(file);
+        std::string error;
+        EXPECT_FALSE(HistoryFile::Open(file, error)) << c.name;
+        EXPECT_NE(error.find(file + " "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_EQ(FilesIn(directory), before) << c.name;
+        if (!fs::is_directory(file)) {
+            EXPECT_EQ(ReadWholeFile(file), bytes) << c.name;
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(HistoryFile::Open(directory + "/no such directory/history.db", error));
+    EXPECT_NE(error.find("no directory"), std::string::npos) << error;
+}
+
+// A file or directory the program may not write is refused before anything
+// is measured. Root may write anywhere, so the check runs as nobody.
+TEST_F(HistoryTest, AHistoryThatCannotBeWrittenIsRefused)
+{
+    {
+        HistoryFile history = OpenHistory();
+    }
+    const std::string readOnlyDirectory = directory + "/locked";
+    fs::create_directory(readOnlyDirectory);
+    chmod(directory.c_str(), 0755);
+    chmod(path.c_str(), 0444);
+    chmod(readOnlyDirectory.c_str(), 0555);
+    const std::string bytes = ReadWholeFile(path);
+    const struct {
+        std::string file;
+        const char* says;
+    } cases[] = {
+        {path, "cannot write to "},
+        {readOnlyDirectory + "/new.db", "cannot make "},
+    };
+    for (const auto& c : cases) {
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeEnds[0]);
+            if (geteuid() == 0) {
+                const passwd* nobody = getpwnam("nobody");
+                if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+                    _exit(3);
+            }
+            std::string error;
+            const bool opened = HistoryFile::Open(c.file, error).has_value();
+            (void)!write(pipeEnds[1], error.data(), error.size());
+            _exit(opened ? 1 : 0);
+        }
+        close(pipeEnds[1]);
+        std::string error(512, '\0');
+        error.resize(static_cast<size_t>(std::max<ssize_t>(0, read(pipeEnds[0], &error[0], error.size()))));
+        close(pipeEnds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 3) << "cannot become nobody";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.file << " was opened";
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    EXPECT_EQ(ReadWholeFile(path), bytes);
+    EXPECT_FALSE(fs::exists(readOnlyDirectory + "/new.db"));
+}
+
+// Saves count measurements, each its own id, as a program would.
+void SaveMany(const std::string& path, const std::string& prefix, int count, int runs)
+{
+    std::string error;
+    std::optional<HistoryFile> history = HistoryFile::Open(path, error);
+    if (!history)
+        _exit(2);
+    std::vector<std::pair<int, int>> frames;
+    for (int r = 0; r < runs; ++r)
+        frames.push_back({100 + r % 7, 60 + r % 5});
+    // Made once, so that the time goes to the saves.
+    const std::string document = Document("@id@", "2026-12-16T00:00:00Z", 0.5, frames);
+    const size_t at = document.find("@id@");
+    for (int i = 0; i < count; ++i) {
+        std::string text = document;
+        text.replace(at, 4, prefix + std::to_string(i));
+        if (!history->Save(text, std::nullopt, error))
+            _exit(1);
+    }
+}
+
+std::string IntegrityOf(const std::string& path)
+{
+    SQLite::Database database(path, SQLite::OPEN_READONLY);
+    return database.execAndGet("PRAGMA integrity_check").getString();
+}
+
+// Two programs that make and fill one new file at once both land.
+TEST_F(HistoryTest, TwoProgramsSavingAtOnceBothLand)
+{
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        if (children[c] == 0) {
+            SaveMany(path, "program" + std::to_string(c) + "-", 15, 5);
+            _exit(0);
+        }
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(IntegrityOf(path), "ok");
+    SQLite::Database database(path, SQLite::OPEN_READONLY);
+    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM measurements").getInt(), 30);
+    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM trials").getInt(), 30 * 2 * 5 * 2);
+}
+
+// A program killed (SIGKILL) at any moment of its saves leaves the file
+// whole, and each measurement in it either with all its trials and ratios
+// or not there at all.
+TEST_F(HistoryTest, AKillInTheMiddleOfASaveLeavesEachMeasurementAllThereOrAbsent)
+{
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int> delayMs(30, 400);
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        const pid_t child = fork();
+        if (child == 0) {
+            SaveMany(path, "attempt" + std::to_string(attempt) + "-", 1000, 60);
+            _exit(0);
+        }
+        usleep(static_cast<useconds_t>(delayMs(random) * 1000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saves ended before the kill";
+    }
+    ASSERT_EQ(IntegrityOf(path), "ok");
+    SQLite::Database database(path, SQLite::OPEN_READONLY);
+    SQLite::Statement measurements(database,
+                                   "SELECT m.document, (SELECT count(*) FROM trials t WHERE t.measurement_id = m.id), "
+                                   "(SELECT count(*) FROM ratios r WHERE r.measurement_id = m.id) FROM measurements m");
+    int saved = 0;
+    while (measurements.executeStep()) {
+        const nlohmann::json document = nlohmann::json::parse(measurements.getColumn(0).getString());
+        EXPECT_EQ(measurements.getColumn(1).getInt(), 2 * 60 * 2) << document["measurement_id"];
+        EXPECT_EQ(measurements.getColumn(2).getInt(), 2) << document["measurement_id"];
+        ++saved;
+    }
+    EXPECT_GT(saved, 0);
+    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM trials WHERE measurement_id NOT IN (SELECT id FROM "
+                                  "measurements)")
+                  .getInt(),
+              0);
+}
+
+}  // namespace
