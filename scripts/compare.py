@@ -1,13 +1,18 @@
 #!/usr/bin/python3
 """Sets two results files of sdl-sfml-bench (--json) side by side.
 
-Per test and side: the median frames in each file, the change in percent,
-and a two-sided Mann-Whitney U p-value across the runs, with a verdict
-(faster, slower, or no clear change at p < 0.05). Per test also the SFML/SDL
-ratio in each file (each side's to the first side's). Warns where a file has too few runs for any change to
-reach p < 0.05, and where the two environments or settings differ.
+Per test and side: the median frames in each file, the change of the frame
+rate (the geometric mean over the runs) in percent, the two-sided Mann-Whitney
+U p-value of the frame counts, and a verdict from the 95% interval of the
+change: faster or slower where it leaves out 0, within noise where the change
+is smaller than --noise (default 2%), no clear change otherwise. Per test also
+each ratio (each side's to the first side's) in each file, its change and a
+verdict from the two intervals. These are the program's own rules: the change
+lines of --save say the same of the same two measurements. Warns where a file
+has too few runs for the p-value to reach 0.05, and where the two environments
+or settings differ.
 
-    scripts/compare.py BASELINE.json CONTENDER.json [--markdown]
+    scripts/compare.py BASELINE.json CONTENDER.json [--markdown] [--noise PERCENT]
 """
 
 import math
@@ -32,18 +37,30 @@ def smallest_p(n1, n2):
     return min(1.0, 2 / math.comb(n1 + n2, n1))
 
 
-def compare_side(baseline, contender, side, name):
+VERDICT_WORDS = {"within-noise": "within noise", "no-clear-change": "no clear change", "no-interval": "no verdict"}
+
+
+def change_of(before, after, noise, up, down):
+    """(change in percent, verdict words) of two estimates; up and down name a
+    clear change either way."""
+    if before is None or after is None:
+        return float("nan"), "no verdict"
+    percent, _, verdict = results.change_between(before, after, noise)
+    if verdict == "changed":
+        return percent, up if percent > 0 else down
+    return percent, VERDICT_WORDS[verdict]
+
+
+def compare_side(baseline, contender, side, name, noise):
     from scipy.stats import mannwhitneyu
 
     before = results.side_frames(baseline, side)
     after = results.side_frames(contender, side)
     first, second = results.median(before), results.median(after)
-    change = (second - first) / first * 100 if first else float("nan")
     p = mannwhitneyu(before, after, alternative="two-sided").pvalue if before and after else float("nan")
-    if p < SIGNIFICANCE:
-        verdict = "faster" if second > first else "slower"
-    else:
-        verdict = "no clear change"
+    change, verdict = change_of(results.estimate_of_rates(results.side_rates(baseline, side)),
+                                results.estimate_of_rates(results.side_rates(contender, side)), noise, "faster",
+                                "slower")
     return {
         "test": baseline["name"],
         "side": name,
@@ -79,8 +96,8 @@ def table_rows(rows, ratios):
     for row in rows:
         lines.append([row["test"], row["side"], frames(row["baseline"]), frames(row["contender"]),
                       change_text(row["change"]), p_text(row["p"]), row["verdict"]])
-    for test, pair, before, after in ratios:
-        lines.append([test, pair, before, after, "", "", ""])
+    for test, pair, before, after, change, verdict in ratios:
+        lines.append([test, pair, before, after, change_text(change), "", verdict])
     return header, lines
 
 
@@ -102,6 +119,8 @@ def main():
     parser.add_argument("baseline", help="the results file to compare against")
     parser.add_argument("contender", help="the results file to compare")
     parser.add_argument("--markdown", action="store_true", help="print the table as Markdown")
+    parser.add_argument("--noise", type=float, default=2.0, metavar="PERCENT",
+                        help="a change smaller than this is within noise (default 2)")
     arguments = parser.parse_args()
     results.require(PROGRAM, "scipy.stats")
     try:
@@ -132,14 +151,17 @@ def main():
             if side["key"] not in side_keys_of_contender:
                 warnings.append(f"{side['name']} is only in the baseline")
                 continue
-            row = compare_side(test, other, side["key"], side["name"])
+            row = compare_side(test, other, side["key"], side["name"], arguments.noise)
             rows.append(row)
             if smallest_p(*row["runs"]) >= SIGNIFICANCE:
                 warnings.append(f"with {row['runs'][0]} and {row['runs'][1]} runs no change can reach "
                                 f"p < {SIGNIFICANCE}: take at least 4 runs in each file")
         other_ratios = dict(results.comparisons(contender, other))
         for pair, ratio in results.comparisons(baseline, test):
-            ratios.append((test["name"], pair, results.ratio_text(ratio), results.ratio_text(other_ratios.get(pair))))
+            after = other_ratios.get(pair)
+            change, verdict = change_of(results.estimate_of_ratio(ratio), results.estimate_of_ratio(after),
+                                        arguments.noise, "higher", "lower")
+            ratios.append((test["name"], pair, results.ratio_text(ratio), results.ratio_text(after), change, verdict))
     for name in contender_tests:
         if name not in {test["name"] for test in baseline["tests"]}:
             warnings.append(f"{name} is only in the contender")

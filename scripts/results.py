@@ -7,6 +7,7 @@ field, raises ResultsError with a one-line reason.
 
 import argparse
 import json
+import math
 import statistics
 import sys
 
@@ -183,3 +184,80 @@ def environment_line(environment):
         ),
     ]
     return " | ".join(parts)
+
+
+# The change since an earlier measurement, as the program's history computes
+# it (analyse/change): in logarithms, each figure with the standard error its
+# 95% interval implies, a Welch t-interval for the difference, and a verdict
+# with a noise threshold.
+
+FEWEST_RUNS_IN_BLOCKS = 9
+BLOCK_LENGTH_POWER = 0.6
+
+
+def _t(degrees_of_freedom):
+    from scipy.stats import t
+    return t.ppf(0.975, degrees_of_freedom)
+
+
+def runs_per_block(runs):
+    return 1 if runs < FEWEST_RUNS_IN_BLOCKS else math.floor(runs ** BLOCK_LENGTH_POWER)
+
+
+def _standard_error_over_blocks(logs, per_block):
+    count = len(logs) // per_block
+    blocks = [logs[b * per_block:(len(logs) if b + 1 == count else (b + 1) * per_block)] for b in range(count)]
+    mean = sum(logs) / len(logs)
+    squares = sum((len(block) / len(logs)) ** 2 * (sum(block) / len(block) - mean) ** 2 for block in blocks)
+    return math.sqrt(squares * len(blocks) / (len(blocks) - 1)), len(blocks) - 1
+
+
+def estimate_of_ratio(ratio):
+    """(log, standard error or None, degrees of freedom) of a ratio as the
+    JSON holds it; None when it has no figure."""
+    if not ratio or not ratio.get("percent"):
+        return None
+    interval = ratio.get("interval")
+    df = (interval or {}).get("degrees_of_freedom", ratio.get("comparable_runs", 0) - 1)
+    if not interval or interval["low"] <= 0 or df <= 0:
+        return math.log(ratio["percent"] / 100), None, 0
+    low, high = math.log(interval["low"]), math.log(interval["high"])
+    return (low + high) / 2, (high - low) / (2 * _t(df)), df
+
+
+def estimate_of_rates(rates):
+    """The same of a side's rates, run by run, over blocks of runs as the
+    ratios' intervals are; None while a rate is 0."""
+    if not rates or min(rates) <= 0:
+        return None
+    logs = [math.log(rate) for rate in rates]
+    mean = sum(logs) / len(logs)
+    if len(logs) < 2:
+        return mean, None, 0
+    error, df = _standard_error_over_blocks(logs, 1)
+    per_block = runs_per_block(len(logs))
+    if per_block > 1:
+        over_blocks = _standard_error_over_blocks(logs, per_block)
+        if over_blocks[0] > error:
+            error, df = over_blocks
+    return mean, error, df
+
+
+def change_between(before, after, noise_percent):
+    """(percent, (low, high) or None, verdict) of after against before, each
+    an estimate above; verdict 'changed', 'within-noise', 'no-clear-change'
+    or 'no-interval'."""
+    difference = after[0] - before[0]
+    percent = (math.exp(difference) - 1) * 100
+    if before[1] is None or after[1] is None:
+        return percent, None, "no-interval"
+    a, b = before[1] ** 2, after[1] ** 2
+    if a + b <= 0:
+        interval = (percent, percent)
+    else:
+        df = (a + b) ** 2 / (a * a / before[2] + b * b / after[2])
+        half = _t(df) * math.sqrt(a + b)
+        interval = ((math.exp(difference - half) - 1) * 100, (math.exp(difference + half) - 1) * 100)
+    if interval[0] <= 0 <= interval[1]:
+        return percent, interval, "no-clear-change"
+    return percent, interval, "within-noise" if abs(percent) < noise_percent else "changed"

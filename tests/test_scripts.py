@@ -1,4 +1,4 @@
-"""Tests of scripts/plot.py, compare.py and agreement.py on results files that the
+"""Tests of scripts/plot.py, compare.py, agreement.py and history.py on results files that the
 benchmark program writes in short runs. Run by CTest, which sets
 BENCH_PROGRAM, BENCH_INPUT_DIR and BENCH_SCRIPTS."""
 
@@ -117,6 +117,8 @@ class Scripts(unittest.TestCase):
             for run, count in zip(document["tests"][0]["runs"], frames):
                 for side in ("sdl", "sfml"):
                     run[side]["frames"] = count
+                    run[side]["frame_times_ms"] = [1000.0 / count] * count
+                    run[side]["seconds"] = 1.0
             path = os.path.join(self.dir, name)
             with open(path, "w", encoding="utf-8") as file:
                 json.dump(document, file)
@@ -214,6 +216,112 @@ class Scripts(unittest.TestCase):
         self.assertIn("Q summed over the rows: 0.0 on 2 degrees of freedom", done.stdout)
         self.assertIn("they agree as their intervals say", done.stdout)
 
+    def saved_pair(self):
+        """Two measurements of the static text saved to one history, the second
+        with SDL drawing through its dummy driver (no window server: a quarter
+        faster) and Mesa's llvmpipe on one thread (SFML a third slower), so
+        that its ratio and both sides change clearly; their JSON files and
+        the second's report."""
+        if getattr(Scripts, "pair", None):
+            return Scripts.pair
+        history = os.path.join(self.dir, "pair.db")
+        done = []
+        for label, environment in (("first", {}), ("dummy", {"SDL_VIDEODRIVER": "dummy", "LP_NUM_THREADS": "0"})):
+            done.append(subprocess.run([PROGRAM, "--no-wait", "--runs", "4", "--seconds", "0.3", "--tests",
+                                        "static-text", "--save", history, "--label", label, "--json",
+                                        f"{label}.json"], cwd=self.dir, capture_output=True, text=True, timeout=240,
+                                       env=dict(os.environ, **environment)))
+            self.assertEqual(done[-1].returncode, 0, done[-1].stderr)
+        Scripts.pair = (history, os.path.join(self.dir, "first.json"), os.path.join(self.dir, "dummy.json"),
+                        done[-1].stdout)
+        return Scripts.pair
+
+    def test_the_change_line_and_compare_agree(self):
+        history, first, second, report = self.saved_pair()
+        self.assertIn("    since ", report)
+        self.assertIn(" (first): ", report)
+        with open(second, encoding="utf-8") as file:
+            document = json.load(file)
+        done = self.script("compare.py", first, second)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        rows = {(row[0], row[1]): row for row in (line.split() for line in done.stdout.splitlines()[1:])}
+        words = {"within-noise": "within noise", "no-clear-change": "no clear change", "no-interval": "no verdict"}
+        clear = 0
+        for test in document["tests"]:
+            change = test["summary"]["change"]
+            self.assertEqual(change["label"], "first")
+            for ratio in change["ratios"]:
+                row = " ".join(rows[(test["name"], f"{ratio['side']}/{ratio['baseline']}")])
+                expected = words.get(ratio["verdict"]) or ("higher" if ratio["change_percent"] > 0 else "lower")
+                self.assertTrue(row.endswith(expected), f"{row} / {ratio}")
+                self.assertIn(f"{ratio['change_percent']:+.1f}%", row)
+            for side in change["sides"]:
+                row = " ".join(rows[(test["name"], side["side"])])
+                expected = words.get(side["verdict"]) or ("faster" if side["change_percent"] > 0 else "slower")
+                self.assertTrue(row.endswith(expected), f"{row} / {side}")
+                self.assertIn(f"{side['change_percent']:+.1f}%", row)
+                clear += side["verdict"] == "changed"
+            clear += sum(ratio["verdict"] == "changed" for ratio in change["ratios"])
+        self.assertGreater(clear, 0, report)
+
+    def test_history_tables_charts_merges_and_imports_once(self):
+        history, first, second, _ = self.saved_pair()
+        done = self.script("history.py", history, "--chart", "history.png")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = done.stdout.splitlines()
+        self.assertTrue(lines[0].startswith("when") and "static-text SFML/SDL" in lines[0], done.stdout)
+        self.assertEqual([line.split()[3] for line in lines[1:3]], ["first", "dummy"])
+        self.assertIn("machine 1: cpu_model=", done.stdout)
+        image = matplotlib.image.imread(os.path.join(self.dir, "history.png"))
+        self.assertGreater(pixels_near(image, SDL_COLOUR), 100, "no machine colour")
+        with open(second, encoding="utf-8") as file:
+            changed = json.load(file)["tests"][0]["summary"]["change"]["ratios"][0]["verdict"] == "changed"
+        rings = pixels_near(image, (0xD6, 0x27, 0x28))
+        self.assertTrue(rings > 50 if changed else rings == 0, f"{rings} ring pixels; the ratio changed: {changed}")
+
+        merged = os.path.join(self.dir, "merged.db")
+        for expected in ("2 of 2 measurements added", "0 of 2 measurements added"):
+            done = self.script("history.py", "merge", merged, history)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertIn(expected, done.stdout)
+        done = self.script("history.py", "import", merged, first, second)
+        self.assertIn("0 of 2 measurements added", done.stdout, done.stderr)
+
+        # A results file of an earlier version: no id, no comparisons, no
+        # degrees of freedom, no wall time.
+        with open(first, encoding="utf-8") as file:
+            old = json.load(file)
+        del old["measurement_id"]
+        for test in old["tests"]:
+            del test["summary"]["comparisons"]
+            test["summary"]["ratio"]["interval"].pop("degrees_of_freedom")
+            for run in test["runs"]:
+                for side in ("sdl", "sfml"):
+                    run[side].pop("wall_seconds")
+        old_path = os.path.join(self.dir, "old.json")
+        with open(old_path, "w", encoding="utf-8") as file:
+            json.dump(old, file)
+        imported = os.path.join(self.dir, "imported.db")
+        done = self.script("history.py", "import", imported, old_path, old_path, second)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("2 of 3 measurements added", done.stdout)
+        import sqlite3
+        connection = sqlite3.connect(imported)
+        self.assertEqual(connection.execute("PRAGMA integrity_check").fetchone()[0], "ok")
+        self.assertEqual(connection.execute("SELECT count(*) FROM trials").fetchone()[0], 2 * 4 * 2)
+        saved = sqlite3.connect(history)
+        # Rows made from a results file are the rows the program saved.
+        with open(second, encoding="utf-8") as file:
+            second_id = json.load(file)["measurement_id"]
+        for query in ("SELECT test, side, baseline, runs, percent, low, high, degrees_of_freedom, verdict FROM ratios "
+                      "WHERE measurement_id = ?",
+                      "SELECT test, sprites, run, side, frames, frames_shown, seconds, wall_seconds, frame_ms FROM "
+                      "trials WHERE measurement_id = ? ORDER BY run, side",
+                      "SELECT id, started, program_version, machine_key, kind, seconds, sprites, warmup, sides, "
+                      "allocator, interrupted, document FROM measurements WHERE id = ?"):
+            self.assertEqual(connection.execute(query, (second_id,)).fetchall(),
+                             saved.execute(query, (second_id,)).fetchall(), query)
+
     def test_bad_input_is_one_line_and_status_two(self):
         def write(name, content):
             path = os.path.join(self.dir, name)
@@ -238,14 +346,35 @@ class Scripts(unittest.TestCase):
             ("agreement.py", self.runs),
             ("agreement.py", self.runs, "missing.json"),
             ("agreement.py", self.sweep, self.runs),
+            ("history.py", "missing.db"),
+            ("history.py", write("notes.txt", "not a database")),
+            ("history.py", self.other_database()),
+            ("history.py", "merge", "out.db", write("notes2.txt", "not a database")),
+            ("history.py", "import", "out.db", "missing.json"),
+            ("history.py", "import", "out.db"),
         ]
         for case in cases:
             with self.subTest(case=case):
+                before = {name: open(os.path.join(self.dir, name), "rb").read() for name in os.listdir(self.dir)
+                          if os.path.isfile(os.path.join(self.dir, name))}
                 done = self.script(*case)
                 self.assertEqual(done.returncode, 2)
                 self.assertEqual(done.stderr.count("\n"), 1, done.stderr)
                 self.assertNotIn("Traceback", done.stderr)
                 self.assertFalse(os.path.exists(os.path.join(self.dir, "x.png")))
+                self.assertFalse(os.path.exists(os.path.join(self.dir, "out.db")))
+                for name, content in before.items():
+                    self.assertEqual(open(os.path.join(self.dir, name), "rb").read(), content, name)
+
+    def other_database(self):
+        import sqlite3
+        path = os.path.join(self.dir, "other.db")
+        if not os.path.exists(path):
+            connection = sqlite3.connect(path)
+            connection.execute("CREATE TABLE notes (text TEXT)")
+            connection.commit()
+            connection.close()
+        return path
 
 
 if __name__ == "__main__":
