@@ -4,6 +4,7 @@
 #include "support.h"
 #include "tables/tests.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,8 @@
 #include <map>
 #include <regex>
 #include <set>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -493,11 +496,13 @@ TEST(BadInput, AnSdl2RunnerThatFailsOrIsMissingCountsOneFrame)
     }
 }
 
-TEST(Signals, MeasurementModeReportsTheCompleteRuns)
+TEST(Signals, MeasurementModeReportsAndSavesTheCompleteRuns)
 {
+    ScopedWorkDir dir(InputFilesWithout(""));
     for (const int signal : {SIGINT, SIGTERM}) {
         ProgramCall call;
-        call.arguments = {"--runs", "3", "--seconds", "0.3", "--tests", "static-text", "--verbose"};
+        const std::string history = "h" + std::to_string(signal) + ".db";
+        call.arguments = {"--runs", "3", "--seconds", "0.3", "--tests", "static-text", "--verbose", "--save", history};
         call.timeLimitSeconds = 60;
         call.watch = SignalWhenErrorsShow("run 2 of 3, static-text, SFML", signal);
         const ProgramRun run = RunProgram(call);
@@ -508,7 +513,45 @@ TEST(Signals, MeasurementModeReportsTheCompleteRuns)
         EXPECT_EQ(lines[2], "4/ Test : static text");
         EXPECT_NE(lines[3].find("(median of 1 run, "), std::string::npos) << lines[3];
         EXPECT_EQ(run.output.find("Press enter"), std::string::npos);
+        SQLite::Database saved(history, SQLite::OPEN_READONLY);
+        EXPECT_EQ(saved.execAndGet("SELECT count(*) FROM measurements WHERE interrupted = 1").getInt(), 1);
+        EXPECT_EQ(saved.execAndGet("SELECT count(*) FROM trials WHERE run = 1").getInt(), 2);
+        EXPECT_EQ(saved.execAndGet("SELECT count(*) FROM trials WHERE run > 1").getInt(), 0);
     }
+}
+
+// A history file the program cannot use is a usage error: one line, before
+// any window, and the file as it was. So are the history's options without
+// --save.
+TEST(ProgramOptions, AHistoryThatCannotBeUsedIsRefusedBeforeAnyWindow)
+{
+    ScopedWorkDir dir({});
+    std::ofstream("notes.txt") << "my notes\n";
+    fs::create_directory("folder");
+    {
+        SQLite::Database other("other.db", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        other.exec("CREATE TABLE notes (text TEXT)");
+    }
+    const std::string notes = ReadWholeFile("notes.txt"), other = ReadWholeFile("other.db");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--save", "notes.txt"}, {"--save", "folder"}, {"--save", "other.db"}, {"--save", "missing/h.db"},
+        {"--label", "x"},        {"--baseline", "x"},  {"--save", "h.db", "--noise", "200"},
+        {"--save", "h.db", "--label", ""},
+    };
+    for (const auto& arguments : cases) {
+        ProgramCall call;
+        call.arguments = arguments;
+        call.arguments.push_back("--no-wait");
+        call.environment = {"DISPLAY"};
+        call.timeLimitSeconds = 30;
+        const ProgramRun run = RunProgram(call);
+        EXPECT_EQ(run.status, 2) << arguments[1];
+        EXPECT_EQ(run.output, "") << arguments[1];
+        EXPECT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
+    }
+    EXPECT_EQ(ReadWholeFile("notes.txt"), notes);
+    EXPECT_EQ(ReadWholeFile("other.db"), other);
+    EXPECT_EQ(FilesIn("."), (std::set<std::string>{"folder", "notes.txt", "other.db"}));
 }
 
 // A standard stream the program was started without must not become the
