@@ -319,10 +319,11 @@ def draw_chart(found, path, noise):
         axis.set_ylabel("%")
         axis.grid(True, alpha=0.3)
     axes[0, 0].legend(fontsize=8, loc="best")
-    axes[-1, 0].xaxis.set_major_formatter(matplotlib.dates.DateFormatter("%m-%d %H:%M"))
+    locator = matplotlib.dates.AutoDateLocator()
+    axes[-1, 0].xaxis.set_major_locator(locator)
+    axes[-1, 0].xaxis.set_major_formatter(matplotlib.dates.ConciseDateFormatter(locator))
     figure.suptitle("Each ratio over time, with its 95% interval; red rings: a clear change since the machine's "
                     "previous measurement", fontsize=9)
-    figure.autofmt_xdate()
     figure.tight_layout()
     figure.savefig(path, dpi=100)
 
