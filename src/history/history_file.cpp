@@ -231,6 +231,16 @@ void InsertRatios(SQLite::Database& database, const std::string& id, const order
     }
 }
 
+// A query of one measurement's rows of one test.
+SQLite::Statement RowsOfTest(SQLite::Database& database, const char* sql, const std::string& id,
+                             const std::string& test)
+{
+    SQLite::Statement statement(database, sql);
+    statement.bind(1, id);
+    statement.bind(2, test);
+    return statement;
+}
+
 }  // namespace
 
 std::string MachineKey(const ordered_json& environment)
@@ -317,11 +327,10 @@ std::optional<SavedTest> HistoryFile::Earlier(const std::string& test, const His
     if (!find.getColumn(2).isNull())
         saved.label = find.getColumn(2).getString();
 
-    SQLite::Statement ratios(*database_,
-                             "SELECT side, baseline, percent, low, high, degrees_of_freedom FROM ratios "
-                             "WHERE measurement_id = ? AND test = ? ORDER BY rowid");
-    ratios.bind(1, saved.measurementId);
-    ratios.bind(2, test);
+    SQLite::Statement ratios = RowsOfTest(*database_,
+                                          "SELECT side, baseline, percent, low, high, degrees_of_freedom FROM ratios "
+                                          "WHERE measurement_id = ? AND test = ? ORDER BY rowid",
+                                          saved.measurementId, test);
     while (ratios.executeStep()) {
         SavedRatio ratio;
         ratio.side = ratios.getColumn(0).getString();
@@ -335,11 +344,10 @@ std::optional<SavedTest> HistoryFile::Earlier(const std::string& test, const His
         saved.ratios.push_back(std::move(ratio));
     }
 
-    SQLite::Statement trials(*database_,
-                             "SELECT side, frames_shown, seconds FROM trials WHERE measurement_id = ? AND test = ? "
-                             "ORDER BY run, rowid");
-    trials.bind(1, saved.measurementId);
-    trials.bind(2, test);
+    SQLite::Statement trials = RowsOfTest(*database_,
+                                          "SELECT side, frames_shown, seconds FROM trials WHERE measurement_id = ? "
+                                          "AND test = ? ORDER BY run, rowid",
+                                          saved.measurementId, test);
     while (trials.executeStep()) {
         const std::string side = trials.getColumn(0).getString();
         const double seconds = trials.getColumn(2).getDouble();
