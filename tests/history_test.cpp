@@ -161,6 +161,28 @@ TEST_F(HistoryTest, AMeasurementIsSavedWholeAndOnce)
     }
 }
 
+// A sweep keeps every point's trials under its sprite count, and no ratio:
+// it is never the measurement a change is taken against.
+TEST_F(HistoryTest, ASweepKeepsEachPointsTrials)
+{
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(
+        Document("sweep", "2026-12-15T10:00:00Z", 0.5, kThreeRuns));
+    const nlohmann::ordered_json runs = document["tests"][0]["runs"];
+    document["settings"]["sweep"] = true;
+    document["tests"] = {{{"name", "sprites"},
+                          {"points", {{{"sprites", 250}, {"runs", runs}}, {{"sprites", 500}, {"runs", runs}}}}}};
+    HistoryFile history = OpenHistory();
+    std::string error;
+    ASSERT_TRUE(history.Save(document.dump(), std::nullopt, error)) << error;
+    SQLite::Database database(path);
+    EXPECT_EQ(database.execAndGet("SELECT kind FROM measurements").getString(), "sweep");
+    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM trials WHERE sprites = 250").getInt(), 3 * 2);
+    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM trials WHERE sprites = 500").getInt(), 3 * 2);
+    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM ratios").getInt(), 0);
+    HistoryQuery query = QueryOf(document.dump());
+    EXPECT_FALSE(history.Earlier("sprites", query));
+}
+
 // A change is taken against the newest comparable measurement of the same
 // machine, or with --baseline the newest of that label; other settings and
 // sweeps are not comparable.
