@@ -24,21 +24,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Runs the program with a command line it must refuse: status 2, one line on
+// the error stream, and no report. Without a display a test that ran would
+// still print its report.
+ProgramRun RunRefusedCommandLine(const std::vector<std::string>& arguments)
+{
+    ProgramCall call;
+    call.arguments = arguments;
+    call.arguments.push_back("--no-wait");
+    call.environment = {"DISPLAY"};
+    call.timeLimitSeconds = 30;
+    const ProgramRun run = RunProgram(call);
+    const std::string what = arguments.empty() ? "" : arguments[0] + " " + arguments.back();
+    EXPECT_EQ(run.status, 2) << what;
+    EXPECT_EQ(run.output, "") << what;
+    EXPECT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
+    return run;
+}
+
 TEST(ProgramOptions, ABadCommandLineGivesOneLineOnStderrAndRunsNothing)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"}, {"--runs", "0"}, {"--seconds", "-1"}, {"--tests", "foo"}, {"--runs"}, {"--warmup", "x"},
     };
     for (const auto& arguments : cases) {
-        ProgramCall call;
-        call.arguments = arguments;
-        // Without a display a test that ran would still print its report.
-        call.environment = {"DISPLAY"};
-        call.timeLimitSeconds = 30;
-        const ProgramRun run = RunProgram(call);
-        EXPECT_EQ(run.status, 2) << arguments[0];
-        EXPECT_EQ(run.output, "") << arguments[0];
-        EXPECT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
+        const ProgramRun run = RunRefusedCommandLine(arguments);
         EXPECT_NE(run.errors.find("--help"), std::string::npos) << run.errors;
     }
 }
@@ -538,17 +548,8 @@ TEST(ProgramOptions, AHistoryThatCannotBeUsedIsRefusedBeforeAnyWindow)
         {"--label", "x"},        {"--baseline", "x"},  {"--save", "h.db", "--noise", "200"},
         {"--save", "h.db", "--label", ""},
     };
-    for (const auto& arguments : cases) {
-        ProgramCall call;
-        call.arguments = arguments;
-        call.arguments.push_back("--no-wait");
-        call.environment = {"DISPLAY"};
-        call.timeLimitSeconds = 30;
-        const ProgramRun run = RunProgram(call);
-        EXPECT_EQ(run.status, 2) << arguments[1];
-        EXPECT_EQ(run.output, "") << arguments[1];
-        EXPECT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
-    }
+    for (const auto& arguments : cases)
+        RunRefusedCommandLine(arguments);
     EXPECT_EQ(ReadWholeFile("notes.txt"), notes);
     EXPECT_EQ(ReadWholeFile("other.db"), other);
     EXPECT_EQ(FilesIn("."), (std::set<std::string>{"folder", "notes.txt", "other.db"}));
