@@ -72,9 +72,9 @@ const char* const kFooter =
     "be written, is a usage error, found before the first test, and the file is left as it was.\n"
     "\n"
     "Ctrl-C or SIGTERM ends the trial under way within one frame. With one run the program then\n"
-    "stops; with more it reports the runs that completed. Exports are written either way, with\n"
-    "the runs that completed. The exit status is 128 + the signal's number (130 for Ctrl-C, 143\n"
-    "for SIGTERM).\n"
+    "stops; with more it reports the runs that completed. Exports and the history are written\n"
+    "either way, with the runs that completed. The exit status is 128 + the signal's number (130\n"
+    "for Ctrl-C, 143 for SIGTERM).\n"
     "\n"
     "Exit status: 0 on success, 1 when an export or the history could not be written at the end, 2\n"
     "for a usage error, an export path that cannot be used or a history file that cannot be used.";

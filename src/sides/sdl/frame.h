@@ -38,8 +38,10 @@ template <typename DrawWorkload>
 int RunTimedLoopSDL(SDL_Surface* screen, const Trial& trial, DrawWorkload&& drawWorkload)
 {
     const Uint32 budget = BudgetMilliseconds(trial);
-    const Uint32 start = SDL_GetTicks();
+    // The record starts first: were the thread held up between the two, the
+    // frames recorded still span the whole budget.
     StartFrameTimes(trial.frameTimes);
+    const Uint32 start = SDL_GetTicks();
     int count = 0;
     while (!StopRequested() && SDL_GetTicks() < start + budget) {
         auto draw = [&] { return drawWorkload(start); };

@@ -60,8 +60,10 @@ template <typename DrawWorkload>
 int RunTimedLoopSDL2(SDL_Renderer* renderer, const Trial& trial, DrawWorkload&& drawWorkload)
 {
     const Uint32 budget = static_cast<Uint32>(BudgetTicks(trial.seconds));
-    const Uint32 start = SDL_GetTicks();
+    // The record starts first: were the thread held up between the two, the
+    // frames recorded still span the whole budget.
     StartFrameTimes(trial.frameTimes);
+    const Uint32 start = SDL_GetTicks();
     int count = 0;
     while (!StopRequested() && SDL_GetTicks() < start + budget) {
         if (!DrawFrameSDL2(renderer, [&] { return drawWorkload(start); }))

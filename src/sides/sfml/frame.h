@@ -53,8 +53,10 @@ template <typename DrawWorkload>
 int RunTimedLoopSFML(sf::RenderWindow& window, const Trial& trial, DrawWorkload&& drawWorkload)
 {
     const float budget = BudgetSeconds(trial);
-    const sf::Clock clock;
+    // The record starts first: were the thread held up between the two, the
+    // frames recorded still span the whole budget.
     StartFrameTimes(trial.frameTimes);
+    const sf::Clock clock;
     int count = 0;
     while (!StopRequested() && clock.getElapsedTime().asSeconds() < budget) {
         DrawFrameSFML(window, [&] { drawWorkload(clock); });
