@@ -1,19 +1,7 @@
 #include "analyse/change.h"
 
-#include <boost/math/distributions/students_t.hpp>
-
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-double TwoSidedQuantile(double degreesOfFreedom)
-{
-    const boost::math::students_t t(degreesOfFreedom);
-    return boost::math::quantile(boost::math::complement(t, 0.025));
-}
-
-}  // namespace
 
 LogEstimate EstimateOfRatio(long long percent, const std::optional<std::pair<double, double>>& interval,
                             double degreesOfFreedom)
@@ -21,7 +9,7 @@ LogEstimate EstimateOfRatio(long long percent, const std::optional<std::pair<dou
     if (!interval || interval->first <= 0 || degreesOfFreedom <= 0)
         return {std::log(static_cast<double>(percent) / 100), std::nullopt, 0};
     const double low = std::log(interval->first), high = std::log(interval->second);
-    return {(low + high) / 2, (high - low) / (2 * TwoSidedQuantile(degreesOfFreedom)), degreesOfFreedom};
+    return {(low + high) / 2, (high - low) / (2 * StudentQuantile95(degreesOfFreedom)), degreesOfFreedom};
 }
 
 std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates)
@@ -34,14 +22,10 @@ std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates)
             return std::nullopt;
         logs.push_back(std::log(rate));
     }
-    double mean = 0;
-    for (const double log : logs)
-        mean += log / static_cast<double>(logs.size());
     if (logs.size() < 2)
-        return LogEstimate{mean, std::nullopt, 0};
-    const LogInterval interval = IntervalOfLogs(logs, RunsPerBlock(static_cast<int>(logs.size())));
-    const double width = std::log(interval.bounds.second) - std::log(interval.bounds.first);
-    return LogEstimate{mean, width / (2 * TwoSidedQuantile(interval.degreesOfFreedom)), interval.degreesOfFreedom};
+        return LogEstimate{logs.front(), std::nullopt, 0};
+    const MeanOfLogs estimate = MeanAndErrorOfLogs(logs, RunsPerBlock(static_cast<int>(logs.size())));
+    return LogEstimate{estimate.mean, estimate.standardError, estimate.degreesOfFreedom};
 }
 
 Change ChangeBetween(const LogEstimate& before, const LogEstimate& after, double noisePercent)
@@ -62,7 +46,7 @@ Change ChangeBetween(const LogEstimate& before, const LogEstimate& after, double
         // estimated variances.
         const double degreesOfFreedom =
             (a + b) * (a + b) / (a * a / before.degreesOfFreedom + b * b / after.degreesOfFreedom);
-        const double halfWidth = TwoSidedQuantile(degreesOfFreedom) * error;
+        const double halfWidth = StudentQuantile95(degreesOfFreedom) * error;
         change.interval = {asPercent(difference - halfWidth), asPercent(difference + halfWidth)};
     }
     if (change.interval->first <= 0 && change.interval->second >= 0)

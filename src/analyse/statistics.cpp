@@ -228,7 +228,13 @@ StandardError StandardErrorOverBlocks(const std::vector<double>& logs, int runsP
 
 }  // namespace
 
-LogInterval IntervalOfLogs(const std::vector<double>& logs, int runsPerBlock)
+double StudentQuantile95(double degreesOfFreedom)
+{
+    const boost::math::students_t t(degreesOfFreedom);
+    return boost::math::quantile(boost::math::complement(t, 0.025));
+}
+
+MeanOfLogs MeanAndErrorOfLogs(const std::vector<double>& logs, int runsPerBlock)
 {
     StandardError error = StandardErrorOverBlocks(logs, 1);
     if (runsPerBlock > 1) {
@@ -238,10 +244,14 @@ LogInterval IntervalOfLogs(const std::vector<double>& logs, int runsPerBlock)
         if (overBlocks.value > error.value)
             error = overBlocks;
     }
-    const double mean = MeanOf(logs);
-    const boost::math::students_t t(error.degreesOfFreedom);
-    const double halfWidth = boost::math::quantile(boost::math::complement(t, 0.025)) * error.value;
-    return {{std::exp(mean - halfWidth), std::exp(mean + halfWidth)}, error.degreesOfFreedom};
+    return {MeanOf(logs), error.value, error.degreesOfFreedom};
+}
+
+LogInterval IntervalOfLogs(const std::vector<double>& logs, int runsPerBlock)
+{
+    const MeanOfLogs estimate = MeanAndErrorOfLogs(logs, runsPerBlock);
+    const double halfWidth = StudentQuantile95(estimate.degreesOfFreedom) * estimate.standardError;
+    return {{std::exp(estimate.mean - halfWidth), std::exp(estimate.mean + halfWidth)}, estimate.degreesOfFreedom};
 }
 
 namespace {

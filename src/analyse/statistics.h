@@ -88,11 +88,22 @@ struct VarianceComponents {
 // fewer than two blocks or no run-to-run spread to compare with.
 std::optional<VarianceComponents> ComponentsOf(const std::vector<double>& logs, int runsPerBlock);
 
-// The 95 % t-interval of the mean of logs (in run order), taken back to
-// ratios, at the level that carries the variance: the standard error from
-// the means of blocks of runsPerBlock consecutive runs, or from the runs
-// themselves, whichever is larger, each with its own degrees of freedom.
-// With 1, the interval of independent runs. It needs two blocks.
+// The two-sided 95 % quantile of Student's t with these degrees of freedom.
+double StudentQuantile95(double degreesOfFreedom);
+
+// The mean of logs (in run order) and its standard error at the level that
+// carries the variance: from the means of blocks of runsPerBlock
+// consecutive runs, or from the runs themselves, whichever is larger, each
+// with its own degrees of freedom. With 1, that of independent runs. It
+// needs two blocks.
+struct MeanOfLogs {
+    double mean = 0;
+    double standardError = 0;
+    double degreesOfFreedom = 0;  // of the standard error
+};
+MeanOfLogs MeanAndErrorOfLogs(const std::vector<double>& logs, int runsPerBlock);
+
+// The 95 % t-interval of that mean, taken back to ratios.
 struct LogInterval {
     std::pair<double, double> bounds;
     double degreesOfFreedom = 0;  // of the standard error it rests on
