@@ -1,8 +1,7 @@
 #include "programs/snapshot.h"
 
+#include "sides/sfml/frame.h"
 #include "tables/sdl2_runner.h"
-
-#include <SFML/Graphics/Image.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,10 +17,7 @@ bool LoadPicture(const std::string& path, Picture& picture)
     sf::Image image;
     if (!image.loadFromFile(path))
         return false;
-    picture = Picture(static_cast<int>(image.getSize().x), static_cast<int>(image.getSize().y));
-    const sf::Uint8* rgba = image.getPixelsPtr();
-    for (size_t i = 0; i < picture.rgb.size() / 3; ++i)
-        std::memcpy(&picture.rgb[i * 3], &rgba[i * 4], 3);
+    picture = PictureOf(image);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "report/measurement_report.h"
 
 #include "report/change_report.h"
+#include "report/plain_report.h"
 #include "report/wording.h"
 #include "tables/tests.h"
 
@@ -38,7 +39,7 @@ std::string RateShareText(const Comparison& comparison, const RatioSummary& rati
     const std::string side = SideName(comparison.side);
     const std::string baseline = SideName(comparison.baseline);
     if (!ratio.percent)
-        return side + " cannot be compared: " + baseline + " displayed no frame";
+        return RatioText(comparison, ratio);
     const long long percent = *ratio.percent;
     const std::string share = side + " draws " + std::to_string(percent) + "% of " + baseline + "'s frame rate";
     std::string interval;

@@ -32,17 +32,21 @@ void CreateWindowSFML(sf::RenderWindow& window)
     // so there is nothing to tell it about foreign OpenGL calls.
 }
 
-Picture CaptureFrameSFML(sf::RenderWindow& window)
+Picture PictureOf(const sf::Image& image)
 {
-    sf::Texture texture;
-    texture.create(window.getSize().x, window.getSize().y);
-    texture.update(window);
-    const sf::Image image = texture.copyToImage();
     Picture picture(static_cast<int>(image.getSize().x), static_cast<int>(image.getSize().y));
     const sf::Uint8* rgba = image.getPixelsPtr();
     for (size_t i = 0; i < picture.rgb.size() / 3; ++i)
         std::memcpy(&picture.rgb[i * 3], &rgba[i * 4], 3);
     return picture;
+}
+
+Picture CaptureFrameSFML(sf::RenderWindow& window)
+{
+    sf::Texture texture;
+    texture.create(window.getSize().x, window.getSize().y);
+    texture.update(window);
+    return PictureOf(texture.copyToImage());
 }
 
 void PresentSFML(sf::RenderWindow& window)

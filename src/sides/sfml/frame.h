@@ -20,6 +20,9 @@ void CreateWindowSFML(sf::RenderWindow& window);
 // it opens it as soon as any window, texture or font object is made.
 bool CanReachDisplay();
 
+// An image's colours as a picture, its opacity left out.
+Picture PictureOf(const sf::Image& image);
+
 // The frame being built in the window, read back before it is displayed.
 Picture CaptureFrameSFML(sf::RenderWindow& window);
 
