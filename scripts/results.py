@@ -192,7 +192,7 @@ def environment_line(environment):
 # with a noise threshold.
 
 FEWEST_RUNS_IN_BLOCKS = 9
-BLOCK_LENGTH_POWER = 0.6
+BLOCK_LENGTH_POWER = 0.7
 
 
 def _t(degrees_of_freedom):
@@ -205,11 +205,13 @@ def runs_per_block(runs):
 
 
 def _standard_error_over_blocks(logs, per_block):
-    count = len(logs) // per_block
-    blocks = [logs[b * per_block:(len(logs) if b + 1 == count else (b + 1) * per_block)] for b in range(count)]
-    mean = sum(logs) / len(logs)
-    squares = sum((len(block) / len(logs)) ** 2 * (sum(block) / len(block) - mean) ** 2 for block in blocks)
-    return math.sqrt(squares * len(blocks) / (len(blocks) - 1)), len(blocks) - 1
+    """Overlapping batch means: every per_block consecutive runs, on the
+    degrees of freedom of the separate blocks."""
+    n, k = len(logs), per_block
+    mean = sum(logs) / n
+    squares = sum((sum(logs[b:b + k]) / k - mean) ** 2 for b in range(n - k + 1))
+    long_run_variance = n * k * squares / ((n - k + 1) * (n - k))
+    return math.sqrt(long_run_variance / n), n / k - 1
 
 
 def estimate_of_ratio(ratio):
@@ -238,7 +240,7 @@ def estimate_of_rates(rates):
     per_block = runs_per_block(len(logs))
     if per_block > 1:
         over_blocks = _standard_error_over_blocks(logs, per_block)
-        if over_blocks[0] > error:
+        if _t(over_blocks[1]) * over_blocks[0] > _t(df) * error:
             error, df = over_blocks
     return mean, error, df
 

@@ -275,25 +275,27 @@ TEST(Renderers, TheVariationOverBlocksShowsInTheVerboseReportAndTheJson)
     Measurement measurement;
     measurement.sides = DefaultSides();
     TestRuns runs{0, {}};
-    for (int run = 1; run <= 10; ++run)
-        runs.runs.push_back(RunOf(run, 100, run <= 5 ? 60 : 75));
+    // Blocks of 12 runs; the contender's rate steps up half-way, with a
+    // frame's jitter from run to run.
+    for (int run = 1; run <= 36; ++run)
+        runs.runs.push_back(RunOf(run, 100, (run <= 18 ? 60 : 75) + run % 2));
     measurement.tests.push_back(runs);
     const Analysis analysis = Analyse(measurement, nullptr);
     const VarianceComponents c = *analysis.measurement.tests[0].comparisons[0].ratio.components;
     Options options;
-    options.runs = 10;
+    options.runs = 36;
     options.tests = {0};
     EXPECT_FALSE(Contains(RenderAll(analysis, options).report, "variation"));
     options.verbose = true;
     const auto [report, json, csv, markdown] = RenderAll(analysis, options);
     const nlohmann::json& variation = json["tests"][0]["summary"]["ratio"]["variation"];
     EXPECT_EQ(variation["blocks"], 3);
-    EXPECT_EQ(variation["runs_per_block"], 3);
+    EXPECT_EQ(variation["runs_per_block"], 12);
     EXPECT_DOUBLE_EQ(variation["run_to_run_log_sd"].get<double>(), c.runToRun);
     EXPECT_DOUBLE_EQ(variation["block_to_block_log_sd"].get<double>(), c.blockToBlock);
     EXPECT_DOUBLE_EQ(variation["p_value"].get<double>(), c.pValue);
     EXPECT_TRUE(Contains(report, "    variation of SFML/SDL: " + SpreadText(c.runToRun) + " run to run, " +
-                                     SpreadText(c.blockToBlock) + " block to block (10 runs in 3 blocks; between blocks " +
+                                     SpreadText(c.blockToBlock) + " block to block (36 runs in 3 blocks; between blocks " +
                                      FormatRatio(c.varianceRatio) + " times the runs' variance, p " +
                                      FormatProbability(c.pValue) + ")\n"))
         << report;

@@ -166,16 +166,17 @@ TEST(Precision, TheStopReasonIsWhatHeldTheLastTestBack)
 // runs, put in by hand, gives 92 % at +-15 % and +-20 %.
 //
 // Where neighbouring runs share the machine's slow stretches, a measurement
-// that stops early has often seen one side slow, or fast, throughout, and
-// its runs and blocks agree with each other all the same: no spread inside
-// one measurement shows that. Over blocks the stop holds the true ratio 79 %
-// to 82 % of the time, against 66 % to 71 % for the interval of independent
-// runs (put back by hand); the floor below keeps that gain.
+// that stops on an interval that underrates them has often seen one side
+// slow, or fast, throughout. The interval over blocks of n^0.7 runs, the
+// wider of it and the runs' own, holds the true ratio at the stop at least
+// 93 % of the time there as well (95 % to 96 %). Put in by hand, blocks of
+// n^0.6 runs give 89 % to 93 %, and taking the blocks only where their
+// standard error, rather than their interval, is the larger 85 % to 90 %.
 TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
 {
     std::mt19937 generator(20261218);
     const double trueRatio = 0.64;
-    const int experiments = 4000;
+    const int experiments = 2000;
     struct RunNoise {
         std::string name;
         std::function<std::function<std::pair<double, double>()>()> newMeasurement;
@@ -190,7 +191,7 @@ TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
                       }});
     for (const RunNoise& noise : noises)
         for (const double percent : {10.0, 15.0, 20.0, 30.0}) {
-            const PrecisionGoal goal = Goal(percent, 1000);
+            const PrecisionGoal goal = Goal(percent, 100000);
             int covered = 0;
             double runsTotal = 0;
             for (int e = 0; e < experiments; ++e) {
@@ -214,7 +215,7 @@ TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
             const double coverage = static_cast<double>(covered) / experiments;
             std::printf("%s, +-%g%%: coverage %.3f, mean runs %.1f\n", noise.name.c_str(), percent, coverage,
                         runsTotal / experiments);
-            EXPECT_GE(coverage, noise.name == "slow stretches" ? 0.77 : 0.93) << noise.name << ", +-" << percent << "%";
+            EXPECT_GE(coverage, 0.93) << noise.name << ", +-" << percent << "%";
         }
 }
 

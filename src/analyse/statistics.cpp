@@ -208,22 +208,32 @@ struct StandardError {
     double degreesOfFreedom = 0;
 };
 
-// Of the mean of logs, from the spread of the means of its blocks, each
-// weighted by its share of the runs: with equal blocks, their sample
-// variance over their number. Blocks of one run give the usual s / sqrt(n).
+// Of the mean of logs, from the means of every run of runsPerBlock
+// consecutive runs (overlapping batch means): each run enters several of
+// them, so the estimate is steadier than that of the separate blocks, and no
+// boundary falls where it happens to flatter the runs. Its degrees of freedom
+// are those of the separate blocks, n / k - 1: the overlapping means are
+// worth more than that only with many blocks, and a stop rule that trusts
+// them sooner stops on an error estimated too small. A length of one gives
+// the usual s / sqrt(n) on n - 1.
 StandardError StandardErrorOverBlocks(const std::vector<double>& logs, int runsPerBlock)
 {
-    const auto blocks = Blocks(logs.size(), runsPerBlock);
-    const double n = static_cast<double>(logs.size());
-    const double b = static_cast<double>(blocks.size());
+    const size_t n = logs.size();
+    const size_t k = static_cast<size_t>(std::max(1, runsPerBlock));
     const double mean = MeanOf(logs);
+    double window = std::accumulate(logs.begin(), logs.begin() + static_cast<std::ptrdiff_t>(k), 0.0);
     double squares = 0;
-    for (const auto& block : blocks) {
-        const double share = static_cast<double>(block.second - block.first) / n;
-        const double deviation = MeanOfRange(logs, block) - mean;
-        squares += share * share * deviation * deviation;
+    for (size_t begin = 0;; ++begin) {
+        const double deviation = window / static_cast<double>(k) - mean;
+        squares += deviation * deviation;
+        if (begin + k == n)
+            break;
+        window += logs[begin + k] - logs[begin];
     }
-    return {std::sqrt(squares * b / (b - 1)), b - 1};
+    const double runs = static_cast<double>(n), length = static_cast<double>(k);
+    // The long-run variance of one run, as the batch means estimate it.
+    const double longRunVariance = runs * length * squares / ((runs - length + 1) * (runs - length));
+    return {std::sqrt(longRunVariance / runs), runs / length - 1};
 }
 
 }  // namespace
@@ -238,10 +248,13 @@ MeanOfLogs MeanAndErrorOfLogs(const std::vector<double>& logs, int runsPerBlock)
 {
     StandardError error = StandardErrorOverBlocks(logs, 1);
     if (runsPerBlock > 1) {
-        // Blocks that agree better than their runs do say nothing against
-        // the runs' own estimate, which rests on more degrees of freedom.
+        // The wider of the two intervals: the blocks' few degrees of freedom
+        // are part of what they say. Taking the blocks only where their
+        // error is the larger let a measurement in a slow stretch stop on the
+        // runs' narrow interval.
         const StandardError overBlocks = StandardErrorOverBlocks(logs, runsPerBlock);
-        if (overBlocks.value > error.value)
+        if (StudentQuantile95(overBlocks.degreesOfFreedom) * overBlocks.value >
+            StudentQuantile95(error.degreesOfFreedom) * error.value)
             error = overBlocks;
     }
     return {MeanOf(logs), error.value, error.degreesOfFreedom};

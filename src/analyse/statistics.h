@@ -60,17 +60,18 @@ enum class Verdict {
 // Runs that follow each other share the machine's state of the moment (what
 // else runs beside the program, on its CPUs and in the caches and memory
 // they share), and on a shared machine that state moves over tens of
-// seconds. Runs are therefore grouped into blocks of consecutive runs, and a
-// ratio's interval is drawn from the blocks' means where they spread more
-// than the runs do: it then carries the machine's slow swings as well as the
-// noise from run to run. With n runs a block holds n^0.6 of them, rounded
-// down, so that both the blocks and their number grow with the runs (3
-// blocks at 9 to 15 runs, 4 at 30, 5 at 60; blocks of sqrt(n) runs were too
-// short to hold the slow stretches seen here). Below kFewestRunsInBlocks each
-// run is a block of its own, and the interval covers the noise from run to
-// run only.
+// seconds. A ratio's interval is therefore drawn from the means of blocks of
+// consecutive runs where they spread more than the runs do: it then carries
+// the machine's slow swings as well as the noise from run to run. With n
+// runs a block holds n^0.7 of them, rounded down, so that both the blocks
+// and their number grow with the runs (two blocks at 9 to 29 runs, three
+// from 36, four from 96, five from 210). Shorter blocks (n^0.6, sqrt(n)) were
+// shorter than the slow stretches often enough that a measurement stopped on
+// them missed the true ratio one time in five. Below kFewestRunsInBlocks
+// each run is a block of its own, and the interval covers the noise from run
+// to run only.
 constexpr int kFewestRunsInBlocks = 9;
-constexpr double kBlockLengthPower = 0.6;
+constexpr double kBlockLengthPower = 0.7;
 int RunsPerBlock(int runs);
 
 // How the logarithm of a ratio varied at the two levels, from a one-way
@@ -92,10 +93,11 @@ std::optional<VarianceComponents> ComponentsOf(const std::vector<double>& logs, 
 double StudentQuantile95(double degreesOfFreedom);
 
 // The mean of logs (in run order) and its standard error at the level that
-// carries the variance: from the means of blocks of runsPerBlock
-// consecutive runs, or from the runs themselves, whichever is larger, each
-// with its own degrees of freedom. With 1, that of independent runs. It
-// needs two blocks.
+// carries the variance: from the means of every runsPerBlock consecutive
+// runs (overlapping batch means, on the degrees of freedom of the separate
+// blocks), or from the runs themselves, whichever gives the wider 95 %
+// interval. With 1, that of independent runs. It needs more runs than a
+// block holds.
 struct MeanOfLogs {
     double mean = 0;
     double standardError = 0;
