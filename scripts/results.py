@@ -204,7 +204,7 @@ def runs_per_block(runs):
     return 1 if runs < FEWEST_RUNS_IN_BLOCKS else math.floor(runs ** BLOCK_LENGTH_POWER)
 
 
-def _standard_error_over_blocks(logs, per_block):
+def standard_error_over_blocks(logs, per_block):
     """Overlapping batch means: every per_block consecutive runs, on the
     degrees of freedom of the separate blocks."""
     n, k = len(logs), per_block
@@ -236,10 +236,10 @@ def estimate_of_rates(rates):
     mean = sum(logs) / len(logs)
     if len(logs) < 2:
         return mean, None, 0
-    error, df = _standard_error_over_blocks(logs, 1)
+    error, df = standard_error_over_blocks(logs, 1)
     per_block = runs_per_block(len(logs))
     if per_block > 1:
-        over_blocks = _standard_error_over_blocks(logs, per_block)
+        over_blocks = standard_error_over_blocks(logs, per_block)
         if _t(over_blocks[1]) * over_blocks[0] > _t(df) * error:
             error, df = over_blocks
     return mean, error, df

@@ -4,9 +4,10 @@
 # and ratio after start-up, each with its 95% interval, and the wall time the
 # configuration took. Answers that depend on the trial length show here.
 # Last, for a precision goal (GOAL, in percent; default 5), the wall time each
-# trial length would need to reach it: per test, the runs the spread of its
-# per-run ratios calls for under --precision's stop rule, times the wall time
-# of one of its runs (windows, files and clean-up included), summed.
+# trial length would need to reach it: per test, the runs that the spread of
+# its per-run ratios, from run to run and over blocks of runs, calls for
+# under --precision's stop rule, times the wall time of one of its runs
+# (windows, files and clean-up included), summed.
 #
 #   [GOAL=P] scripts/trial-length.sh [RUNSxSECONDS ...] [-- PROGRAM OPTIONS]
 #   default: 5x5 24x1 45x0.5 (about four minutes each on two cores)
@@ -45,6 +46,8 @@ done
 GOAL=${GOAL:-5} /usr/bin/python3 - "${files[@]}" <<'PY'
 import json, math, os, sys
 from scipy.stats import t as student_t
+sys.path.insert(0, os.path.abspath("../scripts"))
+import results
 
 # What --precision stops on: the fewest runs, and the share of the goal the
 # interval must come within.
@@ -86,15 +89,25 @@ for title, key in (("rates", "ratio"), ("rates after start-up", "steady_ratio"))
         print("  " + "  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip())
 
 def runs_to_reach(logs, goal):
-    """Runs until the t-interval of the log ratios is within the goal, at their spread."""
+    """Runs until the interval the program draws is within the goal, at the
+    spread these runs show from run to run and, over blocks of them, over
+    the longer run."""
     n = len(logs)
     if n < 2:
         return None
-    mean = sum(logs) / n
-    spread = math.sqrt(sum((x - mean) ** 2 for x in logs) / (n - 1))
+    run_error, _ = results.standard_error_over_blocks(logs, 1)
+    run_spread = run_error * math.sqrt(n)
+    per_block = results.runs_per_block(n)
+    block_spread = results.standard_error_over_blocks(logs, per_block)[0] * math.sqrt(n) if per_block > 1 else 0
     reach = math.log(1 + STOP_MARGIN * goal / 100)
+    def half_width(runs):
+        width = student_t.ppf(0.975, runs - 1) * run_spread / math.sqrt(runs)
+        per_block = results.runs_per_block(runs)
+        if per_block > 1:
+            width = max(width, student_t.ppf(0.975, runs / per_block - 1) * block_spread / math.sqrt(runs))
+        return width
     runs = MINIMUM_RUNS
-    while student_t.ppf(0.975, runs - 1) * spread / math.sqrt(runs) > reach:
+    while half_width(runs) > reach:
         runs += 1
     return runs
 
