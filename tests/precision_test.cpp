@@ -169,7 +169,7 @@ TEST(Precision, TheStopReasonIsWhatHeldTheLastTestBack)
 // that stops on an interval that underrates them has often seen one side
 // slow, or fast, throughout. The interval over blocks of n^0.7 runs, the
 // wider of it and the runs' own, holds the true ratio at the stop at least
-// 93 % of the time there as well (95 % to 96 %). Put in by hand, blocks of
+// 93 % of the time there as well (95 % to 97 %). Put in by hand, blocks of
 // n^0.6 runs give 89 % to 93 %, and taking the blocks only where their
 // standard error, rather than their interval, is the larger 85 % to 90 %.
 TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
