@@ -303,6 +303,10 @@ TEST(Statistics, TheIntervalCarriesTheMachinesSlowStretches)
 // 0.18, so 0.5 +- 4.3027 * sqrt(0.18 / 9) on the 2 degrees of freedom of
 // three blocks. When every three consecutive runs average 0.5 (0.1, 0.5, 0.9
 // over and over), the runs' own interval stands: 0.5 +- 2.3060 * 0.11547.
+// Blocks of four of those runs, as nine runs make, agree better than the
+// runs as well (a long-run variance of 9 * 4 * 0.04 / (6 * 5) = 0.048, a
+// standard error of 0.0730 against 0.1155), but on 1.25 degrees of freedom
+// their interval is the wider, and it is the one taken.
 TEST(Statistics, BlocksOfRunsGiveTheVariationAtEachLevelAndTheWiderInterval)
 {
     const std::vector<double> drifting = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
@@ -326,6 +330,9 @@ TEST(Statistics, BlocksOfRunsGiveTheVariationAtEachLevelAndTheWiderInterval)
     EXPECT_NEAR(interval.first, 1.263298, 1e-5);
     EXPECT_NEAR(interval.second, 2.151735, 1e-5);
     EXPECT_EQ(IntervalOfLogs(steady, 3).degreesOfFreedom, 8);
+    const MeanOfLogs overFours = MeanAndErrorOfLogs(steady, RunsPerBlock(9));
+    EXPECT_NEAR(overFours.standardError, std::sqrt(0.048 / 9), 1e-9);
+    EXPECT_DOUBLE_EQ(overFours.degreesOfFreedom, 1.25);
 
     // A run left over joins the last block of the components, so a new run
     // never moves a boundary: the first two blocks of ten runs are those of

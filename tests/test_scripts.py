@@ -264,6 +264,20 @@ class Scripts(unittest.TestCase):
             clear += sum(ratio["verdict"] == "changed" for ratio in change["ratios"])
         self.assertGreater(clear, 0, report)
 
+    def test_the_scripts_draw_the_error_over_blocks_as_the_program_does(self):
+        import sys
+        sys.path.insert(0, SCRIPTS)
+        import results
+        # The figures Statistics.BlocksOfRunsGiveTheVariationAtEachLevelAndTheWiderInterval
+        # holds the program to.
+        error, df = results.standard_error_over_blocks([0.1 * i for i in range(1, 10)], 3)
+        self.assertAlmostEqual(error, math.sqrt(0.18 / 9))
+        self.assertEqual(df, 2)
+        mean, error, df = results.estimate_of_rates([math.exp(x) for x in [0.1, 0.5, 0.9] * 3])
+        self.assertAlmostEqual(mean, 0.5)
+        self.assertAlmostEqual(error, math.sqrt(0.048 / 9))
+        self.assertAlmostEqual(df, 1.25)
+
     def test_history_tables_charts_merges_and_imports_once(self):
         history, first, second, _ = self.saved_pair()
         done = self.script("history.py", history, "--chart", "history.png")
