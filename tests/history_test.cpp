@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -383,8 +384,10 @@ void SaveMany(const std::string& path, const std::string& prefix, int count, int
 {
     std::string error;
     std::optional<HistoryFile> history = HistoryFile::Open(path, error);
-    if (!history)
+    if (!history) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         _exit(2);
+    }
     std::vector<std::pair<int, int>> frames;
     for (int r = 0; r < runs; ++r)
         frames.push_back({100 + r % 7, 60 + r % 5});
@@ -394,8 +397,10 @@ void SaveMany(const std::string& path, const std::string& prefix, int count, int
     for (int i = 0; i < count; ++i) {
         std::string text = document;
         text.replace(at, 4, prefix + std::to_string(i));
-        if (!history->Save(text, std::nullopt, error))
+        if (!history->Save(text, std::nullopt, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             _exit(1);
+        }
     }
 }
 
@@ -408,6 +413,32 @@ std::string IntegrityOf(const std::string& path)
 // Two programs that make and fill one new file at once both land.
 TEST_F(HistoryTest, TwoProgramsSavingAtOnceBothLand)
 {
+    // Both open a new file at the same moment, released together by the
+    // pipe's closing: the moment SQLite turns one away at once (two read
+    // locks, both asking to switch the journal).
+    for (int round = 0; round < 100; ++round) {
+        const std::string newPath = directory + "/new" + std::to_string(round) + ".db";
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        pid_t openers[2];
+        for (pid_t& opener : openers) {
+            opener = fork();
+            if (opener == 0) {
+                close(start[1]);
+                char byte;
+                (void)!read(start[0], &byte, 1);
+                SaveMany(newPath, "round" + std::to_string(round) + "-" + std::to_string(getpid()) + "-", 1, 1);
+                _exit(0);
+            }
+        }
+        close(start[0]);
+        close(start[1]);
+        for (const pid_t opener : openers) {
+            int status = 0;
+            waitpid(opener, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": " << status;
+        }
+    }
     pid_t children[2];
     for (int c = 0; c < 2; ++c) {
         children[c] = fork();

@@ -4,21 +4,27 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
+#include <thread>
 
 using nlohmann::ordered_json;
 
 namespace {
+
+// How long a program waits for another that holds the file.
+constexpr int kBusyTimeoutMs = 10000;
 
 
 std::string Reason()
@@ -47,7 +53,7 @@ std::optional<std::string> ProblemWithExisting(const std::string& path)
 {
     try {
         SQLite::Database database(path, SQLite::OPEN_READONLY);
-        database.setBusyTimeout(10000);
+        database.setBusyTimeout(kBusyTimeoutMs);
         const int applicationId = database.execAndGet("PRAGMA application_id").getInt();
         const int version = database.execAndGet("PRAGMA user_version").getInt();
         const int tables = database.execAndGet("SELECT count(*) FROM sqlite_master").getInt();
@@ -92,6 +98,25 @@ std::optional<std::string> ProblemWithPath(const std::string& path)
     if (status.st_size > 0)
         return ProblemWithExisting(path);
     return std::nullopt;
+}
+
+// Two programs that open a new file at once can each hold a read lock while
+// asking to switch its journal; SQLite then turns one away at once rather
+// than after the busy timeout, as waiting would never end. That one tries
+// again until the other is done.
+void UseWriteAheadLog(SQLite::Database& database)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        try {
+            database.exec("PRAGMA journal_mode = WAL");
+            return;
+        } catch (const SQLite::Exception& e) {
+            if (e.getErrorCode() != SQLITE_BUSY || std::chrono::steady_clock::now() > giveUp)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 // A write transaction that takes the write lock at once, so that a second
@@ -284,8 +309,8 @@ std::optional<HistoryFile> HistoryFile::Open(const std::string& path, std::strin
     }
     try {
         auto database = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        database->setBusyTimeout(10000);
-        database->exec("PRAGMA journal_mode = WAL");
+        database->setBusyTimeout(kBusyTimeoutMs);
+        UseWriteAheadLog(*database);
         database->exec("PRAGMA foreign_keys = ON");
         WriteTransaction transaction(*database);
         // Another program may have made the schema meanwhile.
