@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -413,32 +415,6 @@ std::string IntegrityOf(const std::string& path)
 // Two programs that make and fill one new file at once both land.
 TEST_F(HistoryTest, TwoProgramsSavingAtOnceBothLand)
 {
-    // Both open a new file at the same moment, released together by the
-    // pipe's closing: the moment SQLite turns one away at once (two read
-    // locks, both asking to switch the journal).
-    for (int round = 0; round < 100; ++round) {
-        const std::string newPath = directory + "/new" + std::to_string(round) + ".db";
-        int start[2];
-        ASSERT_EQ(pipe(start), 0);
-        pid_t openers[2];
-        for (pid_t& opener : openers) {
-            opener = fork();
-            if (opener == 0) {
-                close(start[1]);
-                char byte;
-                (void)!read(start[0], &byte, 1);
-                SaveMany(newPath, "round" + std::to_string(round) + "-" + std::to_string(getpid()) + "-", 1, 1);
-                _exit(0);
-            }
-        }
-        close(start[0]);
-        close(start[1]);
-        for (const pid_t opener : openers) {
-            int status = 0;
-            waitpid(opener, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": " << status;
-        }
-    }
     pid_t children[2];
     for (int c = 0; c < 2; ++c) {
         children[c] = fork();
@@ -456,6 +432,26 @@ TEST_F(HistoryTest, TwoProgramsSavingAtOnceBothLand)
     SQLite::Database database(path, SQLite::OPEN_READONLY);
     EXPECT_EQ(database.execAndGet("SELECT count(*) FROM measurements").getInt(), 30);
     EXPECT_EQ(database.execAndGet("SELECT count(*) FROM trials").getInt(), 30 * 2 * 5 * 2);
+}
+
+// Another program holds a new file's write lock for a moment. Asked to
+// switch the journal meanwhile, SQLite turns this one away at once rather
+// than after the busy timeout, as two programs that open a new file together
+// find; it waits for the other instead.
+TEST_F(HistoryTest, ANewFileHeldByAnotherProgramIsWaitedFor)
+{
+    SQLite::Database holder(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    holder.exec("BEGIN IMMEDIATE");
+    std::thread release([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.exec("COMMIT");
+    });
+    std::string error;
+    const std::optional<HistoryFile> history = HistoryFile::Open(path, error);
+    release.join();
+    EXPECT_TRUE(history) << error;
+    SQLite::Database database(path, SQLite::OPEN_READONLY);
+    EXPECT_EQ(database.execAndGet("PRAGMA journal_mode").getString(), "wal");
 }
 
 // A program killed (SIGKILL) at any moment of its saves leaves the file
