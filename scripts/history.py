@@ -24,6 +24,7 @@ import math
 import os
 import sqlite3
 import sys
+import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -36,6 +37,7 @@ SCHEMA_VERSION = 1
 SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "history", "schema.sql")
 MACHINE_FIELDS = ("cpu_model", "gl_renderer", "sdl_version", "sdl_ttf_version", "sdl_gfx_version", "sfml_version",
                   "kernel")
+BUSY_TIMEOUT_SECONDS = 10
 COLOURS = ("#2f6db5", "#e07b00", "#3a9a4a", "#b0413e", "#7b5ea7", "#8c6d31")
 
 
@@ -55,6 +57,22 @@ def machine_key(environment):
         value = environment.get(field)
         parts.append(f"{field}={value if isinstance(value, str) else ''}")
     return "; ".join(parts)
+
+
+def use_write_ahead_log(connection):
+    """Two programs that open a new file at once can each hold a read lock
+    while asking to switch its journal; SQLite then turns one away at once
+    rather than after the busy timeout, as waiting would never end. That one
+    tries again until the other is done, as the program does."""
+    give_up = time.monotonic() + BUSY_TIMEOUT_SECONDS
+    while True:
+        try:
+            connection.execute("PRAGMA journal_mode = WAL")
+            return
+        except sqlite3.OperationalError as error:
+            if error.sqlite_errorcode != sqlite3.SQLITE_BUSY or time.monotonic() > give_up:
+                raise
+        time.sleep(0.01)
 
 
 def open_history(path, create=False):
@@ -85,8 +103,8 @@ def open_history(path, create=False):
                                        f"this script reads up to {SCHEMA_VERSION})")
         if not create:
             return sqlite3.connect(uri(path, "ro"), uri=True)
-        connection = sqlite3.connect(uri(path), uri=True, timeout=10, isolation_level=None)
-        connection.execute("PRAGMA journal_mode = WAL")
+        connection = sqlite3.connect(uri(path), uri=True, timeout=BUSY_TIMEOUT_SECONDS, isolation_level=None)
+        use_write_ahead_log(connection)
         connection.execute("BEGIN IMMEDIATE")
         if connection.execute("PRAGMA user_version").fetchone()[0] == 0:
             with open(SCHEMA, encoding="utf-8") as file:
