@@ -244,27 +244,46 @@ double StudentQuantile95(double degreesOfFreedom)
     return boost::math::quantile(boost::math::complement(t, 0.025));
 }
 
-MeanOfLogs MeanAndErrorOfLogs(const std::vector<double>& logs, int runsPerBlock)
+namespace {
+
+// The standard error at the level that carries the variance, with the t
+// quantile of its degrees of freedom, which the choice has already paid for.
+struct ErrorAndQuantile {
+    StandardError error;
+    double quantile = 0;
+};
+
+ErrorAndQuantile ErrorAtTheWiderInterval(const std::vector<double>& logs, int runsPerBlock)
 {
-    StandardError error = StandardErrorOverBlocks(logs, 1);
+    const StandardError overRuns = StandardErrorOverBlocks(logs, 1);
+    ErrorAndQuantile chosen{overRuns, StudentQuantile95(overRuns.degreesOfFreedom)};
     if (runsPerBlock > 1) {
         // The wider of the two intervals: the blocks' few degrees of freedom
         // are part of what they say. Taking the blocks only where their
         // error is the larger let a measurement in a slow stretch stop on the
         // runs' narrow interval.
         const StandardError overBlocks = StandardErrorOverBlocks(logs, runsPerBlock);
-        if (StudentQuantile95(overBlocks.degreesOfFreedom) * overBlocks.value >
-            StudentQuantile95(error.degreesOfFreedom) * error.value)
-            error = overBlocks;
+        const double quantile = StudentQuantile95(overBlocks.degreesOfFreedom);
+        if (quantile * overBlocks.value > chosen.quantile * chosen.error.value)
+            chosen = {overBlocks, quantile};
     }
+    return chosen;
+}
+
+}  // namespace
+
+MeanOfLogs MeanAndErrorOfLogs(const std::vector<double>& logs, int runsPerBlock)
+{
+    const StandardError error = ErrorAtTheWiderInterval(logs, runsPerBlock).error;
     return {MeanOf(logs), error.value, error.degreesOfFreedom};
 }
 
 LogInterval IntervalOfLogs(const std::vector<double>& logs, int runsPerBlock)
 {
-    const MeanOfLogs estimate = MeanAndErrorOfLogs(logs, runsPerBlock);
-    const double halfWidth = StudentQuantile95(estimate.degreesOfFreedom) * estimate.standardError;
-    return {{std::exp(estimate.mean - halfWidth), std::exp(estimate.mean + halfWidth)}, estimate.degreesOfFreedom};
+    const ErrorAndQuantile chosen = ErrorAtTheWiderInterval(logs, runsPerBlock);
+    const double mean = MeanOf(logs);
+    const double halfWidth = chosen.quantile * chosen.error.value;
+    return {{std::exp(mean - halfWidth), std::exp(mean + halfWidth)}, chosen.error.degreesOfFreedom};
 }
 
 namespace {
