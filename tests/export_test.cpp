@@ -514,8 +514,8 @@ TEST(Exports, JsonCsvAndMarkdownHoldEveryRunOfTheReport)
                 EXPECT_GT(machine["cpu_seconds"], 0.0);
                 EXPECT_TRUE(machine["x_server_cpu_seconds"].is_number() || machine["x_server_cpu_seconds"].is_null());
                 ASSERT_FALSE(machine["compute_probe_ms"].empty());
-                EXPECT_EQ(machine["memory_probe_ms"].size(), machine["compute_probe_ms"].size());
-                for (const char* probe : {"compute_probe_ms", "memory_probe_ms"})
+                EXPECT_EQ(machine["blit_probe_ms"].size(), machine["compute_probe_ms"].size());
+                for (const char* probe : {"compute_probe_ms", "blit_probe_ms"})
                     for (const double ms : machine[probe])
                         EXPECT_GT(ms, 0.0) << probe;
             }

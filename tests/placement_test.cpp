@@ -148,7 +148,7 @@ TEST(MachineState, TheProbeTimesEachCpuOfTheSetAndLeavesTheThreadWhereItWas)
     EXPECT_EQ(probes.size(), static_cast<size_t>(CPU_COUNT(&StartingCpus())));
     for (const CpuProbe& probe : probes) {
         EXPECT_GT(probe.computeMs, 0);
-        EXPECT_GT(probe.memoryMs, 0);
+        EXPECT_GT(probe.blitMs, 0);
     }
     cpu_set_t after;
     ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);

@@ -40,16 +40,16 @@ ordered_json FrameTimesJson(const FrameTimeSummary& s)
 
 ordered_json MachineJson(const TrialMachine& machine)
 {
-    ordered_json compute = ordered_json::array(), memory = ordered_json::array();
+    ordered_json compute = ordered_json::array(), blit = ordered_json::array();
     for (const CpuProbe& probe : machine.probes) {
         compute.push_back(ToMicroseconds(probe.computeMs));
-        memory.push_back(ToMicroseconds(probe.memoryMs));
+        blit.push_back(ToMicroseconds(probe.blitMs));
     }
     ordered_json json = {{"start_seconds", SecondsToTheMicrosecond(machine.startSeconds)},
                          {"cpu_seconds", SecondsToTheMicrosecond(machine.cpuSeconds)},
                          {"x_server_cpu_seconds", nullptr},
                          {"compute_probe_ms", std::move(compute)},
-                         {"memory_probe_ms", std::move(memory)}};
+                         {"blit_probe_ms", std::move(blit)}};
     if (machine.xServerCpuSeconds)
         json["x_server_cpu_seconds"] = SecondsToTheMicrosecond(*machine.xServerCpuSeconds);
     return json;

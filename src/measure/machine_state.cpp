@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -77,15 +76,25 @@ double ComputeProbeOnce()
     return MillisecondsSince(start);
 }
 
-// A copy of 8 MiB: more than a core's own caches hold, so that it runs at
-// the pace of the cache and memory the CPU shares with its neighbours, as a
-// software blit of a whole window does.
-double MemoryProbeOnce()
+// Four passes of a blend of one window-sized image (640 x 480, 32 bits) into
+// another, as a software blit of sprites over a whole window does: it streams
+// 2.4 MB through the cache the CPU shares. On a virtual machine that cache's
+// bandwidth swings with the neighbours' load while a core's own arithmetic
+// hardly moves; this is the probe that follows the SDL side's speed.
+double BlitProbeOnce()
 {
-    constexpr size_t kBytes = 8 << 20;
-    static std::vector<unsigned char> from(kBytes, 1), to(kBytes, 2);
+    constexpr size_t kPixels = 640 * 480;
+    static std::vector<std::uint32_t> image(kPixels, 0x10203040u), window(kPixels, 0x80402010u);
     const Clock::time_point start = Clock::now();
-    std::memcpy(to.data(), from.data(), kBytes);
+    for (int pass = 0; pass < 4; ++pass)
+        for (size_t i = 0; i < kPixels; ++i) {
+            const std::uint32_t from = image[i], to = window[i];
+            const std::uint32_t redBlue = (((from & 0xff00ffu) * 3 + (to & 0xff00ffu) * 5) >> 3) & 0xff00ffu;
+            const std::uint32_t green = (((from & 0xff00u) * 3 + (to & 0xff00u) * 5) >> 3) & 0xff00u;
+            window[i] = redBlue | green | 0xff000000u;
+        }
+    volatile std::uint32_t kept = window[kPixels / 2];
+    (void)kept;
     return MillisecondsSince(start);
 }
 
@@ -113,7 +122,7 @@ std::vector<CpuProbe> ProbeCpuSpeeds(const cpu_set_t& cpus)
         CPU_SET(cpu, &one);
         if (sched_setaffinity(0, sizeof one, &one) != 0)
             continue;
-        speeds.push_back({BestOfThree(ComputeProbeOnce), BestOfThree(MemoryProbeOnce)});
+        speeds.push_back({BestOfThree(ComputeProbeOnce), BestOfThree(BlitProbeOnce)});
     }
     sched_setaffinity(0, sizeof entered, &entered);
     return speeds;

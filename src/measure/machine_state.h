@@ -27,7 +27,8 @@ std::optional<double> CpuSecondsOf(pid_t pid);
 
 // On each CPU of the set, in the order of their numbers, the best of a few
 // tries of two fixed pieces of work: a chain of dependent integer operations
-// (the core's own speed) and a copy larger than its caches (the speed of the
-// cache and memory it shares). The calling thread is moved to each CPU in
-// turn, and back to the CPUs it had.
+// (the core's own speed) and a blend of one window-sized image into another
+// (the speed of the cache and memory it shares, which a software blit
+// depends on). The calling thread is moved to each CPU in turn, and back to
+// the CPUs it had.
 std::vector<CpuProbe> ProbeCpuSpeeds(const cpu_set_t& cpus);

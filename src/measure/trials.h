@@ -12,7 +12,7 @@
 // One CPU's probe times, in milliseconds (see measure/machine_state.h).
 struct CpuProbe {
     double computeMs = 0;
-    double memoryMs = 0;
+    double blitMs = 0;
 };
 
 // The machine around a trial, in the measurement modes (see
