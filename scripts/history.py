@@ -302,6 +302,16 @@ def clear_changes(found, column, noise):
     return marked
 
 
+def unrounded_percent(ratio):
+    """The figure a ratio's interval is drawn about: its centre on the log
+    scale. The kept percent is whole, and a narrow interval can leave the
+    rounded figure outside itself."""
+    interval = ratio["interval"]
+    if not interval:
+        return ratio["percent"]
+    return math.sqrt(interval["low"] * interval["high"]) * 100
+
+
 def draw_chart(found, path, noise):
     import matplotlib
     matplotlib.use("Agg")
@@ -323,7 +333,7 @@ def draw_chart(found, path, noise):
                 continue
             colour = COLOURS[(number - 1) % len(COLOURS)]
             xs = [when[m["id"]] for m in points]
-            ys = [m["ratios"][column]["percent"] for m in points]
+            ys = [unrounded_percent(m["ratios"][column]) for m in points]
             low = [y - (m["ratios"][column]["interval"]["low"] * 100 if m["ratios"][column]["interval"] else y)
                    for y, m in zip(ys, points)]
             high = [(m["ratios"][column]["interval"]["high"] * 100 if m["ratios"][column]["interval"] else y) - y
@@ -331,7 +341,7 @@ def draw_chart(found, path, noise):
             axis.errorbar(xs, ys, yerr=[low, high], color=colour, marker="o", capsize=3, linestyle="-",
                           linewidth=1, label=f"machine {number}")
             for m in clear_changes(points, column, noise):
-                axis.plot([when[m["id"]]], [m["ratios"][column]["percent"]], marker="o", markersize=14,
+                axis.plot([when[m["id"]]], [unrounded_percent(m["ratios"][column])], marker="o", markersize=14,
                           markerfacecolor="none", markeredgecolor="#d62728", markeredgewidth=2)
         axis.set_title(column, fontsize=10, loc="left")
         axis.set_ylabel("%")

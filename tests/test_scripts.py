@@ -361,6 +361,23 @@ class Scripts(unittest.TestCase):
             self.assertEqual(connection.execute(query, (second_id,)).fetchall(),
                              saved.execute(query, (second_id,)).fetchall(), query)
 
+        # An interval narrower than a point leaves the whole percent outside
+        # it (54% for 54.45% to 54.55%): the chart draws it all the same.
+        with open(first, encoding="utf-8") as file:
+            narrow = json.load(file)
+        narrow["measurement_id"] += "-narrow"
+        for test in narrow["tests"]:
+            for ratio in [test["summary"]["ratio"]] + [c["ratio"] for c in test["summary"]["comparisons"]]:
+                ratio["percent"] = 54
+                ratio["interval"].update(low=0.5445, high=0.5455)
+        narrow_path = os.path.join(self.dir, "narrow.json")
+        with open(narrow_path, "w", encoding="utf-8") as file:
+            json.dump(narrow, file)
+        done = self.script("history.py", "import", imported, narrow_path)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        done = self.script("history.py", imported, "--chart", "narrow.png")
+        self.assertEqual(done.returncode, 0, done.stderr)
+
     def test_bad_input_is_one_line_and_status_two(self):
         def write(name, content):
             path = os.path.join(self.dir, name)
