@@ -9,8 +9,8 @@ squared standard error its interval implies, read as the 95% interval it
 claims to be (its half-width on the log scale over 1.96). Measurements that
 agree as their intervals say give Q near its degrees of freedom (files - 1);
 Q many times that says the intervals promise more than separate
-measurements hold. The last line sums Q and its degrees of freedom over the
-rows.
+measurements hold. Then each file's machine speed (each CPU's median blit
+probe), and the last line sums Q and its degrees of freedom over the rows.
 
     scripts/agreement.py RESULTS.json RESULTS.json... [--markdown]
 """
@@ -111,6 +111,17 @@ def main():
         widths = [max(len(row[i]) for row in [header] + lines) for i in range(len(header))]
         for cells in [header] + lines:
             print("  ".join(cell.ljust(width) for cell, width in zip(cells, widths)).rstrip())
+    speeds = [results.machine_speed(document) for document in documents]
+    print("\nthe machine's speed, each CPU's blit probe (median):")
+    for path, speed in zip(arguments.files, speeds):
+        print(f"  {os.path.basename(path)}: {results.machine_speed_text(speed)}")
+    if all(speeds):
+        fastest, slowest = [list(map(f, zip(*speeds))) for f in (min, max)]
+        moved = results.machine_speed_changes(fastest, slowest)
+        if moved:
+            print("  the files met the machine at different speeds (" +
+                  ", ".join(f"CPU {cpu} {low:.2f} to {high:.2f} ms" for cpu, low, high in moved) +
+                  "): the SDL side's frames follow that speed, so a difference between the files may be the machine's")
     if total_df:
         verdict = "they agree as their intervals say" if total_q <= 2 * total_df else \
             "the intervals promise more than separate measurements hold"

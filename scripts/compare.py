@@ -9,8 +9,9 @@ is smaller than --noise (default 2%), no clear change otherwise. Per test also
 each ratio (each side's to the first side's) in each file, its change and a
 verdict from the two intervals. These are the program's own rules: the change
 lines of --save say the same of the same two measurements. Warns where a file
-has too few runs for the p-value to reach 0.05, and where the two environments
-or settings differ.
+has too few runs for the p-value to reach 0.05, where the two environments
+or settings differ, and where the machine ran at another speed (a CPU's blit
+probe more than 10% apart).
 
     scripts/compare.py BASELINE.json CONTENDER.json [--markdown] [--noise PERCENT]
 """
@@ -138,6 +139,12 @@ def main():
     differing = differences(baseline["settings"], contender["settings"], COMPARED_SETTINGS)
     if differing:
         warnings.append("the settings differ in " + ", ".join(differing) + ": the frame counts are not alike")
+
+    for cpu, before, after in results.machine_speed_changes(results.machine_speed(baseline),
+                                                            results.machine_speed(contender)):
+        warnings.append(f"the machine ran at another speed: CPU {cpu} blended a window in {before:.2f} ms "
+                        f"(median) in the baseline and {after:.2f} ms in the contender ({after / before - 1:+.0%}); "
+                        "the SDL side's frames follow that speed, so a change may be the machine's")
 
     contender_tests = {test["name"]: test for test in contender["tests"]}
     side_keys_of_contender = set(results.side_keys(contender))

@@ -263,3 +263,43 @@ def change_between(before, after, noise_percent):
     if interval[0] <= 0 <= interval[1]:
         return percent, interval, "no-clear-change"
     return percent, interval, "within-noise" if abs(percent) < noise_percent else "changed"
+
+
+# The machine's speed in a measurement, from each trial's blit probe (results
+# files from version 0.7.0 on). On a shared machine the cache a CPU shares
+# with its neighbours runs at one speed for minutes, then another; the SDL
+# side's frames follow it. Two measurements whose CPUs blended a window more
+# than this far apart met different machines.
+MACHINE_SPEED_TOLERANCE = 0.10
+
+
+def machine_speed(document):
+    """Each CPU's median blit probe time (ms) over every trial of the
+    measurement, the CPUs in the order of their numbers; None when its trials
+    hold no blit probe."""
+    per_cpu = []
+    keys = side_keys(document)
+    for test in document["tests"]:
+        for run in test.get("runs", []):
+            for key in keys:
+                probes = run.get(key, {}).get("machine", {}).get("blit_probe_ms", [])
+                per_cpu.extend([] for _ in range(len(probes) - len(per_cpu)))
+                for times, probe in zip(per_cpu, probes):
+                    times.append(probe)
+    return [median(times) for times in per_cpu] if per_cpu else None
+
+
+def machine_speed_text(speed):
+    """'CPU 0 0.47 ms, CPU 1 0.61 ms', or 'not recorded'."""
+    if not speed:
+        return "not recorded"
+    return ", ".join(f"CPU {cpu} {ms:.2f} ms" for cpu, ms in enumerate(speed))
+
+
+def machine_speed_changes(before, after):
+    """(cpu, before ms, after ms) of each CPU whose blit probe's median moved
+    by more than MACHINE_SPEED_TOLERANCE between two measurements' speeds."""
+    if not before or not after:
+        return []
+    return [(cpu, b, a) for cpu, (b, a) in enumerate(zip(before, after))
+            if abs(a / b - 1) > MACHINE_SPEED_TOLERANCE]

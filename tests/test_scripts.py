@@ -216,6 +216,35 @@ class Scripts(unittest.TestCase):
         self.assertIn("Q summed over the rows: 0.0 on 2 degrees of freedom", done.stdout)
         self.assertIn("they agree as their intervals say", done.stdout)
 
+    def test_a_machine_met_at_another_speed_is_named(self):
+        """The same measurement with every CPU's blit probe a third slower:
+        compare.py warns that the machine ran at another speed and
+        agreement.py names the CPUs; a file against itself draws neither."""
+        with open(self.runs, encoding="utf-8") as file:
+            document = json.load(file)
+        for test in document["tests"]:
+            for run in test["runs"]:
+                for side in ("sdl", "sfml"):
+                    machine = run[side]["machine"]
+                    machine["blit_probe_ms"] = [ms * 4 / 3 for ms in machine["blit_probe_ms"]]
+        slower = os.path.join(self.dir, "slower-machine.json")
+        with open(slower, "w", encoding="utf-8") as file:
+            json.dump(document, file)
+
+        done = self.script("compare.py", self.runs, slower)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertRegex(done.stderr, r"the machine ran at another speed: CPU 0 blended a window in "
+                                      r"[0-9.]+ ms \(median\) in the baseline and [0-9.]+ ms in the contender \(\+33%\)")
+        done = self.script("agreement.py", self.runs, slower)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("the files met the machine at different speeds (CPU 0 ", done.stdout)
+        self.assertIn("slower-machine.json: CPU 0 ", done.stdout)
+
+        done = self.script("compare.py", self.runs, self.runs)
+        self.assertNotIn("another speed", done.stderr)
+        done = self.script("agreement.py", self.runs, self.runs)
+        self.assertNotIn("different speeds", done.stdout)
+
     def saved_pair(self):
         """Two measurements of the static text saved to one history, the second
         with SDL drawing through its dummy driver (no window server: a quarter
