@@ -268,8 +268,8 @@ TEST(Renderers, EveryOutputOfOneMeasurementShowsTheSameFigures)
 // Measured to a goal: the report, the JSON and the Markdown show each
 // test's precision and state, and the stop, alike.
 // Nine runs and more are grouped into blocks: the verbose report and the
-// JSON show the same variation at both levels, and the report without
-// --verbose none.
+// JSON show the same variation at both levels, and the machine's speed, and
+// the report without --verbose none.
 TEST(Renderers, TheVariationOverBlocksShowsInTheVerboseReportAndTheJson)
 {
     Measurement measurement;
@@ -277,8 +277,12 @@ TEST(Renderers, TheVariationOverBlocksShowsInTheVerboseReportAndTheJson)
     TestRuns runs{0, {}};
     // Blocks of 12 runs; the contender's rate steps up half-way, with a
     // frame's jitter from run to run.
-    for (int run = 1; run <= 36; ++run)
+    // The first CPU's blit probe slows at the same point.
+    for (int run = 1; run <= 36; ++run) {
         runs.runs.push_back(RunOf(run, 100, (run <= 18 ? 60 : 75) + run % 2));
+        for (TrialResult& trial : runs.runs.back().trials)
+            trial.machine.probes = {{0.35, run <= 18 ? 0.46 : 0.64}, {0.35, 0.61}};
+    }
     measurement.tests.push_back(runs);
     const Analysis analysis = Analyse(measurement, nullptr);
     const VarianceComponents c = *analysis.measurement.tests[0].comparisons[0].ratio.components;
@@ -286,6 +290,7 @@ TEST(Renderers, TheVariationOverBlocksShowsInTheVerboseReportAndTheJson)
     options.runs = 36;
     options.tests = {0};
     EXPECT_FALSE(Contains(RenderAll(analysis, options).report, "variation"));
+    EXPECT_FALSE(Contains(RenderAll(analysis, options).report, "machine speed"));
     options.verbose = true;
     const auto [report, json, csv, markdown] = RenderAll(analysis, options);
     const nlohmann::json& variation = json["tests"][0]["summary"]["ratio"]["variation"];
@@ -299,6 +304,10 @@ TEST(Renderers, TheVariationOverBlocksShowsInTheVerboseReportAndTheJson)
                                      FormatRatio(c.varianceRatio) + " times the runs' variance, p " +
                                      FormatProbability(c.pValue) + ")\n"))
         << report;
+    EXPECT_TRUE(Contains(report, "    machine speed: CPU 0 blended a window in 0.55 ms, CPU 1 in 0.61 ms (medians over "
+                                 "the trials)\n"))
+        << report;
+    EXPECT_EQ(json["tests"][0]["summary"]["blit_probe_ms"], nlohmann::json::parse("[0.55, 0.61]"));
     EXPECT_GT(c.blockToBlock, c.runToRun) << "the contender's rate stepped up half-way";
     EXPECT_LT(c.pValue, 0.01);
 }
@@ -526,6 +535,16 @@ TEST(Exports, JsonCsvAndMarkdownHoldEveryRunOfTheReport)
         }
         const nlohmann::json& summary = test["summary"];
         EXPECT_EQ(summary["sdl"]["min_frames"], std::min(sdlFrames[0], sdlFrames[1]));
+        // The machine's speed in the test: each CPU's median over its four trials.
+        ASSERT_EQ(summary["blit_probe_ms"].size(), test["runs"][0]["sdl"]["machine"]["blit_probe_ms"].size());
+        for (size_t cpu = 0; cpu < summary["blit_probe_ms"].size(); ++cpu) {
+            std::vector<double> probes;
+            for (const nlohmann::json& runJson : test["runs"])
+                for (const char* side : {"sdl", "sfml"})
+                    probes.push_back(runJson[side]["machine"]["blit_probe_ms"][cpu]);
+            std::sort(probes.begin(), probes.end());
+            EXPECT_NEAR(summary["blit_probe_ms"][cpu].get<double>(), (probes[1] + probes[2]) / 2, 0.0015) << cpu;
+        }
         // The report's comparison line carries the same percentage.
         const std::string percent = std::to_string(summary["ratio"]["percent"].get<long long>());
         EXPECT_EQ(report[8 * t + 3].rfind("--> SFML draws " + percent + "% of SDL's frame rate", 0), 0u)

@@ -34,9 +34,9 @@ namespace {
 
 // A measurement's JSON results document, as the program saves it: the
 // sprites and static text tests, runs of the given frame counts (SDL,
-// SFML).
+// SFML), every trial probed at the given blit times per CPU.
 std::string Document(const std::string& id, const std::string& started, double seconds,
-                     const std::vector<std::pair<int, int>>& frames)
+                     const std::vector<std::pair<int, int>>& frames, const std::vector<double>& blitProbeMs = {})
 {
     Measurement measurement;
     measurement.sides = DefaultSides();
@@ -44,6 +44,10 @@ std::string Document(const std::string& id, const std::string& started, double s
         TestRuns runs{test, {}};
         for (size_t r = 0; r < frames.size(); ++r)
             runs.runs.push_back(RunOf(static_cast<int>(r) + 1, frames[r].first * (test + 1), frames[r].second));
+        for (RunResult& run : runs.runs)
+            for (TrialResult& trial : run.trials)
+                for (const double ms : blitProbeMs)
+                    trial.machine.probes.push_back({0.35, ms});
         measurement.tests.push_back(runs);
     }
     Options options;
@@ -195,8 +199,8 @@ TEST_F(HistoryTest, TheEarlierMeasurementIsTheNewestComparableOne)
     std::string error;
     const std::string first = Document("first", "2026-12-15T10:00:00Z", 0.5, kThreeRuns);
     ASSERT_TRUE(history.Save(first, std::string("release"), error)) << error;
-    ASSERT_TRUE(history.Save(Document("second", "2026-12-15T11:00:00Z", 0.5, {{100, 90}, {100, 95}}), std::nullopt,
-                             error))
+    ASSERT_TRUE(history.Save(Document("second", "2026-12-15T11:00:00Z", 0.5, {{100, 90}, {100, 95}}, {0.47, 0.61}),
+                             std::nullopt, error))
         << error;
     ASSERT_TRUE(history.Save(Document("longer", "2026-12-15T12:00:00Z", 1.0, kThreeRuns), std::nullopt, error));
     HistoryQuery query = QueryOf(first);
@@ -213,12 +217,14 @@ TEST_F(HistoryTest, TheEarlierMeasurementIsTheNewestComparableOne)
     ASSERT_EQ(earlier->rates[0].second.size(), 2u);
     // RunOf's static text trials: 400 frames over 1.01 s for SDL in each run.
     EXPECT_NEAR(earlier->rates[0].second[0], 400 / 1.01, 1e-9);
+    EXPECT_EQ(earlier->blitProbeMs, (std::vector<double>{0.47, 0.61}));
 
     query.baselineLabel = "release";
     earlier = history.Earlier("static-text", query);
     ASSERT_TRUE(earlier);
     EXPECT_EQ(earlier->measurementId, "first");
     EXPECT_EQ(earlier->label, std::optional<std::string>("release"));
+    EXPECT_TRUE(earlier->blitProbeMs.empty());
 
     query.baselineLabel = "nobody";
     EXPECT_FALSE(history.Earlier("static-text", query));
@@ -272,11 +278,45 @@ TEST(Change, OfARatioFromItsTwoIntervalsWithAVerdict)
     test.ratios.push_back({Side::kSFML, Side::kSDL, 124, 135, changed});
     test.rates.push_back({Side::kSDL, 35.24, 30.14, small});
     test.rates.push_back({Side::kSFML, 1234.4, 1180, single});
+    test.machineSpeed.push_back({0, 0.47, 0.64});
     EXPECT_EQ(ChangeLines(test),
               (std::vector<std::string>{
                   "    since 2026-12-15 10:01 (nightly): 124% -> 135%, +9% (95% confidence +2.6% to +16%): changed",
                   "      SDL 35.2 -> 30.1 fps, +1.0% (95% confidence +0.7% to +1.3%): within noise (below 2%)",
-                  "      SFML 1234 -> 1180 fps, +9%: no verdict from one run"}));
+                  "      SFML 1234 -> 1180 fps, +9%: no verdict from one run",
+                  "      the machine ran at another speed: CPU 0 blended a window in 0.64 ms, 0.47 ms before (+36%); "
+                  "the SDL side's frames follow it, so a change may be the machine's"}));
+}
+
+// The machine's speed is named where a CPU's blit probe moved by more than
+// a tenth either way since the earlier measurement; within a tenth, or
+// without probes on either side, it is not.
+TEST(Change, TheMachinesSpeedIsNamedWhereACpuMovedByMoreThanATenth)
+{
+    const struct {
+        std::vector<double> before, after;
+        std::vector<int> moved;
+    } cases[] = {
+        {{0.47, 0.61}, {0.47, 0.61}, {}},
+        {{0.50, 0.50}, {0.549, 0.451}, {}},
+        {{0.50, 0.50}, {0.551, 0.50}, {0}},
+        {{0.64, 0.50}, {0.47, 0.449}, {0, 1}},
+        {{0.47}, {0.47, 0.90}, {}},
+        {{}, {0.47, 0.61}, {}},
+    };
+    for (const auto& c : cases) {
+        TestSummary now;
+        now.blitProbeMs = c.after;
+        SavedTest earlier;
+        earlier.blitProbeMs = c.before;
+        std::vector<int> moved;
+        for (const MachineSpeedChange& speed : ChangeOfTest(DefaultSides(), now, earlier, 2).machineSpeed) {
+            moved.push_back(speed.cpu);
+            EXPECT_EQ(speed.beforeMs, c.before[speed.cpu]);
+            EXPECT_EQ(speed.afterMs, c.after[speed.cpu]);
+        }
+        EXPECT_EQ(moved, c.moved) << c.before.size() << " before, " << c.after.size() << " after";
+    }
 }
 
 // A file that is not this program's history is refused with one line and

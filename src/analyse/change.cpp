@@ -81,6 +81,16 @@ std::optional<Side> SideOfKey(const std::string& key)
 
 }  // namespace
 
+std::vector<MachineSpeedChange> MachineSpeedChanges(const std::vector<double>& beforeMs,
+                                                    const std::vector<double>& afterMs)
+{
+    std::vector<MachineSpeedChange> changes;
+    for (size_t cpu = 0; cpu < std::min(beforeMs.size(), afterMs.size()); ++cpu)
+        if (beforeMs[cpu] > 0 && std::abs(afterMs[cpu] / beforeMs[cpu] - 1) > kMachineSpeedTolerance)
+            changes.push_back({static_cast<int>(cpu), beforeMs[cpu], afterMs[cpu]});
+    return changes;
+}
+
 TestChange ChangeOfTest(const std::vector<Side>& sides, const TestSummary& now, const SavedTest& earlier,
                         double noisePercent)
 {
@@ -119,5 +129,6 @@ TestChange ChangeOfTest(const std::vector<Side>& sides, const TestSummary& now, 
         change.rates.push_back(
             {sides[position], std::exp(before->log), std::exp(after->log), ChangeBetween(*before, *after, noisePercent)});
     }
+    change.machineSpeed = MachineSpeedChanges(earlier.blitProbeMs, now.blitProbeMs);
     return change;
 }

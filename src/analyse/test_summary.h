@@ -48,6 +48,9 @@ struct TestSummary {
     std::vector<RunSummary> runSummaries;
     std::vector<SideSummary> sides;         // by position in the sides
     std::vector<Comparison> comparisons;    // every side after the first, in order
+    // The machine's speed while the test ran: each CPU's median blit probe
+    // time over its trials, in milliseconds; empty where none was probed.
+    std::vector<double> blitProbeMs;
 };
 
 TrialSummary SummariseTrial(const TrialResult& trial);

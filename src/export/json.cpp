@@ -128,6 +128,12 @@ ordered_json SummaryJson(const std::vector<Side>& sides, const TestSummary& summ
     for (const Comparison& comparison : summary.comparisons)
         comparisons.push_back(ComparisonJson(comparison));
     json["comparisons"] = std::move(comparisons);
+    if (!summary.blitProbeMs.empty()) {
+        ordered_json speed = ordered_json::array();
+        for (const double ms : summary.blitProbeMs)
+            speed.push_back(ToMicroseconds(ms));
+        json["blit_probe_ms"] = std::move(speed);
+    }
     return json;
 }
 
@@ -234,12 +240,18 @@ ordered_json ChangeJson(const TestChange& change)
         entry.update(ChangeOfJson(rate.change));
         sides.push_back(std::move(entry));
     }
+    ordered_json machineSpeed = ordered_json::array();
+    for (const MachineSpeedChange& speed : change.machineSpeed)
+        machineSpeed.push_back({{"cpu", speed.cpu},
+                                {"before_blit_probe_ms", ToMicroseconds(speed.beforeMs)},
+                                {"after_blit_probe_ms", ToMicroseconds(speed.afterMs)}});
     return {{"since", change.since},
             {"label", change.label ? ordered_json(*change.label) : ordered_json(nullptr)},
             {"measurement_id", change.measurementId},
             {"noise_percent", change.noisePercent},
             {"ratios", std::move(ratios)},
-            {"sides", std::move(sides)}};
+            {"sides", std::move(sides)},
+            {"machine_speed", std::move(machineSpeed)}};
 }
 
 }  // namespace

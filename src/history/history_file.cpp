@@ -369,6 +369,20 @@ std::optional<SavedTest> HistoryFile::Earlier(const std::string& test, const His
         saved.ratios.push_back(std::move(ratio));
     }
 
+    // The machine's speed then, from the test's summary in the document
+    // (results from before the blit probe have none).
+    SQLite::Statement speed = RowsOfTest(*database_,
+                                         "SELECT json_extract(t.value, '$.summary.blit_probe_ms') "
+                                         "FROM measurements m, json_each(m.document, '$.tests') t "
+                                         "WHERE m.id = ? AND json_extract(t.value, '$.name') = ?",
+                                         saved.measurementId, test);
+    if (speed.executeStep() && !speed.getColumn(0).isNull()) {
+        const ordered_json probes = ordered_json::parse(speed.getColumn(0).getString(), nullptr, false);
+        for (const ordered_json& ms : probes.is_array() ? probes : ordered_json::array())
+            if (ms.is_number())
+                saved.blitProbeMs.push_back(ms.get<double>());
+    }
+
     SQLite::Statement trials = RowsOfTest(*database_,
                                           "SELECT side, frames_shown, seconds FROM trials WHERE measurement_id = ? "
                                           "AND test = ? ORDER BY run, rowid",

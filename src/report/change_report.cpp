@@ -70,5 +70,12 @@ std::vector<std::string> ChangeLines(const TestChange& change)
     for (const RateChange& rate : change.rates)
         lines.push_back(std::string("      ") + SideName(rate.side) + " " + RateText(rate.before) + " -> " +
                         RateText(rate.after) + " fps, " + ChangeText(change, rate.change));
+    for (const MachineSpeedChange& speed : change.machineSpeed) {
+        char text[160];
+        std::snprintf(text, sizeof text, "CPU %d blended a window in %.2f ms, %.2f ms before (%s)", speed.cpu,
+                      speed.afterMs, speed.beforeMs, ChangePercentText((speed.afterMs / speed.beforeMs - 1) * 100).c_str());
+        lines.push_back(std::string("      the machine ran at another speed: ") + text +
+                        "; the SDL side's frames follow it, so a change may be the machine's");
+    }
     return lines;
 }

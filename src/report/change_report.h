@@ -17,5 +17,8 @@ std::string ChangePercentText(double percent);
 // more than one ratio; then per side "      SDL 35.2 -> 30.1 fps, -14% (95%
 // confidence -20% to -8%): changed". A change smaller than the noise
 // threshold reads "within noise (below 2%)"; one without interval, from a
-// single run, "no verdict from one run".
+// single run, "no verdict from one run". Last, per CPU whose speed moved,
+// "      the machine ran at another speed: CPU 0 blended a window in 0.64 ms,
+// 0.47 ms before (+36%); the SDL side's frames follow it, so a change may be
+// the machine's".
 std::vector<std::string> ChangeLines(const TestChange& change);

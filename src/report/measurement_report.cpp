@@ -6,6 +6,7 @@
 #include "tables/tests.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
@@ -92,6 +93,22 @@ std::optional<std::string> VariationLine(const Comparison& comparison)
            FormatProbability(c->pValue) + ")";
 }
 
+// The machine's speed while the test ran, as a later measurement's change
+// lines compare it.
+std::optional<std::string> MachineSpeedLine(const TestSummary& test)
+{
+    if (test.blitProbeMs.empty())
+        return std::nullopt;
+    std::string line = "    machine speed: ";
+    for (size_t cpu = 0; cpu < test.blitProbeMs.size(); ++cpu) {
+        char text[64];
+        std::snprintf(text, sizeof text, cpu ? ", CPU %zu in %.2f ms" : "CPU %zu blended a window in %.2f ms", cpu,
+                      test.blitProbeMs[cpu]);
+        line += text;
+    }
+    return line + " (medians over the trials)";
+}
+
 std::string GoalText(const PrecisionGoal& goal)
 {
     return "goal +-" + FormatGoalPercent(goal.percent) + "%";
@@ -174,6 +191,9 @@ void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measure
             for (const Comparison& comparison : summary.comparisons)
                 if (const std::optional<std::string> line = VariationLine(comparison))
                     out << *line << std::endl;
+        if (options.verbose)
+            if (const std::optional<std::string> line = MachineSpeedLine(summary))
+                out << *line << std::endl;
         if (test < changes.size() && changes[test])
             for (const std::string& line : ChangeLines(*changes[test]))
                 out << line << std::endl;

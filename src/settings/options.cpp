@@ -33,6 +33,10 @@ const char* const kFooter =
     "each), and where the blocks' means give the wider interval, the interval is drawn from the\n"
     "blocks: runs that follow each other share the machine's state of the moment. --verbose adds the\n"
     "variation at both levels, and a warning names the tests whose blocks differed beyond chance.\n"
+    "Before each trial every CPU blends one window-sized image into another: the time it takes\n"
+    "follows the speed of the cache the CPUs share, which on a shared machine swings for minutes at a\n"
+    "time and carries the SDL side's frames with it. --verbose shows each test's median, and with\n"
+    "--save a later measurement names a CPU whose median moved by more than 10%.\n"
     "\n"
     "--precision P runs each test until the 95% interval of each of its ratios lies within P% of its\n"
     "figure on both sides: after each run the tests not yet known run again, the others stop. A test\n"
@@ -253,7 +257,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_flag("--no-wait", options.noWait, "Do not wait for Enter at the end (the prompt is still printed)");
     app.add_flag("-v,--verbose", options.verbose,
                  "One line on the error stream per trial: run, test, side, frames, median frame time; with "
-                 "9 runs or more, each ratio's variation from run to run and from block to block in the report");
+                 "9 runs or more, each ratio's variation from run to run and from block to block in the report; "
+                 "the machine's speed in each test (each CPU's blit probe)");
     app.add_option("--json", options.jsonPath,
                    "Write every run, every frame's time, the summary and the environment as JSON to FILE")
         ->type_name("FILE");
