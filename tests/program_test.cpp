@@ -133,12 +133,12 @@ TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
     }
 
     const std::vector<std::string> report = SplitLines(run.output);
-    ASSERT_EQ(report.size(), 17u) << run.output;
+    ASSERT_EQ(report.size(), 19u) << run.output;
     EXPECT_EQ(report[0], "1/ Test : sprites");
-    EXPECT_EQ(report[8], "4/ Test : static text");
-    EXPECT_EQ(report[16], "Press enter to exit...");
+    EXPECT_EQ(report[9], "4/ Test : static text");
+    EXPECT_EQ(report[18], "Press enter to exit...");
     for (const auto& [first, test, index] : {std::tuple<size_t, std::string, size_t>{1, "sprites", 0},
-                                              {9, "static-text", 1}}) {
+                                              {10, "static-text", 1}}) {
         const std::vector<int>& sdl = counts[test + " SDL"];
         const std::vector<int>& sfml = counts[test + " SFML"];
         const auto countLine = [](const char* side, const std::vector<int>& c) {
@@ -169,7 +169,14 @@ TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
         EXPECT_EQ(report[first + 3].rfind("    ", 0), 0u);
         EXPECT_EQ(report[first + 4].rfind("    start-up: SDL ", 0), 0u) << report[first + 4];
         EXPECT_EQ(report[first + 5].rfind("    after start-up: SFML draws ", 0), 0u) << report[first + 5];
-        EXPECT_EQ(report[first + 6], "");
+        // Each CPU's median probe time over the test's four trials.
+        const nlohmann::json& speed = json["tests"][index]["summary"]["blit_probe_ms"];
+        ASSERT_FALSE(speed.empty());
+        double cpu0 = 0;
+        ASSERT_EQ(std::sscanf(report[first + 6].c_str(), "    machine speed: CPU 0 blended a window in %lf ms", &cpu0), 1)
+            << report[first + 6];
+        EXPECT_NEAR(cpu0, speed[0].get<double>(), 0.0051) << report[first + 6];
+        EXPECT_EQ(report[first + 7], "");
     }
 }
 
@@ -518,7 +525,7 @@ TEST(Signals, MeasurementModeReportsAndSavesTheCompleteRuns)
         const ProgramRun run = RunProgram(call);
         EXPECT_EQ(run.status, 128 + signal);
         const std::vector<std::string> lines = SplitLines(run.output);
-        ASSERT_EQ(lines.size(), 10u) << run.output;
+        ASSERT_EQ(lines.size(), 11u) << run.output;
         EXPECT_EQ(lines[0].rfind("Interrupted:", 0), 0u);
         EXPECT_EQ(lines[2], "4/ Test : static text");
         EXPECT_NE(lines[3].find("(median of 1 run, "), std::string::npos) << lines[3];
