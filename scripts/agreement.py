@@ -116,7 +116,8 @@ def main():
     for path, speed in zip(arguments.files, speeds):
         print(f"  {os.path.basename(path)}: {results.machine_speed_text(speed)}")
     if all(speeds):
-        fastest, slowest = [list(map(f, zip(*speeds))) for f in (min, max)]
+        cpus = set.intersection(*(set(speed) for speed in speeds))
+        fastest, slowest = [{cpu: f(speed[cpu] for speed in speeds) for cpu in sorted(cpus)} for f in (min, max)]
         moved = results.machine_speed_changes(fastest, slowest)
         if moved:
             print("  the files met the machine at different speeds (" +

@@ -275,31 +275,31 @@ MACHINE_SPEED_TOLERANCE = 0.10
 
 def machine_speed(document):
     """Each CPU's median blit probe time (ms) over every trial of the
-    measurement, the CPUs in the order of their numbers; None when its trials
-    hold no blit probe."""
-    per_cpu = []
+    measurement, by CPU number (a trial without `probe_cpus` numbers them by
+    place); None when its trials hold no blit probe."""
+    times = {}
     keys = side_keys(document)
     for test in document["tests"]:
         for run in test.get("runs", []):
             for key in keys:
-                probes = run.get(key, {}).get("machine", {}).get("blit_probe_ms", [])
-                per_cpu.extend([] for _ in range(len(probes) - len(per_cpu)))
-                for times, probe in zip(per_cpu, probes):
-                    times.append(probe)
-    return [median(times) for times in per_cpu] if per_cpu else None
+                machine = run.get(key, {}).get("machine", {})
+                probes = machine.get("blit_probe_ms", [])
+                for cpu, probe in zip(machine.get("probe_cpus", range(len(probes))), probes):
+                    times.setdefault(cpu, []).append(probe)
+    return {cpu: median(times[cpu]) for cpu in sorted(times)} or None
 
 
 def machine_speed_text(speed):
     """'CPU 0 0.47 ms, CPU 1 0.61 ms', or 'not recorded'."""
     if not speed:
         return "not recorded"
-    return ", ".join(f"CPU {cpu} {ms:.2f} ms" for cpu, ms in enumerate(speed))
+    return ", ".join(f"CPU {cpu} {ms:.2f} ms" for cpu, ms in speed.items())
 
 
 def machine_speed_changes(before, after):
-    """(cpu, before ms, after ms) of each CPU whose blit probe's median moved
-    by more than MACHINE_SPEED_TOLERANCE between two measurements' speeds."""
+    """(cpu, before ms, after ms) of each CPU both measurements probed whose
+    blit probe's median moved by more than MACHINE_SPEED_TOLERANCE."""
     if not before or not after:
         return []
-    return [(cpu, b, a) for cpu, (b, a) in enumerate(zip(before, after))
-            if abs(a / b - 1) > MACHINE_SPEED_TOLERANCE]
+    return [(cpu, before[cpu], ms) for cpu, ms in after.items()
+            if cpu in before and abs(ms / before[cpu] - 1) > MACHINE_SPEED_TOLERANCE]

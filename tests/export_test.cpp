@@ -281,7 +281,7 @@ TEST(Renderers, TheVariationOverBlocksShowsInTheVerboseReportAndTheJson)
     for (int run = 1; run <= 36; ++run) {
         runs.runs.push_back(RunOf(run, 100, (run <= 18 ? 60 : 75) + run % 2));
         for (TrialResult& trial : runs.runs.back().trials)
-            trial.machine.probes = {{0.35, run <= 18 ? 0.46 : 0.64}, {0.35, 0.61}};
+            trial.machine.probes = {{0, 0.35, run <= 18 ? 0.46 : 0.64}, {1, 0.35, 0.61}};
     }
     measurement.tests.push_back(runs);
     const Analysis analysis = Analyse(measurement, nullptr);
@@ -307,7 +307,7 @@ TEST(Renderers, TheVariationOverBlocksShowsInTheVerboseReportAndTheJson)
     EXPECT_TRUE(Contains(report, "    machine speed: CPU 0 blended a window in 0.55 ms, CPU 1 in 0.61 ms (medians over "
                                  "the trials)\n"))
         << report;
-    EXPECT_EQ(json["tests"][0]["summary"]["blit_probe_ms"], nlohmann::json::parse("[0.55, 0.61]"));
+    EXPECT_EQ(json["tests"][0]["summary"]["blit_probe_ms"], nlohmann::json::parse(R"({"0": 0.55, "1": 0.61})"));
     EXPECT_GT(c.blockToBlock, c.runToRun) << "the contender's rate stepped up half-way";
     EXPECT_LT(c.pValue, 0.01);
 }
@@ -524,6 +524,7 @@ TEST(Exports, JsonCsvAndMarkdownHoldEveryRunOfTheReport)
                 EXPECT_TRUE(machine["x_server_cpu_seconds"].is_number() || machine["x_server_cpu_seconds"].is_null());
                 ASSERT_FALSE(machine["compute_probe_ms"].empty());
                 EXPECT_EQ(machine["blit_probe_ms"].size(), machine["compute_probe_ms"].size());
+                EXPECT_EQ(machine["probe_cpus"].size(), machine["compute_probe_ms"].size());
                 for (const char* probe : {"compute_probe_ms", "blit_probe_ms"})
                     for (const double ms : machine[probe])
                         EXPECT_GT(ms, 0.0) << probe;
@@ -535,14 +536,17 @@ TEST(Exports, JsonCsvAndMarkdownHoldEveryRunOfTheReport)
         }
         const nlohmann::json& summary = test["summary"];
         EXPECT_EQ(summary["sdl"]["min_frames"], std::min(sdlFrames[0], sdlFrames[1]));
-        // The machine's speed in the test: each CPU's median over its four trials.
-        ASSERT_EQ(summary["blit_probe_ms"].size(), test["runs"][0]["sdl"]["machine"]["blit_probe_ms"].size());
-        for (size_t cpu = 0; cpu < summary["blit_probe_ms"].size(); ++cpu) {
+        // The machine's speed in the test: each CPU's median over its four
+        // trials, by the CPU's number.
+        const nlohmann::json& cpus = test["runs"][0]["sdl"]["machine"]["probe_cpus"];
+        ASSERT_EQ(summary["blit_probe_ms"].size(), cpus.size());
+        for (size_t position = 0; position < cpus.size(); ++position) {
             std::vector<double> probes;
             for (const nlohmann::json& runJson : test["runs"])
                 for (const char* side : {"sdl", "sfml"})
-                    probes.push_back(runJson[side]["machine"]["blit_probe_ms"][cpu]);
+                    probes.push_back(runJson[side]["machine"]["blit_probe_ms"][position]);
             std::sort(probes.begin(), probes.end());
+            const std::string cpu = std::to_string(cpus[position].get<int>());
             EXPECT_NEAR(summary["blit_probe_ms"][cpu].get<double>(), (probes[1] + probes[2]) / 2, 0.0015) << cpu;
         }
         // The report's comparison line carries the same percentage.

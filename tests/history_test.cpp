@@ -34,9 +34,9 @@ namespace {
 
 // A measurement's JSON results document, as the program saves it: the
 // sprites and static text tests, runs of the given frame counts (SDL,
-// SFML), every trial probed at the given blit times per CPU.
+// SFML), every trial probed at the given blit times by CPU number.
 std::string Document(const std::string& id, const std::string& started, double seconds,
-                     const std::vector<std::pair<int, int>>& frames, const std::vector<double>& blitProbeMs = {})
+                     const std::vector<std::pair<int, int>>& frames, const std::map<int, double>& blitProbeMs = {})
 {
     Measurement measurement;
     measurement.sides = DefaultSides();
@@ -46,8 +46,8 @@ std::string Document(const std::string& id, const std::string& started, double s
             runs.runs.push_back(RunOf(static_cast<int>(r) + 1, frames[r].first * (test + 1), frames[r].second));
         for (RunResult& run : runs.runs)
             for (TrialResult& trial : run.trials)
-                for (const double ms : blitProbeMs)
-                    trial.machine.probes.push_back({0.35, ms});
+                for (const auto& [cpu, ms] : blitProbeMs)
+                    trial.machine.probes.push_back({cpu, 0.35, ms});
         measurement.tests.push_back(runs);
     }
     Options options;
@@ -199,7 +199,7 @@ TEST_F(HistoryTest, TheEarlierMeasurementIsTheNewestComparableOne)
     std::string error;
     const std::string first = Document("first", "2026-12-15T10:00:00Z", 0.5, kThreeRuns);
     ASSERT_TRUE(history.Save(first, std::string("release"), error)) << error;
-    ASSERT_TRUE(history.Save(Document("second", "2026-12-15T11:00:00Z", 0.5, {{100, 90}, {100, 95}}, {0.47, 0.61}),
+    ASSERT_TRUE(history.Save(Document("second", "2026-12-15T11:00:00Z", 0.5, {{100, 90}, {100, 95}}, {{2, 0.47}, {3, 0.61}}),
                              std::nullopt, error))
         << error;
     ASSERT_TRUE(history.Save(Document("longer", "2026-12-15T12:00:00Z", 1.0, kThreeRuns), std::nullopt, error));
@@ -217,7 +217,7 @@ TEST_F(HistoryTest, TheEarlierMeasurementIsTheNewestComparableOne)
     ASSERT_EQ(earlier->rates[0].second.size(), 2u);
     // RunOf's static text trials: 400 frames over 1.01 s for SDL in each run.
     EXPECT_NEAR(earlier->rates[0].second[0], 400 / 1.01, 1e-9);
-    EXPECT_EQ(earlier->blitProbeMs, (std::vector<double>{0.47, 0.61}));
+    EXPECT_EQ(earlier->blitProbeMs, (std::map<int, double>{{2, 0.47}, {3, 0.61}}));
 
     query.baselineLabel = "release";
     earlier = history.Earlier("static-text", query);
@@ -289,20 +289,21 @@ TEST(Change, OfARatioFromItsTwoIntervalsWithAVerdict)
 }
 
 // The machine's speed is named where a CPU's blit probe moved by more than
-// a tenth either way since the earlier measurement; within a tenth, or
-// without probes on either side, it is not.
+// a tenth either way since the earlier measurement; within a tenth, on a
+// CPU only one of them probed, or without probes, it is not.
 TEST(Change, TheMachinesSpeedIsNamedWhereACpuMovedByMoreThanATenth)
 {
     const struct {
-        std::vector<double> before, after;
+        std::map<int, double> before, after;
         std::vector<int> moved;
     } cases[] = {
-        {{0.47, 0.61}, {0.47, 0.61}, {}},
-        {{0.50, 0.50}, {0.549, 0.451}, {}},
-        {{0.50, 0.50}, {0.551, 0.50}, {0}},
-        {{0.64, 0.50}, {0.47, 0.449}, {0, 1}},
-        {{0.47}, {0.47, 0.90}, {}},
-        {{}, {0.47, 0.61}, {}},
+        {{{0, 0.47}, {1, 0.61}}, {{0, 0.47}, {1, 0.61}}, {}},
+        {{{0, 0.50}, {1, 0.50}}, {{0, 0.549}, {1, 0.451}}, {}},
+        {{{0, 0.50}, {1, 0.50}}, {{0, 0.551}, {1, 0.50}}, {0}},
+        {{{0, 0.64}, {1, 0.50}}, {{0, 0.47}, {1, 0.449}}, {0, 1}},
+        {{{0, 0.47}}, {{0, 0.47}, {1, 0.90}}, {}},
+        {{{2, 0.47}, {3, 0.61}}, {{0, 0.90}, {3, 0.90}}, {3}},
+        {{}, {{0, 0.47}, {1, 0.61}}, {}},
     };
     for (const auto& c : cases) {
         TestSummary now;
@@ -312,8 +313,8 @@ TEST(Change, TheMachinesSpeedIsNamedWhereACpuMovedByMoreThanATenth)
         std::vector<int> moved;
         for (const MachineSpeedChange& speed : ChangeOfTest(DefaultSides(), now, earlier, 2).machineSpeed) {
             moved.push_back(speed.cpu);
-            EXPECT_EQ(speed.beforeMs, c.before[speed.cpu]);
-            EXPECT_EQ(speed.afterMs, c.after[speed.cpu]);
+            EXPECT_EQ(speed.beforeMs, c.before.at(speed.cpu));
+            EXPECT_EQ(speed.afterMs, c.after.at(speed.cpu));
         }
         EXPECT_EQ(moved, c.moved) << c.before.size() << " before, " << c.after.size() << " after";
     }

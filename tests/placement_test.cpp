@@ -147,9 +147,22 @@ TEST(MachineState, TheProbeTimesEachCpuOfTheSetAndLeavesTheThreadWhereItWas)
     const std::vector<CpuProbe> probes = ProbeCpuSpeeds(StartingCpus());
     EXPECT_EQ(probes.size(), static_cast<size_t>(CPU_COUNT(&StartingCpus())));
     for (const CpuProbe& probe : probes) {
+        EXPECT_TRUE(CPU_ISSET(probe.cpu, &StartingCpus())) << probe.cpu;
         EXPECT_GT(probe.computeMs, 0);
         EXPECT_GT(probe.blitMs, 0);
     }
+    // A set of one CPU, the last the program was given: the probe names it
+    // by its number, not by its place in the set.
+    int last = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &StartingCpus()))
+            last = cpu;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(last, &one);
+    const std::vector<CpuProbe> lastOnly = ProbeCpuSpeeds(one);
+    ASSERT_EQ(lastOnly.size(), 1u);
+    EXPECT_EQ(lastOnly[0].cpu, last);
     cpu_set_t after;
     ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
     EXPECT_TRUE(CPU_EQUAL(&before, &after));

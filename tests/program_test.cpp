@@ -172,10 +172,13 @@ TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
         // Each CPU's median probe time over the test's four trials.
         const nlohmann::json& speed = json["tests"][index]["summary"]["blit_probe_ms"];
         ASSERT_FALSE(speed.empty());
-        double cpu0 = 0;
-        ASSERT_EQ(std::sscanf(report[first + 6].c_str(), "    machine speed: CPU 0 blended a window in %lf ms", &cpu0), 1)
+        int cpu = -1;
+        double ms = 0;
+        ASSERT_EQ(std::sscanf(report[first + 6].c_str(), "    machine speed: CPU %d blended a window in %lf ms", &cpu, &ms),
+                  2)
             << report[first + 6];
-        EXPECT_NEAR(cpu0, speed[0].get<double>(), 0.0051) << report[first + 6];
+        EXPECT_EQ(std::to_string(cpu), speed.begin().key());
+        EXPECT_NEAR(ms, speed.begin().value().get<double>(), 0.0051) << report[first + 6];
         EXPECT_EQ(report[first + 7], "");
     }
 }

@@ -30,10 +30,6 @@ TEST(Statistics, MedianAndPercentilesInterpolateBetweenRanks)
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(Percentile(c.values, c.p), c.expected) << c.values.size() << " values, p" << c.p;
     EXPECT_DOUBLE_EQ(Median({9, 1, 5, 3}), 4);
-    // Each CPU's probe over trials, a row per trial: a trial that probed
-    // fewer CPUs leaves the others' columns to the rest.
-    EXPECT_EQ(ColumnMedians({{1, 20}, {3, 40}, {5}}), (std::vector<double>{3, 30}));
-    EXPECT_TRUE(ColumnMedians({{}, {}}).empty());
 }
 
 TEST(Statistics, FrameTimesKeepTheFirstFrameApart)

@@ -81,13 +81,16 @@ std::optional<Side> SideOfKey(const std::string& key)
 
 }  // namespace
 
-std::vector<MachineSpeedChange> MachineSpeedChanges(const std::vector<double>& beforeMs,
-                                                    const std::vector<double>& afterMs)
+std::vector<MachineSpeedChange> MachineSpeedChanges(const std::map<int, double>& beforeMs,
+                                                    const std::map<int, double>& afterMs)
 {
     std::vector<MachineSpeedChange> changes;
-    for (size_t cpu = 0; cpu < std::min(beforeMs.size(), afterMs.size()); ++cpu)
-        if (beforeMs[cpu] > 0 && std::abs(afterMs[cpu] / beforeMs[cpu] - 1) > kMachineSpeedTolerance)
-            changes.push_back({static_cast<int>(cpu), beforeMs[cpu], afterMs[cpu]});
+    for (const auto& [cpu, after] : afterMs) {
+        const auto before = beforeMs.find(cpu);
+        if (before != beforeMs.end() && before->second > 0 &&
+            std::abs(after / before->second - 1) > kMachineSpeedTolerance)
+            changes.push_back({cpu, before->second, after});
+    }
     return changes;
 }
 

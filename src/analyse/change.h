@@ -8,6 +8,7 @@
 #include "analyse/statistics.h"
 #include "analyse/test_summary.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -68,7 +69,7 @@ struct SavedTest {
     // Each side's frame rate in each run (frames over the time to the last
     // frame), by side key, in run order.
     std::vector<std::pair<std::string, std::vector<double>>> rates;
-    std::vector<double> blitProbeMs;  // as TestSummary's; empty for results from before the blit probe
+    std::map<int, double> blitProbeMs;  // as TestSummary's; empty for results from before the blit probe
 };
 
 struct RatioChange {
@@ -86,15 +87,15 @@ struct RateChange {
 // measurement (TestSummary::blitProbeMs): the machine's shared cache ran
 // faster or slower, and the SDL side's frames follow it.
 struct MachineSpeedChange {
-    int cpu = 0;  // by position among the CPUs the program was given
+    int cpu = 0;
     double beforeMs = 0, afterMs = 0;
 };
 // The probe's medians differ by more than this share. Within one state of
 // the machine they stay within a few percent; its slow stretches move them
 // by a third.
 constexpr double kMachineSpeedTolerance = 0.10;
-std::vector<MachineSpeedChange> MachineSpeedChanges(const std::vector<double>& beforeMs,
-                                                    const std::vector<double>& afterMs);
+std::vector<MachineSpeedChange> MachineSpeedChanges(const std::map<int, double>& beforeMs,
+                                                    const std::map<int, double>& afterMs);
 
 // A test's change since an earlier measurement: of each ratio both hold, and
 // of each side's rate.

@@ -12,21 +12,6 @@ double Median(std::vector<double> values)
     return Percentile(std::move(values), 50);
 }
 
-std::vector<double> ColumnMedians(const std::vector<std::vector<double>>& rows)
-{
-    std::vector<std::vector<double>> columns;
-    for (const std::vector<double>& row : rows) {
-        if (columns.size() < row.size())
-            columns.resize(row.size());
-        for (size_t column = 0; column < row.size(); ++column)
-            columns[column].push_back(row[column]);
-    }
-    std::vector<double> medians;
-    for (std::vector<double>& column : columns)
-        medians.push_back(Median(std::move(column)));
-    return medians;
-}
-
 double Percentile(std::vector<double> values, double p)
 {
     std::sort(values.begin(), values.end());

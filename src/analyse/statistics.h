@@ -11,11 +11,6 @@
 // The median; 0 for no values. An even count gives the mean of the middle two.
 double Median(std::vector<double> values);
 
-// The median of each column of a ragged table: of each CPU's probe times
-// over trials, say, a row per trial. A row shorter than the longest leaves
-// the columns it lacks to the others.
-std::vector<double> ColumnMedians(const std::vector<std::vector<double>>& rows);
-
 // The p-th percentile (0 to 100) by linear interpolation between the closest
 // ranks, as NumPy and R do by default; 0 for no values.
 double Percentile(std::vector<double> values, double p);

@@ -56,14 +56,13 @@ TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs)
     summary.runs = static_cast<int>(runs.runs.size());
     for (const RunResult& run : runs.runs)
         summary.runSummaries.push_back(SummariseRun(run));
-    std::vector<std::vector<double>> probes;
+    std::map<int, std::vector<double>> probes;
     for (const RunSummary& run : summary.runSummaries)
-        for (const TrialSummary& trial : run.trials) {
-            probes.emplace_back();
+        for (const TrialSummary& trial : run.trials)
             for (const CpuProbe& probe : trial.machine.probes)
-                probes.back().push_back(probe.blitMs);
-        }
-    summary.blitProbeMs = ColumnMedians(probes);
+                probes[probe.cpu].push_back(probe.blitMs);
+    for (auto& [cpu, times] : probes)
+        summary.blitProbeMs[cpu] = Median(std::move(times));
     for (size_t side = 0; side < sides.size(); ++side) {
         summary.sides.push_back(SummariseSide(summary.runSummaries, side));
         if (side > 0)

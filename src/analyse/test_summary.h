@@ -7,6 +7,7 @@
 #include "analyse/statistics.h"
 #include "measure/trials.h"
 
+#include <map>
 #include <vector>
 
 struct TrialSummary {
@@ -49,8 +50,9 @@ struct TestSummary {
     std::vector<SideSummary> sides;         // by position in the sides
     std::vector<Comparison> comparisons;    // every side after the first, in order
     // The machine's speed while the test ran: each CPU's median blit probe
-    // time over its trials, in milliseconds; empty where none was probed.
-    std::vector<double> blitProbeMs;
+    // time over its trials, in milliseconds, by CPU number; empty where none
+    // was probed.
+    std::map<int, double> blitProbeMs;
 };
 
 TrialSummary SummariseTrial(const TrialResult& trial);

@@ -40,14 +40,16 @@ ordered_json FrameTimesJson(const FrameTimeSummary& s)
 
 ordered_json MachineJson(const TrialMachine& machine)
 {
-    ordered_json compute = ordered_json::array(), blit = ordered_json::array();
+    ordered_json cpus = ordered_json::array(), compute = ordered_json::array(), blit = ordered_json::array();
     for (const CpuProbe& probe : machine.probes) {
+        cpus.push_back(probe.cpu);
         compute.push_back(ToMicroseconds(probe.computeMs));
         blit.push_back(ToMicroseconds(probe.blitMs));
     }
     ordered_json json = {{"start_seconds", SecondsToTheMicrosecond(machine.startSeconds)},
                          {"cpu_seconds", SecondsToTheMicrosecond(machine.cpuSeconds)},
                          {"x_server_cpu_seconds", nullptr},
+                         {"probe_cpus", std::move(cpus)},
                          {"compute_probe_ms", std::move(compute)},
                          {"blit_probe_ms", std::move(blit)}};
     if (machine.xServerCpuSeconds)
@@ -129,9 +131,9 @@ ordered_json SummaryJson(const std::vector<Side>& sides, const TestSummary& summ
         comparisons.push_back(ComparisonJson(comparison));
     json["comparisons"] = std::move(comparisons);
     if (!summary.blitProbeMs.empty()) {
-        ordered_json speed = ordered_json::array();
-        for (const double ms : summary.blitProbeMs)
-            speed.push_back(ToMicroseconds(ms));
+        ordered_json speed = ordered_json::object();
+        for (const auto& [cpu, ms] : summary.blitProbeMs)
+            speed[std::to_string(cpu)] = ToMicroseconds(ms);
         json["blit_probe_ms"] = std::move(speed);
     }
     return json;

@@ -378,9 +378,14 @@ std::optional<SavedTest> HistoryFile::Earlier(const std::string& test, const His
                                          saved.measurementId, test);
     if (speed.executeStep() && !speed.getColumn(0).isNull()) {
         const ordered_json probes = ordered_json::parse(speed.getColumn(0).getString(), nullptr, false);
-        for (const ordered_json& ms : probes.is_array() ? probes : ordered_json::array())
-            if (ms.is_number())
-                saved.blitProbeMs.push_back(ms.get<double>());
+        if (probes.is_object())
+            for (const auto& probe : probes.items()) {
+                const std::string& cpu = probe.key();
+                const bool isCpuNumber = !cpu.empty() && cpu.size() <= 4 &&
+                                         cpu.find_first_not_of("0123456789") == std::string::npos;
+                if (isCpuNumber && probe.value().is_number())
+                    saved.blitProbeMs[std::stoi(cpu)] = probe.value().get<double>();
+            }
     }
 
     SQLite::Statement trials = RowsOfTest(*database_,

@@ -122,7 +122,7 @@ std::vector<CpuProbe> ProbeCpuSpeeds(const cpu_set_t& cpus)
         CPU_SET(cpu, &one);
         if (sched_setaffinity(0, sizeof one, &one) != 0)
             continue;
-        speeds.push_back({BestOfThree(ComputeProbeOnce), BestOfThree(BlitProbeOnce)});
+        speeds.push_back({cpu, BestOfThree(ComputeProbeOnce), BestOfThree(BlitProbeOnce)});
     }
     sched_setaffinity(0, sizeof entered, &entered);
     return speeds;

@@ -11,6 +11,7 @@
 
 // One CPU's probe times, in milliseconds (see measure/machine_state.h).
 struct CpuProbe {
+    int cpu = 0;  // its number
     double computeMs = 0;
     double blitMs = 0;
 };

@@ -100,10 +100,11 @@ std::optional<std::string> MachineSpeedLine(const TestSummary& test)
     if (test.blitProbeMs.empty())
         return std::nullopt;
     std::string line = "    machine speed: ";
-    for (size_t cpu = 0; cpu < test.blitProbeMs.size(); ++cpu) {
+    for (const auto& [cpu, ms] : test.blitProbeMs) {
         char text[64];
-        std::snprintf(text, sizeof text, cpu ? ", CPU %zu in %.2f ms" : "CPU %zu blended a window in %.2f ms", cpu,
-                      test.blitProbeMs[cpu]);
+        std::snprintf(text, sizeof text, cpu == test.blitProbeMs.begin()->first ? "CPU %d blended a window in %.2f ms"
+                                                                               : ", CPU %d in %.2f ms",
+                      cpu, ms);
         line += text;
     }
     return line + " (medians over the trials)";
