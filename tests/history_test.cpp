@@ -199,9 +199,9 @@ TEST_F(HistoryTest, TheEarlierMeasurementIsTheNewestComparableOne)
     std::string error;
     const std::string first = Document("first", "2026-12-15T10:00:00Z", 0.5, kThreeRuns);
     ASSERT_TRUE(history.Save(first, std::string("release"), error)) << error;
-    ASSERT_TRUE(history.Save(Document("second", "2026-12-15T11:00:00Z", 0.5, {{100, 90}, {100, 95}}, {{2, 0.47}, {3, 0.61}}),
-                             std::nullopt, error))
-        << error;
+    const std::string second =
+        Document("second", "2026-12-15T11:00:00Z", 0.5, {{100, 90}, {100, 95}}, {{2, 0.47}, {3, 0.61}});
+    ASSERT_TRUE(history.Save(second, std::nullopt, error)) << error;
     ASSERT_TRUE(history.Save(Document("longer", "2026-12-15T12:00:00Z", 1.0, kThreeRuns), std::nullopt, error));
     HistoryQuery query = QueryOf(first);
 
@@ -212,6 +212,14 @@ TEST_F(HistoryTest, TheEarlierMeasurementIsTheNewestComparableOne)
     EXPECT_FALSE(earlier->label);
     ASSERT_EQ(earlier->ratios.size(), 1u);
     EXPECT_EQ(earlier->ratios[0].side, "sfml");
+    // The ratio as the measurement gave it: two runs, one degree of freedom.
+    const auto ratio = nlohmann::json::parse(second)["tests"][1]["summary"]["ratio"];
+    EXPECT_EQ(earlier->ratios[0].percent, ratio["percent"].get<long long>());
+    ASSERT_TRUE(earlier->ratios[0].interval);
+    EXPECT_DOUBLE_EQ(earlier->ratios[0].interval->first, ratio["interval"]["low"].get<double>());
+    EXPECT_DOUBLE_EQ(earlier->ratios[0].interval->second, ratio["interval"]["high"].get<double>());
+    EXPECT_EQ(earlier->ratios[0].degreesOfFreedom, 1) << "the earlier ratio's degrees of freedom";
+    EXPECT_EQ(ratio["interval"]["degrees_of_freedom"], 1);
     ASSERT_EQ(earlier->rates.size(), 2u);
     EXPECT_EQ(earlier->rates[0].first, "sdl");
     ASSERT_EQ(earlier->rates[0].second.size(), 2u);
@@ -286,6 +294,71 @@ TEST(Change, OfARatioFromItsTwoIntervalsWithAVerdict)
                   "      SFML 1234 -> 1180 fps, +9%: no verdict from one run",
                   "      the machine ran at another speed: CPU 0 blended a window in 0.64 ms, 0.47 ms before (+36%); "
                   "the SDL side's frames follow it, so a change may be the machine's"}));
+}
+
+// Two measurements of unequal runs: the difference's degrees of freedom are
+// Welch and Satterthwaite's from each side's own (0.02 on 9 and 0.04 on 3
+// give 4.59), and a fall reads in whole percents from 3% on, as a rise does.
+TEST(Change, OfUnequalMeasurementsAndOfAFall)
+{
+    const auto estimate = [](double figure, double error, double degreesOfFreedom) {
+        const double t = StudentQuantile95(degreesOfFreedom);
+        return EstimateOfRatio(std::llround(figure * 100),
+                               std::make_pair(figure * std::exp(-t * error), figure * std::exp(t * error)),
+                               degreesOfFreedom);
+    };
+    const Change fall = ChangeBetween(estimate(1.24, 0.02, 9), estimate(0.68, 0.04, 3), 2);
+    const double t = 2.6408525802476603, d = std::log(0.68 / 1.24), half = t * std::sqrt(0.02 * 0.02 + 0.04 * 0.04);
+    EXPECT_NEAR(fall.percent, -45.16129, 1e-4);
+    ASSERT_TRUE(fall.interval);
+    EXPECT_NEAR(fall.interval->first, (std::exp(d - half) - 1) * 100, 1e-6) << "Welch degrees of freedom";
+    EXPECT_NEAR(fall.interval->second, (std::exp(d + half) - 1) * 100, 1e-6) << "Welch degrees of freedom";
+    EXPECT_EQ(fall.verdict, ChangeVerdict::kChanged);
+
+    TestChange test;
+    test.since = "2026-12-15T10:01:00Z";
+    test.noisePercent = 2;
+    test.ratios.push_back({Side::kSFML, Side::kSDL, 124, 68, fall});
+    EXPECT_EQ(ChangeLines(test).front(),
+              "    since 2026-12-15 10:01: 124% -> 68%, -45% (95% confidence -51% to -38%): changed")
+        << "a fall's figures";
+    const struct {
+        double percent;
+        const char* text;
+    } percents[] = {{-45.3, "-45%"}, {-3.2, "-3%"}, {-2.61, "-2.6%"}, {0.04, "+0.0%"}, {2.61, "+2.6%"}, {16.4, "+16%"}};
+    for (const auto& p : percents)
+        EXPECT_EQ(ChangePercentText(p.percent), p.text) << "a change of " << p.percent << "%";
+}
+
+// A side's rate from its runs: one run gives its own figure and no error;
+// two their geometric mean on one degree of freedom; from nine runs the
+// error is drawn over blocks of runs (4 here), as the ratios' is.
+TEST(Change, ASidesRateFromItsRuns)
+{
+    const std::optional<LogEstimate> one = EstimateOfRates({30});
+    ASSERT_TRUE(one);
+    EXPECT_NEAR(one->log, std::log(30.0), 1e-12);
+    EXPECT_FALSE(one->standardError) << "one run has no error";
+
+    const std::optional<LogEstimate> two = EstimateOfRates({30, 40});
+    ASSERT_TRUE(two);
+    EXPECT_NEAR(two->log, std::log(std::sqrt(30.0 * 40.0)), 1e-12) << "two runs: both count";
+    ASSERT_TRUE(two->standardError) << "two runs have an error";
+    EXPECT_NEAR(*two->standardError, std::log(40.0 / 30.0) / 2, 1e-12);
+    EXPECT_EQ(two->degreesOfFreedom, 1);
+
+    std::vector<double> nine;
+    for (int i = 0; i < 3; ++i)
+        for (const double log : {0.1, 0.5, 0.9})
+            nine.push_back(std::exp(log));
+    const std::optional<LogEstimate> blocked = EstimateOfRates(nine);
+    ASSERT_TRUE(blocked);
+    EXPECT_NEAR(blocked->log, 0.5, 1e-12);
+    EXPECT_NEAR(*blocked->standardError, std::sqrt(0.048 / 9), 1e-12) << "the error over blocks of runs";
+    EXPECT_NEAR(blocked->degreesOfFreedom, 1.25, 1e-12) << "the separate blocks' degrees of freedom";
+
+    EXPECT_FALSE(EstimateOfRates({}));
+    EXPECT_FALSE(EstimateOfRates({30, 0})) << "a run that showed nothing";
 }
 
 // The machine's speed is named where a CPU's blit probe moved by more than
@@ -473,6 +546,51 @@ TEST_F(HistoryTest, TwoProgramsSavingAtOnceBothLand)
     SQLite::Database database(path, SQLite::OPEN_READONLY);
     EXPECT_EQ(database.execAndGet("SELECT count(*) FROM measurements").getInt(), 30);
     EXPECT_EQ(database.execAndGet("SELECT count(*) FROM trials").getInt(), 30 * 2 * 5 * 2);
+}
+
+// Two programs released at one moment to open the same new file: both open
+// it, round after round. Each asks for the write lock at once, so that the
+// second waits for the first instead of being refused halfway through
+// making the schema.
+TEST_F(HistoryTest, TwoProgramsOpeningANewFileTogetherBothOpenIt)
+{
+    const int rounds = 100;
+    int refused = 0;
+    std::string lastError;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string file = directory + "/new" + std::to_string(round) + ".db";
+        int gate[2], errors[2];
+        ASSERT_EQ(pipe(gate), 0);
+        ASSERT_EQ(pipe(errors), 0);
+        pid_t children[2];
+        for (pid_t& child : children) {
+            child = fork();
+            if (child == 0) {
+                close(gate[1]);
+                close(errors[0]);
+                char byte;
+                (void)!read(gate[0], &byte, 1);  // returns when the gate closes
+                std::string error;
+                const bool opened = HistoryFile::Open(file, error).has_value();
+                (void)!write(errors[1], error.data(), error.size());
+                _exit(opened ? 0 : 1);
+            }
+        }
+        close(gate[0]);
+        close(errors[1]);
+        close(gate[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            refused += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        std::string error(512, '\0');
+        error.resize(static_cast<size_t>(std::max<ssize_t>(0, read(errors[0], &error[0], error.size()))));
+        close(errors[0]);
+        if (!error.empty())
+            lastError = error;
+    }
+    EXPECT_EQ(refused, 0) << "openers of a new file refused in " << rounds << " rounds of two: " << lastError;
 }
 
 // Another program holds a new file's write lock for a moment. Asked to
