@@ -17,6 +17,7 @@
 #include <fstream>
 #include <tuple>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 
@@ -540,6 +541,61 @@ TEST(Signals, MeasurementModeReportsAndSavesTheCompleteRuns)
     }
 }
 
+// The history as the program uses it: a single run is saved as such, and
+// saved again shows its change with no verdict; --baseline takes the newest
+// measurement of its label, not the newest of all; a save that another
+// program's write lock holds off past the busy timeout fails the program.
+TEST(History, TheProgramSavesAndComparesAsTold)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const auto save = [](std::vector<std::string> arguments) {
+        for (const char* argument : {"--tests", "static-text", "--seconds", "0.3", "--no-wait", "--save", "h.db"})
+            arguments.push_back(argument);
+        return RunProgram(BENCH_PROGRAM, arguments, {}, Input::Pipe, "", 60);
+    };
+    ProgramRun run = save({"--label", "a"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    run = save({"--label", "b"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find(" (a): "), std::string::npos) << "a single run saved twice shows its change\n"
+                                                             << run.output;
+    EXPECT_NE(run.output.find("no verdict from one run"), std::string::npos) << run.output;
+    {
+        SQLite::Database saved("h.db", SQLite::OPEN_READONLY);
+        EXPECT_EQ(saved.execAndGet("SELECT group_concat(kind) FROM measurements").getString(), "single,single")
+            << "the kind of a single run";
+    }
+    run = save({"--runs", "2", "--label", "c"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    run = save({"--runs", "2", "--label", "d", "--baseline", "a"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find(" (a): "), std::string::npos) << "--baseline a compares with a\n" << run.output;
+    EXPECT_EQ(run.output.find(" (c): "), std::string::npos) << run.output;
+
+    // The write lock is taken once the last trial has begun, and held past
+    // the program's busy timeout.
+    std::unique_ptr<SQLite::Database> holder;
+    std::unique_ptr<SQLite::Transaction> held;
+    ProgramCall call;
+    call.arguments = {"--tests", "static-text", "--seconds", "0.3", "--runs", "2", "--verbose",
+                      "--no-wait", "--save", "h.db", "--json", "held.json"};
+    call.timeLimitSeconds = 60;
+    call.watch = [&](const WatchedProgram& program) {
+        if (!holder && program.errors.find("run 2 of 2, static-text, ") != std::string::npos) {
+            holder = std::make_unique<SQLite::Database>("h.db", SQLite::OPEN_READWRITE);
+            held = std::make_unique<SQLite::Transaction>(*holder, SQLite::TransactionBehavior::EXCLUSIVE);
+        }
+    };
+    run = RunProgram(call);
+    held.reset();
+    holder.reset();
+    EXPECT_EQ(run.status, 1) << "a save that failed\n" << run.errors;
+    EXPECT_NE(run.errors.find("sdl-sfml-bench: "), std::string::npos) << run.errors;
+    EXPECT_TRUE(fs::exists("held.json")) << "the other outputs are written all the same";
+    SQLite::Database saved("h.db", SQLite::OPEN_READONLY);
+    EXPECT_EQ(saved.execAndGet("SELECT count(*) FROM measurements").getInt(), 4);
+}
+
 // A history file the program cannot use is a usage error: one line, before
 // any window, and the file as it was. So are the history's options without
 // --save.
@@ -555,7 +611,7 @@ TEST(ProgramOptions, AHistoryThatCannotBeUsedIsRefusedBeforeAnyWindow)
     const std::string notes = ReadWholeFile("notes.txt"), other = ReadWholeFile("other.db");
     const std::vector<std::vector<std::string>> cases = {
         {"--save", "notes.txt"}, {"--save", "folder"}, {"--save", "other.db"}, {"--save", "missing/h.db"},
-        {"--label", "x"},        {"--baseline", "x"},  {"--save", "h.db", "--noise", "200"},
+        {"--label", "x"},        {"--baseline", "x"},  {"--noise", "5"}, {"--save", "h.db", "--noise", "200"},
         {"--save", "h.db", "--label", ""},
     };
     for (const auto& arguments : cases)
