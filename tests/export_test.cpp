@@ -70,13 +70,15 @@ TEST(Warnings, SoftwareRenderersBuildsAndPacedFrames)
 // more than chance allows (p below 0.01), on any of its comparisons.
 TEST(Warnings, AMachineThatChangedSpeedIsNamedWithTheTestsItTouched)
 {
-    const auto testWith = [](int test, std::vector<std::optional<double>> pValues) {
+    // Each drifting comparison's blocks differ by another ratio: the warning
+    // gives the largest, wherever it comes.
+    const auto testWith = [](int test, std::vector<std::optional<double>> pValues, double varianceRatio = 4.1) {
         TestSummary summary;
         summary.test = test;
         for (const std::optional<double>& p : pValues) {
             Comparison comparison;
             if (p)
-                comparison.ratio.components = VarianceComponents{3, 5, 0.1, 0.1, 4.1, *p};
+                comparison.ratio.components = VarianceComponents{3, 5, 0.1, 0.1, varianceRatio, *p};
             summary.comparisons.push_back(comparison);
         }
         return summary;
@@ -90,8 +92,9 @@ TEST(Warnings, AMachineThatChangedSpeedIsNamedWithTheTestsItTouched)
         {"too few runs for blocks", {testWith(0, {std::nullopt})}, nullptr},
         {"one test", {testWith(0, {0.2}), testWith(3, {0.009})}, "in static-text, "},
         {"the third side's comparison", {testWith(1, {0.5, 0.001})}, "in alpha-sprites, "},
-        {"three tests", {testWith(0, {0.001}), testWith(2, {0.004}), testWith(4, {0.0})},
+        {"three tests", {testWith(0, {0.001}, 2.5), testWith(2, {0.004}), testWith(4, {0.0}, 3.2)},
          "in sprites, rotating-sprites and dynamic-text, "},
+        {"a larger ratio that did not drift", {testWith(0, {0.001}), testWith(1, {0.3}, 9.0)}, "in sprites, "},
     };
     for (const auto& c : cases) {
         MeasurementSummary measurement;
@@ -101,7 +104,7 @@ TEST(Warnings, AMachineThatChangedSpeedIsNamedWithTheTestsItTouched)
         if (warning) {
             EXPECT_EQ(warning->rfind("warning: the machine's speed changed during the measurement: ", 0), 0u) << *warning;
             EXPECT_NE(warning->find(c.named), std::string::npos) << *warning;
-            EXPECT_NE(warning->find("up to 4.1 times"), std::string::npos) << *warning;
+            EXPECT_NE(warning->find("up to 4.1 times"), std::string::npos) << "the largest ratio: " << *warning;
         }
     }
 }

@@ -340,6 +340,14 @@ TEST(Statistics, BlocksOfRunsGiveTheVariationAtEachLevelAndTheWiderInterval)
     std::vector<double> ten = drifting;
     ten.push_back(0.8);
     EXPECT_NEAR(ComponentsOf(ten, 3)->runToRun, std::sqrt(0.06 / 7), 1e-9);
+    // Blocks of 3, 3 and 4 runs: the between-block mean square (0.1905)
+    // less the within (0.008571), over the effective block size of an
+    // unequal layout, (10 - 34 / 10) / 2 = 3.3, not 3 or 10 / 3.
+    const std::optional<VarianceComponents> unequal = ComponentsOf({0, 0.1, 0.2, 0.5, 0.6, 0.7, 0.3, 0.2, 0.4, 0.3}, 3);
+    ASSERT_TRUE(unequal);
+    EXPECT_NEAR(unequal->blockToBlock, 0.2347975, 1e-6) << "the spread of unequal blocks";
+    EXPECT_NEAR(unequal->runToRun, 0.0925820, 1e-6);
+    EXPECT_NEAR(unequal->varianceRatio, 22.225, 1e-9);
     EXPECT_FALSE(ComponentsOf({0.1, 0.2, 0.3}, 3)) << "one block";
     EXPECT_FALSE(ComponentsOf({0.1, 0.1, 0.3, 0.3}, 2)) << "no spread within the blocks";
 

@@ -109,13 +109,16 @@ TEST(MeasurementReport, TheComparisonSaysWhatItsFigureIsAndWhichSideIsFaster)
         {8, {0.07, 0.09}, "SFML draws 8% of SDL's frame rate (95% confidence 7% to 9%): SDL is 12 times as fast"},
         {103, {0.95, 1.1}, "SFML draws 103% of SDL's frame rate (95% confidence 95% to 110%)"},
         {0, {0, 0.01}, "SFML draws 0% of SDL's frame rate (95% confidence 0% to 1%)"},
+        // A whole 100% names no faster side, though the interval leaves 100% out.
+        {100, {1.002, 1.01}, "SFML draws 100% of SDL's frame rate (95% confidence 100% to 101%)"},
+        {100, {0.99, 0.998}, "SFML draws 100% of SDL's frame rate (95% confidence 99% to 100%)"},
     };
     for (const auto& c : cases) {
         Comparison comparison;
         RatioSummary ratio;
         ratio.percent = c.percent;
         ratio.interval = c.interval;
-        EXPECT_EQ(RateShareText(comparison, ratio), c.expected);
+        EXPECT_EQ(RateShareText(comparison, ratio), c.expected) << "the comparison's words";
     }
 }
 
