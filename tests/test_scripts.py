@@ -19,6 +19,7 @@ SCRIPTS = os.environ["BENCH_SCRIPTS"]
 SDL_COLOUR = (0x2F, 0x6D, 0xB5)
 SFML_COLOUR = (0xE0, 0x7B, 0x00)
 SDL2_COLOUR = (0x3A, 0x9A, 0x4A)
+RING_COLOUR = (0xD6, 0x27, 0x28)
 
 
 def run(command, cwd):
@@ -31,25 +32,32 @@ def pixels_near(image, colour, tolerance=8):
 
 
 class Scripts(unittest.TestCase):
+    # The results files the tests read, each measured when a test first asks
+    # for it: CTest runs every test in a process of its own.
+    MEASUREMENTS = {
+        "runs": ("--runs", "2", "--seconds", "0.3", "--tests", "sprites,static-text"),
+        "single": ("--seconds", "0.3", "--tests", "dynamic-text"),
+        "three": ("--sides", "sdl,sfml,sdl2", "--runs", "2", "--seconds", "0.2", "--tests", "static-text"),
+        "sweep": ("--sweep", "--seconds", "0.2", "--tests", "sprites"),
+        # The same test with 16 times the sprites: clearly slower on both sides.
+        "few": ("--runs", "4", "--seconds", "0.2", "--tests", "sprites", "--sprites", "250"),
+        "many": ("--runs", "4", "--seconds", "0.2", "--tests", "sprites", "--sprites", "4000"),
+    }
+
     @classmethod
     def setUpClass(cls):
         cls.dir = tempfile.mkdtemp(prefix="bench-scripts-")
         for name in ["image%d.bmp" % k for k in range(1, 6)] + ["cheeseburger.ttf"]:
             shutil.copy(os.path.join(INPUT_DIR, name), cls.dir)
 
-        def measure(name, *arguments):
-            done = run([PROGRAM, "--no-wait", "--json", name, *arguments], cls.dir)
-            assert done.returncode == 0, done.stderr
-            return os.path.join(cls.dir, name)
-
-        cls.runs = measure("runs.json", "--runs", "2", "--seconds", "0.3", "--tests", "sprites,static-text")
-        cls.single = measure("single.json", "--seconds", "0.3", "--tests", "dynamic-text")
-        cls.three = measure("three.json", "--sides", "sdl,sfml,sdl2", "--runs", "2", "--seconds", "0.2", "--tests",
-                            "static-text")
-        cls.sweep = measure("sweep.json", "--sweep", "--seconds", "0.2", "--tests", "sprites")
-        # The same test with 16 times the sprites: clearly slower on both sides.
-        cls.few = measure("few.json", "--runs", "4", "--seconds", "0.2", "--tests", "sprites", "--sprites", "250")
-        cls.many = measure("many.json", "--runs", "4", "--seconds", "0.2", "--tests", "sprites", "--sprites", "4000")
+    def __getattr__(self, name):
+        if name not in Scripts.MEASUREMENTS:
+            raise AttributeError(name)
+        path = os.path.join(self.dir, f"{name}.json")
+        done = run([PROGRAM, "--no-wait", "--json", path, *Scripts.MEASUREMENTS[name]], self.dir)
+        assert done.returncode == 0, done.stderr
+        setattr(Scripts, name, path)
+        return path
 
     @classmethod
     def tearDownClass(cls):
@@ -217,81 +225,120 @@ class Scripts(unittest.TestCase):
         self.assertIn("they agree as their intervals say", done.stdout)
 
     def test_a_machine_met_at_another_speed_is_named(self):
-        """The same measurement with every CPU's blit probe a third slower:
-        compare.py warns that the machine ran at another speed and
-        agreement.py names the CPUs; a file against itself draws neither."""
-        with open(self.runs, encoding="utf-8") as file:
-            document = json.load(file)
-        for test in document["tests"]:
-            for run in test["runs"]:
-                for side in ("sdl", "sfml"):
-                    machine = run[side]["machine"]
-                    machine["blit_probe_ms"] = [ms * 4 / 3 for ms in machine["blit_probe_ms"]]
-        slower = os.path.join(self.dir, "slower-machine.json")
-        with open(slower, "w", encoding="utf-8") as file:
-            json.dump(document, file)
+        """The same measurement, its probes on CPUs 2 and 3, with every blit
+        probe a third slower, or a quarter faster: compare.py warns that the
+        machine ran at another speed, naming the CPUs by their numbers, and
+        agreement.py names them; a file against itself draws neither."""
+        def probed(name, factor):
+            with open(self.runs, encoding="utf-8") as file:
+                document = json.load(file)
+            for test in document["tests"]:
+                for run in test["runs"]:
+                    for side in ("sdl", "sfml"):
+                        machine = run[side]["machine"]
+                        machine["probe_cpus"] = [2, 3][:len(machine["blit_probe_ms"])]
+                        machine["blit_probe_ms"] = [ms * factor for ms in machine["blit_probe_ms"]]
+            return self.write_document(name, document)
 
-        done = self.script("compare.py", self.runs, slower)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertRegex(done.stderr, r"the machine ran at another speed: CPU 0 blended a window in "
-                                      r"[0-9.]+ ms \(median\) in the baseline and [0-9.]+ ms in the contender \(\+33%\)")
-        done = self.script("agreement.py", self.runs, slower)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertIn("the files met the machine at different speeds (CPU 0 ", done.stdout)
-        self.assertIn("slower-machine.json: CPU 0 ", done.stdout)
+        baseline = probed("cpus-2-3.json", 1)
+        for name, factor, change in (("slower-machine.json", 4 / 3, r"\+33%"), ("faster-machine.json", 3 / 4, "-25%")):
+            with self.subTest(name):
+                other = probed(name, factor)
+                done = self.script("compare.py", baseline, other)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertRegex(done.stderr, r"the machine ran at another speed: CPU 2 blended a window in "
+                                              rf"[0-9.]+ ms \(median\) in the baseline and [0-9.]+ ms in the contender "
+                                              rf"\({change}\)")
+                self.assertNotIn("CPU 0", done.stderr, "CPUs named by their place")
+                done = self.script("agreement.py", baseline, other)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertIn("the files met the machine at different speeds (CPU 2", done.stdout)
+                self.assertIn(f"{name}: CPU 2 ", done.stdout)
 
-        done = self.script("compare.py", self.runs, self.runs)
+        done = self.script("compare.py", baseline, baseline)
         self.assertNotIn("another speed", done.stderr)
-        done = self.script("agreement.py", self.runs, self.runs)
+        done = self.script("agreement.py", baseline, baseline)
         self.assertNotIn("different speeds", done.stdout)
 
+    def write_document(self, name, document):
+        path = os.path.join(self.dir, name)
+        with open(path, "w", encoding="utf-8") as file:
+            json.dump(document, file)
+        return path
+
+    def slowed(self, path, name, factors):
+        """The results file at path as if each side's frames had taken factors[side]
+        times as long: its rates divided by the factor, each ratio's figure and
+        interval by the contender's factor over the baseline's; a new measurement."""
+        with open(path, encoding="utf-8") as file:
+            document = json.load(file)
+        document["measurement_id"] += "-" + name
+        for test in document["tests"]:
+            for run in test["runs"]:
+                for side, factor in factors.items():
+                    run[side]["seconds"] *= factor
+                    run[side]["frame_times_ms"] = [ms * factor for ms in run[side]["frame_times_ms"]]
+            summary = test["summary"]
+            for ratio in [summary["ratio"]] + [c["ratio"] for c in summary["comparisons"]]:
+                scale = factors["sdl"] / factors["sfml"]
+                ratio["percent"] = round(ratio["percent"] * scale)
+                ratio["interval"].update(low=ratio["interval"]["low"] * scale, high=ratio["interval"]["high"] * scale)
+        return self.write_document(name, document)
+
     def saved_pair(self):
-        """Two measurements of the static text saved to one history, the second
-        with SDL drawing through its dummy driver (no window server: a quarter
-        faster) and Mesa's llvmpipe on one thread (SFML a third slower), so
-        that its ratio and both sides change clearly; their JSON files and
-        the second's report."""
+        """A measurement of the static text saved to a history whose earlier
+        measurement is a real one slowed by hand (SDL's frames twice as long,
+        SFML's four times), so that every change is known: SDL twice as fast,
+        SFML four times, the ratio doubled. The history, the earlier and the
+        later JSON files, and the later report."""
         if getattr(Scripts, "pair", None):
             return Scripts.pair
+        measured = os.path.join(self.dir, "static.json")
+        done = run([PROGRAM, "--no-wait", "--runs", "4", "--seconds", "0.3", "--tests", "static-text", "--json",
+                    measured], self.dir)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        slowed = self.slowed(measured, "slowed.json", {"sdl": 2, "sfml": 4})
         history = os.path.join(self.dir, "pair.db")
-        done = []
-        for label, environment in (("first", {}), ("dummy", {"SDL_VIDEODRIVER": "dummy", "LP_NUM_THREADS": "0"})):
-            done.append(subprocess.run([PROGRAM, "--no-wait", "--runs", "4", "--seconds", "0.3", "--tests",
-                                        "static-text", "--save", history, "--label", label, "--json",
-                                        f"{label}.json"], cwd=self.dir, capture_output=True, text=True, timeout=240,
-                                       env=dict(os.environ, **environment)))
-            self.assertEqual(done[-1].returncode, 0, done[-1].stderr)
-        Scripts.pair = (history, os.path.join(self.dir, "first.json"), os.path.join(self.dir, "dummy.json"),
-                        done[-1].stdout)
+        done = self.script("history.py", "import", history, slowed)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        later = os.path.join(self.dir, "later.json")
+        done = run([PROGRAM, "--no-wait", "--runs", "4", "--seconds", "0.3", "--tests", "static-text", "--save",
+                    history, "--label", "later", "--json", later], self.dir)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        Scripts.pair = (history, slowed, later, done.stdout)
         return Scripts.pair
 
     def test_the_change_line_and_compare_agree(self):
         history, first, second, report = self.saved_pair()
         self.assertIn("    since ", report)
-        self.assertIn(" (first): ", report)
         with open(second, encoding="utf-8") as file:
             document = json.load(file)
         done = self.script("compare.py", first, second)
         self.assertEqual(done.returncode, 0, done.stderr)
         rows = {(row[0], row[1]): row for row in (line.split() for line in done.stdout.splitlines()[1:])}
-        words = {"within-noise": "within noise", "no-clear-change": "no clear change", "no-interval": "no verdict"}
-        clear = 0
+        with open(first, encoding="utf-8") as file:
+            earlier = json.load(file)
+        expected_changes = {"SFML/SDL": 100, "SDL": 100, "SFML": 300}
         for test in document["tests"]:
             change = test["summary"]["change"]
-            self.assertEqual(change["label"], "first")
-            for ratio in change["ratios"]:
-                row = " ".join(rows[(test["name"], f"{ratio['side']}/{ratio['baseline']}")])
-                expected = words.get(ratio["verdict"]) or ("higher" if ratio["change_percent"] > 0 else "lower")
-                self.assertTrue(row.endswith(expected), f"{row} / {ratio}")
-                self.assertIn(f"{ratio['change_percent']:+.1f}%", row)
-            for side in change["sides"]:
-                row = " ".join(rows[(test["name"], side["side"])])
-                expected = words.get(side["verdict"]) or ("faster" if side["change_percent"] > 0 else "slower")
-                self.assertTrue(row.endswith(expected), f"{row} / {side}")
-                self.assertIn(f"{side['change_percent']:+.1f}%", row)
-                clear += side["verdict"] == "changed"
-            clear += sum(ratio["verdict"] == "changed" for ratio in change["ratios"])
-        self.assertGreater(clear, 0, report)
+            entries = [(f"{r['side']}/{r['baseline']}", r, "higher") for r in change["ratios"]] + \
+                      [(s["side"], s, "faster") for s in change["sides"]]
+            self.assertEqual(len(entries), 3, change)
+            for key, entry, word in entries:
+                row = rows[(test["name"], key)]
+                # Both see the change that was made, clearly, the same way.
+                self.assertEqual(entry["verdict"], "changed", entry)
+                self.assertEqual(row[-1], word, row)
+                # The program uses the trials' unrounded times, the script the
+                # file's microseconds: they agree to the last digit shown, give
+                # or take one.
+                shown = next(float(cell[:-1]) for cell in row if cell.startswith("+") and cell.endswith("%"))
+                self.assertAlmostEqual(shown, entry["change_percent"], delta=0.15)
+                self.assertGreater(entry["change_percent"], expected_changes[key] / 3, entry)
+            # The figures the change is between are the two measurements'.
+            for ratio, before, after in zip(change["ratios"], earlier["tests"], [test]):
+                self.assertEqual(ratio["before_percent"], before["summary"]["ratio"]["percent"])
+                self.assertEqual(ratio["after_percent"], after["summary"]["ratio"]["percent"])
 
     def test_the_scripts_draw_the_error_over_blocks_as_the_program_does(self):
         import sys
@@ -306,6 +353,17 @@ class Scripts(unittest.TestCase):
         self.assertAlmostEqual(mean, 0.5)
         self.assertAlmostEqual(error, math.sqrt(0.048 / 9))
         self.assertAlmostEqual(df, 1.25)
+
+    def test_the_scripts_change_of_unequal_measurements_is_the_programs(self):
+        import sys
+        sys.path.insert(0, SCRIPTS)
+        import results
+        # The figures Change.OfUnequalMeasurementsAndOfAFall holds the program to.
+        percent, interval, verdict = results.change_between((math.log(1.24), 0.02, 9), (math.log(0.68), 0.04, 3), 2)
+        self.assertAlmostEqual(percent, -45.16129, places=4)
+        self.assertAlmostEqual(interval[0], -51.27005, places=4, msg="Welch degrees of freedom")
+        self.assertAlmostEqual(interval[1], -38.28674, places=4, msg="Welch degrees of freedom")
+        self.assertEqual(verdict, "changed")
 
     def test_a_new_history_held_by_another_program_is_waited_for(self):
         import sqlite3
@@ -338,14 +396,22 @@ class Scripts(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         lines = done.stdout.splitlines()
         self.assertTrue(lines[0].startswith("when") and "static-text SFML/SDL" in lines[0], done.stdout)
-        self.assertEqual([line.split()[3] for line in lines[1:3]], ["first", "dummy"])
+        self.assertEqual(len(lines[1].split()), len(lines[2].split()) - 1, "only the later one has a label")
+        self.assertEqual(lines[2].split()[3], "later")
         self.assertIn("machine 1: cpu_model=", done.stdout)
         image = matplotlib.image.imread(os.path.join(self.dir, "history.png"))
         self.assertGreater(pixels_near(image, SDL_COLOUR), 100, "no machine colour")
-        with open(second, encoding="utf-8") as file:
-            changed = json.load(file)["tests"][0]["summary"]["change"]["ratios"][0]["verdict"] == "changed"
-        rings = pixels_near(image, (0xD6, 0x27, 0x28))
-        self.assertTrue(rings > 50 if changed else rings == 0, f"{rings} ring pixels; the ratio changed: {changed}")
+        # The ratio doubled: the later point is ringed. A history of one
+        # measurement twice over changed nothing: no ring.
+        self.assertGreater(pixels_near(image, RING_COLOUR), 50, "the change is not ringed")
+        unchanged = os.path.join(self.dir, "unchanged.db")
+        done = self.script("history.py", "import", unchanged, first, self.slowed(first, "same.json", {"sdl": 1, "sfml": 1}))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        done = self.script("history.py", unchanged, "--chart", "unchanged.png")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        image = matplotlib.image.imread(os.path.join(self.dir, "unchanged.png"))
+        self.assertGreater(pixels_near(image, SDL_COLOUR), 100, "no machine colour")
+        self.assertEqual(pixels_near(image, RING_COLOUR), 0, "a ring where nothing changed")
 
         merged = os.path.join(self.dir, "merged.db")
         for expected in ("2 of 2 measurements added", "0 of 2 measurements added"):
@@ -354,6 +420,11 @@ class Scripts(unittest.TestCase):
             self.assertIn(expected, done.stdout)
         done = self.script("history.py", "import", merged, first, second)
         self.assertIn("0 of 2 measurements added", done.stdout, done.stderr)
+        import sqlite3
+        every_row = {table: f"SELECT * FROM {table} ORDER BY 1, 2, 3, 4" for table in ("measurements", "ratios", "trials")}
+        for table, query in every_row.items():
+            self.assertEqual(sqlite3.connect(merged).execute(query).fetchall(),
+                             sqlite3.connect(history).execute(query).fetchall(), f"the merge lost {table} rows")
 
         # A results file of an earlier version: no id, no comparisons, no
         # degrees of freedom, no wall time.
@@ -373,10 +444,12 @@ class Scripts(unittest.TestCase):
         done = self.script("history.py", "import", imported, old_path, old_path, second)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn("2 of 3 measurements added", done.stdout)
-        import sqlite3
         connection = sqlite3.connect(imported)
         self.assertEqual(connection.execute("PRAGMA integrity_check").fetchone()[0], "ok")
         self.assertEqual(connection.execute("SELECT count(*) FROM trials").fetchone()[0], 2 * 4 * 2)
+        # A file without degrees of freedom had them from its comparable runs, less one.
+        self.assertEqual(connection.execute("SELECT runs, degrees_of_freedom FROM ratios WHERE measurement_id LIKE "
+                                            "'sha256:%'").fetchall(), [(4, 3)], "the old file's degrees of freedom")
         saved = sqlite3.connect(history)
         # Rows made from a results file are the rows the program saved.
         with open(second, encoding="utf-8") as file:
