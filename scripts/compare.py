@@ -59,9 +59,8 @@ def compare_side(baseline, contender, side, name, noise):
     after = results.side_frames(contender, side)
     first, second = results.median(before), results.median(after)
     p = mannwhitneyu(before, after, alternative="two-sided").pvalue if before and after else float("nan")
-    change, verdict = change_of(results.estimate_of_rates(results.side_rates(baseline, side)),
-                                results.estimate_of_rates(results.side_rates(contender, side)), noise, "faster",
-                                "slower")
+    change, verdict = change_of(results.estimate_of_rate(baseline, side), results.estimate_of_rate(contender, side),
+                                noise, "faster", "slower")
     return {
         "test": baseline["name"],
         "side": name,

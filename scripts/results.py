@@ -189,10 +189,8 @@ def environment_line(environment):
 # The change since an earlier measurement, as the program's history computes
 # it (analyse/change): in logarithms, each figure with the standard error its
 # 95% interval implies, a Welch t-interval for the difference, and a verdict
-# with a noise threshold.
-
-FEWEST_RUNS_IN_BLOCKS = 9
-BLOCK_LENGTH_POWER = 0.7
+# with a noise threshold. The figures and their intervals are the program's:
+# these functions read them from the file.
 
 
 def _t(degrees_of_freedom):
@@ -200,49 +198,31 @@ def _t(degrees_of_freedom):
     return t.ppf(0.975, degrees_of_freedom)
 
 
-def runs_per_block(runs):
-    return 1 if runs < FEWEST_RUNS_IN_BLOCKS else math.floor(runs ** BLOCK_LENGTH_POWER)
-
-
-def standard_error_over_blocks(logs, per_block):
-    """Overlapping batch means: every per_block consecutive runs, on the
-    degrees of freedom of the separate blocks."""
-    n, k = len(logs), per_block
-    mean = sum(logs) / n
-    squares = sum((sum(logs[b:b + k]) / k - mean) ** 2 for b in range(n - k + 1))
-    long_run_variance = n * k * squares / ((n - k + 1) * (n - k))
-    return math.sqrt(long_run_variance / n), n / k - 1
-
-
-def estimate_of_ratio(ratio):
-    """(log, standard error or None, degrees of freedom) of a ratio as the
-    JSON holds it; None when it has no figure."""
-    if not ratio or not ratio.get("percent"):
-        return None
-    interval = ratio.get("interval")
-    df = (interval or {}).get("degrees_of_freedom", ratio.get("comparable_runs", 0) - 1)
+def _estimate(figure, interval, default_df):
+    """(log, standard error or None, degrees of freedom) of a figure and its
+    interval, which is symmetric in logarithms."""
+    df = (interval or {}).get("degrees_of_freedom", default_df)
     if not interval or interval["low"] <= 0 or df <= 0:
-        return math.log(ratio["percent"] / 100), None, 0
+        return math.log(figure), None, 0
     low, high = math.log(interval["low"]), math.log(interval["high"])
     return (low + high) / 2, (high - low) / (2 * _t(df)), df
 
 
-def estimate_of_rates(rates):
-    """The same of a side's rates, run by run, over blocks of runs as the
-    ratios' intervals are; None while a rate is 0."""
-    if not rates or min(rates) <= 0:
+def estimate_of_ratio(ratio):
+    """The estimate of a ratio as the JSON holds it; None when it has no
+    figure."""
+    if not ratio or not ratio.get("percent"):
         return None
-    logs = [math.log(rate) for rate in rates]
-    mean = sum(logs) / len(logs)
-    if len(logs) < 2:
-        return mean, None, 0
-    error, df = standard_error_over_blocks(logs, 1)
-    per_block = runs_per_block(len(logs))
-    if per_block > 1:
-        over_blocks = standard_error_over_blocks(logs, per_block)
-        if _t(over_blocks[1]) * over_blocks[0] > _t(df) * error:
-            error, df = over_blocks
-    return mean, error, df
+    return _estimate(ratio["percent"] / 100, ratio.get("interval"), ratio.get("comparable_runs", 0) - 1)
+
+
+def estimate_of_rate(test, side):
+    """The estimate of a side's frame rate over a test's runs, as the program
+    gave it (results files from version 0.8.0 on); None when it has none."""
+    rate = test["summary"].get(side, {}).get("rate")
+    if not rate or not rate.get("fps"):
+        return None
+    return _estimate(rate["fps"], rate.get("interval"), 0)
 
 
 def change_between(before, after, noise_percent):

@@ -127,6 +127,13 @@ class Scripts(unittest.TestCase):
                     run[side]["frames"] = count
                     run[side]["frame_times_ms"] = [1000.0 / count] * count
                     run[side]["seconds"] = 1.0
+            # The program's figure for such runs: their geometric mean, here
+            # with an interval of +-5%.
+            fps = math.exp(sum(math.log(count) for count in frames) / len(frames))
+            for side in ("sdl", "sfml"):
+                document["tests"][0]["summary"][side]["rate"] = {
+                    "fps": fps, "interval": {"confidence": 0.95, "low": fps / 1.05, "high": fps * 1.05,
+                                             "degrees_of_freedom": 3}}
             path = os.path.join(self.dir, name)
             with open(path, "w", encoding="utf-8") as file:
                 json.dump(document, file)
@@ -268,8 +275,9 @@ class Scripts(unittest.TestCase):
 
     def slowed(self, path, name, factors):
         """The results file at path as if each side's frames had taken factors[side]
-        times as long: its rates divided by the factor, each ratio's figure and
-        interval by the contender's factor over the baseline's; a new measurement."""
+        times as long: its rates, and each side's figure and interval, divided
+        by the factor, each ratio's figure and interval by the contender's
+        factor over the baseline's; a new measurement."""
         with open(path, encoding="utf-8") as file:
             document = json.load(file)
         document["measurement_id"] += "-" + name
@@ -279,6 +287,10 @@ class Scripts(unittest.TestCase):
                     run[side]["seconds"] *= factor
                     run[side]["frame_times_ms"] = [ms * factor for ms in run[side]["frame_times_ms"]]
             summary = test["summary"]
+            for side, factor in factors.items():
+                rate = summary[side]["rate"]
+                rate["fps"] /= factor
+                rate["interval"].update(low=rate["interval"]["low"] / factor, high=rate["interval"]["high"] / factor)
             for ratio in [summary["ratio"]] + [c["ratio"] for c in summary["comparisons"]]:
                 scale = factors["sdl"] / factors["sfml"]
                 ratio["percent"] = round(ratio["percent"] * scale)
@@ -287,9 +299,10 @@ class Scripts(unittest.TestCase):
 
     def saved_pair(self):
         """A measurement of the static text saved to a history whose earlier
-        measurement is a real one slowed by hand (SDL's frames twice as long,
-        SFML's four times), so that every change is known: SDL twice as fast,
-        SFML four times, the ratio doubled. The history, the earlier and the
+        measurement is a real one slowed by hand (SDL's frames three times as
+        long, SFML's nine times), so that every change is known, and far
+        larger than two short measurements differ by: SDL three times as fast,
+        SFML nine times, the ratio tripled. The history, the earlier and the
         later JSON files, and the later report."""
         if getattr(Scripts, "pair", None):
             return Scripts.pair
@@ -297,7 +310,7 @@ class Scripts(unittest.TestCase):
         done = run([PROGRAM, "--no-wait", "--runs", "4", "--seconds", "0.3", "--tests", "static-text", "--json",
                     measured], self.dir)
         self.assertEqual(done.returncode, 0, done.stderr)
-        slowed = self.slowed(measured, "slowed.json", {"sdl": 2, "sfml": 4})
+        slowed = self.slowed(measured, "slowed.json", {"sdl": 3, "sfml": 9})
         history = os.path.join(self.dir, "pair.db")
         done = self.script("history.py", "import", history, slowed)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -318,7 +331,7 @@ class Scripts(unittest.TestCase):
         rows = {(row[0], row[1]): row for row in (line.split() for line in done.stdout.splitlines()[1:])}
         with open(first, encoding="utf-8") as file:
             earlier = json.load(file)
-        expected_changes = {"SFML/SDL": 100, "SDL": 100, "SFML": 300}
+        made = {"SFML/SDL": 3, "SDL": 3, "SFML": 9}
         for test in document["tests"]:
             change = test["summary"]["change"]
             entries = [(f"{r['side']}/{r['baseline']}", r, "higher") for r in change["ratios"]] + \
@@ -334,25 +347,40 @@ class Scripts(unittest.TestCase):
                 # or take one.
                 shown = next(float(cell[:-1]) for cell in row if cell.startswith("+") and cell.endswith("%"))
                 self.assertAlmostEqual(shown, entry["change_percent"], delta=0.15)
-                self.assertGreater(entry["change_percent"], expected_changes[key] / 3, entry)
+                # What was made, give or take what two short measurements differ by.
+                self.assertLess(abs(math.log((1 + entry["change_percent"] / 100) / made[key])), math.log(2), entry)
             # The figures the change is between are the two measurements'.
             for ratio, before, after in zip(change["ratios"], earlier["tests"], [test]):
                 self.assertEqual(ratio["before_percent"], before["summary"]["ratio"]["percent"])
                 self.assertEqual(ratio["after_percent"], after["summary"]["ratio"]["percent"])
 
-    def test_the_scripts_draw_the_error_over_blocks_as_the_program_does(self):
-        import sys
-        sys.path.insert(0, SCRIPTS)
-        import results
-        # The figures Statistics.BlocksOfRunsGiveTheVariationAtEachLevelAndTheWiderInterval
-        # holds the program to.
-        error, df = results.standard_error_over_blocks([0.1 * i for i in range(1, 10)], 3)
-        self.assertAlmostEqual(error, math.sqrt(0.18 / 9))
-        self.assertEqual(df, 2)
-        mean, error, df = results.estimate_of_rates([math.exp(x) for x in [0.1, 0.5, 0.9] * 3])
-        self.assertAlmostEqual(mean, 0.5)
-        self.assertAlmostEqual(error, math.sqrt(0.048 / 9))
-        self.assertAlmostEqual(df, 1.25)
+    def test_compare_takes_each_sides_rate_and_interval_from_the_file(self):
+        """A copy of a file whose SDL rate and interval the program had put
+        at twice the figures: compare.py sees SDL twice as fast, though the
+        runs are the same. A file from before the rates were written gives no
+        verdict on the sides."""
+        with open(self.runs, encoding="utf-8") as file:
+            document = json.load(file)
+        old = json.loads(json.dumps(document))
+        for test in document["tests"]:
+            rate = test["summary"]["sdl"]["rate"]
+            self.assertIsNotNone(rate["interval"], "two runs have an interval")
+            rate["fps"] *= 2
+            rate["interval"].update(low=rate["interval"]["low"] * 2, high=rate["interval"]["high"] * 2)
+        for test in old["tests"]:
+            for side in ("sdl", "sfml"):
+                del test["summary"][side]["rate"]
+        done = self.script("compare.py", self.runs, self.write_document("doubled.json", document))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        sdl_rows = [line.split() for line in done.stdout.splitlines() if line.split()[1:2] == ["SDL"]]
+        self.assertEqual(len(sdl_rows), 2, done.stdout)
+        for row in sdl_rows:
+            self.assertIn("+100.0%", row, "the program's rate, not one worked out again")
+        done = self.script("compare.py", self.write_document("before-rates.json", old), self.runs)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        for line in done.stdout.splitlines()[1:]:
+            if line.split()[1] in ("SDL", "SFML"):
+                self.assertTrue(line.endswith("no verdict"), line)
 
     def test_the_scripts_change_of_unequal_measurements_is_the_programs(self):
         import sys
@@ -401,7 +429,7 @@ class Scripts(unittest.TestCase):
         self.assertIn("machine 1: cpu_model=", done.stdout)
         image = matplotlib.image.imread(os.path.join(self.dir, "history.png"))
         self.assertGreater(pixels_near(image, SDL_COLOUR), 100, "no machine colour")
-        # The ratio doubled: the later point is ringed. A history of one
+        # The ratio tripled: the later point is ringed. A history of one
         # measurement twice over changed nothing: no ring.
         self.assertGreater(pixels_near(image, RING_COLOUR), 50, "the change is not ringed")
         unchanged = os.path.join(self.dir, "unchanged.db")

@@ -12,22 +12,6 @@ LogEstimate EstimateOfRatio(long long percent, const std::optional<std::pair<dou
     return {(low + high) / 2, (high - low) / (2 * StudentQuantile95(degreesOfFreedom)), degreesOfFreedom};
 }
 
-std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates)
-{
-    if (rates.empty())
-        return std::nullopt;
-    std::vector<double> logs;
-    for (const double rate : rates) {
-        if (!(rate > 0))
-            return std::nullopt;
-        logs.push_back(std::log(rate));
-    }
-    if (logs.size() < 2)
-        return LogEstimate{logs.front(), std::nullopt, 0};
-    const MeanOfLogs estimate = MeanAndErrorOfLogs(logs, RunsPerBlock(static_cast<int>(logs.size())));
-    return LogEstimate{estimate.mean, estimate.standardError, estimate.degreesOfFreedom};
-}
-
 Change ChangeBetween(const LogEstimate& before, const LogEstimate& after, double noisePercent)
 {
     const double difference = after.log - before.log;
@@ -122,11 +106,8 @@ TestChange ChangeOfTest(const std::vector<Side>& sides, const TestSummary& now, 
                                         [&](const auto& entry) { return SideOfKey(entry.first) == sides[position]; });
         if (saved == earlier.rates.end())
             continue;
-        std::vector<double> rates;
-        for (const RunSummary& run : now.runSummaries)
-            rates.push_back(run.trials[position].framesPerSecond);
         const std::optional<LogEstimate> before = EstimateOfRates(saved->second);
-        const std::optional<LogEstimate> after = EstimateOfRates(rates);
+        const std::optional<LogEstimate>& after = now.sides[position].rate;
         if (!before || !after)
             continue;
         change.rates.push_back(

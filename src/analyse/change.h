@@ -14,24 +14,11 @@
 #include <utility>
 #include <vector>
 
-// A figure in logarithms, with the standard error of its log and that
-// error's degrees of freedom; no error from a single run.
-struct LogEstimate {
-    double log = 0;
-    std::optional<double> standardError;
-    double degreesOfFreedom = 0;
-};
-
 // A ratio's estimate from its 95 % interval (low, high as fractions) and the
 // interval's degrees of freedom: the interval is symmetric in logarithms
 // about the figure. Without an interval, the figure's (percent) log alone.
 LogEstimate EstimateOfRatio(long long percent, const std::optional<std::pair<double, double>>& interval,
                             double degreesOfFreedom);
-
-// A side's estimate from its runs' frame rates, in run order, with the same
-// interval the ratios have (blocks of consecutive runs from 9 runs on); none
-// while a rate is 0 or there is no run.
-std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates);
 
 enum class ChangeVerdict {
     kChanged,        // the interval of the change leaves out 0, and the change is at least the noise threshold

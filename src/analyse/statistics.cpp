@@ -286,6 +286,30 @@ LogInterval IntervalOfLogs(const std::vector<double>& logs, int runsPerBlock)
     return {{std::exp(mean - halfWidth), std::exp(mean + halfWidth)}, chosen.error.degreesOfFreedom};
 }
 
+std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates)
+{
+    if (rates.empty())
+        return std::nullopt;
+    std::vector<double> logs;
+    for (const double rate : rates) {
+        if (!(rate > 0))
+            return std::nullopt;
+        logs.push_back(std::log(rate));
+    }
+    if (logs.size() < 2)
+        return LogEstimate{logs.front(), std::nullopt, 0};
+    const MeanOfLogs estimate = MeanAndErrorOfLogs(logs, RunsPerBlock(static_cast<int>(logs.size())));
+    return LogEstimate{estimate.mean, estimate.standardError, estimate.degreesOfFreedom};
+}
+
+std::optional<std::pair<double, double>> IntervalOf(const LogEstimate& estimate)
+{
+    if (!estimate.standardError)
+        return std::nullopt;
+    const double halfWidth = StudentQuantile95(estimate.degreesOfFreedom) * *estimate.standardError;
+    return std::make_pair(std::exp(estimate.log - halfWidth), std::exp(estimate.log + halfWidth));
+}
+
 namespace {
 
 // The summary's interval and components, at the blocks that its runs make.

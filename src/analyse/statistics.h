@@ -112,6 +112,23 @@ struct LogInterval {
 };
 LogInterval IntervalOfLogs(const std::vector<double>& logs, int runsPerBlock);
 
+// A figure in logarithms, with the standard error of its log and that
+// error's degrees of freedom; no error from a single run.
+struct LogEstimate {
+    double log = 0;
+    std::optional<double> standardError;
+    double degreesOfFreedom = 0;
+};
+
+// A side's estimate from its runs' frame rates, in run order, with the same
+// interval the ratios have (blocks of consecutive runs from 9 runs on); none
+// while a rate is 0 or there is no run.
+std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates);
+
+// The 95 % t-interval of an estimate, taken back from logarithms; none
+// without a standard error.
+std::optional<std::pair<double, double>> IntervalOf(const LogEstimate& estimate);
+
 struct RatioSummary {
     int comparableRuns = 0;  // runs in which the baseline displayed at least one frame
     // The ratio contender/baseline as a whole percentage (see the two

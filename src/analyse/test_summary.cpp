@@ -21,15 +21,17 @@ namespace {
 SideSummary SummariseSide(const std::vector<RunSummary>& runs, size_t side)
 {
     std::vector<int> counts;
-    std::vector<double> frames, startups, steadyRates;
+    std::vector<double> frames, startups, steadyRates, rates;
     for (const RunSummary& run : runs) {
         const TrialSummary& trial = run.trials[side];
         counts.push_back(trial.frames);
+        rates.push_back(trial.framesPerSecond);
         frames.insert(frames.end(), trial.frameMs.begin(), trial.frameMs.end());
         startups.push_back(trial.steady.startupMs);
         steadyRates.push_back(trial.steady.framesPerSecond);
     }
-    return {SummariseCounts(counts), SummariseFrameTimes(frames), Median(startups), Median(steadyRates)};
+    return {SummariseCounts(counts), SummariseFrameTimes(frames), Median(startups), Median(steadyRates),
+            EstimateOfRates(rates)};
 }
 
 Comparison Compare(const std::vector<Side>& sides, const std::vector<RunSummary>& runs, size_t side)

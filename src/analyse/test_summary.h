@@ -32,6 +32,9 @@ struct SideSummary {
     FrameTimeSummary frameTimes;  // every frame of every run, pooled
     double startupMs = 0;               // the median over the runs
     double steadyFramesPerSecond = 0;   // the median over the runs
+    // The trials' rates: their geometric mean with its interval, as the
+    // ratios have theirs; none while a trial showed no frame.
+    std::optional<LogEstimate> rate;
 };
 
 // A side against the first side of the list.

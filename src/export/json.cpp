@@ -72,6 +72,21 @@ ordered_json TrialJson(const TrialSummary& trial)
             {"machine", MachineJson(trial.machine)}};
 }
 
+// A side's frame rate over the runs, with its 95 % interval and that
+// interval's degrees of freedom; null when a trial showed no frame.
+ordered_json RateJson(const std::optional<LogEstimate>& rate)
+{
+    if (!rate)
+        return nullptr;
+    ordered_json json = {{"fps", std::exp(rate->log)}, {"interval", nullptr}};
+    if (const std::optional<std::pair<double, double>> interval = IntervalOf(*rate))
+        json["interval"] = {{"confidence", 0.95},
+                            {"low", interval->first},
+                            {"high", interval->second},
+                            {"degrees_of_freedom", rate->degreesOfFreedom}};
+    return json;
+}
+
 ordered_json SideSummaryJson(const SideSummary& side)
 {
     return {{"median_frames", side.counts.median},
@@ -79,7 +94,8 @@ ordered_json SideSummaryJson(const SideSummary& side)
             {"max_frames", side.counts.max},
             {"frame_ms", PooledFrameTimesJson(side.frameTimes)},
             {"startup_ms", ToMicroseconds(side.startupMs)},
-            {"steady_fps", side.steadyFramesPerSecond}};
+            {"steady_fps", side.steadyFramesPerSecond},
+            {"rate", RateJson(side.rate)}};
 }
 
 ordered_json RatioJson(const RatioSummary& summary)
