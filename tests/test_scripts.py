@@ -365,6 +365,9 @@ class Scripts(unittest.TestCase):
         for test in document["tests"]:
             rate = test["summary"]["sdl"]["rate"]
             self.assertIsNotNone(rate["interval"], "two runs have an interval")
+            rates = [len(run["sdl"]["frame_times_ms"]) / run["sdl"]["seconds"] for run in test["runs"]]
+            self.assertAlmostEqual(rate["fps"], math.sqrt(rates[0] * rates[1]), delta=rate["fps"] * 1e-4,
+                                   msg="the geometric mean of the runs' rates")
             rate["fps"] *= 2
             rate["interval"].update(low=rate["interval"]["low"] * 2, high=rate["interval"]["high"] * 2)
         for test in old["tests"]:
