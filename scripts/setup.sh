@@ -9,6 +9,7 @@ packages=(
   libgtest-dev xvfb xauth fonts-dejavu-core libcli11-dev libboost-dev nlohmann-json3-dev libgl-dev python3-matplotlib python3-scipy
   libsdl2-dev libsdl2-ttf-dev
   libsqlite3-dev libsqlitecpp-dev
+  libjs-chart.js chromium chromium-driver python3-selenium
   "$@"
 )
 

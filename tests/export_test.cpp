@@ -598,6 +598,8 @@ TEST(Exports, ABadPathFailsAtOnce)
         {"--json", "same.json", "--csv", "./same.json"},
         {"--json", "-", "--markdown", "-"},
         {"--markdown", "/proc/version"},
+        {"--html", "no/such/directory/page.html"},
+        {"--html", "-", "--json", "-"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments[1]);
@@ -617,16 +619,17 @@ TEST(Exports, ABadPathFailsAtOnce)
     }
 }
 
-// The JSON file's directory is removed while the program runs: the report
-// is still whole, the failure is named, the other files are written, and
-// the status is 1.
+// The directory of the JSON file and of the page is removed while the
+// program runs: the report is still whole, each failure is named, the other
+// files are written, and the status is 1.
 TEST(Exports, AFileThatCannotBeWrittenAtTheEndFailsAloneWithStatusOne)
 {
     ScopedWorkDir dir({});
     fs::create_directory("doomed");
     ProgramCall call;
     call.arguments = {"--tests", "static-text", "--seconds", "0.3", "--no-wait", "--verbose",
-                      "--json", "doomed/out.json", "--csv", "out.csv", "--markdown", "out.md"};
+                      "--json", "doomed/out.json", "--csv", "out.csv", "--markdown", "out.md",
+                      "--html", "doomed/page.html"};
     call.timeLimitSeconds = 60;
     call.watch = [&](const WatchedProgram& program) {
         if (program.errors.find("static-text, SDL:") != std::string::npos && fs::exists("doomed"))
@@ -636,6 +639,7 @@ TEST(Exports, AFileThatCannotBeWrittenAtTheEndFailsAloneWithStatusOne)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(SplitLines(run.output).size(), 6u) << run.output;
     EXPECT_NE(run.errors.find("--json: cannot write doomed/out.json"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("--html: cannot write doomed/page.html"), std::string::npos) << run.errors;
     EXPECT_EQ(FilesIn("."), (std::set<std::string>{"out.csv", "out.md"}));
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 #include <functional>
 #include <cstdio>
 #include <random>
@@ -307,6 +308,31 @@ TEST(Statistics, TheIntervalCarriesTheMachinesSlowStretches)
 // runs as well (a long-run variance of 9 * 4 * 0.04 / (6 * 5) = 0.048, a
 // standard error of 0.0730 against 0.1155), but on 1.25 degrees of freedom
 // their interval is the wider, and it is the one taken.
+// Frame times in 40 bins of equal width in logarithms: every frame counted
+// once, the longest in the last bin; frames all alike in one bin; none, no
+// bins.
+TEST(Statistics, AHistogramOfFrameTimesCountsEachFrameOnce)
+{
+    std::vector<double> frames;
+    for (int i = 0; i < 100; ++i)
+        frames.push_back(1 + i % 10);  // 1 to 10 ms
+    const Histogram spread = LogHistogram(frames);
+    ASSERT_EQ(spread.edgesMs.size(), static_cast<size_t>(kHistogramBins + 1));
+    ASSERT_EQ(spread.counts.size(), static_cast<size_t>(kHistogramBins));
+    EXPECT_DOUBLE_EQ(spread.edgesMs.front(), 1);
+    EXPECT_NEAR(spread.edgesMs.back(), 10, 1e-9);
+    EXPECT_NEAR(spread.edgesMs[kHistogramBins / 2], std::sqrt(10.0), 1e-9) << "equal widths in logarithms";
+    EXPECT_EQ(std::accumulate(spread.counts.begin(), spread.counts.end(), 0), 100);
+    EXPECT_EQ(spread.counts.front(), 10);
+    EXPECT_EQ(spread.counts.back(), 10) << "the longest frames are in the last bin";
+
+    const Histogram alike = LogHistogram(std::vector<double>(7, 16.7));
+    EXPECT_EQ(std::accumulate(alike.counts.begin(), alike.counts.end(), 0), 7);
+    EXPECT_EQ(alike.counts.front(), 7);
+    EXPECT_TRUE(LogHistogram({}).edgesMs.empty());
+    EXPECT_TRUE(LogHistogram({}).counts.empty());
+}
+
 TEST(Statistics, BlocksOfRunsGiveTheVariationAtEachLevelAndTheWiderInterval)
 {
     const std::vector<double> drifting = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};

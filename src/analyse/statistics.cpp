@@ -68,6 +68,30 @@ SteadyPart SteadyAfterStartup(const std::vector<double>& frameMs)
     return part;
 }
 
+Histogram LogHistogram(const std::vector<double>& frameMs, int bins)
+{
+    Histogram histogram;
+    std::vector<double> positive;
+    for (const double ms : frameMs)
+        if (ms > 0)
+            positive.push_back(ms);
+    if (positive.empty() || bins < 1)
+        return histogram;
+    const auto [shortest, longest] = std::minmax_element(positive.begin(), positive.end());
+    const double low = std::log(*shortest);
+    // Frames all of one length still make a bin of some width.
+    const double high = std::max(std::log(*longest), low + 1e-6);
+    const double width = (high - low) / bins;
+    for (int edge = 0; edge <= bins; ++edge)
+        histogram.edgesMs.push_back(std::exp(low + width * edge));
+    histogram.counts.assign(static_cast<size_t>(bins), 0);
+    for (const double ms : positive) {
+        const int bin = std::min(bins - 1, static_cast<int>((std::log(ms) - low) / width));
+        ++histogram.counts[static_cast<size_t>(std::max(0, bin))];
+    }
+    return histogram;
+}
+
 CountSummary SummariseCounts(const std::vector<int>& counts)
 {
     CountSummary summary;

@@ -42,6 +42,16 @@ struct SteadyPart {
 };
 SteadyPart SteadyAfterStartup(const std::vector<double>& frameMs);
 
+// Frame times counted in bins of equal width on a logarithmic scale, from
+// the shortest to the longest: a page shows the distribution of a long
+// measurement's frames without carrying every one of them.
+struct Histogram {
+    std::vector<double> edgesMs;  // bins + 1 of them, ascending; empty for no frame
+    std::vector<int> counts;      // frames in [edge i, edge i + 1), the last bin closed
+};
+constexpr int kHistogramBins = 40;
+Histogram LogHistogram(const std::vector<double>& frameMs, int bins = kHistogramBins);
+
 struct CountSummary {
     double median = 0;  // a whole number, or one half between two
     int min = 0, max = 0;

@@ -30,8 +30,8 @@ SideSummary SummariseSide(const std::vector<RunSummary>& runs, size_t side)
         startups.push_back(trial.steady.startupMs);
         steadyRates.push_back(trial.steady.framesPerSecond);
     }
-    return {SummariseCounts(counts), SummariseFrameTimes(frames), Median(startups), Median(steadyRates),
-            EstimateOfRates(rates)};
+    return {SummariseCounts(counts), SummariseFrameTimes(frames), LogHistogram(frames), Median(startups),
+            Median(steadyRates), EstimateOfRates(rates)};
 }
 
 Comparison Compare(const std::vector<Side>& sides, const std::vector<RunSummary>& runs, size_t side)

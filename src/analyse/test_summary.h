@@ -30,6 +30,7 @@ struct RunSummary {
 struct SideSummary {
     CountSummary counts;
     FrameTimeSummary frameTimes;  // every frame of every run, pooled
+    Histogram frameTimeHistogram; // of the same frames
     double startupMs = 0;               // the median over the runs
     double steadyFramesPerSecond = 0;   // the median over the runs
     // The trials' rates: their geometric mean with its interval, as the

@@ -2,6 +2,7 @@
 
 #include "export/csv.h"
 #include "export/json.h"
+#include "export/html.h"
 #include "export/markdown.h"
 
 #include <cerrno>
@@ -19,9 +20,10 @@ const char* OptionName(ExportFormat format)
     switch (format) {
     case ExportFormat::kJson: return "--json";
     case ExportFormat::kCsv: return "--csv";
-    case ExportFormat::kMarkdown: break;
+    case ExportFormat::kMarkdown: return "--markdown";
+    case ExportFormat::kHtml: break;
     }
-    return "--markdown";
+    return "--html";
 }
 
 // The file a path names, however it is spelt.
@@ -48,6 +50,7 @@ std::optional<std::vector<ExportTarget>> PrepareExports(const Options& options, 
         {ExportFormat::kJson, &options.jsonPath},
         {ExportFormat::kCsv, &options.csvPath},
         {ExportFormat::kMarkdown, &options.markdownPath},
+        {ExportFormat::kHtml, &options.htmlPath},
     };
     const auto fail = [&](const std::string& reason) {
         DiscardExports(targets);
@@ -90,9 +93,10 @@ std::string ExportText(ExportFormat format, const Results& results)
     switch (format) {
     case ExportFormat::kJson: return JsonExport(results);
     case ExportFormat::kCsv: return CsvExport(results);
-    case ExportFormat::kMarkdown: break;
+    case ExportFormat::kMarkdown: return MarkdownExport(results);
+    case ExportFormat::kHtml: break;
     }
-    return MarkdownExport(results);
+    return HtmlExport(results);
 }
 
 bool WriteExports(const std::vector<ExportTarget>& targets, const Results& results, std::ostream& out,

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-enum class ExportFormat { kJson, kCsv, kMarkdown };
+enum class ExportFormat { kJson, kCsv, kMarkdown, kHtml };
 
 struct ExportTarget {
     ExportFormat format;

@@ -56,9 +56,11 @@ const char* const kFooter =
     "sprites; near 0: a fixed cost per frame), and the sprites each side holds at 60 and at 30\n"
     "fps, interpolated on log-log axes. The text tests do not depend on the count and are skipped.\n"
     "\n"
-    "Exports: --json, --csv and --markdown each take a FILE, or - for standard output in place of\n"
-    "the report. Every path is checked before the first test; each file is written at the end\n"
-    "under a temporary name beside it, then renamed into place. With any option the program also\n"
+    "Exports: --json, --csv, --markdown and --html each take a FILE, or - for standard output in\n"
+    "place of the report. Every path is checked before the first test; each file is written at\n"
+    "the end under a temporary name beside it, then renamed into place. The HTML page carries its\n"
+    "charts' script (Chart.js) inline and fetches nothing; its tables show every figure without\n"
+    "it. With any option the program also\n"
     "warns on the error stream where the figures say less than they seem to: a build without\n"
     "optimisation, a software OpenGL renderer, frames paced by a display's refresh, a machine whose\n"
     "speed changed during the measurement.\n"
@@ -265,6 +267,11 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_option("--csv", options.csvPath, "Write one row per test, run and side as CSV to FILE")->type_name("FILE");
     app.add_option("--markdown", options.markdownPath, "Write the summary as a Markdown table to FILE")
         ->type_name("FILE");
+    app.add_option("--html", options.htmlPath,
+                   "Write the results as one self-contained HTML page to FILE: the report's figures as tables, and "
+                   "charts of the intervals, each side's rate run by run beside the machine's speed, the frame times "
+                   "and a sweep")
+        ->type_name("FILE");
     app.add_option("--save", options.historyPath,
                    "Add the measurement to the history in FILE (an SQLite database, made if missing), and end each "
                    "test of the report with its change since the last comparable measurement there")
@@ -290,6 +297,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                  "Print the environment (library versions, OpenGL, X server, machine, build) and exit");
 
     options.plain = argc <= 1;
+    options.commandLine.assign(argv, argv + argc);
     const auto usageError = [&err](const std::string& error) {
         err << "sdl-sfml-bench: " << error << " (see --help)" << std::endl;
         return std::optional<int>(2);

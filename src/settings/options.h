@@ -30,7 +30,8 @@ struct Options {
     int sprites = 2000;  // in the field of each sprite test
     bool noWait = false;
     bool verbose = false;
-    std::string jsonPath, csvPath, markdownPath;  // empty: not asked for; "-": standard output
+    std::string jsonPath, csvPath, markdownPath, htmlPath;  // empty: not asked for; "-": standard output
+    std::vector<std::string> commandLine;  // the program's arguments as given, for the exports that show them
     // --save: the history file (SQLite) each measurement is added to; empty
     // when not asked for. The label goes with the measurement; the change
     // since the last comparable measurement (or the newest with the baseline

@@ -1,0 +1,478 @@
+#include "export/html.h"
+
+#include "export/chart_js.h"
+#include "report/change_report.h"
+#include "report/environment_report.h"
+#include "report/measurement_report.h"
+#include "report/wording.h"
+#include "tables/tests.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+using nlohmann::ordered_json;
+
+std::string HtmlText(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&#39;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+namespace {
+
+// The colours the chart scripts give each side, by position.
+constexpr const char* kSideColours[] = {"#2f6db5", "#e07b00", "#3a9a4a"};
+
+const char* kStyle = R"css(
+body { font: 15px/1.45 system-ui, sans-serif; margin: 2em auto; max-width: 72em; padding: 0 1em; color: #222; }
+h1 { font-size: 1.5em; } h2 { font-size: 1.2em; margin-top: 2em; } h3 { font-size: 1.05em; }
+table { border-collapse: collapse; margin: 0.5em 0 1em; }
+th, td { border: 1px solid #ccc; padding: 0.25em 0.6em; text-align: left; vertical-align: top; }
+td.number { text-align: right; font-variant-numeric: tabular-nums; }
+.warning { color: #a33; }
+.chart { position: relative; height: 22em; margin: 1em 0; }
+.chart.short { height: 14em; }
+details { margin: 0.5em 0 1.5em; }
+.side-0 { color: #2f6db5; } .side-1 { color: #e07b00; } .side-2 { color: #3a9a4a; }
+)css";
+
+// Draws every chart from the page's data. A chart's canvas carries the
+// kind of chart and the test it shows in its data attributes.
+const char* kPageScript = R"js(
+(function () {
+  "use strict";
+  const data = JSON.parse(document.getElementById("page-data").textContent);
+  const colours = data.sides.map(side => side.colour);
+  // Vertical or horizontal lines at given values, labelled, over a chart.
+  const linesPlugin = {
+    id: "lines",
+    afterDatasetsDraw(chart, args, options) {
+      const { ctx, chartArea } = chart;
+      for (const line of options.lines || []) {
+        const scale = chart.scales[line.axis];
+        const at = scale.getPixelForValue(line.value);
+        ctx.save();
+        ctx.strokeStyle = line.colour || "#666";
+        ctx.fillStyle = line.colour || "#666";
+        ctx.setLineDash(line.dash || [6, 4]);
+        ctx.beginPath();
+        if (line.axis === "x") {
+          ctx.moveTo(at, chartArea.top); ctx.lineTo(at, chartArea.bottom);
+        } else {
+          ctx.moveTo(chartArea.left, at); ctx.lineTo(chartArea.right, at);
+        }
+        ctx.stroke();
+        ctx.font = "11px sans-serif";
+        if (line.axis === "x")
+          ctx.fillText(line.label, at + 3, chartArea.top + 12 + 13 * (line.row || 0));
+        else
+          ctx.fillText(line.label, chartArea.left + 4, at - 3);
+        ctx.restore();
+      }
+    }
+  };
+  Chart.register(linesPlugin);
+  Chart.defaults.animation = false;
+  Chart.defaults.maintainAspectRatio = false;
+
+  function intervals(canvas) {
+    const rows = data.comparisons.filter(c => c.low !== null);
+    new Chart(canvas, {
+      data: {
+        labels: rows.map(c => c.label),
+        datasets: [
+          { type: "bar", label: "95% interval", data: rows.map(c => [c.low, c.high]),
+            backgroundColor: rows.map(c => colours[c.side] + "66"), borderColor: rows.map(c => colours[c.side]),
+            borderWidth: 1, barPercentage: 0.5 },
+          { type: "scatter", label: "figure", data: rows.map(c => ({ x: c.percent, y: c.label })),
+            backgroundColor: "#222", pointRadius: 4 }
+        ]
+      },
+      options: {
+        indexAxis: "y",
+        scales: { x: { type: "logarithmic", title: { display: true, text: "contender's frame rate, % of the baseline's" } },
+                  y: { type: "category" } },
+        plugins: { lines: { lines: [{ axis: "x", value: 100, label: "100%: equal", dash: [] }] } }
+      }
+    });
+  }
+
+  function rates(canvas, test) {
+    const datasets = data.sides.map((side, s) => ({
+      label: side.name + " fps", data: test.runs.map(run => ({ x: run.run, y: run.fps[s] })),
+      borderColor: side.colour, backgroundColor: side.colour, yAxisID: "fps", tension: 0
+    }));
+    const cpus = test.cpus || [];
+    cpus.forEach((cpu, c) => datasets.push({
+      label: "CPU " + cpu + " blit probe (ms)", data: test.runs.map(run => ({ x: run.run, y: run.probe_ms[c] })),
+      borderColor: ["#888", "#bbb", "#555", "#999"][c % 4], borderDash: [4, 3], pointRadius: 2, yAxisID: "probe"
+    }));
+    new Chart(canvas, {
+      type: "line",
+      data: { datasets },
+      options: {
+        scales: {
+          x: { type: "linear", title: { display: true, text: "run, in the order measured" }, ticks: { precision: 0 } },
+          fps: { position: "left", title: { display: true, text: "frames per second" } },
+          probe: { position: "right", display: cpus.length > 0, grid: { drawOnChartArea: false },
+                   title: { display: true, text: "blit probe, ms (higher: a slower machine)" } }
+        }
+      }
+    });
+  }
+
+  function frames(canvas, test) {
+    const lines = [];
+    const datasets = data.sides.map((side, s) => {
+      const h = test.frame_times[s];
+      lines.push({ axis: "x", value: h.median_ms, label: side.name + " median", colour: side.colour, row: 2 * s });
+      lines.push({ axis: "x", value: h.p99_ms, label: side.name + " p99", colour: side.colour, dash: [2, 3], row: 2 * s + 1 });
+      const points = h.counts.map((count, i) => ({ x: h.edges_ms[i], y: count }));
+      if (h.edges_ms.length)
+        points.push({ x: h.edges_ms[h.edges_ms.length - 1], y: 0 });
+      return { label: side.name + " frames", data: points, stepped: "before", borderColor: side.colour,
+               backgroundColor: side.colour + "33", fill: true, pointRadius: 0 };
+    });
+    new Chart(canvas, {
+      type: "line",
+      data: { datasets },
+      options: {
+        scales: { x: { type: "logarithmic", title: { display: true, text: "frame time, ms" } },
+                  y: { title: { display: true, text: "frames" }, beginAtZero: true } },
+        plugins: { lines: { lines } }
+      }
+    });
+  }
+
+  function sweep(canvas, test) {
+    new Chart(canvas, {
+      type: "line",
+      data: { datasets: data.sides.map((side, s) => ({
+        label: side.name, data: test.points.map(p => ({ x: p.sprites, y: p.fps[s] })),
+        borderColor: side.colour, backgroundColor: side.colour })) },
+      options: {
+        scales: { x: { type: "logarithmic", title: { display: true, text: "sprites" } },
+                  y: { type: "logarithmic", title: { display: true, text: "frames per second" } } },
+        plugins: { lines: { lines: [{ axis: "y", value: 60, label: "60 fps" }, { axis: "y", value: 30, label: "30 fps" }] } }
+      }
+    });
+  }
+
+  for (const canvas of document.querySelectorAll("canvas[data-chart]")) {
+    const kind = canvas.dataset.chart;
+    const test = canvas.dataset.test !== undefined ? data.tests[Number(canvas.dataset.test)] : null;
+    ({ intervals, rates, frames, sweep })[kind](canvas, test);
+  }
+})();
+)js";
+
+// The Chart.js licence, as Debian's libjs-chart.js gives it.
+const char* kChartJsLicence = R"txt(Chart.js v3.9.1, https://www.chartjs.org, (c) 2014-2022 Chart.js Contributors.
+Released under the MIT License (Expat):
+Permission is hereby granted, free of charge, to any person obtaining a copy of this software and
+associated documentation files (the "Software"), to deal in the Software without restriction,
+including without limitation the rights to use, copy, modify, merge, publish, distribute,
+sublicense, and/or sell copies of the Software, and to permit persons to whom the Software is
+furnished to do so, subject to the following conditions:
+The above copyright notice and this permission notice shall be included in all copies or
+substantial portions of the Software.
+THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR IMPLIED, INCLUDING BUT
+NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY, FITNESS FOR A PARTICULAR PURPOSE AND
+NONINFRINGEMENT. IN NO EVENT SHALL THE AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM,
+DAMAGES OR OTHER LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM, OUT
+OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.)txt";
+
+std::string Cell(const std::string& text, bool number = false)
+{
+    return std::string(number ? "<td class=\"number\">" : "<td>") + HtmlText(text) + "</td>";
+}
+
+std::string Number(double value, int decimals)
+{
+    std::ostringstream text;
+    text.setf(std::ios::fixed);
+    text.precision(decimals);
+    text << value;
+    return text.str();
+}
+
+// The page's data for its charts: JSON, kept from closing the script element.
+std::string ScriptJson(const ordered_json& json)
+{
+    std::string text = json.dump();
+    std::string safe;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '<' && i + 1 < text.size() && text[i + 1] == '/')
+            safe += "<\\";
+        else
+            safe += text[i];
+    }
+    return safe;
+}
+
+std::string RateText(const SideSummary& side)
+{
+    if (!side.rate)
+        return "-";
+    std::string text = Number(std::exp(side.rate->log), 1) + " fps";
+    if (const auto interval = IntervalOf(*side.rate))
+        text += " (" + Number(interval->first, 1) + " to " + Number(interval->second, 1) + ")";
+    return text;
+}
+
+ordered_json HistogramJson(const SideSummary& side)
+{
+    return {{"edges_ms", side.frameTimeHistogram.edgesMs},
+            {"counts", side.frameTimeHistogram.counts},
+            {"median_ms", side.frameTimes.medianMs},
+            {"p99_ms", side.frameTimes.p99Ms}};
+}
+
+size_t PositionOf(const std::vector<Side>& sides, Side side)
+{
+    return static_cast<size_t>(std::find(sides.begin(), sides.end(), side) - sides.begin());
+}
+
+// Per run, each side's rate and each CPU's blit probe before the run's first
+// trial, on the CPUs that probe named.
+ordered_json TestJson(const std::vector<Side>& sides, const TestSummary& test)
+{
+    std::vector<int> cpus;
+    if (!test.runSummaries.empty())
+        for (const CpuProbe& probe : test.runSummaries.front().trials.front().machine.probes)
+            cpus.push_back(probe.cpu);
+    ordered_json runs = ordered_json::array();
+    for (const RunSummary& run : test.runSummaries) {
+        ordered_json fps = ordered_json::array(), probes = ordered_json::array();
+        for (const TrialSummary& trial : run.trials)
+            fps.push_back(trial.framesPerSecond);
+        const std::vector<CpuProbe>& first = run.trials[PositionOf(sides, run.order.front())].machine.probes;
+        for (const int cpu : cpus) {
+            const auto probe =
+                std::find_if(first.begin(), first.end(), [cpu](const CpuProbe& p) { return p.cpu == cpu; });
+            probes.push_back(probe == first.end() ? ordered_json(nullptr) : ordered_json(probe->blitMs));
+        }
+        runs.push_back({{"run", run.run}, {"fps", fps}, {"probe_ms", probes}});
+    }
+    ordered_json histograms = ordered_json::array();
+    for (const SideSummary& side : test.sides)
+        histograms.push_back(HistogramJson(side));
+    return {{"name", TestAt(test.test).name}, {"cpus", cpus}, {"runs", runs}, {"frame_times", histograms}};
+}
+
+ordered_json SidesJson(const std::vector<Side>& sides)
+{
+    ordered_json json = ordered_json::array();
+    for (size_t s = 0; s < sides.size(); ++s)
+        json.push_back({{"name", SideName(sides[s])}, {"key", SideKey(sides[s])}, {"colour", kSideColours[s % 3]}});
+    return json;
+}
+
+void WriteMeasurement(std::ostream& page, ordered_json& data, const Results& results)
+{
+    const MeasurementSummary& measurement = results.analysis.measurement;
+    page << "<h2>Results</h2>\n";
+    if (measurement.precision) {
+        const PrecisionSummary& precision = *measurement.precision;
+        page << "<p>" << HtmlText(PrecisionHeadline(precision)) << "</p>\n<table id=\"precision\">\n";
+        for (size_t t = 0; t < precision.tests.size() && t < measurement.tests.size(); ++t)
+            page << "<tr>" << Cell(TestAt(measurement.tests[t].test).name)
+                 << Cell(PrecisionLine(precision, precision.tests[t])) << "</tr>\n";
+        page << "</table>\n";
+    }
+    page << "<table id=\"results\">\n<tr><th>Test</th><th>Runs</th>";
+    for (const Side side : measurement.sides)
+        page << "<th>" << SideName(side) << " frames: median (least to most)</th><th>" << SideName(side)
+             << " rate (95% confidence)</th>";
+    page << "<th>Comparison</th><th>Verdict</th></tr>\n";
+    ordered_json comparisons = ordered_json::array(), tests = ordered_json::array();
+    for (size_t t = 0; t < measurement.tests.size(); ++t) {
+        const TestSummary& test = measurement.tests[t];
+        const size_t rows = std::max<size_t>(1, test.comparisons.size());
+        page << "<tr data-test=\"" << TestAt(test.test).name << "\"><td rowspan=\"" << rows << "\">"
+             << HtmlText(TestAt(test.test).heading) << "</td><td class=\"number\" rowspan=\"" << rows << "\">"
+             << test.runs << "</td>";
+        for (const SideSummary& side : test.sides)
+            page << "<td class=\"number\" rowspan=\"" << rows << "\">"
+                 << HtmlText(FormatMedianCount(side.counts.median) + " (" + std::to_string(side.counts.min) + " to " +
+                             std::to_string(side.counts.max) + ")")
+                 << "</td><td class=\"number\" rowspan=\"" << rows << "\">" << HtmlText(RateText(side)) << "</td>";
+        if (test.comparisons.empty())
+            page << "<td>-</td><td>-</td></tr>\n";
+        for (size_t c = 0; c < test.comparisons.size(); ++c) {
+            const Comparison& comparison = test.comparisons[c];
+            if (c > 0)
+                page << "<tr>";
+            page << "<td class=\"comparison\">" << HtmlText(RateShareText(comparison, comparison.ratio)) << "</td>"
+                 << Cell(VerdictText(comparison)) << "</tr>\n";
+            const RatioSummary& ratio = comparison.ratio;
+            comparisons.push_back(
+                {{"label", std::string(TestAt(test.test).name) + " " + SideName(comparison.side) + "/" +
+                               SideName(comparison.baseline)},
+                 {"side", PositionOf(measurement.sides, comparison.side)},
+                 {"percent", ratio.percent ? ordered_json(*ratio.percent) : ordered_json(nullptr)},
+                 {"low", ratio.interval ? ordered_json(ratio.interval->first * 100) : ordered_json(nullptr)},
+                 {"high", ratio.interval ? ordered_json(ratio.interval->second * 100) : ordered_json(nullptr)}});
+        }
+        tests.push_back(TestJson(measurement.sides, test));
+    }
+    page << "</table>\n";
+    data["comparisons"] = comparisons;
+    data["tests"] = tests;
+
+    bool anyChange = false;
+    for (const std::optional<TestChange>& change : results.changes)
+        anyChange = anyChange || change.has_value();
+    if (anyChange) {
+        page << "<h2>Since the earlier measurement</h2>\n<table id=\"changes\">\n";
+        for (size_t t = 0; t < results.changes.size() && t < measurement.tests.size(); ++t)
+            if (results.changes[t])
+                for (const std::string& line : ChangeLines(*results.changes[t]))
+                    page << "<tr>" << Cell(TestAt(measurement.tests[t].test).name) << Cell(line) << "</tr>\n";
+        page << "</table>\n";
+    }
+
+    page << "<h2>How sure: each figure and its 95% interval</h2>\n"
+         << "<div class=\"chart short\"><canvas data-chart=\"intervals\"></canvas></div>\n";
+    for (size_t t = 0; t < measurement.tests.size(); ++t) {
+        const TestSummary& test = measurement.tests[t];
+        page << "<h2>" << HtmlText(TestAt(test.test).heading) << "</h2>\n"
+             << "<h3>Each side's rate run by run, and the machine's speed</h3>\n"
+             << "<div class=\"chart\"><canvas data-chart=\"rates\" data-test=\"" << t << "\"></canvas></div>\n"
+             << "<details><summary>the runs as a table</summary><table class=\"runs\"><tr><th>Run</th>";
+        for (const Side side : measurement.sides)
+            page << "<th>" << SideName(side) << " fps</th>";
+        const ordered_json& cpus = data["tests"][t]["cpus"];
+        for (const auto& cpu : cpus)
+            page << "<th>CPU " << cpu.get<int>() << " blit probe, ms</th>";
+        page << "</tr>\n";
+        for (const auto& run : data["tests"][t]["runs"]) {
+            page << "<tr><td class=\"number\">" << run["run"].get<int>() << "</td>";
+            for (const auto& fps : run["fps"])
+                page << "<td class=\"number\">" << Number(fps.get<double>(), 2) << "</td>";
+            for (const auto& ms : run["probe_ms"])
+                page << "<td class=\"number\">" << (ms.is_null() ? "-" : Number(ms.get<double>(), 3)) << "</td>";
+            page << "</tr>\n";
+        }
+        page << "</table></details>\n<h3>Frame times</h3>\n"
+             << "<div class=\"chart\"><canvas data-chart=\"frames\" data-test=\"" << t << "\"></canvas></div>\n"
+             << "<table class=\"frames\"><tr><th>Side</th><th>Frames</th><th>Median, ms</th><th>p90, ms</th>"
+                "<th>p99, ms</th><th>Longest, ms</th><th>Start-up per trial, ms (median)</th></tr>\n";
+        for (size_t s = 0; s < test.sides.size(); ++s) {
+            const SideSummary& side = test.sides[s];
+            page << "<tr><td class=\"side-" << s << "\">" << SideName(measurement.sides[s]) << "</td>"
+                 << Cell(std::to_string(side.frameTimes.frames), true)
+                 << Cell(FormatMilliseconds(side.frameTimes.medianMs), true)
+                 << Cell(FormatMilliseconds(side.frameTimes.p90Ms), true)
+                 << Cell(FormatMilliseconds(side.frameTimes.p99Ms), true)
+                 << Cell(FormatMilliseconds(side.frameTimes.maxMs), true)
+                 << Cell(FormatMilliseconds(side.startupMs), true) << "</tr>\n";
+        }
+        page << "</table>\n";
+    }
+}
+
+void WriteSweep(std::ostream& page, ordered_json& data, const SweepSummary& sweep)
+{
+    ordered_json tests = ordered_json::array();
+    for (size_t t = 0; t < sweep.tests.size(); ++t) {
+        const SweepTestSummary& test = sweep.tests[t];
+        page << "<h2>" << HtmlText(TestAt(test.test).heading) << ": frames per second as the sprites double</h2>\n"
+             << "<div class=\"chart\"><canvas data-chart=\"sweep\" data-test=\"" << t << "\"></canvas></div>\n"
+             << "<table class=\"sweep\"><tr><th>Sprites</th>";
+        for (const Side side : sweep.sides)
+            page << "<th>" << SideName(side) << " fps (median)</th>";
+        page << "</tr>\n";
+        ordered_json points = ordered_json::array();
+        for (const SweepPointSummary& point : test.points) {
+            page << "<tr><td class=\"number\">" << point.sprites << "</td>";
+            for (const double fps : point.framesPerSecond)
+                page << "<td class=\"number\">" << Number(fps, 1) << "</td>";
+            page << "</tr>\n";
+            points.push_back({{"sprites", point.sprites}, {"fps", point.framesPerSecond}});
+        }
+        page << "<tr><th>at 60 fps</th>";
+        for (const SweepSideSummary& side : test.sides)
+            page << Cell(CountAtRateText(side.at60), true);
+        page << "</tr>\n<tr><th>at 30 fps</th>";
+        for (const SweepSideSummary& side : test.sides)
+            page << Cell(CountAtRateText(side.at30), true);
+        page << "</tr>\n</table>\n";
+        tests.push_back({{"name", TestAt(test.test).name}, {"points", points}});
+    }
+    data["comparisons"] = ordered_json::array();
+    data["tests"] = tests;
+}
+
+void WriteKeyValues(std::ostream& page, const char* id, const ordered_json& json)
+{
+    page << "<table id=\"" << id << "\">\n";
+    for (const auto& [key, value] : json.items())
+        page << "<tr><th>" << HtmlText(key) << "</th>" << Cell(value.is_string() ? value.get<std::string>() : value.dump())
+             << "</tr>\n";
+    page << "</table>\n";
+}
+
+}  // namespace
+
+std::string HtmlExport(const Results& results)
+{
+    const Options& options = results.options;
+    const std::vector<Side>& sides =
+        results.analysis.sweep ? results.analysis.sweep->sides : results.analysis.measurement.sides;
+    ordered_json data = {{"sides", SidesJson(sides)}};
+    std::ostringstream body;
+    if (results.analysis.interrupted)
+        body << "<p class=\"warning\">Interrupted: the figures are those of the complete runs.</p>\n";
+    if (!results.warnings.empty()) {
+        body << "<ul id=\"warnings\">\n";
+        for (const std::string& warning : results.warnings)
+            body << "<li class=\"warning\">" << HtmlText(warning) << "</li>\n";
+        body << "</ul>\n";
+    }
+    if (results.analysis.sweep)
+        WriteSweep(body, data, *results.analysis.sweep);
+    else
+        WriteMeasurement(body, data, results);
+
+    std::string commandLine;
+    for (const std::string& argument : options.commandLine)
+        commandLine += (commandLine.empty() ? "" : " ") + argument;
+    body << "<h2>Settings</h2>\n";
+    WriteKeyValues(body, "settings",
+                   {{"command line", commandLine},
+                    {"started", results.started},
+                    {"measurement id", results.measurementId},
+                    {"runs", options.runs},
+                    {"warm-up runs", options.warmup},
+                    {"seconds per trial", options.seconds},
+                    {"sprites", options.sprites}});
+    body << "<h2>Environment</h2>\n";
+    WriteKeyValues(body, "environment", EnvironmentJson(results.environment));
+
+    std::ostringstream page;
+    page << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'unsafe-inline'; "
+            "style-src 'unsafe-inline'; img-src data:\">\n"
+         << "<title>sdl-sfml-bench, " << HtmlText(results.started) << "</title>\n<style>" << kStyle
+         << "</style>\n</head>\n<body>\n<h1>sdl-sfml-bench " << BENCH_VERSION << ": "
+         << (results.analysis.sweep ? "a sprite sweep" : "a measurement") << " of " << HtmlText(results.started)
+         << "</h1>\n"
+         << body.str() << "<script type=\"application/json\" id=\"page-data\">" << ScriptJson(data)
+         << "</script>\n<!--\n" << kChartJsLicence << "\n-->\n<script>" << kChartJs << "</script>\n<script>"
+         << kPageScript << "</script>\n</body>\n</html>\n";
+    return page.str();
+}

@@ -1,0 +1,191 @@
+"""The HTML pages the program writes with --html, opened in Debian's Chromium
+through ChromeDriver: they load with no console error and no request beyond
+the file itself, show the JSON's figures, and draw every chart. Run by CTest,
+which sets BENCH_PROGRAM and BENCH_INPUT_DIR."""
+
+import html.parser
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+PROGRAM = os.environ["BENCH_PROGRAM"]
+INPUT_DIR = os.environ["BENCH_INPUT_DIR"]
+
+# What each kind of page is measured with.
+PAGES = {
+    "single": ("--seconds", "0.2", "--tests", "sprites,static-text"),
+    "runs": ("--runs", "3", "--seconds", "0.2", "--tests", "sprites,static-text"),
+    "three": ("--sides", "sdl,sfml,sdl2", "--runs", "2", "--seconds", "0.2", "--tests", "static-text"),
+    "precision": ("--precision", "40", "--runs", "10", "--seconds", "0.2", "--tests", "static-text"),
+    "sweep": ("--sweep", "--seconds", "0.2", "--tests", "sprites"),
+}
+
+# A canvas's pixels that are not transparent, as the page reads them back.
+PAINTED = """
+const canvas = arguments[0];
+const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+let painted = 0;
+for (let i = 3; i < pixels.length; i += 4) painted += pixels[i] > 0;
+return painted;
+"""
+
+
+class Cells(html.parser.HTMLParser):
+    """The text of every cell of the table with the given id, row by row."""
+
+    def __init__(self, table_id):
+        super().__init__()
+        self.table_id, self.inside, self.rows, self.cell = table_id, False, [], None
+
+    def handle_starttag(self, tag, attributes):
+        if tag == "table" and dict(attributes).get("id") == self.table_id:
+            self.inside = True
+        elif self.inside and tag == "tr":
+            self.rows.append([])
+        elif self.inside and tag in ("td", "th"):
+            self.cell = ""
+
+    def handle_endtag(self, tag):
+        if tag == "table":
+            self.inside = False
+        elif self.inside and tag in ("td", "th") and self.cell is not None:
+            self.rows[-1].append(self.cell)
+            self.cell = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell += data
+
+
+def table(page, table_id):
+    with open(page, encoding="utf-8") as file:
+        parser = Cells(table_id)
+        parser.feed(file.read())
+    return parser.rows
+
+
+class Pages(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="bench-pages-")
+        for name in ["image%d.bmp" % k for k in range(1, 6)] + ["cheeseburger.ttf"]:
+            shutil.copy(os.path.join(INPUT_DIR, name), cls.dir)
+        options = webdriver.ChromeOptions()
+        # Chromium as root in a machine with no network: no sandbox, and none
+        # of its own background requests.
+        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                         "--disable-default-apps", "--window-size=1300,1000",
+                         f"--user-data-dir={os.path.join(cls.dir, 'profile')}"):
+            options.add_argument(argument)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+        cls.browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        shutil.rmtree(cls.dir)
+
+    def measure(self, kind):
+        page, results = (os.path.join(self.dir, f"{kind}.{suffix}") for suffix in ("html", "json"))
+        if not os.path.exists(page):
+            done = subprocess.run([PROGRAM, "--no-wait", "--html", page, "--json", results, *PAGES[kind]],
+                                  cwd=self.dir, capture_output=True, text=True, timeout=240)
+            self.assertEqual(done.returncode, 0, done.stderr)
+        with open(results, encoding="utf-8") as file:
+            return page, json.load(file)
+
+    def open(self, page):
+        """Loads the page; its console messages and the addresses it asked for."""
+        self.browser.get_log("browser")
+        self.browser.get_log("performance")
+        self.browser.get("file://" + page)
+        console = self.browser.get_log("browser")
+        requests = [json.loads(entry["message"])["message"] for entry in self.browser.get_log("performance")]
+        addresses = [message["params"]["request"]["url"] for message in requests
+                     if message["method"] == "Network.requestWillBeSent"]
+        return console, addresses
+
+    def check_page(self, kind, charts):
+        page, document = self.measure(kind)
+        console, addresses = self.open(page)
+        self.assertEqual([entry for entry in console if entry["level"] in ("SEVERE", "WARNING")], [])
+        self.assertEqual([address for address in addresses if address != "file://" + page], [],
+                         "requests beyond the page")
+        canvases = self.browser.find_elements("css selector", "canvas[data-chart]")
+        self.assertEqual(sorted(canvas.get_attribute("data-chart") for canvas in canvases), sorted(charts))
+        for canvas in canvases:
+            self.assertGreater(self.browser.execute_script(PAINTED, canvas), 500,
+                               f"a blank {canvas.get_attribute('data-chart')} chart")
+        self.assertIn(document["started"], self.browser.title)
+        return page, document
+
+    def check_results_table(self, page, document):
+        """The table, read without a script, says each comparison's figure
+        and interval as the JSON has them, and each side's median frames."""
+        rows = table(page, "results")
+        comparisons = [cell for row in rows for cell in row if " draws " in cell]
+        expected = [comparison["ratio"] for test in document["tests"] for comparison in test["summary"]["comparisons"]]
+        self.assertEqual(len(comparisons), len(expected))
+        for text, ratio in zip(comparisons, expected):
+            self.assertRegex(text, rf" draws {ratio['percent']}% of ")
+            if ratio["interval"]:
+                self.assertIn(f"confidence {round(ratio['interval']['low'] * 100)}% to "
+                              f"{round(ratio['interval']['high'] * 100)}%", text)
+        medians = [float(cell.split()[0]) for row in rows for cell in row if re.match(r"^[0-9.]+ \(\d+ to \d+\)$", cell)]
+        self.assertEqual(medians, [test["summary"][side["key"]]["median_frames"] for test in document["tests"]
+                                   for side in document["settings"]["sides"]])
+
+    def test_a_measurement_of_runs(self):
+        page, document = self.check_page("runs", ["intervals", "rates", "rates", "frames", "frames"])
+        self.check_results_table(page, document)
+        # The runs' table behind the chart holds each run's rate and probe.
+        with open(page, encoding="utf-8") as file:
+            text = file.read()
+        first = document["tests"][0]["runs"][0]["sdl"]
+        self.assertIn(f"{len(first['frame_times_ms']) / first['seconds']:.2f}", text)
+
+    def test_a_single_run(self):
+        page, document = self.check_page("single", ["intervals", "rates", "rates", "frames", "frames"])
+        self.check_results_table(page, document)
+
+    def test_three_sides(self):
+        page, document = self.check_page("three", ["intervals", "rates", "frames"])
+        self.check_results_table(page, document)
+        self.assertEqual(len(self.browser.execute_script(
+            "return JSON.parse(document.getElementById('page-data').textContent).sides")), 3)
+
+    def test_a_measurement_to_a_precision(self):
+        page, document = self.check_page("precision", ["intervals", "rates", "frames"])
+        self.check_results_table(page, document)
+        self.assertIn("Precision goal +-40%", self.browser.find_element("tag name", "body").text)
+        self.assertEqual(len(table(page, "precision")), 1, "a line per test")
+
+    def test_a_sweep(self):
+        _, document = self.check_page("sweep", ["sweep"])
+        body = self.browser.find_element("tag name", "body").text
+        for point in document["tests"][0]["points"]:
+            self.assertIn(f"{point['sprites']} {point['sdl_fps']:.1f} {point['sfml_fps']:.1f}", body)
+
+    def test_what_the_page_holds_without_a_script(self):
+        page, document = self.measure("runs")
+        with open(page, encoding="utf-8") as file:
+            text = file.read()
+        elsewhere = [address for address in re.findall(r'(?:src|href)\s*=\s*"([^"]*)"', text)
+                     if re.match(r"^([a-z]+:)?//", address)]
+        self.assertEqual(elsewhere, [], "references to elsewhere")
+        self.assertIn("Released under the MIT License", text, "Chart.js's licence")
+        settings = dict(row for row in table(page, "settings") if len(row) == 2)
+        self.assertIn("--html", settings["command line"])
+        self.assertEqual(settings["measurement id"], document["measurement_id"])
+
+
+if __name__ == "__main__":
+    unittest.main()
