@@ -39,9 +39,7 @@ class Scripts(unittest.TestCase):
         "single": ("--seconds", "0.3", "--tests", "dynamic-text"),
         "three": ("--sides", "sdl,sfml,sdl2", "--runs", "2", "--seconds", "0.2", "--tests", "static-text"),
         "sweep": ("--sweep", "--seconds", "0.2", "--tests", "sprites"),
-        # The same test with 16 times the sprites: clearly slower on both sides.
         "few": ("--runs", "4", "--seconds", "0.2", "--tests", "sprites", "--sprites", "250"),
-        "many": ("--runs", "4", "--seconds", "0.2", "--tests", "sprites", "--sprites", "4000"),
     }
 
     @classmethod
@@ -103,7 +101,10 @@ class Scripts(unittest.TestCase):
         self.assertTrue("#2f6db5" in text and "#e07b00" in text, "a library's colour is missing")
 
     def test_compare_finds_a_known_difference(self):
-        done = self.script("compare.py", self.few, self.many)
+        # The same runs with every frame taking 16 times as long, as if with
+        # 16 times the sprites: every run slower, whatever the machine did.
+        many = self.slowed(self.few, "many.json", {"sdl": 16, "sfml": 16}, sprites=4000)
+        done = self.script("compare.py", self.few, many)
         self.assertEqual(done.returncode, 0, done.stderr)
         rows = [line.split() for line in done.stdout.splitlines()]
         verdicts = {(row[0], row[1]): row for row in rows if len(row) > 2 and row[1] in ("SDL", "SFML")}
@@ -273,7 +274,7 @@ class Scripts(unittest.TestCase):
             json.dump(document, file)
         return path
 
-    def slowed(self, path, name, factors):
+    def slowed(self, path, name, factors, sprites=None):
         """The results file at path as if each side's frames had taken factors[side]
         times as long: its rates, and each side's figure and interval, divided
         by the factor, each ratio's figure and interval by the contender's
@@ -281,6 +282,8 @@ class Scripts(unittest.TestCase):
         with open(path, encoding="utf-8") as file:
             document = json.load(file)
         document["measurement_id"] += "-" + name
+        if sprites:
+            document["settings"]["sprites"] = sprites
         for test in document["tests"]:
             for run in test["runs"]:
                 for side, factor in factors.items():
