@@ -47,6 +47,10 @@ TEST(ProgramOptions, ABadCommandLineGivesOneLineOnStderrAndRunsNothing)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"}, {"--runs", "0"}, {"--seconds", "-1"}, {"--tests", "foo"}, {"--runs"}, {"--warmup", "x"},
+        // A history's page needs its file, and measures nothing to export or save.
+        {"--show-history", "h.db"},
+        {"--show-history", "h.db", "--html", "page.html", "--json", "out.json"},
+        {"--show-history", "h.db", "--html", "page.html", "--save", "h.db"},
     };
     for (const auto& arguments : cases) {
         const ProgramRun run = RunRefusedCommandLine(arguments);

@@ -17,11 +17,13 @@ from selenium.webdriver.chrome.service import Service
 
 PROGRAM = os.environ["BENCH_PROGRAM"]
 INPUT_DIR = os.environ["BENCH_INPUT_DIR"]
+HISTORY_SCRIPT = os.path.join(os.environ["BENCH_SCRIPTS"], "history.py")
 
 # What each kind of page is measured with.
 PAGES = {
     "single": ("--seconds", "0.2", "--tests", "sprites,static-text"),
-    "runs": ("--runs", "3", "--seconds", "0.2", "--tests", "sprites,static-text"),
+    "runs": ("--runs", "3", "--seconds", "0.2", "--tests", "sprites,static-text", "--save", "history.db",
+             "--label", "first"),
     "three": ("--sides", "sdl,sfml,sdl2", "--runs", "2", "--seconds", "0.2", "--tests", "static-text"),
     "precision": ("--precision", "40", "--runs", "10", "--seconds", "0.2", "--tests", "static-text"),
     "sweep": ("--sweep", "--seconds", "0.2", "--tests", "sprites"),
@@ -185,6 +187,98 @@ class Pages(unittest.TestCase):
         settings = dict(row for row in table(page, "settings") if len(row) == 2)
         self.assertIn("--html", settings["command line"])
         self.assertEqual(settings["measurement id"], document["measurement_id"])
+
+
+    def history_of_two_machines(self):
+        """The runs measurement, saved with the label "first"; the same
+        results as if measured an hour later on another machine, with every
+        figure half as large again; and two hours later on the first machine,
+        every figure three times as large: a clear change there; and three
+        hours later on the other machine again, as before: a change, but
+        none to speak of. The history's path and the four documents."""
+        _, first = self.measure("runs")
+        history = os.path.join(self.dir, "history.db")
+        documents = [first]
+        for name, hour, factor, cpu in (("other", 1, 1.5, "Another CPU"), ("later", 2, 3, None),
+                                        ("other-again", 3, 1.5, "Another CPU")):
+            document = json.loads(json.dumps(first))
+            document["measurement_id"] += "-" + name
+            document["started"] = document["started"][:11] + f"{(int(document['started'][11:13]) + hour) % 24:02d}" + \
+                document["started"][13:]
+            if cpu:
+                document["environment"]["cpu_model"] = cpu
+            for test in document["tests"]:
+                for ratio in [test["summary"]["ratio"]] + [c["ratio"] for c in test["summary"]["comparisons"]]:
+                    ratio["percent"] = round(ratio["percent"] * factor)
+                    ratio["interval"].update(low=ratio["interval"]["low"] * factor,
+                                             high=ratio["interval"]["high"] * factor)
+            path = os.path.join(self.dir, f"{name}.json")
+            with open(path, "w", encoding="utf-8") as file:
+                json.dump(document, file)
+            done = subprocess.run([HISTORY_SCRIPT, "import", history, path], capture_output=True, text=True)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            documents.append(document)
+        return history, documents
+
+    def test_a_history_of_two_machines(self):
+        history, documents = self.history_of_two_machines()
+        page = os.path.join(self.dir, "history.html")
+        done = subprocess.run([PROGRAM, "--show-history", history, "--html", page], capture_output=True, text=True,
+                              timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        console, addresses = self.open(page)
+        self.assertEqual([entry for entry in console if entry["level"] in ("SEVERE", "WARNING")], [])
+        self.assertEqual([address for address in addresses if address != "file://" + page], [])
+        canvases = self.browser.find_elements("css selector", "canvas[data-row]")
+        self.assertEqual(len(canvases), 2, "a chart per test and comparison")
+        for canvas in canvases:
+            self.assertGreater(self.browser.execute_script(PAINTED, canvas), 500, "a blank chart")
+        self.assertEqual(len(table(page, "machines")), 2)
+
+        # Every point as the files have it; only the tripled one changed clearly.
+        with open(page, encoding="utf-8") as file:
+            text = file.read()
+        for number, test in enumerate(documents[0]["tests"]):
+            figures = [f"{document['tests'][number]['summary']['ratio']['percent']}%" for document in documents]
+            rows = re.findall(r"<tr( class=\"changed\")?><td>([^<]*)</td><td>([^<]*)</td><td>(\d)</td><td>([^<]*)</td>",
+                              text.split("<h2>")[number + 1])
+            self.assertEqual([row[4].split()[0] for row in rows], [figures[0], figures[2], figures[1], figures[3]],
+                             "each machine's points in turn, with the files' figures")
+            self.assertEqual([bool(row[0]) for row in rows], [False, True, False, False],
+                             "the clear change is marked, and only it")
+            self.assertEqual(rows[0][2], "first")
+
+        # A click on the first point shows its measurement.
+        canvas = canvases[0]
+        x, y = self.browser.execute_script(
+            "const point = Chart.getChart(arguments[0]).getDatasetMeta(0).data[0]; return [point.x, point.y];", canvas)
+        webdriver.ActionChains(self.browser).move_to_element_with_offset(
+            canvas, x - canvas.size["width"] / 2, y - canvas.size["height"] / 2).click().perform()
+        shown = self.browser.find_element("id", "selected-0").text
+        self.assertIn("(first): ", shown)
+        self.assertIn(f"{documents[0]['tests'][0]['summary']['ratio']['percent']}%", shown)
+        self.assertIn("version " + documents[0]["program"]["version"], shown)
+        self.assertIn("3 runs of 0.2 s", shown)
+
+    def test_a_history_page_of_bad_input_is_refused(self):
+        import sqlite3
+        empty = os.path.join(self.dir, "empty.db")
+        open(empty, "w").close()
+        foreign = os.path.join(self.dir, "foreign.db")
+        connection = sqlite3.connect(foreign)
+        connection.execute("CREATE TABLE notes (text TEXT)")
+        connection.commit()
+        connection.close()
+        for source, says in ((os.path.join(self.dir, "missing.db"), "cannot read"), (empty, "not a history"),
+                             (foreign, "another program")):
+            with self.subTest(source=source):
+                before = set(os.listdir(self.dir))
+                done = subprocess.run([PROGRAM, "--show-history", source, "--html", "page.html"], cwd=self.dir,
+                                      capture_output=True, text=True, timeout=60)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stderr.count("\n"), 1, done.stderr)
+                self.assertIn(says, done.stderr)
+                self.assertEqual(set(os.listdir(self.dir)), before, "something was written")
 
 
 if __name__ == "__main__":

@@ -3,8 +3,10 @@
 #include "analyse/analysis.h"
 #include "analyse/warnings.h"
 #include "export/files.h"
+#include "export/history_page.h"
 #include "export/json.h"
 #include "history/history_file.h"
+#include "history/history_series.h"
 #include "measure/environment.h"
 #include "measure/schedule.h"
 #include "measure/sweep.h"
@@ -70,10 +72,37 @@ std::vector<std::optional<SavedTest>> EarlierMeasurements(const HistoryFile& his
     return earlier;
 }
 
+// Writes the history's page and measures nothing.
+int ShowHistory(const Options& options)
+{
+    std::string error;
+    const std::optional<std::vector<ExportTarget>> exports = PrepareExports(options, error);
+    if (!exports) {
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        return 2;
+    }
+    std::optional<HistoryFile> history = HistoryFile::OpenToRead(options.showHistoryPath, error);
+    std::vector<SavedMeasurement> measurements;
+    if (history)
+        measurements = history->Measurements();
+    if (history && measurements.empty())
+        error = options.showHistoryPath + " holds no measurement";
+    if (measurements.empty()) {
+        DiscardExports(*exports);
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        return 2;
+    }
+    const std::string page =
+        HistoryPage(SummariseHistory(std::move(measurements), options.noisePercent), options.showHistoryPath);
+    return WriteExport(exports->front(), page, std::cout, std::cerr) ? 0 : 1;
+}
+
 }  // namespace
 
 int RunBenchmark(const Options& options)
 {
+    if (!options.showHistoryPath.empty())
+        return ShowHistory(options);
     if (options.printEnvironment) {
         WriteEnvironment(std::cout, ProbeEnvironment(options.allocator, DetectPlacement(), true));
         return 0;

@@ -99,26 +99,29 @@ std::string ExportText(ExportFormat format, const Results& results)
     return HtmlExport(results);
 }
 
+bool WriteExport(const ExportTarget& target, const std::string& text, std::ostream& out, std::ostream& err)
+{
+    if (!target.file) {
+        out << text << std::flush;
+        return true;
+    }
+    std::string reason;
+    if (!WriteWhole(target.file->temporary, text)) {
+        reason = "cannot write " + target.path + ": " + std::strerror(errno);
+        DiscardPendingFile(*target.file);
+    } else if (CommitPendingFile(*target.file, reason)) {
+        return true;
+    }
+    err << "sdl-sfml-bench: " << OptionName(target.format) << ": " << reason << std::endl;
+    return false;
+}
+
 bool WriteExports(const std::vector<ExportTarget>& targets, const Results& results, std::ostream& out,
                   std::ostream& err)
 {
     bool allWritten = true;
-    for (const ExportTarget& target : targets) {
-        const std::string text = ExportText(target.format, results);
-        if (!target.file) {
-            out << text << std::flush;
-            continue;
-        }
-        std::string reason;
-        if (!WriteWhole(target.file->temporary, text)) {
-            reason = "cannot write " + target.path + ": " + std::strerror(errno);
-            DiscardPendingFile(*target.file);
-        } else if (CommitPendingFile(*target.file, reason)) {
-            continue;
-        }
-        err << "sdl-sfml-bench: " << OptionName(target.format) << ": " << reason << std::endl;
-        allWritten = false;
-    }
+    for (const ExportTarget& target : targets)
+        allWritten = WriteExport(target, ExportText(target.format, results), out, err) && allWritten;
     return allWritten;
 }
 

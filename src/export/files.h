@@ -31,6 +31,10 @@ bool ExportsToStandardOutput(const std::vector<ExportTarget>& targets);
 
 std::string ExportText(ExportFormat format, const Results& results);
 
+// Writes one export's text to its file, whole, or to out; a failure is named
+// on err. False if it failed.
+bool WriteExport(const ExportTarget& target, const std::string& text, std::ostream& out, std::ostream& err);
+
 // Writes every export; one that fails is named on err and the others are
 // still written. False if any failed.
 bool WriteExports(const std::vector<ExportTarget>& targets, const Results& results, std::ostream& out,

@@ -1,6 +1,6 @@
 #include "export/html.h"
 
-#include "export/chart_js.h"
+#include "export/page.h"
 #include "report/change_report.h"
 #include "report/environment_report.h"
 #include "report/measurement_report.h"
@@ -15,78 +15,18 @@
 
 using nlohmann::ordered_json;
 
-std::string HtmlText(const std::string& text)
-{
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
 namespace {
 
 // The colours the chart scripts give each side, by position.
 constexpr const char* kSideColours[] = {"#2f6db5", "#e07b00", "#3a9a4a"};
-
-const char* kStyle = R"css(
-body { font: 15px/1.45 system-ui, sans-serif; margin: 2em auto; max-width: 72em; padding: 0 1em; color: #222; }
-h1 { font-size: 1.5em; } h2 { font-size: 1.2em; margin-top: 2em; } h3 { font-size: 1.05em; }
-table { border-collapse: collapse; margin: 0.5em 0 1em; }
-th, td { border: 1px solid #ccc; padding: 0.25em 0.6em; text-align: left; vertical-align: top; }
-td.number { text-align: right; font-variant-numeric: tabular-nums; }
-.warning { color: #a33; }
-.chart { position: relative; height: 22em; margin: 1em 0; }
-.chart.short { height: 14em; }
-details { margin: 0.5em 0 1.5em; }
-.side-0 { color: #2f6db5; } .side-1 { color: #e07b00; } .side-2 { color: #3a9a4a; }
-)css";
 
 // Draws every chart from the page's data. A chart's canvas carries the
 // kind of chart and the test it shows in its data attributes.
 const char* kPageScript = R"js(
 (function () {
   "use strict";
-  const data = JSON.parse(document.getElementById("page-data").textContent);
+  const data = pageData;
   const colours = data.sides.map(side => side.colour);
-  // Vertical or horizontal lines at given values, labelled, over a chart.
-  const linesPlugin = {
-    id: "lines",
-    afterDatasetsDraw(chart, args, options) {
-      const { ctx, chartArea } = chart;
-      for (const line of options.lines || []) {
-        const scale = chart.scales[line.axis];
-        const at = scale.getPixelForValue(line.value);
-        ctx.save();
-        ctx.strokeStyle = line.colour || "#666";
-        ctx.fillStyle = line.colour || "#666";
-        ctx.setLineDash(line.dash || [6, 4]);
-        ctx.beginPath();
-        if (line.axis === "x") {
-          ctx.moveTo(at, chartArea.top); ctx.lineTo(at, chartArea.bottom);
-        } else {
-          ctx.moveTo(chartArea.left, at); ctx.lineTo(chartArea.right, at);
-        }
-        ctx.stroke();
-        ctx.font = "11px sans-serif";
-        if (line.axis === "x")
-          ctx.fillText(line.label, at + 3, chartArea.top + 12 + 13 * (line.row || 0));
-        else
-          ctx.fillText(line.label, chartArea.left + 4, at - 3);
-        ctx.restore();
-      }
-    }
-  };
-  Chart.register(linesPlugin);
-  Chart.defaults.animation = false;
-  Chart.defaults.maintainAspectRatio = false;
 
   function intervals(canvas) {
     const rows = data.comparisons.filter(c => c.low !== null);
@@ -179,21 +119,6 @@ const char* kPageScript = R"js(
 })();
 )js";
 
-// The Chart.js licence, as Debian's libjs-chart.js gives it.
-const char* kChartJsLicence = R"txt(Chart.js v3.9.1, https://www.chartjs.org, (c) 2014-2022 Chart.js Contributors.
-Released under the MIT License (Expat):
-Permission is hereby granted, free of charge, to any person obtaining a copy of this software and
-associated documentation files (the "Software"), to deal in the Software without restriction,
-including without limitation the rights to use, copy, modify, merge, publish, distribute,
-sublicense, and/or sell copies of the Software, and to permit persons to whom the Software is
-furnished to do so, subject to the following conditions:
-The above copyright notice and this permission notice shall be included in all copies or
-substantial portions of the Software.
-THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR IMPLIED, INCLUDING BUT
-NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY, FITNESS FOR A PARTICULAR PURPOSE AND
-NONINFRINGEMENT. IN NO EVENT SHALL THE AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM,
-DAMAGES OR OTHER LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM, OUT
-OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.)txt";
 
 std::string Cell(const std::string& text, bool number = false)
 {
@@ -209,19 +134,6 @@ std::string Number(double value, int decimals)
     return text.str();
 }
 
-// The page's data for its charts: JSON, kept from closing the script element.
-std::string ScriptJson(const ordered_json& json)
-{
-    std::string text = json.dump();
-    std::string safe;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '<' && i + 1 < text.size() && text[i + 1] == '/')
-            safe += "<\\";
-        else
-            safe += text[i];
-    }
-    return safe;
-}
 
 std::string RateText(const SideSummary& side)
 {
@@ -463,16 +375,7 @@ std::string HtmlExport(const Results& results)
     body << "<h2>Environment</h2>\n";
     WriteKeyValues(body, "environment", EnvironmentJson(results.environment));
 
-    std::ostringstream page;
-    page << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'unsafe-inline'; "
-            "style-src 'unsafe-inline'; img-src data:\">\n"
-         << "<title>sdl-sfml-bench, " << HtmlText(results.started) << "</title>\n<style>" << kStyle
-         << "</style>\n</head>\n<body>\n<h1>sdl-sfml-bench " << BENCH_VERSION << ": "
-         << (results.analysis.sweep ? "a sprite sweep" : "a measurement") << " of " << HtmlText(results.started)
-         << "</h1>\n"
-         << body.str() << "<script type=\"application/json\" id=\"page-data\">" << ScriptJson(data)
-         << "</script>\n<!--\n" << kChartJsLicence << "\n-->\n<script>" << kChartJs << "</script>\n<script>"
-         << kPageScript << "</script>\n</body>\n</html>\n";
-    return page.str();
+    const std::string title = std::string("sdl-sfml-bench ") + BENCH_VERSION + ": " +
+                              (results.analysis.sweep ? "a sprite sweep" : "a measurement") + " of " + results.started;
+    return PageStart(title) + body.str() + PageEnd(data, kPageScript);
 }

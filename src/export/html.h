@@ -11,6 +11,3 @@
 #include <string>
 
 std::string HtmlExport(const Results& results);
-
-// Text made safe for an HTML element or a quoted attribute.
-std::string HtmlText(const std::string& text);

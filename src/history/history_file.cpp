@@ -327,6 +327,75 @@ std::optional<HistoryFile> HistoryFile::Open(const std::string& path, std::strin
     }
 }
 
+std::optional<HistoryFile> HistoryFile::OpenToRead(const std::string& path, std::string& error)
+{
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0) {
+        error = "cannot read " + path + ": " + Reason();
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode) || status.st_size == 0 || !StartsAsSqlite(path)) {
+        error = path + " is not a history of sdl-sfml-bench";
+        return std::nullopt;
+    }
+    if (const std::optional<std::string> problem = ProblemWithExisting(path)) {
+        error = *problem;
+        return std::nullopt;
+    }
+    try {
+        auto database = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READONLY);
+        database->setBusyTimeout(kBusyTimeoutMs);
+        if (database->execAndGet("PRAGMA application_id").getInt() != kHistoryApplicationId) {
+            error = path + " is an empty database, not a history of sdl-sfml-bench";
+            return std::nullopt;
+        }
+        return HistoryFile(path, std::move(database));
+    } catch (const SQLite::Exception& e) {
+        error = "cannot read " + path + " as a history: " + e.getErrorStr();
+    }
+    return std::nullopt;
+}
+
+std::vector<SavedMeasurement> HistoryFile::Measurements() const
+{
+    std::vector<SavedMeasurement> measurements;
+    SQLite::Statement rows(*database_,
+                           "SELECT m.id, m.started, m.program_version, m.machine_key, m.kind, m.label, m.seconds, "
+                           "m.sprites, m.sides, r.test, r.side, r.baseline, r.runs, r.percent, r.low, r.high, "
+                           "r.degrees_of_freedom FROM measurements m LEFT JOIN ratios r ON r.measurement_id = m.id "
+                           "ORDER BY m.started, m.rowid, r.rowid");
+    while (rows.executeStep()) {
+        if (measurements.empty() || measurements.back().id != rows.getColumn(0).getString()) {
+            SavedMeasurement& m = measurements.emplace_back();
+            m.id = rows.getColumn(0).getString();
+            m.started = rows.getColumn(1).getString();
+            m.programVersion = rows.getColumn(2).getString();
+            m.machineKey = rows.getColumn(3).getString();
+            m.kind = rows.getColumn(4).getString();
+            if (!rows.getColumn(5).isNull())
+                m.label = rows.getColumn(5).getString();
+            m.seconds = rows.getColumn(6).getDouble();
+            m.sprites = rows.getColumn(7).getInt();
+            m.sides = rows.getColumn(8).getString();
+        }
+        if (rows.getColumn(9).isNull())
+            continue;
+        SavedMeasurement& m = measurements.back();
+        SavedMeasurement::Ratio& saved = m.ratios.emplace_back();
+        saved.test = rows.getColumn(9).getString();
+        saved.ratio.side = rows.getColumn(10).getString();
+        saved.ratio.baseline = rows.getColumn(11).getString();
+        m.runs = rows.getColumn(12).getInt();
+        if (!rows.getColumn(13).isNull())
+            saved.ratio.percent = rows.getColumn(13).getInt64();
+        if (!rows.getColumn(14).isNull()) {
+            saved.ratio.interval = std::make_pair(rows.getColumn(14).getDouble(), rows.getColumn(15).getDouble());
+            saved.ratio.degreesOfFreedom = rows.getColumn(16).getDouble();
+        }
+    }
+    return measurements;
+}
+
 std::optional<SavedTest> HistoryFile::Earlier(const std::string& test, const HistoryQuery& query) const
 {
     SQLite::Statement find(*database_,

@@ -45,6 +45,21 @@ struct HistoryQuery {
     std::optional<std::string> baselineLabel;  // only measurements of this label
 };
 
+// A saved measurement's figures, as a history page shows them: what it was,
+// and each ratio of each test with its interval.
+struct SavedMeasurement {
+    std::string id, started, programVersion, machineKey, kind;
+    std::optional<std::string> label;
+    double seconds = 0;
+    int sprites = 0, runs = 0;
+    std::string sides;  // the side keys in order: "sdl,sfml"
+    struct Ratio {
+        std::string test;
+        SavedRatio ratio;
+    };
+    std::vector<Ratio> ratios;
+};
+
 class HistoryFile {
 public:
     // Opens the file, or makes it with the schema when it does not exist or
@@ -52,6 +67,14 @@ public:
     // when it is not an SQLite database, is another program's database, has
     // a newer schema, or it or its directory cannot be written.
     static std::optional<HistoryFile> Open(const std::string& path, std::string& error);
+
+    // Opens a history that exists, to read it only. Nullopt, with the reason
+    // in error, when the file is missing, is not an SQLite database, is
+    // another program's database or an empty one, or has a newer schema.
+    static std::optional<HistoryFile> OpenToRead(const std::string& path, std::string& error);
+
+    // Every measurement with its ratios, oldest first.
+    std::vector<SavedMeasurement> Measurements() const;
 
     HistoryFile(HistoryFile&&) noexcept;
     HistoryFile& operator=(HistoryFile&&) noexcept;

@@ -275,6 +275,10 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "Add the measurement to the history in FILE (an SQLite database, made if missing), and end each "
                    "test of the report with its change since the last comparable measurement there")
         ->type_name("FILE");
+    app.add_option("--show-history", options.showHistoryPath,
+                   "Measure nothing: write the history in FILE as a page to --html's file, each test's figure over "
+                   "time, one series per machine, with intervals and the clear changes marked")
+        ->type_name("FILE");
     app.add_option("--label", options.label, "With --save: a name for this measurement (a build, a machine)")
         ->type_name("TEXT");
     app.add_option("--baseline", options.baselineLabel,
@@ -342,6 +346,13 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                               " with --precision, the fewest runs it stops after");
         if (!app.count("--seconds"))
             options.seconds = kPrecisionTrialSeconds;
+    }
+    if (app.count("--show-history")) {
+        if (options.htmlPath.empty())
+            return usageError("--show-history: give the page's file with --html");
+        for (const char* other : {"--json", "--csv", "--markdown", "--save"})
+            if (app.count(other))
+                return usageError(std::string("--show-history: not with ") + other + ", it measures nothing");
     }
     for (const char* withSave : {"--label", "--baseline", "--noise"})
         if (app.count(withSave) && options.historyPath.empty())

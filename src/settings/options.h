@@ -37,6 +37,9 @@ struct Options {
     // since the last comparable measurement (or the newest with the baseline
     // label) is within noise below noisePercent.
     std::string historyPath;
+    // --show-history: a history file to draw as a page (to --html) instead
+    // of measuring; empty when not asked for.
+    std::string showHistoryPath;
     std::optional<std::string> label, baselineLabel;
     double noisePercent = 2;
     bool printEnvironment = false;

@@ -1,0 +1,180 @@
+#include "export/history_page.h"
+
+#include "export/page.h"
+#include "report/change_report.h"
+#include "report/wording.h"
+
+#include <cctype>
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr const char* kMachineColours[] = {"#2f6db5", "#e07b00", "#3a9a4a", "#8e44ad", "#7f7f7f"};
+constexpr const char* kRingColour = "#d62728";
+
+// One chart per row: each machine's points at their time, the interval a
+// bar through each, a red ring round a clear change; a click on a point
+// shows its measurement below the chart.
+const char* kHistoryScript = R"js(
+(function () {
+  "use strict";
+  const data = pageData;
+  function when(ms) { return new Date(ms).toISOString().slice(0, 16).replace("T", " "); }
+  function describe(p) {
+    const m = data.measurements[p.measurement];
+    return when(m.started_ms) + (m.label ? " (" + m.label + ")" : "") + ": " + p.percent + "%" +
+      (p.low !== null ? " (95% confidence " + Math.round(p.low) + "% to " + Math.round(p.high) + "%)" : "") +
+      ", version " + m.version + ", " + m.kind + ", " + m.runs + " runs of " + m.seconds + " s, " + m.sprites +
+      " sprites, machine " + p.machine + (p.change ? "; " + p.change : "");
+  }
+  const intervalsPlugin = {
+    id: "intervals",
+    afterDatasetsDraw(chart) {
+      const { ctx } = chart;
+      chart.data.datasets.forEach((dataset, d) => {
+        const meta = chart.getDatasetMeta(d);
+        dataset.data.forEach((p, i) => {
+          const element = meta.data[i];
+          ctx.save();
+          ctx.strokeStyle = dataset.borderColor;
+          if (p.low !== null) {
+            ctx.beginPath();
+            ctx.moveTo(element.x, chart.scales.y.getPixelForValue(p.low));
+            ctx.lineTo(element.x, chart.scales.y.getPixelForValue(p.high));
+            ctx.stroke();
+          }
+          if (p.ringed) {
+            ctx.strokeStyle = data.ring;
+            ctx.lineWidth = 2.5;
+            ctx.beginPath();
+            ctx.arc(element.x, element.y, 9, 0, 2 * Math.PI);
+            ctx.stroke();
+          }
+          ctx.restore();
+        });
+      });
+    }
+  };
+  data.rows.forEach((row, r) => {
+    const canvas = document.querySelector("canvas[data-row='" + r + "']");
+    const shown = document.getElementById("selected-" + r);
+    new Chart(canvas, {
+      type: "line",
+      data: { datasets: row.series.map(series => ({
+        label: "machine " + series.machine, data: series.points, borderColor: series.colour,
+        backgroundColor: series.colour, pointRadius: 5, pointHoverRadius: 7,
+        parsing: { xAxisKey: "started_ms", yAxisKey: "percent" } })) },
+      options: {
+        scales: {
+          x: { type: "linear", title: { display: true, text: "when (UTC)" }, ticks: { callback: v => when(v) } },
+          y: { type: "logarithmic", title: { display: true, text: row.label + ", %" } }
+        },
+        plugins: { tooltip: { callbacks: { label: item => describe(item.raw) } } },
+        onClick(event, elements, chart) {
+          if (elements.length)
+            shown.textContent = describe(chart.data.datasets[elements[0].datasetIndex].data[elements[0].index]);
+        }
+      },
+      plugins: [intervalsPlugin]
+    });
+  });
+})();
+)js";
+
+// "SFML" for "sfml": the sides' names are their keys in capitals.
+std::string SideNameOfKey(std::string key)
+{
+    for (char& c : key)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+std::string Cell(const std::string& text)
+{
+    return "<td>" + HtmlText(text) + "</td>";
+}
+
+// "2026-12-15T10:01:00Z" as milliseconds since 1970, for the chart's axis.
+long long MillisecondsOf(const std::string& started)
+{
+    std::tm time = {};
+    std::istringstream in(started);
+    in >> std::get_time(&time, "%Y-%m-%dT%H:%M:%S");
+    if (in.fail())
+        return 0;
+    return static_cast<long long>(timegm(&time)) * 1000;
+}
+
+std::string ChangeText(const Change& change)
+{
+    std::string text = ChangePercentText(change.percent) + " since the point before";
+    if (change.verdict == ChangeVerdict::kChanged)
+        text += ": changed";
+    return text;
+}
+
+}  // namespace
+
+std::string HistoryPage(const HistorySummary& history, const std::string& path)
+{
+    ordered_json measurements = ordered_json::array();
+    for (const SavedMeasurement& m : history.measurements)
+        measurements.push_back({{"id", m.id},
+                                {"started_ms", MillisecondsOf(m.started)},
+                                {"label", m.label ? ordered_json(*m.label) : ordered_json(nullptr)},
+                                {"version", m.programVersion},
+                                {"kind", m.kind},
+                                {"runs", m.runs},
+                                {"seconds", m.seconds},
+                                {"sprites", m.sprites}});
+    std::ostringstream body;
+    body << "<p>" << history.measurements.size() << " measurements on " << history.machines.size()
+         << " machines, from " << HtmlText(path) << ". A red ring marks a clear change since the machine's "
+         << "point before; click a point for its measurement.</p>\n<table id=\"machines\">\n";
+    for (size_t machine = 0; machine < history.machines.size(); ++machine)
+        body << "<tr><th>machine " << machine + 1 << "</th>" << Cell(history.machines[machine]) << "</tr>\n";
+    body << "</table>\n";
+    ordered_json rows = ordered_json::array();
+    for (size_t r = 0; r < history.rows.size(); ++r) {
+        const HistoryRow& row = history.rows[r];
+        const std::string label = row.test + " " + SideNameOfKey(row.side) + "/" + SideNameOfKey(row.baseline);
+        body << "<h2>" << HtmlText(label) << "</h2>\n<div class=\"chart\"><canvas data-row=\"" << r
+             << "\"></canvas></div>\n<p class=\"selected\" id=\"selected-" << r << "\"></p>\n"
+             << "<details><summary>the points as a table</summary><table class=\"points\"><tr><th>When</th>"
+                "<th>Label</th><th>Machine</th><th>Figure</th><th>Change</th></tr>\n";
+        ordered_json series = ordered_json::array();
+        for (const HistorySeries& s : row.series) {
+            ordered_json points = ordered_json::array();
+            for (const HistoryPoint& point : s.points) {
+                const SavedMeasurement& m = history.measurements[point.measurement];
+                const bool ringed = point.change && point.change->verdict == ChangeVerdict::kChanged;
+                std::string figure = std::to_string(point.percent) + "%";
+                if (point.interval)
+                    figure += " (" + IntervalText(*point.interval) + ")";
+                body << "<tr" << (ringed ? " class=\"changed\"" : "") << ">" << Cell(m.started)
+                     << Cell(m.label.value_or("")) << Cell(std::to_string(s.machine)) << Cell(figure)
+                     << Cell(point.change ? ChangeText(*point.change) : "") << "</tr>\n";
+                points.push_back(
+                    {{"measurement", point.measurement},
+                     {"machine", s.machine},
+                     {"started_ms", MillisecondsOf(m.started)},
+                     {"percent", point.percent},
+                     {"low", point.interval ? ordered_json(point.interval->first * 100) : ordered_json(nullptr)},
+                     {"high", point.interval ? ordered_json(point.interval->second * 100) : ordered_json(nullptr)},
+                     {"change", point.change ? ordered_json(ChangeText(*point.change)) : ordered_json(nullptr)},
+                     {"ringed", ringed}});
+            }
+            series.push_back({{"machine", s.machine},
+                              {"colour", kMachineColours[static_cast<size_t>(s.machine - 1) % 5]},
+                              {"points", points}});
+        }
+        body << "</table></details>\n";
+        rows.push_back({{"label", label}, {"series", series}});
+    }
+    const ordered_json data = {{"ring", kRingColour}, {"measurements", measurements}, {"rows", rows}};
+    return PageStart("sdl-sfml-bench: the history in " + path) + body.str() + PageEnd(data, kHistoryScript);
+}
