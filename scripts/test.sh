@@ -19,12 +19,12 @@ cmake --build build -j"$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DBENCH_SANITIZE=ON
 cmake --build build-sanitize -j"$jobs"
-# The Python scripts' and the pages' tests ran against the Release build;
-# they add nothing here. Mesa's GL driver is preloaded so that it is never unloaded: what it keeps
+# The Python scripts' tests ran against the Release build; they add nothing
+# here. The pages' tests run again: they run the sanitised program. Mesa's GL driver is preloaded so that it is never unloaded: what it keeps
 # until exit then stays reachable instead of showing as a leak of no module.
 (cd build-sanitize && run_under_xvfb env \
   LD_PRELOAD="$(find /usr/lib -name swrast_dri.so -print -quit)" \
   ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
   LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure --exclude-regex '^(Scripts|Pages)\.')
+  ctest --output-on-failure --exclude-regex '^Scripts\.')

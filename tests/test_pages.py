@@ -88,7 +88,12 @@ class Pages(unittest.TestCase):
                          f"--user-data-dir={os.path.join(cls.dir, 'profile')}"):
             options.add_argument(argument)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-        cls.browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        # The browser is not under test: it runs without what the sanitised
+        # build preloads into the program.
+        browser_environment = {name: value for name, value in os.environ.items()
+                               if name not in ("LD_PRELOAD", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")}
+        cls.browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver", env=browser_environment),
+                                       options=options)
 
     @classmethod
     def tearDownClass(cls):

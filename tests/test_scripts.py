@@ -312,18 +312,19 @@ class Scripts(unittest.TestCase):
 
     def saved_pair(self):
         """A measurement of the static text saved to a history whose earlier
-        measurement is a real one slowed by hand (SDL's frames three times as
-        long, SFML's nine times), so that every change is known, and far
-        larger than two short measurements differ by: SDL three times as fast,
-        SFML nine times, the ratio tripled. The history, the earlier and the
-        later JSON files, and the later report."""
+        measurement is a real one slowed by hand (SDL's frames 3000 times as
+        long, SFML's 30 times), so that every change is known, and far
+        larger than two short measurements differ by even on a busy machine,
+        whose intervals over four runs can span a factor of 20: SDL 3000
+        times as fast, SFML 30 times, the ratio a hundredth. The history, the
+        earlier and the later JSON files, and the later report."""
         if getattr(Scripts, "pair", None):
             return Scripts.pair
         measured = os.path.join(self.dir, "static.json")
         done = run([PROGRAM, "--no-wait", "--runs", "4", "--seconds", "0.3", "--tests", "static-text", "--json",
                     measured], self.dir)
         self.assertEqual(done.returncode, 0, done.stderr)
-        slowed = self.slowed(measured, "slowed.json", {"sdl": 3, "sfml": 9})
+        slowed = self.slowed(measured, "slowed.json", {"sdl": 3000, "sfml": 30})
         history = os.path.join(self.dir, "pair.db")
         done = self.script("history.py", "import", history, slowed)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -344,10 +345,10 @@ class Scripts(unittest.TestCase):
         rows = {(row[0], row[1]): row for row in (line.split() for line in done.stdout.splitlines()[1:])}
         with open(first, encoding="utf-8") as file:
             earlier = json.load(file)
-        made = {"SFML/SDL": 3, "SDL": 3, "SFML": 9}
+        made = {"SFML/SDL": 0.01, "SDL": 3000, "SFML": 30}
         for test in document["tests"]:
             change = test["summary"]["change"]
-            entries = [(f"{r['side']}/{r['baseline']}", r, "higher") for r in change["ratios"]] + \
+            entries = [(f"{r['side']}/{r['baseline']}", r, "lower") for r in change["ratios"]] + \
                       [(s["side"], s, "faster") for s in change["sides"]]
             self.assertEqual(len(entries), 3, change)
             for key, entry, word in entries:
@@ -358,10 +359,10 @@ class Scripts(unittest.TestCase):
                 # The program uses the trials' unrounded times, the script the
                 # file's microseconds: they agree to the last digit shown, give
                 # or take one.
-                shown = next(float(cell[:-1]) for cell in row if cell.startswith("+") and cell.endswith("%"))
+                shown = next(float(cell[:-1]) for cell in row if cell[:1] in "+-" and cell.endswith("%"))
                 self.assertAlmostEqual(shown, entry["change_percent"], delta=0.15)
                 # What was made, give or take what two short measurements differ by.
-                self.assertLess(abs(math.log((1 + entry["change_percent"] / 100) / made[key])), math.log(2), entry)
+                self.assertLess(abs(math.log((1 + entry["change_percent"] / 100) / made[key])), math.log(4), entry)
             # The figures the change is between are the two measurements'.
             for ratio, before, after in zip(change["ratios"], earlier["tests"], [test]):
                 self.assertEqual(ratio["before_percent"], before["summary"]["ratio"]["percent"])
@@ -445,7 +446,7 @@ class Scripts(unittest.TestCase):
         self.assertIn("machine 1: cpu_model=", done.stdout)
         image = matplotlib.image.imread(os.path.join(self.dir, "history.png"))
         self.assertGreater(pixels_near(image, SDL_COLOUR), 100, "no machine colour")
-        # The ratio tripled: the later point is ringed. A history of one
+        # The ratio fell a hundredfold: the later point is ringed. A history of one
         # measurement twice over changed nothing: no ring.
         self.assertGreater(pixels_near(image, RING_COLOUR), 50, "the change is not ringed")
         unchanged = os.path.join(self.dir, "unchanged.db")
