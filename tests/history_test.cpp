@@ -495,8 +495,9 @@ TEST_F(HistoryTest, AHistoryThatCannotBeWrittenIsRefused)
     EXPECT_FALSE(fs::exists(readOnlyDirectory + "/new.db"));
 }
 
-// Saves count measurements, each its own id, as a program would.
-void SaveMany(const std::string& path, const std::string& prefix, int count, int runs)
+// Saves count measurements, each its own id, as a program would; writes a
+// byte to ready, where one is given, once the first save is about to begin.
+void SaveMany(const std::string& path, const std::string& prefix, int count, int runs, int ready = -1)
 {
     std::string error;
     std::optional<HistoryFile> history = HistoryFile::Open(path, error);
@@ -510,6 +511,8 @@ void SaveMany(const std::string& path, const std::string& prefix, int count, int
     // Made once, so that the time goes to the saves.
     const std::string document = Document("@id@", "2026-12-16T00:00:00Z", 0.5, frames);
     const size_t at = document.find("@id@");
+    if (ready >= 0)
+        (void)!write(ready, "r", 1);
     for (int i = 0; i < count; ++i) {
         std::string text = document;
         text.replace(at, 4, prefix + std::to_string(i));
@@ -615,17 +618,27 @@ TEST_F(HistoryTest, ANewFileHeldByAnotherProgramIsWaitedFor)
 
 // A program killed (SIGKILL) at any moment of its saves leaves the file
 // whole, and each measurement in it either with all its trials and ratios
-// or not there at all.
+// or not there at all. The kill comes a while after the saves begin, not
+// after a start that a busy machine or a sanitised build can stretch past
+// it; one measurement saved whole first makes sure there is one to check.
 TEST_F(HistoryTest, AKillInTheMiddleOfASaveLeavesEachMeasurementAllThereOrAbsent)
 {
+    SaveMany(path, "whole-", 1, 60);
     std::mt19937 random(20261216);
     std::uniform_int_distribution<int> delayMs(30, 400);
     for (int attempt = 0; attempt < 12; ++attempt) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         if (child == 0) {
-            SaveMany(path, "attempt" + std::to_string(attempt) + "-", 1000, 60);
+            close(ready[0]);
+            SaveMany(path, "attempt" + std::to_string(attempt) + "-", 1000, 60, ready[1]);
             _exit(0);
         }
+        close(ready[1]);
+        char byte;
+        (void)!read(ready[0], &byte, 1);
+        close(ready[0]);
         usleep(static_cast<useconds_t>(delayMs(random) * 1000));
         kill(child, SIGKILL);
         int status = 0;

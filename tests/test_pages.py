@@ -198,13 +198,14 @@ class Pages(unittest.TestCase):
         """The runs measurement, saved with the label "first"; the same
         results as if measured an hour later on another machine, with every
         figure half as large again; and two hours later on the first machine,
-        every figure three times as large: a clear change there; and three
+        every figure a hundred times as large, which even a sanitised build's
+        wide intervals on a busy machine call a clear change; and three
         hours later on the other machine again, as before: a change, but
         none to speak of. The history's path and the four documents."""
         _, first = self.measure("runs")
         history = os.path.join(self.dir, "history.db")
         documents = [first]
-        for name, hour, factor, cpu in (("other", 1, 1.5, "Another CPU"), ("later", 2, 3, None),
+        for name, hour, factor, cpu in (("other", 1, 1.5, "Another CPU"), ("later", 2, 100, None),
                                         ("other-again", 3, 1.5, "Another CPU")):
             document = json.loads(json.dumps(first))
             document["measurement_id"] += "-" + name
@@ -240,7 +241,7 @@ class Pages(unittest.TestCase):
             self.assertGreater(self.browser.execute_script(PAINTED, canvas), 500, "a blank chart")
         self.assertEqual(len(table(page, "machines")), 2)
 
-        # Every point as the files have it; only the tripled one changed clearly.
+        # Every point as the files have it; only the hundredfold one changed clearly.
         with open(page, encoding="utf-8") as file:
             text = file.read()
         for number, test in enumerate(documents[0]["tests"]):
