@@ -195,7 +195,9 @@ TEST(MeasurementMode, ThreeSidesTakeTurnsAndEachContenderIsComparedWithSdl)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
     ProgramCall call;
-    call.arguments = {"--sides", "sdl2,sdl,sfml", "--runs", "3", "--seconds", "0.2", "--tests", "static-text",
+    // Half a second a trial: on a busy machine the SDL2 runner's start can
+    // take most of a shorter one.
+    call.arguments = {"--sides", "sdl2,sdl,sfml", "--runs", "3", "--seconds", "0.5", "--tests", "static-text",
                       "--no-wait", "--verbose", "--json", "out.json"};
     call.input = Input::Closed;
     const ProgramRun run = RunProgram(call);

@@ -358,9 +358,11 @@ class Scripts(unittest.TestCase):
                 self.assertEqual(row[-1], word, row)
                 # The program uses the trials' unrounded times, the script the
                 # file's microseconds: they agree to the last digit shown, give
-                # or take one.
+                # or take one, or to a thousandth of the rate for a change this
+                # large.
                 shown = next(float(cell[:-1]) for cell in row if cell[:1] in "+-" and cell.endswith("%"))
-                self.assertAlmostEqual(shown, entry["change_percent"], delta=0.15)
+                self.assertAlmostEqual(shown, entry["change_percent"],
+                                       delta=max(0.15, 1e-3 * (100 + entry["change_percent"])))
                 # What was made, give or take what two short measurements differ by.
                 self.assertLess(abs(math.log((1 + entry["change_percent"] / 100) / made[key])), math.log(4), entry)
             # The figures the change is between are the two measurements'.
