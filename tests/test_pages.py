@@ -24,6 +24,8 @@ PAGES = {
     "single": ("--seconds", "0.2", "--tests", "sprites,static-text"),
     "runs": ("--runs", "3", "--seconds", "0.2", "--tests", "sprites,static-text", "--save", "history.db",
              "--label", "first"),
+    "again": ("--runs", "3", "--seconds", "0.2", "--tests", "sprites,static-text", "--save", "history.db",
+              "--label", "again"),
     "three": ("--sides", "sdl,sfml,sdl2", "--runs", "2", "--seconds", "0.2", "--tests", "static-text"),
     "precision": ("--precision", "40", "--runs", "10", "--seconds", "0.2", "--tests", "static-text"),
     "sweep": ("--sweep", "--seconds", "0.2", "--tests", "sprites"),
@@ -158,6 +160,16 @@ class Pages(unittest.TestCase):
             text = file.read()
         first = document["tests"][0]["runs"][0]["sdl"]
         self.assertIn(f"{len(first['frame_times_ms']) / first['seconds']:.2f}", text)
+
+    def test_a_measurement_saved_after_another_shows_its_change(self):
+        self.measure("runs")
+        page, document = self.check_page("again", ["intervals", "rates", "rates", "frames", "frames"])
+        changes = table(page, "changes")
+        # A line per ratio, per side, and per CPU that ran at another speed.
+        self.assertEqual(len(changes), sum(len(test["summary"]["change"][part]) for test in document["tests"]
+                                           for part in ("ratios", "sides", "machine_speed")))
+        first = document["tests"][0]["summary"]["change"]["ratios"][0]
+        self.assertIn(f"(first): {first['before_percent']}% -> {first['after_percent']}%", changes[0][1])
 
     def test_a_single_run(self):
         page, document = self.check_page("single", ["intervals", "rates", "rates", "frames", "frames"])
