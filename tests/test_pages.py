@@ -1,7 +1,8 @@
 """The HTML pages the program writes with --html, opened in Debian's Chromium
 through ChromeDriver: they load with no console error and no request beyond
-the file itself, show the JSON's figures, and draw every chart. Run by CTest,
-which sets BENCH_PROGRAM and BENCH_INPUT_DIR."""
+the file itself, show the JSON's figures, and draw every chart; the history's
+page as well. Run by CTest, which sets BENCH_PROGRAM, BENCH_INPUT_DIR and
+BENCH_SCRIPTS (history.py makes a history of two machines)."""
 
 import html.parser
 import json
