@@ -29,12 +29,13 @@ const char* kPageScript = R"js(
   const colours = data.sides.map(side => side.colour);
 
   function intervals(canvas) {
-    const rows = data.comparisons.filter(c => c.low !== null);
+    // A figure without an interval (a single run) is drawn as its point alone.
+    const rows = data.comparisons.filter(c => c.percent !== null);
     new Chart(canvas, {
       data: {
         labels: rows.map(c => c.label),
         datasets: [
-          { type: "bar", label: "95% interval", data: rows.map(c => [c.low, c.high]),
+          { type: "bar", label: "95% interval", data: rows.map(c => c.low !== null ? [c.low, c.high] : null),
             backgroundColor: rows.map(c => colours[c.side] + "66"), borderColor: rows.map(c => colours[c.side]),
             borderWidth: 1, barPercentage: 0.5 },
           { type: "scatter", label: "figure", data: rows.map(c => ({ x: c.percent, y: c.label })),
@@ -43,7 +44,9 @@ const char* kPageScript = R"js(
       },
       options: {
         indexAxis: "y",
-        scales: { x: { type: "logarithmic", title: { display: true, text: "contender's frame rate, % of the baseline's" } },
+        // The axis always reaches 100%, so that which side leads shows at a glance.
+        scales: { x: { type: "logarithmic", suggestedMin: 80, suggestedMax: 125,
+                       title: { display: true, text: "contender's frame rate, % of the baseline's" } },
                   y: { type: "category" } },
         plugins: { lines: { lines: [{ axis: "x", value: 100, label: "100%: equal", dash: [] }] } }
       }
