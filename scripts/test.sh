@@ -20,7 +20,8 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS
   -DBENCH_SANITIZE=ON
 cmake --build build-sanitize -j"$jobs"
 # The Python scripts' tests ran against the Release build; they add nothing
-# here. The pages' tests run again: they run the sanitised program. Mesa's GL driver is preloaded so that it is never unloaded: what it keeps
+# here. The pages' tests run again: they run the sanitised program. Mesa's GL
+# driver is preloaded so that it is never unloaded: what it keeps
 # until exit then stays reachable instead of showing as a leak of no module.
 (cd build-sanitize && run_under_xvfb env \
   LD_PRELOAD="$(find /usr/lib -name swrast_dri.so -print -quit)" \

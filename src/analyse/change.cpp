@@ -53,18 +53,6 @@ const char* ChangeVerdictKey(ChangeVerdict verdict)
     return "no-interval";
 }
 
-namespace {
-
-std::optional<Side> SideOfKey(const std::string& key)
-{
-    for (int side = 0; side < kSideCount; ++side)
-        if (key == SideKey(static_cast<Side>(side)))
-            return static_cast<Side>(side);
-    return std::nullopt;
-}
-
-}  // namespace
-
 std::vector<MachineSpeedChange> MachineSpeedChanges(const std::map<int, double>& beforeMs,
                                                     const std::map<int, double>& afterMs)
 {

@@ -3,8 +3,8 @@
 #include "export/page.h"
 #include "report/change_report.h"
 #include "report/wording.h"
+#include "tables/sides.h"
 
-#include <cctype>
 #include <ctime>
 #include <iomanip>
 #include <sstream>
@@ -85,17 +85,12 @@ const char* kHistoryScript = R"js(
 })();
 )js";
 
-// "SFML" for "sfml": the sides' names are their keys in capitals.
-std::string SideNameOfKey(std::string key)
+// The side's name as the report writes it; the key itself for a side this
+// program does not know.
+std::string SideNameOfKey(const std::string& key)
 {
-    for (char& c : key)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
-}
-
-std::string Cell(const std::string& text)
-{
-    return "<td>" + HtmlText(text) + "</td>";
+    const std::optional<Side> side = SideOfKey(key);
+    return side ? SideName(*side) : key;
 }
 
 // "2026-12-15T10:01:00Z" as milliseconds since 1970, for the chart's axis.
@@ -136,7 +131,7 @@ std::string HistoryPage(const HistorySummary& history, const std::string& path)
          << " machines, from " << HtmlText(path) << ". A red ring marks a clear change since the machine's "
          << "point before; click a point for its measurement.</p>\n<table id=\"machines\">\n";
     for (size_t machine = 0; machine < history.machines.size(); ++machine)
-        body << "<tr><th>machine " << machine + 1 << "</th>" << Cell(history.machines[machine]) << "</tr>\n";
+        body << "<tr><th>machine " << machine + 1 << "</th>" << TableCell(history.machines[machine]) << "</tr>\n";
     body << "</table>\n";
     ordered_json rows = ordered_json::array();
     for (size_t r = 0; r < history.rows.size(); ++r) {
@@ -155,13 +150,13 @@ std::string HistoryPage(const HistorySummary& history, const std::string& path)
                 std::string figure = std::to_string(point.percent) + "%";
                 if (point.interval)
                     figure += " (" + IntervalText(*point.interval) + ")";
-                body << "<tr" << (ringed ? " class=\"changed\"" : "") << ">" << Cell(m.started)
-                     << Cell(m.label.value_or("")) << Cell(std::to_string(s.machine)) << Cell(figure)
-                     << Cell(point.change ? ChangeText(*point.change) : "") << "</tr>\n";
+                body << "<tr" << (ringed ? " class=\"changed\"" : "") << ">" << TableCell(m.started)
+                     << TableCell(m.label.value_or("")) << TableCell(std::to_string(s.machine)) << TableCell(figure)
+                     << TableCell(point.change ? ChangeText(*point.change) : "") << "</tr>\n";
                 points.push_back(
                     {{"measurement", point.measurement},
                      {"machine", s.machine},
-                     {"started_ms", MillisecondsOf(m.started)},
+                     {"started_ms", measurements[point.measurement]["started_ms"]},
                      {"percent", point.percent},
                      {"low", point.interval ? ordered_json(point.interval->first * 100) : ordered_json(nullptr)},
                      {"high", point.interval ? ordered_json(point.interval->second * 100) : ordered_json(nullptr)},

@@ -123,11 +123,6 @@ const char* kPageScript = R"js(
 )js";
 
 
-std::string Cell(const std::string& text, bool number = false)
-{
-    return std::string(number ? "<td class=\"number\">" : "<td>") + HtmlText(text) + "</td>";
-}
-
 std::string Number(double value, int decimals)
 {
     std::ostringstream text;
@@ -204,8 +199,8 @@ void WriteMeasurement(std::ostream& page, ordered_json& data, const Results& res
         const PrecisionSummary& precision = *measurement.precision;
         page << "<p>" << HtmlText(PrecisionHeadline(precision)) << "</p>\n<table id=\"precision\">\n";
         for (size_t t = 0; t < precision.tests.size() && t < measurement.tests.size(); ++t)
-            page << "<tr>" << Cell(TestAt(measurement.tests[t].test).name)
-                 << Cell(PrecisionLine(precision, precision.tests[t])) << "</tr>\n";
+            page << "<tr>" << TableCell(TestAt(measurement.tests[t].test).name)
+                 << TableCell(PrecisionLine(precision, precision.tests[t])) << "</tr>\n";
         page << "</table>\n";
     }
     page << "<table id=\"results\">\n<tr><th>Test</th><th>Runs</th>";
@@ -222,8 +217,7 @@ void WriteMeasurement(std::ostream& page, ordered_json& data, const Results& res
              << test.runs << "</td>";
         for (const SideSummary& side : test.sides)
             page << "<td class=\"number\" rowspan=\"" << rows << "\">"
-                 << HtmlText(FormatMedianCount(side.counts.median) + " (" + std::to_string(side.counts.min) + " to " +
-                             std::to_string(side.counts.max) + ")")
+                 << HtmlText(CountRangeText(side.counts))
                  << "</td><td class=\"number\" rowspan=\"" << rows << "\">" << HtmlText(RateText(side)) << "</td>";
         if (test.comparisons.empty())
             page << "<td>-</td><td>-</td></tr>\n";
@@ -232,7 +226,7 @@ void WriteMeasurement(std::ostream& page, ordered_json& data, const Results& res
             if (c > 0)
                 page << "<tr>";
             page << "<td class=\"comparison\">" << HtmlText(RateShareText(comparison, comparison.ratio)) << "</td>"
-                 << Cell(VerdictText(comparison)) << "</tr>\n";
+                 << TableCell(VerdictText(comparison)) << "</tr>\n";
             const RatioSummary& ratio = comparison.ratio;
             comparisons.push_back(
                 {{"label", std::string(TestAt(test.test).name) + " " + SideName(comparison.side) + "/" +
@@ -256,7 +250,7 @@ void WriteMeasurement(std::ostream& page, ordered_json& data, const Results& res
         for (size_t t = 0; t < results.changes.size() && t < measurement.tests.size(); ++t)
             if (results.changes[t])
                 for (const std::string& line : ChangeLines(*results.changes[t]))
-                    page << "<tr>" << Cell(TestAt(measurement.tests[t].test).name) << Cell(line) << "</tr>\n";
+                    page << "<tr>" << TableCell(TestAt(measurement.tests[t].test).name) << TableCell(line) << "</tr>\n";
         page << "</table>\n";
     }
 
@@ -289,12 +283,12 @@ void WriteMeasurement(std::ostream& page, ordered_json& data, const Results& res
         for (size_t s = 0; s < test.sides.size(); ++s) {
             const SideSummary& side = test.sides[s];
             page << "<tr><td class=\"side-" << s << "\">" << SideName(measurement.sides[s]) << "</td>"
-                 << Cell(std::to_string(side.frameTimes.frames), true)
-                 << Cell(FormatMilliseconds(side.frameTimes.medianMs), true)
-                 << Cell(FormatMilliseconds(side.frameTimes.p90Ms), true)
-                 << Cell(FormatMilliseconds(side.frameTimes.p99Ms), true)
-                 << Cell(FormatMilliseconds(side.frameTimes.maxMs), true)
-                 << Cell(FormatMilliseconds(side.startupMs), true) << "</tr>\n";
+                 << TableCell(std::to_string(side.frameTimes.frames), true)
+                 << TableCell(FormatMilliseconds(side.frameTimes.medianMs), true)
+                 << TableCell(FormatMilliseconds(side.frameTimes.p90Ms), true)
+                 << TableCell(FormatMilliseconds(side.frameTimes.p99Ms), true)
+                 << TableCell(FormatMilliseconds(side.frameTimes.maxMs), true)
+                 << TableCell(FormatMilliseconds(side.startupMs), true) << "</tr>\n";
         }
         page << "</table>\n";
     }
@@ -321,10 +315,10 @@ void WriteSweep(std::ostream& page, ordered_json& data, const SweepSummary& swee
         }
         page << "<tr><th>at 60 fps</th>";
         for (const SweepSideSummary& side : test.sides)
-            page << Cell(CountAtRateText(side.at60), true);
+            page << TableCell(CountAtRateText(side.at60), true);
         page << "</tr>\n<tr><th>at 30 fps</th>";
         for (const SweepSideSummary& side : test.sides)
-            page << Cell(CountAtRateText(side.at30), true);
+            page << TableCell(CountAtRateText(side.at30), true);
         page << "</tr>\n</table>\n";
         tests.push_back({{"name", TestAt(test.test).name}, {"points", points}});
     }
@@ -336,7 +330,7 @@ void WriteKeyValues(std::ostream& page, const char* id, const ordered_json& json
 {
     page << "<table id=\"" << id << "\">\n";
     for (const auto& [key, value] : json.items())
-        page << "<tr><th>" << HtmlText(key) << "</th>" << Cell(value.is_string() ? value.get<std::string>() : value.dump())
+        page << "<tr><th>" << HtmlText(key) << "</th>" << TableCell(value.is_string() ? value.get<std::string>() : value.dump())
              << "</tr>\n";
     page << "</table>\n";
 }

@@ -21,12 +21,6 @@ std::string MarkdownCell(const std::string& text)
 
 namespace {
 
-std::string FramesCell(const SideSummary& side)
-{
-    return FormatMedianCount(side.counts.median) + " (" + std::to_string(side.counts.min) + " to " +
-           std::to_string(side.counts.max) + ")";
-}
-
 std::string RatioCell(const RatioSummary& ratio)
 {
     if (!ratio.percent)
@@ -118,7 +112,7 @@ std::string MarkdownExport(const Results& results)
             continue;
         }
         for (const SideSummary& side : test.sides)
-            table << " | " << FramesCell(side);
+            table << " | " << CountRangeText(side.counts);
         for (const Comparison& comparison : test.comparisons)
             table << " | " << RatioCell(comparison.ratio) << " | " << MarkdownCell(VerdictText(comparison)) << " | "
                   << RatioCell(comparison.steadyRatio);

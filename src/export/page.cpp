@@ -101,6 +101,11 @@ std::string ScriptJson(const nlohmann::ordered_json& json)
 
 }  // namespace
 
+std::string TableCell(const std::string& text, bool number)
+{
+    return std::string(number ? "<td class=\"number\">" : "<td>") + HtmlText(text) + "</td>";
+}
+
 std::string PageStart(const std::string& title)
 {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"

@@ -11,6 +11,9 @@
 // Text made safe for an HTML element or a quoted attribute.
 std::string HtmlText(const std::string& text);
 
+// A table cell holding text; a number is set to the right.
+std::string TableCell(const std::string& text, bool number = false);
+
 // The page's start, to its heading (the title), with the body opened.
 std::string PageStart(const std::string& title);
 

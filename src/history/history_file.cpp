@@ -361,7 +361,7 @@ std::vector<SavedMeasurement> HistoryFile::Measurements() const
     std::vector<SavedMeasurement> measurements;
     SQLite::Statement rows(*database_,
                            "SELECT m.id, m.started, m.program_version, m.machine_key, m.kind, m.label, m.seconds, "
-                           "m.sprites, m.sides, r.test, r.side, r.baseline, r.runs, r.percent, r.low, r.high, "
+                           "m.sprites, r.test, r.side, r.baseline, r.runs, r.percent, r.low, r.high, "
                            "r.degrees_of_freedom FROM measurements m LEFT JOIN ratios r ON r.measurement_id = m.id "
                            "ORDER BY m.started, m.rowid, r.rowid");
     while (rows.executeStep()) {
@@ -376,21 +376,20 @@ std::vector<SavedMeasurement> HistoryFile::Measurements() const
                 m.label = rows.getColumn(5).getString();
             m.seconds = rows.getColumn(6).getDouble();
             m.sprites = rows.getColumn(7).getInt();
-            m.sides = rows.getColumn(8).getString();
         }
-        if (rows.getColumn(9).isNull())
+        if (rows.getColumn(8).isNull())
             continue;
         SavedMeasurement& m = measurements.back();
         SavedMeasurement::Ratio& saved = m.ratios.emplace_back();
-        saved.test = rows.getColumn(9).getString();
-        saved.ratio.side = rows.getColumn(10).getString();
-        saved.ratio.baseline = rows.getColumn(11).getString();
-        m.runs = rows.getColumn(12).getInt();
-        if (!rows.getColumn(13).isNull())
-            saved.ratio.percent = rows.getColumn(13).getInt64();
-        if (!rows.getColumn(14).isNull()) {
-            saved.ratio.interval = std::make_pair(rows.getColumn(14).getDouble(), rows.getColumn(15).getDouble());
-            saved.ratio.degreesOfFreedom = rows.getColumn(16).getDouble();
+        saved.test = rows.getColumn(8).getString();
+        saved.ratio.side = rows.getColumn(9).getString();
+        saved.ratio.baseline = rows.getColumn(10).getString();
+        m.runs = rows.getColumn(11).getInt();
+        if (!rows.getColumn(12).isNull())
+            saved.ratio.percent = rows.getColumn(12).getInt64();
+        if (!rows.getColumn(13).isNull()) {
+            saved.ratio.interval = std::make_pair(rows.getColumn(13).getDouble(), rows.getColumn(14).getDouble());
+            saved.ratio.degreesOfFreedom = rows.getColumn(15).getDouble();
         }
     }
     return measurements;

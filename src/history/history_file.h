@@ -52,7 +52,6 @@ struct SavedMeasurement {
     std::optional<std::string> label;
     double seconds = 0;
     int sprites = 0, runs = 0;
-    std::string sides;  // the side keys in order: "sdl,sfml"
     struct Ratio {
         std::string test;
         SavedRatio ratio;

@@ -14,6 +14,12 @@ std::string FormatMilliseconds(double ms)
     return text.str();
 }
 
+std::string CountRangeText(const CountSummary& counts)
+{
+    return FormatMedianCount(counts.median) + " (" + std::to_string(counts.min) + " to " + std::to_string(counts.max) +
+           ")";
+}
+
 std::string FormatMedianCount(double median)
 {
     const double whole = std::floor(median);

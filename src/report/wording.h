@@ -13,6 +13,10 @@ std::string FormatMilliseconds(double ms);
 // "189" or, between two middle runs, "189.5".
 std::string FormatMedianCount(double median);
 
+// A side's frames over the runs: "19 (12 to 19)", the median and the least
+// and most.
+std::string CountRangeText(const CountSummary& counts);
+
 // "SDL ": the side's name padded to the longest side's, so that what follows
 // it lines up from one side's line to the next.
 std::string PaddedSideName(Side side);

@@ -29,6 +29,14 @@ const char* SideKey(Side side)
     return SideAt(side).key;
 }
 
+std::optional<Side> SideOfKey(const std::string& key)
+{
+    for (int side = 0; side < kSideCount; ++side)
+        if (key == SideKey(static_cast<Side>(side)))
+            return static_cast<Side>(side);
+    return std::nullopt;
+}
+
 const std::vector<Side>& DefaultSides()
 {
     static const std::vector<Side> sides = {Side::kSDL, Side::kSFML};

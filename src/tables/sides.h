@@ -4,6 +4,8 @@
 // exports hold a list of sides and look each one up here; the first side of
 // a list is the one every other is compared with.
 
+#include <optional>
+#include <string>
 #include <vector>
 
 enum class Side { kSDL, kSFML, kSDL2 };
@@ -21,6 +23,9 @@ struct SideRow {
 const SideRow& SideAt(Side side);
 const char* SideName(Side side);
 const char* SideKey(Side side);
+
+// The side whose key this is; none for a key no side has.
+std::optional<Side> SideOfKey(const std::string& key);
 
 // The sides of the plain benchmark, SDL first.
 const std::vector<Side>& DefaultSides();
