@@ -54,9 +54,16 @@ std::optional<std::string> ProblemWithExisting(const std::string& path)
     try {
         SQLite::Database database(path, SQLite::OPEN_READONLY);
         database.setBusyTimeout(kBusyTimeoutMs);
-        const int applicationId = database.execAndGet("PRAGMA application_id").getInt();
-        const int version = database.execAndGet("PRAGMA user_version").getInt();
-        const int tables = database.execAndGet("SELECT count(*) FROM sqlite_master").getInt();
+        // One statement, so that all three come from one moment: read one by
+        // one, they can straddle another program's making of the schema.
+        SQLite::Statement header(database,
+                                 "SELECT (SELECT application_id FROM pragma_application_id),"
+                                 " (SELECT user_version FROM pragma_user_version),"
+                                 " (SELECT count(*) FROM sqlite_master)");
+        header.executeStep();
+        const int applicationId = header.getColumn(0).getInt();
+        const int version = header.getColumn(1).getInt();
+        const int tables = header.getColumn(2).getInt();
         if (applicationId == 0 && version == 0 && tables == 0)
             return std::nullopt;
         if (applicationId != kHistoryApplicationId)
