@@ -3,6 +3,7 @@
 // against, the change lines, files that are not a history, and programs
 // that save at once or die in the middle of a save.
 
+#include "analyse/machine_spread.h"
 #include "export/json.h"
 #include "history/history_file.h"
 #include "report/change_report.h"
@@ -243,6 +244,60 @@ TEST_F(HistoryTest, TheEarlierMeasurementIsTheNewestComparableOne)
     query.machineKey = "another machine";
     EXPECT_FALSE(history.Earlier("sprites", query));
     EXPECT_FALSE(history.Earlier("dynamic-text", QueryOf(first)));
+}
+
+// The machine's spread comes from measurements of a fixed number of runs by
+// the same version of the program, newest first: a single run, a
+// measurement to a goal and another version's are left out, whatever
+// their label; only the runs' rates are read, and each row's logs follow.
+TEST_F(HistoryTest, TheSpreadReadsTheNewestRunsOfThisVersion)
+{
+    HistoryFile history = OpenHistory();
+    std::string error;
+    const std::string oldest = Document("oldest", "2026-12-15T09:00:00Z", 0.5, kThreeRuns);
+    nlohmann::ordered_json otherVersion = nlohmann::ordered_json::parse(
+        Document("other-version", "2026-12-15T09:30:00Z", 0.5, kThreeRuns));
+    otherVersion["program"]["version"] = "0.0.1";
+    nlohmann::ordered_json toAGoal = nlohmann::ordered_json::parse(
+        Document("to-a-goal", "2026-12-15T09:45:00Z", 0.5, kThreeRuns));
+    toAGoal["precision"] = {{"goal_percent", 5}};
+    const std::vector<std::pair<std::string, std::optional<std::string>>> saves = {
+        {oldest, std::nullopt},
+        {otherVersion.dump(), std::nullopt},
+        {toAGoal.dump(), std::nullopt},
+        {Document("middle", "2026-12-15T10:00:00Z", 0.5, {{100, 90}, {100, 95}}), std::string("a label")},
+        {Document("single", "2026-12-15T10:30:00Z", 0.5, {{100, 90}}), std::nullopt},
+        {Document("newest", "2026-12-15T11:00:00Z", 0.5, {{100, 80}, {100, 85}, {100, 70}, {100, 75}},
+                  {{0, 0.5}}),
+         std::nullopt},
+    };
+    for (const auto& [document, label] : saves)
+        ASSERT_TRUE(history.Save(document, label, error)) << error;
+    SQLite::Database database(path, SQLite::OPEN_READONLY);
+    ASSERT_EQ(database.execAndGet("SELECT kind FROM measurements WHERE id = 'to-a-goal'").getString(), "precision");
+
+    HistoryQuery query = QueryOf(oldest);
+    query.programVersion = nlohmann::json::parse(oldest)["program"]["version"].get<std::string>();
+    const std::vector<SavedTest> newest = history.Newest("static-text", query, 100, true);
+    std::vector<std::string> ids;
+    for (const SavedTest& test : newest)
+        ids.push_back(test.measurementId);
+    EXPECT_EQ(ids, (std::vector<std::string>{"newest", "middle", "oldest"})) << "the measurements read for the spread";
+    EXPECT_EQ(history.Newest("static-text", query, 2, true).size(), 2u);
+    ASSERT_FALSE(newest.empty());
+    EXPECT_TRUE(newest[0].ratios.empty() && newest[0].blitProbeMs.empty()) << "the rates alone";
+
+    const EarlierRuns runs = EarlierRunsOfTest(DefaultSides(), newest);
+    ASSERT_EQ(runs.rates.size(), 2u);
+    ASSERT_EQ(runs.ratios.size(), 1u);
+    ASSERT_EQ(runs.ratios[0].size(), 3u);
+    ASSERT_EQ(runs.ratios[0][0].size(), 4u);
+    const std::vector<double>& sdl = newest[0].rates[0].second;
+    const std::vector<double>& sfml = newest[0].rates[1].second;
+    for (size_t run = 0; run < 4; ++run) {
+        EXPECT_NEAR(runs.ratios[0][0][run], std::log(sfml[run] / sdl[run]), 1e-12);
+        EXPECT_NEAR(runs.rates[1][0][run], std::log(sfml[run]), 1e-12);
+    }
 }
 
 // The change of a ratio from two intervals, worked by hand: both figures

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <random>
 #include <vector>
@@ -71,3 +73,69 @@ private:
     std::normal_distribution<double> noise_{0, 0.1};
     bool slow_[2] = {false, false};
 };
+
+// This project's machine as its measurements met it: the cache its CPUs
+// share runs at two speeds for minutes at a time, and the SDL side's frames
+// follow it far more than SFML's (sprites: SDL at 0.68 of its rate in the
+// slow state, SFML at 0.95, so the ratio moves from 0.50 to 0.70). The
+// states last 25 runs (fast) and 20 runs (slow) on average, about two
+// minutes of five tests; within a state each side's rate carries 8 %
+// log-normal noise. Both sides see the same state, so the long-run centre
+// of the ratio is its mean over the states.
+class MachineStates {
+public:
+    explicit MachineStates(std::mt19937& generator) : generator_(generator)
+    {
+        slow_ = std::bernoulli_distribution(kSlowShare)(generator_);
+    }
+
+    static constexpr double kFastRuns = 25, kSlowRuns = 20;
+    static constexpr double kSlowShare = kSlowRuns / (kFastRuns + kSlowRuns);
+    static constexpr double kBaselineSlow = 0.68, kContenderSlow = 0.95;
+
+    // The log of the ratio's long-run centre over the true ratio.
+    static double LongRunLogRatio() { return kSlowShare * std::log(kContenderSlow / kBaselineSlow); }
+
+    std::pair<double, double> NextRun()
+    {
+        const double baseline = std::exp(noise_(generator_)) * (slow_ ? kBaselineSlow : 1.0);
+        const double contender = std::exp(noise_(generator_)) * (slow_ ? kContenderSlow : 1.0);
+        if (std::bernoulli_distribution(1 / (slow_ ? kSlowRuns : kFastRuns))(generator_))
+            slow_ = !slow_;
+        return {baseline, contender};
+    }
+
+private:
+    std::mt19937& generator_;
+    std::normal_distribution<double> noise_{0, 0.08};
+    bool slow_ = false;
+};
+
+// A machine as the interval tests meet it: each measurement draws its runs'
+// (baseline, contender) rate factors from a source of its own, started in
+// the machine's long-run state, and the ratio's long-run centre is the true
+// ratio times exp(logCentre).
+struct MachineModel {
+    std::string name;
+    std::function<std::function<std::pair<double, double>()>()> newMeasurement;
+    double logCentre = 0;
+};
+
+// Every model above, drawing from generator, which must outlive them.
+inline std::vector<MachineModel> MachineModels(std::mt19937& generator)
+{
+    std::vector<MachineModel> models;
+    for (NoiseModel& model : NoiseModels(generator))
+        models.push_back({model.name, [factor = model.factor]() {
+                              return [factor]() { return std::make_pair(factor(), factor()); };
+                          }});
+    models.push_back({"slow stretches", [&generator]() {
+                          return [machine = std::make_shared<SlowStretches>(generator)]() { return machine->NextRun(); };
+                      }});
+    models.push_back({"this machine's two states",
+                      [&generator]() {
+                          return [machine = std::make_shared<MachineStates>(generator)]() { return machine->NextRun(); };
+                      },
+                      MachineStates::LongRunLogRatio()});
+    return models;
+}

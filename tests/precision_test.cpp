@@ -219,4 +219,68 @@ TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
         }
 }
 
+// Runs on the machine, added one at a time until the goal stops them; the
+// runs' (baseline, contender) rates and the ratio at the stop.
+std::pair<std::vector<std::pair<double, double>>, RatioSummary> MeasureToTheGoal(
+    const PrecisionGoal& goal, const MachineModel& machine, const EarlierLogs& earlier, double trueRatio = 0.64)
+{
+    const auto nextRun = machine.newMeasurement();
+    std::vector<std::pair<double, double>> rates;
+    TestPrecision precision;
+    RatioSummary ratio;
+    while (precision.state == TestPrecisionState::kShort) {
+        const auto [baseline, contender] = nextRun();
+        rates.emplace_back(100 * baseline, 100 * trueRatio * contender);
+        TestSummary test;
+        test.runs = static_cast<int>(rates.size());
+        ratio = SummariseRateRatios(rates, earlier);
+        test.comparisons.push_back({Side::kSFML, Side::kSDL, ratio, {}, {}});
+        precision = PrecisionOfTest(goal, test);
+    }
+    return {rates, ratio};
+}
+
+// A measurement to a goal on a machine whose history holds twenty earlier
+// measurements of 100 runs: its interval, at the machine's spread, must
+// hold the ratio's long-run centre at the stop at least 93 % of the time
+// under each machine model, and be at most 1.3 times as wide as an
+// oracle's that knows the true spread of the figures at the stop.
+TEST(Precision, AtTheMachinesSpreadTheStopCoversTheCentreAndIsNarrow)
+{
+    std::mt19937 generator(20261219);
+    const double trueRatio = 0.64;
+    const int experiments = 1500;
+    for (const MachineModel& machine : MachineModels(generator))
+        for (const double percent : {20.0, 30.0}) {
+            const PrecisionGoal goal = Goal(percent, 100000);
+            const double centre = std::log(trueRatio) + machine.logCentre;
+            int covered = 0;
+            double width = 0, squaredError = 0, runsTotal = 0;
+            for (int e = 0; e < experiments; ++e) {
+                EarlierLogs earlier;
+                for (int m = 0; m < kMostMeasurementsForSpread; ++m) {
+                    const auto nextRun = machine.newMeasurement();
+                    std::vector<double>& logs = earlier.emplace_back();
+                    for (int run = 0; run < 100; ++run) {
+                        const auto [baseline, contender] = nextRun();
+                        logs.push_back(std::log(contender / baseline));
+                    }
+                }
+                const auto [rates, ratio] = MeasureToTheGoal(goal, machine, earlier);
+                const double low = std::log(ratio.interval->first), high = std::log(ratio.interval->second);
+                covered += low <= centre && centre <= high;
+                width += high - low;
+                const double error = (low + high) / 2 - centre;
+                squaredError += error * error;
+                runsTotal += static_cast<double>(rates.size());
+            }
+            const double coverage = static_cast<double>(covered) / experiments;
+            const double widthRatio = width / experiments / (2 * 1.959964 * std::sqrt(squaredError / experiments));
+            std::printf("%s, +-%g%%: coverage %.3f, width %.2f of the oracle's, mean runs %.1f\n",
+                        machine.name.c_str(), percent, coverage, widthRatio, runsTotal / experiments);
+            EXPECT_GE(coverage, 0.93) << machine.name << ", +-" << percent << "%";
+            EXPECT_LE(widthRatio, 1.3) << machine.name << ", +-" << percent << "%";
+        }
+}
+
 }  // namespace

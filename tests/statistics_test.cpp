@@ -295,6 +295,109 @@ TEST(Statistics, TheIntervalCarriesTheMachinesSlowStretches)
     }
 }
 
+namespace {
+
+// The log ratios of one measurement of the given runs on a machine.
+std::vector<double> LogRatiosOf(const MachineModel& machine, int runs)
+{
+    const auto nextRun = machine.newMeasurement();
+    std::vector<double> logs;
+    for (int run = 0; run < runs; ++run) {
+        const auto [baseline, contender] = nextRun();
+        logs.push_back(std::log(contender / baseline));
+    }
+    return logs;
+}
+
+}  // namespace
+
+// The interval a measurement gets from the spread of the machine's earlier
+// measurements, under each machine model: it must hold the ratio's long-run
+// centre at least 93 % of the time, and be not much wider than an oracle's,
+// which knows the true standard deviation of a measurement's figure (the
+// spread of the figures over the experiments) and needs no t quantile: at
+// most 1.5 times its mean width at 16 runs, 1.3 times at 30 and 60, with the
+// twenty earlier measurements a history gives it. With five it covers as
+// well, paying for its few degrees of freedom with width.
+TEST(Statistics, AtTheMachinesSpreadTheIntervalCoversTheCentreAndIsNarrow)
+{
+    std::mt19937 generator(20261217);
+    const double trueRatio = 0.6;
+    const int experiments = 1500;
+    for (const MachineModel& machine : MachineModels(generator))
+        for (const int runs : {16, 30, 60})
+            for (const int earlierCount : {kMostMeasurementsForSpread, kFewestMeasurementsForSpread}) {
+                const double centre = std::log(trueRatio) + machine.logCentre;
+                int covered = 0;
+                double width = 0, widthOverBlocks = 0, squaredError = 0;
+                for (int e = 0; e < experiments; ++e) {
+                    EarlierLogs earlier;
+                    for (int m = 0; m < earlierCount; ++m)
+                        earlier.push_back(LogRatiosOf(machine, runs));
+                    std::vector<std::pair<double, double>> rates;
+                    for (const double log : LogRatiosOf(machine, runs))
+                        rates.emplace_back(30, 30 * trueRatio * std::exp(log));
+                    const RatioSummary s = SummariseRateRatios(rates, earlier);
+                    ASSERT_TRUE(s.interval);
+                    const double low = std::log(s.interval->first), high = std::log(s.interval->second);
+                    covered += low <= centre && centre <= high;
+                    width += high - low;
+                    const auto overBlocks = SummariseRateRatios(rates).interval;
+                    widthOverBlocks += std::log(overBlocks->second / overBlocks->first);
+                    const double error = (low + high) / 2 - centre;
+                    squaredError += error * error;
+                }
+                const double coverage = static_cast<double>(covered) / experiments;
+                const double oracleWidth = 2 * 1.959964 * std::sqrt(squaredError / experiments);
+                const double widthRatio = width / experiments / oracleWidth;
+                std::printf("%s, %d runs, %d earlier: coverage %.3f, width %.2f of the oracle's (over blocks %.2f)\n",
+                            machine.name.c_str(), runs, earlierCount, coverage, widthRatio,
+                            widthOverBlocks / experiments / oracleWidth);
+                EXPECT_GE(coverage, 0.93) << machine.name << ", " << runs << " runs, " << earlierCount << " earlier";
+                if (earlierCount == kMostMeasurementsForSpread) {
+                    EXPECT_LE(widthRatio, runs == 16 ? 1.5 : 1.3) << machine.name << ", " << runs << " runs";
+                }
+            }
+}
+
+// Worked by hand: for two runs, the first two runs of the five earlier
+// measurements of at least two have means 0.2, 0.1, 0.4, 0.2 and 0.1, about
+// 0.2; squares 0.06 over 4 degrees of freedom, 0.015, times the two runs:
+// 0.03 per run. A measurement shorter than the one it is for, or beyond
+// the newest twenty, does not count; with fewer than five there is none.
+TEST(Statistics, TheMachinesSpreadIsThatOfEarlierMeasurementsFirstRuns)
+{
+    const EarlierLogs earlier = {{0.1, 0.3, 9}, {0.0, 0.2}, {5}, {0.3, 0.5}, {0.2, 0.2}, {0.1, 0.1, 0.1}};
+    const std::optional<MachineSpread> spread = SpreadOfMeasurements(earlier, 2);
+    ASSERT_TRUE(spread);
+    EXPECT_NEAR(spread->runVariance, 0.03, 1e-12);
+    EXPECT_EQ(spread->degreesOfFreedom, 4);
+    EXPECT_EQ(spread->measurements, 5);
+    EXPECT_FALSE(SpreadOfMeasurements(earlier, 3)) << "two measurements of three runs";
+    EXPECT_FALSE(SpreadOfMeasurements(EarlierLogs(earlier.begin(), earlier.end() - 1), 2)) << "four of two";
+
+    EarlierLogs newestSteady(kMostMeasurementsForSpread, {0.5, 0.5});
+    newestSteady.insert(newestSteady.end(), {{0, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 0}});
+    EXPECT_EQ(SpreadOfMeasurements(newestSteady, 2)->runVariance, 0) << "older than the newest twenty";
+
+    // Two runs at 0.2: the spread's error, sqrt(0.03 / 2), with t(4) =
+    // 2.776445; two runs at -1 and 1 spread more than the machine does, and
+    // keep their own error, 1, on 1 degree of freedom.
+    const RatioSummary steady = SummariseRateRatios({{100, 100 * std::exp(0.2)}, {100, 100 * std::exp(0.2)}}, earlier);
+    ASSERT_TRUE(steady.interval && steady.spread);
+    EXPECT_NEAR(std::log(steady.interval->second) - 0.2, 2.776445 * std::sqrt(0.015), 1e-6);
+    EXPECT_NEAR(0.2 - std::log(steady.interval->first), 2.776445 * std::sqrt(0.015), 1e-6);
+    EXPECT_EQ(steady.degreesOfFreedom, 4);
+    const RatioSummary noisy = SummariseRateRatios({{100, 100 * std::exp(-1)}, {100, 100 * std::exp(1)}}, earlier);
+    ASSERT_TRUE(noisy.interval);
+    EXPECT_FALSE(noisy.spread) << "a measurement noisier than its machine";
+    EXPECT_NEAR(std::log(noisy.interval->second), StudentQuantile95(1), 1e-9);
+    const std::optional<LogEstimate> rate = EstimateOfRates({std::exp(0.2), std::exp(0.2)}, earlier);
+    ASSERT_TRUE(rate && rate->standardError && rate->spread);
+    EXPECT_NEAR(*rate->standardError, std::sqrt(0.015), 1e-9);
+    EXPECT_FALSE(EstimateOfRates({std::exp(0.2), std::exp(0.2)})->spread) << "no earlier measurement";
+}
+
 // Worked by hand: nine runs in three blocks whose means are 0.2, 0.5 and
 // 0.8, each run 0.1 from its block's mean. Between blocks the mean square is
 // 0.27, within them 0.01; so 0.1 run to run, sqrt((0.27 - 0.01) / 3) block to

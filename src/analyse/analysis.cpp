@@ -44,14 +44,15 @@ SweepSummary SummariseSweep(const Sweep& sweep)
 
 }  // namespace
 
-Analysis Analyse(const Measurement& measurement, const Sweep* sweep, const std::optional<PrecisionGoal>& goal)
+Analysis Analyse(const Measurement& measurement, const Sweep* sweep, const std::optional<PrecisionGoal>& goal,
+                 const EarlierRunsByTest& earlier)
 {
     Analysis analysis;
     MeasurementSummary& summary = analysis.measurement;
     summary.sides = measurement.sides;
     summary.interrupted = measurement.interrupted;
     for (const TestRuns& runs : measurement.tests)
-        summary.tests.push_back(SummariseTest(measurement.sides, runs));
+        summary.tests.push_back(SummariseTest(measurement.sides, runs, EarlierRunsOf(earlier, runs.test)));
     if (goal) {
         PrecisionSummary& precision = summary.precision.emplace();
         precision.goal = *goal;

@@ -61,5 +61,7 @@ struct Analysis {
 
 SweepPointSummary SummarisePoint(const SweepPoint& point, size_t sideCount);
 
+// Each test's intervals are drawn at the spread of its earlier runs where
+// they give it.
 Analysis Analyse(const Measurement& measurement, const Sweep* sweep,
-                 const std::optional<PrecisionGoal>& goal = std::nullopt);
+                 const std::optional<PrecisionGoal>& goal = std::nullopt, const EarlierRunsByTest& earlier = {});

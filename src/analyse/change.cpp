@@ -7,9 +7,9 @@ LogEstimate EstimateOfRatio(long long percent, const std::optional<std::pair<dou
                             double degreesOfFreedom)
 {
     if (!interval || interval->first <= 0 || degreesOfFreedom <= 0)
-        return {std::log(static_cast<double>(percent) / 100), std::nullopt, 0};
+        return {std::log(static_cast<double>(percent) / 100), std::nullopt, 0, std::nullopt};
     const double low = std::log(interval->first), high = std::log(interval->second);
-    return {(low + high) / 2, (high - low) / (2 * StudentQuantile95(degreesOfFreedom)), degreesOfFreedom};
+    return {(low + high) / 2, (high - low) / (2 * StudentQuantile95(degreesOfFreedom)), degreesOfFreedom, std::nullopt};
 }
 
 Change ChangeBetween(const LogEstimate& before, const LogEstimate& after, double noisePercent)

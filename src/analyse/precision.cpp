@@ -36,12 +36,13 @@ TestPrecision PrecisionOfTest(const PrecisionGoal& goal, const TestSummary& test
     return precision;
 }
 
-PrecisionCheck CheckBeforeNextRun(const PrecisionGoal& goal, const Measurement& measurement)
+PrecisionCheck CheckBeforeNextRun(const PrecisionGoal& goal, const Measurement& measurement,
+                                  const EarlierRunsByTest& earlier)
 {
     PrecisionCheck check;
     double nextRunSeconds = 0;
     for (const TestRuns& runs : measurement.tests) {
-        check.tests.push_back(PrecisionOfTest(goal, SummariseTest(measurement.sides, runs)));
+        check.tests.push_back(PrecisionOfTest(goal, SummariseTest(measurement.sides, runs, EarlierRunsOf(earlier, runs.test))));
         const bool needed = check.tests.back().state == TestPrecisionState::kShort;
         check.nextRun.push_back(needed);
         if (!needed || runs.runs.empty())

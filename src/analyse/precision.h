@@ -51,7 +51,8 @@ struct PrecisionCheck {
     std::vector<TestPrecision> tests;
     std::vector<bool> nextRun;
 };
-PrecisionCheck CheckBeforeNextRun(const PrecisionGoal& goal, const Measurement& measurement);
+PrecisionCheck CheckBeforeNextRun(const PrecisionGoal& goal, const Measurement& measurement,
+                                  const EarlierRunsByTest& earlier = {});
 
 enum class StopReason {
     kGoalMet,      // every test met the goal

@@ -310,7 +310,7 @@ LogInterval IntervalOfLogs(const std::vector<double>& logs, int runsPerBlock)
     return {{std::exp(mean - halfWidth), std::exp(mean + halfWidth)}, chosen.error.degreesOfFreedom};
 }
 
-std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates)
+std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates, const EarlierLogs& earlier)
 {
     if (rates.empty())
         return std::nullopt;
@@ -321,9 +321,13 @@ std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates)
         logs.push_back(std::log(rate));
     }
     if (logs.size() < 2)
-        return LogEstimate{logs.front(), std::nullopt, 0};
+        return LogEstimate{logs.front(), std::nullopt, 0, std::nullopt};
+    if (const std::optional<MeanFromEarlier> fromEarlier = MeanAndErrorFromEarlier(logs, earlier)) {
+        const MeanOfLogs& estimate = fromEarlier->estimate;
+        return LogEstimate{estimate.mean, estimate.standardError, estimate.degreesOfFreedom, fromEarlier->spread};
+    }
     const MeanOfLogs estimate = MeanAndErrorOfLogs(logs, RunsPerBlock(static_cast<int>(logs.size())));
-    return LogEstimate{estimate.mean, estimate.standardError, estimate.degreesOfFreedom};
+    return LogEstimate{estimate.mean, estimate.standardError, estimate.degreesOfFreedom, std::nullopt};
 }
 
 std::optional<std::pair<double, double>> IntervalOf(const LogEstimate& estimate)
@@ -334,14 +338,59 @@ std::optional<std::pair<double, double>> IntervalOf(const LogEstimate& estimate)
     return std::make_pair(std::exp(estimate.log - halfWidth), std::exp(estimate.log + halfWidth));
 }
 
+std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, int runs)
+{
+    if (runs < 2)
+        return std::nullopt;
+    std::vector<double> figures;
+    for (const std::vector<double>& logs : earlier) {
+        if (static_cast<int>(logs.size()) < runs)
+            continue;
+        figures.push_back(std::accumulate(logs.begin(), logs.begin() + runs, 0.0) / runs);
+        if (static_cast<int>(figures.size()) == kMostMeasurementsForSpread)
+            break;
+    }
+    const int k = static_cast<int>(figures.size());
+    if (k < kFewestMeasurementsForSpread)
+        return std::nullopt;
+    const double centre = MeanOf(figures);
+    double squares = 0;
+    for (const double figure : figures)
+        squares += (figure - centre) * (figure - centre);
+    return MachineSpread{squares / (k - 1) * runs, static_cast<double>(k - 1), k};
+}
+
+std::optional<MeanFromEarlier> MeanAndErrorFromEarlier(const std::vector<double>& logs, const EarlierLogs& earlier)
+{
+    if (logs.size() < 2)
+        return std::nullopt;
+    const std::optional<MachineSpread> spread = SpreadOfMeasurements(earlier, static_cast<int>(logs.size()));
+    if (!spread)
+        return std::nullopt;
+    const StandardError overRuns = StandardErrorOverBlocks(logs, 1);
+    const double fromSpread = std::sqrt(spread->runVariance / static_cast<double>(logs.size()));
+    if (overRuns.value > fromSpread)
+        return MeanFromEarlier{{MeanOf(logs), overRuns.value, overRuns.degreesOfFreedom}, std::nullopt};
+    return MeanFromEarlier{{MeanOf(logs), fromSpread, spread->degreesOfFreedom}, spread};
+}
+
 namespace {
 
-// The summary's interval and components, at the blocks that its runs make.
-void SetIntervalOfRuns(RatioSummary& summary, const std::vector<double>& logs)
+// The summary's interval: at the earlier measurements' spread where they
+// give it and it is the wider, else at the blocks that its runs make.
+void SetIntervalOfRuns(RatioSummary& summary, const std::vector<double>& logs, const EarlierLogs& earlier)
 {
     const int runsPerBlock = RunsPerBlock(static_cast<int>(logs.size()));
     if (runsPerBlock > 1)
         summary.components = ComponentsOf(logs, runsPerBlock);
+    if (const std::optional<MeanFromEarlier> fromEarlier = MeanAndErrorFromEarlier(logs, earlier)) {
+        const MeanOfLogs& estimate = fromEarlier->estimate;
+        summary.spread = fromEarlier->spread;
+        const double halfWidth = StudentQuantile95(estimate.degreesOfFreedom) * estimate.standardError;
+        summary.interval = {std::exp(estimate.mean - halfWidth), std::exp(estimate.mean + halfWidth)};
+        summary.degreesOfFreedom = estimate.degreesOfFreedom;
+        return;
+    }
     const LogInterval interval = IntervalOfLogs(logs, runsPerBlock);
     summary.interval = interval.bounds;
     summary.degreesOfFreedom = interval.degreesOfFreedom;
@@ -370,12 +419,13 @@ RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts)
     summary.verdict = Verdict::kNoInterval;
     if (ratios.size() < 2 || !everyRatioPositive)
         return summary;
-    SetIntervalOfRuns(summary, logs);
+    SetIntervalOfRuns(summary, logs, {});
     summary.verdict = VerdictOf(*summary.interval);
     return summary;
 }
 
-RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& rates)
+RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& rates,
+                                 const EarlierLogs& earlier)
 {
     RatioSummary summary;
     std::vector<double> logs;
@@ -393,7 +443,7 @@ RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& r
     summary.verdict = Verdict::kNoInterval;
     if (logs.size() < 2 || static_cast<int>(logs.size()) < summary.comparableRuns)
         return summary;
-    SetIntervalOfRuns(summary, logs);
+    SetIntervalOfRuns(summary, logs, earlier);
     summary.halfWidth = RelativeHalfWidth(geometricMean, *summary.interval);
     summary.verdict = VerdictOf(*summary.interval);
     return summary;

@@ -122,18 +122,66 @@ struct LogInterval {
 };
 LogInterval IntervalOfLogs(const std::vector<double>& logs, int runsPerBlock);
 
+// How much more separate measurements on one machine scatter than each
+// one's runs say. The machine's state (what else runs beside the program,
+// how fast its shared cache is clocked) holds for tens of seconds to
+// minutes, and a row's ratio moves with it: a measurement meets a share of
+// the machine's states that the next one does not, and its runs, which all
+// shared that share, cannot show it. Earlier measurements of the same row
+// can: their figures against the errors their own runs gave them.
+struct MachineSpread {
+    // The variance of a measurement's mean log times its runs: how far the
+    // figures of separate measurements scatter, per run.
+    double runVariance = 0;
+    double degreesOfFreedom = 0;  // the measurements less one
+    int measurements = 0;
+};
+
+// Each earlier measurement's logs, in run order; the newest first. Only
+// measurements of a number of runs fixed beforehand: one that stopped on
+// its own figures (to a precision goal) stopped when they looked steady,
+// and the runs of such measurements spread less than the machine does.
+using EarlierLogs = std::vector<std::vector<double>>;
+
+// The spread needs this many earlier measurements; it uses the newest
+// kMostMeasurementsForSpread of them.
+constexpr int kFewestMeasurementsForSpread = 5;
+constexpr int kMostMeasurementsForSpread = 20;
+
+// For a measurement of runs runs (at least two), from the earlier
+// measurements of a fixed number of runs, at least as many: the variance
+// of the means of their first runs runs, on the measurements less one.
+// Their first runs runs only, because the machine's states last for many
+// runs, so that the figure of a longer measurement scatters less than its
+// length alone would say, and that of a shorter one more. None with fewer
+// such measurements than kFewestMeasurementsForSpread.
+std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, int runs);
+
+// The mean of logs and its standard error where earlier measurements give
+// the machine's spread: the error the spread gives a measurement of that
+// many runs, on its degrees of freedom, or the runs' own where that is the
+// larger, so that a measurement noisier than the machine's history keeps
+// it. None where they give no spread.
+struct MeanFromEarlier {
+    MeanOfLogs estimate;
+    std::optional<MachineSpread> spread;  // where it set the error
+};
+std::optional<MeanFromEarlier> MeanAndErrorFromEarlier(const std::vector<double>& logs, const EarlierLogs& earlier);
+
 // A figure in logarithms, with the standard error of its log and that
 // error's degrees of freedom; no error from a single run.
 struct LogEstimate {
     double log = 0;
     std::optional<double> standardError;
     double degreesOfFreedom = 0;
+    std::optional<MachineSpread> spread;  // the earlier measurements' that set the error, if theirs
 };
 
 // A side's estimate from its runs' frame rates, in run order, with the same
-// interval the ratios have (blocks of consecutive runs from 9 runs on); none
-// while a rate is 0 or there is no run.
-std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates);
+// interval the ratios have (at the machine's spread where it is known, else
+// over blocks of consecutive runs from 9 runs on); none while a rate is 0 or
+// there is no run.
+std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates, const EarlierLogs& earlier = {});
 
 // The 95 % t-interval of an estimate, taken back from logarithms; none
 // without a standard error.
@@ -153,6 +201,9 @@ struct RatioSummary {
     std::optional<double> halfWidth;
     // How the runs varied within and between blocks, where there were blocks.
     std::optional<VarianceComponents> components;
+    // The earlier measurements' spread that set the interval's width, where
+    // they gave it; without it the interval is over blocks of runs.
+    std::optional<MachineSpread> spread;
     Verdict verdict = Verdict::kNotComparable;
 };
 
@@ -171,4 +222,5 @@ RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts);
 // baseline rate is 0 is not comparable, and a comparable run whose
 // contender rate is 0 leaves the figure to the other runs and allows no
 // interval.
-RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& rates);
+RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& rates,
+                                 const EarlierLogs& earlier = {});

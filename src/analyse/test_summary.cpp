@@ -8,6 +8,13 @@ TrialSummary SummariseTrial(const TrialResult& trial)
             SteadyAfterStartup(trial.frameMs), trial.frameMs, trial.wallSeconds, trial.machine};
 }
 
+const EarlierRuns& EarlierRunsOf(const EarlierRunsByTest& earlier, int test)
+{
+    static const EarlierRuns none;
+    const auto found = earlier.find(test);
+    return found == earlier.end() ? none : found->second;
+}
+
 RunSummary SummariseRun(const RunResult& run)
 {
     RunSummary summary{run.run, run.order, {}};
@@ -18,7 +25,14 @@ RunSummary SummariseRun(const RunResult& run)
 
 namespace {
 
-SideSummary SummariseSide(const std::vector<RunSummary>& runs, size_t side)
+// The earlier logs of a row; none where the list does not reach it.
+const EarlierLogs& EarlierAt(const std::vector<EarlierLogs>& rows, size_t position)
+{
+    static const EarlierLogs none;
+    return position < rows.size() ? rows[position] : none;
+}
+
+SideSummary SummariseSide(const std::vector<RunSummary>& runs, size_t side, const EarlierLogs& earlier)
 {
     std::vector<int> counts;
     std::vector<double> frames, startups, steadyRates, rates;
@@ -31,10 +45,11 @@ SideSummary SummariseSide(const std::vector<RunSummary>& runs, size_t side)
         steadyRates.push_back(trial.steady.framesPerSecond);
     }
     return {SummariseCounts(counts), SummariseFrameTimes(frames), LogHistogram(frames), Median(startups),
-            Median(steadyRates), EstimateOfRates(rates)};
+            Median(steadyRates), EstimateOfRates(rates, earlier)};
 }
 
-Comparison Compare(const std::vector<Side>& sides, const std::vector<RunSummary>& runs, size_t side)
+Comparison Compare(const std::vector<Side>& sides, const std::vector<RunSummary>& runs, size_t side,
+                   const EarlierLogs& earlier)
 {
     std::vector<std::pair<int, int>> counts;
     std::vector<std::pair<double, double>> rates, steadyRates;
@@ -45,13 +60,15 @@ Comparison Compare(const std::vector<Side>& sides, const std::vector<RunSummary>
         rates.emplace_back(baseline.framesPerSecond, contender.framesPerSecond);
         steadyRates.emplace_back(baseline.steady.framesPerSecond, contender.steady.framesPerSecond);
     }
-    return {sides[side], sides.front(), SummariseRateRatios(rates), SummariseRateRatios(steadyRates),
+    // The rates after start-up are those of the same trials, and share
+    // their row's earlier runs.
+    return {sides[side], sides.front(), SummariseRateRatios(rates, earlier), SummariseRateRatios(steadyRates, earlier),
             SummariseRatios(counts)};
 }
 
 }  // namespace
 
-TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs)
+TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs, const EarlierRuns& earlier)
 {
     TestSummary summary;
     summary.test = runs.test;
@@ -66,9 +83,10 @@ TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs)
     for (auto& [cpu, times] : probes)
         summary.blitProbeMs[cpu] = Median(std::move(times));
     for (size_t side = 0; side < sides.size(); ++side) {
-        summary.sides.push_back(SummariseSide(summary.runSummaries, side));
+        summary.sides.push_back(SummariseSide(summary.runSummaries, side, EarlierAt(earlier.rates, side)));
         if (side > 0)
-            summary.comparisons.push_back(Compare(sides, summary.runSummaries, side));
+            summary.comparisons.push_back(
+                Compare(sides, summary.runSummaries, side, EarlierAt(earlier.ratios, side - 1)));
     }
     return summary;
 }

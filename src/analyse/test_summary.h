@@ -59,6 +59,20 @@ struct TestSummary {
     std::map<int, double> blitProbeMs;
 };
 
+// The runs of earlier measurements of a test on the same machine with the
+// same settings, row by row: each interval is drawn at their spread where
+// they give it (see MeanAndErrorFromEarlier).
+struct EarlierRuns {
+    std::vector<EarlierLogs> rates;   // logs of each side's rates, by position in the sides
+    std::vector<EarlierLogs> ratios;  // logs of each side's ratio to the first, every side after it
+};
+
+// Of each test measured, by test number.
+using EarlierRunsByTest = std::map<int, EarlierRuns>;
+
+// The earlier runs of a test; none where it has none.
+const EarlierRuns& EarlierRunsOf(const EarlierRunsByTest& earlier, int test);
+
 TrialSummary SummariseTrial(const TrialResult& trial);
 RunSummary SummariseRun(const RunResult& run);
-TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs);
+TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs, const EarlierRuns& earlier = {});

@@ -1,6 +1,7 @@
 #include "driver/driver.h"
 
 #include "analyse/analysis.h"
+#include "analyse/machine_spread.h"
 #include "analyse/warnings.h"
 #include "export/files.h"
 #include "export/history_page.h"
@@ -72,6 +73,25 @@ std::vector<std::optional<SavedTest>> EarlierMeasurements(const HistoryFile& his
     return earlier;
 }
 
+// Per selected test, the runs of the newest earlier measurements of runs
+// that this version of the program made on the machine with these
+// settings, whatever their label: the intervals take the machine's spread
+// from them.
+EarlierRunsByTest EarlierRunsInHistory(const HistoryFile& history, const Options& options,
+                                       const Environment& environment)
+{
+    HistoryQuery query;
+    query.machineKey = MachineKey(EnvironmentJson(environment));
+    query.seconds = options.seconds;
+    query.sprites = options.sprites;
+    query.allocator = AllocatorPolicyName(environment.allocator);
+    query.programVersion = BENCH_VERSION;
+    EarlierRunsByTest earlier;
+    for (const int test : options.tests)
+        earlier[test] = EarlierRunsOfTest(options.sides, history.Newest(TestAt(test).name, query, kEarlierMeasurementsRead, true));
+    return earlier;
+}
+
 // Writes the history's page and measures nothing.
 int ShowHistory(const Options& options)
 {
@@ -134,6 +154,8 @@ int RunBenchmark(const Options& options)
     // Looked up before this measurement is saved, so never itself.
     const std::vector<std::optional<SavedTest>> earlier =
         history ? EarlierMeasurements(*history, options, environment) : std::vector<std::optional<SavedTest>>();
+    const EarlierRunsByTest earlierRuns =
+        history ? EarlierRunsInHistory(*history, options, environment) : EarlierRunsByTest();
     const auto changeOf = [&](size_t position, const TestSummary& test) -> std::optional<TestChange> {
         if (position >= earlier.size() || !earlier[position] || test.runs == 0)
             return std::nullopt;
@@ -186,7 +208,7 @@ int RunBenchmark(const Options& options)
         }
         if (goal)
             hooks.testsForNextRun = [&](const Measurement& soFar) {
-                const PrecisionCheck check = CheckBeforeNextRun(*goal, soFar);
+                const PrecisionCheck check = CheckBeforeNextRun(*goal, soFar, earlierRuns);
                 progress.context = PrecisionProgressText(options.tests, check.tests, goal->percent);
                 return check.nextRun;
             };
@@ -198,7 +220,7 @@ int RunBenchmark(const Options& options)
         for (const std::string& note : LibraryMessageNotes(libraryMessages))
             warnings.push_back(note);
 
-    const Analysis analysis = Analyse(measurement, options.sweep ? &sweep : nullptr, goal);
+    const Analysis analysis = Analyse(measurement, options.sweep ? &sweep : nullptr, goal, earlierRuns);
     if (IsMeasurementMode(options))
         if (const std::optional<std::string> drift = MachineDriftWarning(analysis.measurement)) {
             warnings.push_back(*drift);

@@ -72,6 +72,14 @@ ordered_json TrialJson(const TrialSummary& trial)
             {"machine", MachineJson(trial.machine)}};
 }
 
+// The earlier measurements' spread an interval was drawn at.
+ordered_json SpreadJson(const MachineSpread& spread)
+{
+    return {{"run_log_sd", std::sqrt(spread.runVariance)},
+            {"degrees_of_freedom", spread.degreesOfFreedom},
+            {"measurements", spread.measurements}};
+}
+
 // A side's frame rate over the runs, with its 95 % interval and that
 // interval's degrees of freedom; null when a trial showed no frame.
 ordered_json RateJson(const std::optional<LogEstimate>& rate)
@@ -79,11 +87,14 @@ ordered_json RateJson(const std::optional<LogEstimate>& rate)
     if (!rate)
         return nullptr;
     ordered_json json = {{"fps", std::exp(rate->log)}, {"interval", nullptr}};
-    if (const std::optional<std::pair<double, double>> interval = IntervalOf(*rate))
+    if (const std::optional<std::pair<double, double>> interval = IntervalOf(*rate)) {
         json["interval"] = {{"confidence", 0.95},
                             {"low", interval->first},
                             {"high", interval->second},
                             {"degrees_of_freedom", rate->degreesOfFreedom}};
+        if (rate->spread)
+            json["interval"]["machine_spread"] = SpreadJson(*rate->spread);
+    }
     return json;
 }
 
@@ -103,11 +114,14 @@ ordered_json RatioJson(const RatioSummary& summary)
     ordered_json ratio = {{"comparable_runs", summary.comparableRuns}, {"percent", nullptr}, {"interval", nullptr}};
     if (summary.percent)
         ratio["percent"] = *summary.percent;
-    if (summary.interval)
+    if (summary.interval) {
         ratio["interval"] = {{"confidence", 0.95},
                              {"low", summary.interval->first},
                              {"high", summary.interval->second},
                              {"degrees_of_freedom", summary.degreesOfFreedom}};
+        if (summary.spread)
+            ratio["interval"]["machine_spread"] = SpreadJson(*summary.spread);
+    }
     if (summary.halfWidth)
         ratio["half_width"] = *summary.halfWidth;
     if (const std::optional<VarianceComponents>& c = summary.components)

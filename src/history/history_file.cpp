@@ -404,12 +404,22 @@ std::vector<SavedMeasurement> HistoryFile::Measurements() const
 
 std::optional<SavedTest> HistoryFile::Earlier(const std::string& test, const HistoryQuery& query) const
 {
+    std::vector<SavedTest> newest = Newest(test, query, 1);
+    if (newest.empty())
+        return std::nullopt;
+    return std::move(newest.front());
+}
+
+std::vector<SavedTest> HistoryFile::Newest(const std::string& test, const HistoryQuery& query, int count,
+                                           bool ratesOnly) const
+{
     SQLite::Statement find(*database_,
                            "SELECT m.id, m.started, m.label FROM measurements m "
                            "WHERE m.machine_key = ? AND m.seconds = ? AND m.sprites = ? AND m.allocator = ? "
                            "AND m.kind != 'sweep' AND (? IS NULL OR m.label = ?) "
+                           "AND (? IS NULL OR (m.program_version = ? AND m.kind = 'runs')) "
                            "AND EXISTS (SELECT 1 FROM ratios r WHERE r.measurement_id = m.id AND r.test = ?) "
-                           "ORDER BY m.started DESC, m.rowid DESC LIMIT 1");
+                           "ORDER BY m.started DESC, m.rowid DESC LIMIT ?");
     find.bind(1, query.machineKey);
     find.bind(2, query.seconds);
     find.bind(3, query.sprites);
@@ -418,14 +428,47 @@ std::optional<SavedTest> HistoryFile::Earlier(const std::string& test, const His
         find.bind(5, *query.baselineLabel);
         find.bind(6, *query.baselineLabel);
     }
-    find.bind(7, test);
-    if (!find.executeStep())
-        return std::nullopt;
+    if (query.programVersion) {
+        find.bind(7, *query.programVersion);
+        find.bind(8, *query.programVersion);
+    }
+    find.bind(9, test);
+    find.bind(10, count);
+    std::vector<SavedTest> found;
+    while (find.executeStep()) {
+        std::optional<std::string> label;
+        if (!find.getColumn(2).isNull())
+            label = find.getColumn(2).getString();
+        found.push_back(LoadTest(find.getColumn(0).getString(), find.getColumn(1).getString(), label, test, ratesOnly));
+    }
+    return found;
+}
+
+SavedTest HistoryFile::LoadTest(const std::string& id, const std::string& started,
+                                const std::optional<std::string>& label, const std::string& test,
+                                bool ratesOnly) const
+{
     SavedTest saved;
-    saved.measurementId = find.getColumn(0).getString();
-    saved.started = find.getColumn(1).getString();
-    if (!find.getColumn(2).isNull())
-        saved.label = find.getColumn(2).getString();
+    saved.measurementId = id;
+    saved.started = started;
+    saved.label = label;
+
+    SQLite::Statement trials = RowsOfTest(*database_,
+                                          "SELECT side, frames_shown, seconds FROM trials WHERE measurement_id = ? "
+                                          "AND test = ? ORDER BY run, rowid",
+                                          saved.measurementId, test);
+    while (trials.executeStep()) {
+        const std::string side = trials.getColumn(0).getString();
+        const double seconds = trials.getColumn(2).getDouble();
+        const double rate = seconds > 0 ? trials.getColumn(1).getInt() / seconds : 0;
+        auto found = std::find_if(saved.rates.begin(), saved.rates.end(),
+                                  [&](const auto& entry) { return entry.first == side; });
+        if (found == saved.rates.end())
+            found = saved.rates.insert(saved.rates.end(), {side, {}});
+        found->second.push_back(rate);
+    }
+    if (ratesOnly)
+        return saved;
 
     SQLite::Statement ratios = RowsOfTest(*database_,
                                           "SELECT side, baseline, percent, low, high, degrees_of_freedom FROM ratios "
@@ -463,20 +506,6 @@ std::optional<SavedTest> HistoryFile::Earlier(const std::string& test, const His
             }
     }
 
-    SQLite::Statement trials = RowsOfTest(*database_,
-                                          "SELECT side, frames_shown, seconds FROM trials WHERE measurement_id = ? "
-                                          "AND test = ? ORDER BY run, rowid",
-                                          saved.measurementId, test);
-    while (trials.executeStep()) {
-        const std::string side = trials.getColumn(0).getString();
-        const double seconds = trials.getColumn(2).getDouble();
-        const double rate = seconds > 0 ? trials.getColumn(1).getInt() / seconds : 0;
-        auto found = std::find_if(saved.rates.begin(), saved.rates.end(),
-                                  [&](const auto& entry) { return entry.first == side; });
-        if (found == saved.rates.end())
-            found = saved.rates.insert(saved.rates.end(), {side, {}});
-        found->second.push_back(rate);
-    }
     return saved;
 }
 

@@ -43,6 +43,9 @@ struct HistoryQuery {
     int sprites = 0;
     std::string allocator;
     std::optional<std::string> baselineLabel;  // only measurements of this label
+    // Only measurements of a fixed number of runs (--runs) by this version
+    // of the program: its workloads are what the figures compare.
+    std::optional<std::string> programVersion;
 };
 
 // A saved measurement's figures, as a history page shows them: what it was,
@@ -82,6 +85,10 @@ public:
     // The newest saved measurement of the test that the query matches and
     // that holds the test; nullopt when there is none.
     std::optional<SavedTest> Earlier(const std::string& test, const HistoryQuery& query) const;
+    // The newest count such measurements, newest first; with ratesOnly,
+    // each holds its id, time, label and its sides' rates alone.
+    std::vector<SavedTest> Newest(const std::string& test, const HistoryQuery& query, int count,
+                                  bool ratesOnly = false) const;
 
     // Adds the measurement, as its JSON results document (which carries its
     // id), with the label, in one transaction. A measurement whose id is
@@ -93,6 +100,8 @@ public:
 
 private:
     HistoryFile(std::string path, std::unique_ptr<SQLite::Database> database);
+    SavedTest LoadTest(const std::string& id, const std::string& started, const std::optional<std::string>& label,
+                       const std::string& test, bool ratesOnly) const;
     std::string path_;
     std::unique_ptr<SQLite::Database> database_;
 };

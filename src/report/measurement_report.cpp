@@ -6,6 +6,7 @@
 #include "tables/tests.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iomanip>
 #include <ostream>
@@ -78,6 +79,17 @@ std::string StartupLine(const std::vector<Side>& sides, const TestSummary& test)
 std::string SteadyLine(const Comparison& comparison)
 {
     return "    after start-up: " + RateShareText(comparison, comparison.steadyRatio);
+}
+
+// Where the interval's width comes from, when earlier measurements of the
+// machine gave it.
+std::optional<std::string> SpreadLine(const Comparison& comparison)
+{
+    const std::optional<MachineSpread>& spread = comparison.ratio.spread;
+    if (!spread)
+        return std::nullopt;
+    return "    interval from the spread of " + std::to_string(spread->measurements) +
+           " earlier measurements on this machine: " + SpreadText(std::sqrt(spread->runVariance)) + " per run";
 }
 
 // How the comparison's runs varied at the two levels its interval rests on.
@@ -182,6 +194,8 @@ void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measure
         for (const Comparison& comparison : summary.comparisons) {
             out << RatioLine(comparison) << std::endl;
             out << VerdictLine(comparison) << std::endl;
+            if (const std::optional<std::string> line = SpreadLine(comparison))
+                out << *line << std::endl;
         }
         out << StartupLine(measurement.sides, summary) << std::endl;
         for (const Comparison& comparison : summary.comparisons)

@@ -1,0 +1,20 @@
+#pragma once
+
+// The runs of each row of a test in the earlier measurements of the same
+// test, machine and settings that the history holds, from which its
+// intervals take the machine's spread (see MachineSpread).
+
+#include "analyse/change.h"
+#include "tables/sides.h"
+
+#include <optional>
+#include <vector>
+
+// The newest earlier measurements read for the spread: enough to find
+// kMostMeasurementsForSpread as long as a measurement to a goal among them.
+constexpr int kEarlierMeasurementsRead = 100;
+
+// Of the test measured now with the sides given, from its earlier
+// measurements, newest first; a measurement that lacks a row's side, or a
+// run's rate, leaves that row.
+EarlierRuns EarlierRunsOfTest(const std::vector<Side>& sides, const std::vector<SavedTest>& earlier);
