@@ -1,6 +1,8 @@
 // The benchmark program as a user runs it: its options, its measurement
 // report, how it stops on a signal, and the standard streams it is given.
 
+#include "analyse/statistics.h"
+#include "history/history_file.h"
 #include "support.h"
 #include "tables/tests.h"
 
@@ -545,6 +547,76 @@ TEST(Signals, MeasurementModeReportsAndSavesTheCompleteRuns)
         EXPECT_EQ(saved.execAndGet("SELECT count(*) FROM trials WHERE run = 1").getInt(), 2);
         EXPECT_EQ(saved.execAndGet("SELECT count(*) FROM trials WHERE run > 1").getInt(), 0);
     }
+}
+
+// Measured after earlier measurements of its kind on the machine, a
+// measurement's intervals come from their spread. The history holds one
+// real measurement and five copies of it with SFML's rates scaled by a
+// quarter to four times, a spread far beyond any two runs' own: from the
+// runs the history holds, the ratio's interval is the one the rule gives,
+// and the report and the JSON say where it came from.
+TEST(History, AMeasurementAfterOthersOfItsKindTakesTheirSpread)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const std::vector<std::string> arguments = {"--runs", "2", "--tests", "static-text", "--seconds", "0.1",
+                                                "--no-wait", "--save", "h.db"};
+    ProgramRun run = RunProgram(BENCH_PROGRAM, arguments, {}, Input::Pipe, "", 60);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output.find("earlier measurements on this machine"), std::string::npos) << run.output;
+    {
+        SQLite::Database saved("h.db", SQLite::OPEN_READONLY);
+        const nlohmann::ordered_json real =
+            nlohmann::ordered_json::parse(saved.execAndGet("SELECT document FROM measurements").getString());
+        std::string error;
+        std::optional<HistoryFile> history = HistoryFile::Open("h.db", error);
+        ASSERT_TRUE(history) << error;
+        const double factors[] = {0.25, 0.5, 1, 2, 4};
+        for (int copy = 0; copy < 5; ++copy) {
+            nlohmann::ordered_json scaled = real;
+            scaled["measurement_id"] = "copy" + std::to_string(copy);
+            for (nlohmann::ordered_json& runJson : scaled["tests"][0]["runs"])
+                runJson["sfml"]["seconds"] = runJson["sfml"]["seconds"].get<double>() / factors[copy];
+            ASSERT_TRUE(history->Save(scaled.dump(), std::nullopt, error)) << error;
+        }
+    }
+    EarlierLogs earlier;
+    {
+        SQLite::Database saved("h.db", SQLite::OPEN_READONLY);
+        SQLite::Statement runs(saved, "SELECT measurement_id, side, frames_shown / seconds FROM trials "
+                                      "ORDER BY measurement_id, run, side");
+        std::string id;
+        double sdl = 0;
+        while (runs.executeStep()) {
+            if (runs.getColumn(0).getString() != id) {
+                id = runs.getColumn(0).getString();
+                earlier.emplace_back();
+            }
+            if (runs.getColumn(1).getString() == "sdl")
+                sdl = runs.getColumn(2).getDouble();
+            else
+                earlier.back().push_back(std::log(runs.getColumn(2).getDouble() / sdl));
+        }
+    }
+    ASSERT_EQ(earlier.size(), 6u);
+
+    std::vector<std::string> withJson = arguments;
+    withJson.insert(withJson.end(), {"--json", "next.json"});
+    run = RunProgram(BENCH_PROGRAM, withJson, {}, Input::Pipe, "", 60);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const nlohmann::json test = nlohmann::json::parse(ReadWholeFile("next.json"))["tests"][0];
+    std::vector<std::pair<double, double>> rates;
+    for (const nlohmann::json& runJson : test["runs"])
+        rates.emplace_back(runJson["sdl"]["frames"].get<double>() / runJson["sdl"]["seconds"].get<double>(),
+                           runJson["sfml"]["frames"].get<double>() / runJson["sfml"]["seconds"].get<double>());
+    const RatioSummary expected = SummariseRateRatios(rates, earlier);
+    ASSERT_TRUE(expected.interval && expected.spread);
+    const nlohmann::json& interval = test["summary"]["ratio"]["interval"];
+    EXPECT_NEAR(interval["low"].get<double>(), expected.interval->first, 1e-4) << "the interval at the spread";
+    EXPECT_NEAR(interval["high"].get<double>(), expected.interval->second, 1e-4) << "the interval at the spread";
+    EXPECT_EQ(interval["degrees_of_freedom"], 5);
+    EXPECT_EQ(interval["machine_spread"]["measurements"], 6);
+    EXPECT_NE(run.output.find("interval from the spread of 6 earlier measurements on this machine"), std::string::npos)
+        << run.output;
 }
 
 // The history as the program uses it: a single run is saved as such, and
