@@ -227,6 +227,12 @@ TEST_F(HistoryTest, TheEarlierMeasurementIsTheNewestComparableOne)
     // RunOf's static text trials: 400 frames over 1.01 s for SDL in each run.
     EXPECT_NEAR(earlier->rates[0].second[0], 400 / 1.01, 1e-9);
     EXPECT_EQ(earlier->blitProbeMs, (std::map<int, double>{{2, 0.47}, {3, 0.61}}));
+    const auto sdlRate = nlohmann::json::parse(second)["tests"][1]["summary"]["sdl"]["rate"];
+    ASSERT_EQ(earlier->rateIntervals.count("sdl"), 1u) << "the earlier side's rate interval";
+    EXPECT_DOUBLE_EQ(earlier->rateIntervals["sdl"].framesPerSecond, sdlRate["fps"].get<double>());
+    EXPECT_DOUBLE_EQ(earlier->rateIntervals["sdl"].interval.first, sdlRate["interval"]["low"].get<double>());
+    EXPECT_DOUBLE_EQ(earlier->rateIntervals["sdl"].interval.second, sdlRate["interval"]["high"].get<double>());
+    EXPECT_EQ(earlier->rateIntervals["sdl"].degreesOfFreedom, 1);
 
     query.baselineLabel = "release";
     earlier = history.Earlier("static-text", query);
@@ -414,6 +420,35 @@ TEST(Change, ASidesRateFromItsRuns)
 
     EXPECT_FALSE(EstimateOfRates({}));
     EXPECT_FALSE(EstimateOfRates({30, 0})) << "a run that showed nothing";
+}
+
+// A side's earlier rate is the one its measurement gave, with the error its
+// interval implies (which its own history may have set); results from
+// before the sides' intervals give it again from their runs.
+TEST(Change, ASidesEarlierRateIsTheOneItsMeasurementGave)
+{
+    TestSummary now;
+    now.sides.resize(2);
+    now.sides[0].rate = LogEstimate{std::log(22.0), 0.02, 9, std::nullopt};
+    SavedTest earlier;
+    earlier.rates = {{"sdl", {10, 10, 10}}};
+    earlier.rateIntervals["sdl"] = {20, {18, 20 * 20 / 18.0}, 9};
+    const TestChange change = ChangeOfTest(DefaultSides(), now, earlier, 2);
+    ASSERT_EQ(change.rates.size(), 1u);
+    EXPECT_NEAR(change.rates[0].before, 20, 1e-9) << "the earlier rate as its measurement gave it";
+    EXPECT_NEAR(change.rates[0].change.percent, 10, 1e-9);
+    // Its error: log(20 / 18) over t(9) = 2.262157, beside 0.02 now, on
+    // Welch's degrees of freedom.
+    const double before = std::log(20 / 18.0) / 2.262157, after = 0.02;
+    const double variance = before * before + after * after;
+    const double welch = variance * variance / (std::pow(before, 4) / 9 + std::pow(after, 4) / 9);
+    ASSERT_TRUE(change.rates[0].change.interval);
+    EXPECT_NEAR(std::log1p(change.rates[0].change.interval->second / 100) - std::log(1.1),
+                StudentQuantile95(welch) * std::sqrt(variance), 1e-6)
+        << "the earlier rate's error from its interval";
+
+    earlier.rateIntervals.clear();
+    EXPECT_NEAR(ChangeOfTest(DefaultSides(), now, earlier, 2).rates.at(0).before, 10, 1e-9) << "from the runs";
 }
 
 // The machine's speed is named where a CPU's blit probe moved by more than

@@ -12,6 +12,13 @@ LogEstimate EstimateOfRatio(long long percent, const std::optional<std::pair<dou
     return {(low + high) / 2, (high - low) / (2 * StudentQuantile95(degreesOfFreedom)), degreesOfFreedom, std::nullopt};
 }
 
+LogEstimate EstimateOfRate(const SavedRate& rate)
+{
+    const double low = std::log(rate.interval.first), high = std::log(rate.interval.second);
+    return {std::log(rate.framesPerSecond), (high - low) / (2 * StudentQuantile95(rate.degreesOfFreedom)),
+            rate.degreesOfFreedom, std::nullopt};
+}
+
 Change ChangeBetween(const LogEstimate& before, const LogEstimate& after, double noisePercent)
 {
     const double difference = after.log - before.log;
@@ -94,7 +101,13 @@ TestChange ChangeOfTest(const std::vector<Side>& sides, const TestSummary& now, 
                                         [&](const auto& entry) { return SideOfKey(entry.first) == sides[position]; });
         if (saved == earlier.rates.end())
             continue;
-        const std::optional<LogEstimate> before = EstimateOfRates(saved->second);
+        // Its error as that measurement drew it, which may have been from
+        // its own earlier measurements; results from before each side had an
+        // interval give it again from the runs.
+        const auto interval = earlier.rateIntervals.find(saved->first);
+        const std::optional<LogEstimate> before = interval != earlier.rateIntervals.end()
+                                                      ? std::optional<LogEstimate>(EstimateOfRate(interval->second))
+                                                      : EstimateOfRates(saved->second);
         const std::optional<LogEstimate>& after = now.sides[position].rate;
         if (!before || !after)
             continue;

@@ -48,6 +48,11 @@ struct SavedRatio {
     std::optional<std::pair<double, double>> interval;
     double degreesOfFreedom = 0;
 };
+struct SavedRate {
+    double framesPerSecond = 0;
+    std::pair<double, double> interval;  // in frames per second
+    double degreesOfFreedom = 0;
+};
 struct SavedTest {
     std::string measurementId;
     std::string started;  // ISO 8601 in UTC
@@ -56,8 +61,15 @@ struct SavedTest {
     // Each side's frame rate in each run (frames over the time to the last
     // frame), by side key, in run order.
     std::vector<std::pair<std::string, std::vector<double>>> rates;
+    // Each side's rate with its interval as the measurement gave it, by side
+    // key; empty for results from before each side had one.
+    std::map<std::string, SavedRate> rateIntervals;
     std::map<int, double> blitProbeMs;  // as TestSummary's; empty for results from before the blit probe
 };
+
+// A side's rate as a measurement gave it: the interval, symmetric in
+// logarithms about the rate, gives the standard error.
+LogEstimate EstimateOfRate(const SavedRate& rate);
 
 struct RatioChange {
     Side side = Side::kSFML, baseline = Side::kSDL;

@@ -263,6 +263,27 @@ void InsertRatios(SQLite::Database& database, const std::string& id, const order
     }
 }
 
+// The member at the path of keys, where each step is an object; else none.
+const ordered_json* Member(const ordered_json& json, std::initializer_list<std::string> path)
+{
+    const ordered_json* at = &json;
+    for (const std::string& key : path) {
+        if (!at->is_object() || !at->contains(key))
+            return nullptr;
+        at = &(*at)[key];
+    }
+    return at;
+}
+
+// The object's member, where it is a number above 0; else none.
+std::optional<double> PositiveNumber(const ordered_json* object, const char* key)
+{
+    const ordered_json* value = object ? Member(*object, {key}) : nullptr;
+    if (!value || !value->is_number() || !(value->get<double>() > 0))
+        return std::nullopt;
+    return value->get<double>();
+}
+
 // A query of one measurement's rows of one test.
 SQLite::Statement RowsOfTest(SQLite::Database& database, const char* sql, const std::string& id,
                              const std::string& test)
@@ -487,15 +508,29 @@ SavedTest HistoryFile::LoadTest(const std::string& id, const std::string& starte
         saved.ratios.push_back(std::move(ratio));
     }
 
-    // The machine's speed then, from the test's summary in the document
-    // (results from before the blit probe have none).
-    SQLite::Statement speed = RowsOfTest(*database_,
-                                         "SELECT json_extract(t.value, '$.summary.blit_probe_ms') "
-                                         "FROM measurements m, json_each(m.document, '$.tests') t "
-                                         "WHERE m.id = ? AND json_extract(t.value, '$.name') = ?",
-                                         saved.measurementId, test);
-    if (speed.executeStep() && !speed.getColumn(0).isNull()) {
-        const ordered_json probes = ordered_json::parse(speed.getColumn(0).getString(), nullptr, false);
+    // The machine's speed then and each side's rate with its interval, from
+    // the test's summary in the document (results from before the blit
+    // probe, or before the sides' intervals, have none).
+    SQLite::Statement summary = RowsOfTest(*database_,
+                                           "SELECT json_extract(t.value, '$.summary') "
+                                           "FROM measurements m, json_each(m.document, '$.tests') t "
+                                           "WHERE m.id = ? AND json_extract(t.value, '$.name') = ?",
+                                           saved.measurementId, test);
+    const ordered_json summaryJson = summary.executeStep() && !summary.getColumn(0).isNull()
+                                         ? ordered_json::parse(summary.getColumn(0).getString(), nullptr, false)
+                                         : ordered_json();
+    for (const auto& [side, runs] : saved.rates) {
+        const ordered_json* rate = Member(summaryJson, {side, "rate"});
+        const ordered_json* interval = Member(summaryJson, {side, "rate", "interval"});
+        const std::optional<double> fps = PositiveNumber(rate, "fps");
+        const std::optional<double> low = PositiveNumber(interval, "low");
+        const std::optional<double> high = PositiveNumber(interval, "high");
+        const std::optional<double> degreesOfFreedom = PositiveNumber(interval, "degrees_of_freedom");
+        if (fps && low && high && degreesOfFreedom)
+            saved.rateIntervals[side] = {*fps, {*low, *high}, *degreesOfFreedom};
+    }
+    if (summaryJson.is_object() && summaryJson.contains("blit_probe_ms")) {
+        const ordered_json& probes = summaryJson["blit_probe_ms"];
         if (probes.is_object())
             for (const auto& probe : probes.items()) {
                 const std::string& cpu = probe.key();
