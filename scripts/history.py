@@ -2,7 +2,7 @@
 """The history files of sdl-sfml-bench (--save): a table, a chart, and one
 history made from many machines' files.
 
-    scripts/history.py FILE.db [--chart OUT.png] [--noise PERCENT]
+    scripts/history.py FILE.db [--chart OUT.png]
     scripts/history.py merge OUT.db IN.db...
     scripts/history.py import OUT.db RESULTS.json...
 
@@ -10,8 +10,8 @@ The table has a row per measurement, oldest first: when it began, its machine
 (numbered, the machines listed below the table), its label and kind, and each
 ratio's figure with its 95% interval. The chart draws each ratio's figure and
 interval over time, one colour per machine, and rings a measurement whose
-change since the one before it on the same machine is clear beyond both
-intervals (the program's own rule, as its change lines say).
+change since the one before it on the same machine the program called clear
+when it saved it (its change lines' verdict, kept in its results document).
 
 merge adds every measurement of the IN files to OUT (made if missing), and
 import the measurements of results files of any version; a measurement already
@@ -245,12 +245,21 @@ def merge_files(output, paths):
 # ---- the table and the chart ----
 
 def measurements(connection):
-    """Each measurement, oldest first, with its ratios by "test SIDE/BASE"."""
+    """Each measurement, oldest first, with its ratios by "test SIDE/BASE" and
+    the ratios whose change the program called clear when it saved it, each
+    with the id of the measurement it was taken against."""
     rows = connection.execute("SELECT id, started, label, machine_key, kind, document FROM measurements "
                               "ORDER BY started, rowid").fetchall()
     found = []
     for measurement_id, started, label, machine, kind, text in rows:
-        names = {side["key"]: side["name"] for side in results.sides(json.loads(text))}
+        document = json.loads(text)
+        names = {side["key"]: side["name"] for side in results.sides(document)}
+        changed = {}
+        for test in document.get("tests", []):
+            change = test.get("summary", {}).get("change") or {}
+            for ratio in change.get("ratios", []):
+                if ratio.get("verdict") == "changed":
+                    changed[f"{test['name']} {ratio['side']}/{ratio['baseline']}"] = change.get("measurement_id")
         ratios = {}
         for test, side, baseline, percent, low, high, df in connection.execute(
                 "SELECT test, side, baseline, percent, low, high, degrees_of_freedom FROM ratios "
@@ -260,7 +269,7 @@ def measurements(connection):
                 ratio["interval"] = {"low": low, "high": high, "degrees_of_freedom": df}
             ratios[f"{test} {names.get(side, side)}/{names.get(baseline, baseline)}"] = ratio
         found.append({"id": measurement_id, "started": started, "label": label or "", "machine": machine,
-                      "kind": kind, "ratios": ratios})
+                      "kind": kind, "ratios": ratios, "changed": changed})
     return found
 
 
@@ -285,20 +294,18 @@ def write_table(found):
         print(f"machine {number}: {machine}")
 
 
-def clear_changes(found, column, noise):
-    """The measurements whose figure in column changed clearly since the one
-    before on the same machine."""
+def clear_changes(found, column):
+    """The measurements whose figure in column the program, saving them,
+    found changed clearly since the one before on the same machine."""
     last, marked = {}, []
     for measurement in found:
         ratio = measurement["ratios"].get(column)
         if ratio is None or ratio.get("percent") is None:
             continue
         before = last.get(measurement["machine"])
-        if before is not None:
-            estimates = results.estimate_of_ratio(before), results.estimate_of_ratio(ratio)
-            if None not in estimates and results.change_between(*estimates, noise)[2] == "changed":
-                marked.append(measurement)
-        last[measurement["machine"]] = ratio
+        if before is not None and measurement["changed"].get(column) == before:
+            marked.append(measurement)
+        last[measurement["machine"]] = measurement["id"]
     return marked
 
 
@@ -312,7 +319,7 @@ def unrounded_percent(ratio):
     return math.sqrt(interval["low"] * interval["high"]) * 100
 
 
-def draw_chart(found, path, noise):
+def draw_chart(found, path):
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.dates
@@ -340,7 +347,7 @@ def draw_chart(found, path, noise):
                     for y, m in zip(ys, points)]
             axis.errorbar(xs, ys, yerr=[low, high], color=colour, marker="o", capsize=3, linestyle="-",
                           linewidth=1, label=f"machine {number}")
-            for m in clear_changes(points, column, noise):
+            for m in clear_changes(points, column):
                 axis.plot([when[m["id"]]], [unrounded_percent(m["ratios"][column])], marker="o", markersize=14,
                           markerfacecolor="none", markeredgecolor="#d62728", markeredgewidth=2)
         axis.set_title(column, fontsize=10, loc="left")
@@ -368,14 +375,12 @@ def main():
         parser = results.OneLineParser(prog=PROGRAM, description=__doc__.splitlines()[0])
         parser.add_argument("history", help="a history file the program saved to with --save")
         parser.add_argument("--chart", metavar="OUT.png", help="draw each ratio over time to this PNG file")
-        parser.add_argument("--noise", type=float, default=2.0, metavar="PERCENT",
-                            help="a change smaller than this is within noise (default 2)")
         options = parser.parse_args(arguments)
         connection = open_history(options.history)
         found = measurements(connection)
         if options.chart:
-            results.require(PROGRAM, "matplotlib", "scipy.stats")
-            draw_chart(found, options.chart, options.noise)
+            results.require(PROGRAM, "matplotlib")
+            draw_chart(found, options.chart)
         write_table(found)
         return 0
     except (HistoryError, sqlite3.DatabaseError) as error:
