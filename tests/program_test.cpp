@@ -552,13 +552,14 @@ TEST(Signals, MeasurementModeReportsAndSavesTheCompleteRuns)
 // Measured after earlier measurements of its kind on the machine, a
 // measurement's intervals come from their spread. The history holds one
 // real measurement and five copies of it with SFML's rates scaled by a
-// quarter to four times, a spread far beyond any two runs' own: from the
+// hundredth to a hundred times, a spread far beyond any two runs' own, even
+// on a machine so busy that SFML shows a frame or two per trial: from the
 // runs the history holds, the ratio's interval is the one the rule gives,
 // and the report and the JSON say where it came from.
 TEST(History, AMeasurementAfterOthersOfItsKindTakesTheirSpread)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
-    const std::vector<std::string> arguments = {"--runs", "2", "--tests", "static-text", "--seconds", "0.1",
+    const std::vector<std::string> arguments = {"--runs", "2", "--tests", "static-text", "--seconds", "0.3",
                                                 "--no-wait", "--save", "h.db"};
     ProgramRun run = RunProgram(BENCH_PROGRAM, arguments, {}, Input::Pipe, "", 60);
     ASSERT_EQ(run.status, 0) << run.errors;
@@ -570,7 +571,7 @@ TEST(History, AMeasurementAfterOthersOfItsKindTakesTheirSpread)
         std::string error;
         std::optional<HistoryFile> history = HistoryFile::Open("h.db", error);
         ASSERT_TRUE(history) << error;
-        const double factors[] = {0.25, 0.5, 1, 2, 4};
+        const double factors[] = {0.01, 0.1, 1, 10, 100};
         for (int copy = 0; copy < 5; ++copy) {
             nlohmann::ordered_json scaled = real;
             scaled["measurement_id"] = "copy" + std::to_string(copy);
