@@ -612,8 +612,11 @@ TEST(History, AMeasurementAfterOthersOfItsKindTakesTheirSpread)
     const RatioSummary expected = SummariseRateRatios(rates, earlier);
     ASSERT_TRUE(expected.interval && expected.spread);
     const nlohmann::json& interval = test["summary"]["ratio"]["interval"];
-    EXPECT_NEAR(interval["low"].get<double>(), expected.interval->first, 1e-4) << "the interval at the spread";
-    EXPECT_NEAR(interval["high"].get<double>(), expected.interval->second, 1e-4) << "the interval at the spread";
+    // To the precision of the file's trial times, in microseconds.
+    EXPECT_NEAR(std::log(interval["low"].get<double>()), std::log(expected.interval->first), 1e-4)
+        << "the interval at the spread";
+    EXPECT_NEAR(std::log(interval["high"].get<double>()), std::log(expected.interval->second), 1e-4)
+        << "the interval at the spread";
     EXPECT_EQ(interval["degrees_of_freedom"], 5);
     EXPECT_EQ(interval["machine_spread"]["measurements"], 6);
     EXPECT_NE(run.output.find("interval from the spread of 6 earlier measurements on this machine"), std::string::npos)
