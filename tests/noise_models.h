@@ -111,6 +111,8 @@ private:
     bool slow_ = false;
 };
 
+inline const std::string kThisMachinesStates = "this machine's two states";
+
 // A machine as the interval tests meet it: each measurement draws its runs'
 // (baseline, contender) rate factors from a source of its own, started in
 // the machine's long-run state, and the ratio's long-run centre is the true
@@ -132,7 +134,7 @@ inline std::vector<MachineModel> MachineModels(std::mt19937& generator)
     models.push_back({"slow stretches", [&generator]() {
                           return [machine = std::make_shared<SlowStretches>(generator)]() { return machine->NextRun(); };
                       }});
-    models.push_back({"this machine's two states",
+    models.push_back({kThisMachinesStates,
                       [&generator]() {
                           return [machine = std::make_shared<MachineStates>(generator)]() { return machine->NextRun(); };
                       },

@@ -158,67 +158,6 @@ TEST(Precision, TheStopReasonIsWhatHeldTheLastTestBack)
     }
 }
 
-// Sequential measurement under noise around a known ratio: runs are added
-// one at a time and the rule stops as a user's measurement would. Under
-// independent noise (log-normal, and 30 % of trials at 1.6 times the time)
-// the interval at the stop must still hold the true ratio at least 93 % of
-// the time, whatever the goal; stopping at the first narrow interval after 5
-// runs, put in by hand, gives 92 % at +-15 % and +-20 %.
-//
-// Where neighbouring runs share the machine's slow stretches, a measurement
-// that stops on an interval that underrates them has often seen one side
-// slow, or fast, throughout. The interval over blocks of n^0.7 runs, the
-// wider of it and the runs' own, holds the true ratio at the stop at least
-// 93 % of the time there as well (95 % to 97 %). Put in by hand, blocks of
-// n^0.6 runs give 89 % to 93 %, and taking the blocks only where their
-// standard error, rather than their interval, is the larger 85 % to 90 %.
-TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
-{
-    std::mt19937 generator(20261218);
-    const double trueRatio = 0.64;
-    const int experiments = 2000;
-    struct RunNoise {
-        std::string name;
-        std::function<std::function<std::pair<double, double>()>()> newMeasurement;
-    };
-    std::vector<RunNoise> noises;
-    for (NoiseModel& model : NoiseModels(generator))
-        noises.push_back({model.name, [factor = model.factor]() {
-                              return [factor]() { return std::make_pair(factor(), factor()); };
-                          }});
-    noises.push_back({"slow stretches", [&generator]() {
-                          return [machine = std::make_shared<SlowStretches>(generator)]() { return machine->NextRun(); };
-                      }});
-    for (const RunNoise& noise : noises)
-        for (const double percent : {10.0, 15.0, 20.0, 30.0}) {
-            const PrecisionGoal goal = Goal(percent, 100000);
-            int covered = 0;
-            double runsTotal = 0;
-            for (int e = 0; e < experiments; ++e) {
-                const auto nextRun = noise.newMeasurement();
-                std::vector<std::pair<double, double>> rates;
-                TestPrecision precision;
-                RatioSummary ratio;
-                while (precision.state == TestPrecisionState::kShort) {
-                    const auto [baseline, contender] = nextRun();
-                    rates.emplace_back(100 * baseline, 100 * trueRatio * contender);
-                    TestSummary test;
-                    test.runs = static_cast<int>(rates.size());
-                    ratio = SummariseRateRatios(rates);
-                    test.comparisons.push_back({Side::kSFML, Side::kSDL, ratio, {}, {}});
-                    precision = PrecisionOfTest(goal, test);
-                }
-                ASSERT_EQ(precision.state, TestPrecisionState::kMet) << noise.name << ", " << percent;
-                covered += ratio.interval->first <= trueRatio && trueRatio <= ratio.interval->second;
-                runsTotal += static_cast<double>(rates.size());
-            }
-            const double coverage = static_cast<double>(covered) / experiments;
-            std::printf("%s, +-%g%%: coverage %.3f, mean runs %.1f\n", noise.name.c_str(), percent, coverage,
-                        runsTotal / experiments);
-            EXPECT_GE(coverage, 0.93) << noise.name << ", +-" << percent << "%";
-        }
-}
-
 // Runs on the machine, added one at a time until the goal stops them; the
 // runs' (baseline, contender) rates and the ratio at the stop.
 std::pair<std::vector<std::pair<double, double>>, RatioSummary> MeasureToTheGoal(
@@ -237,7 +176,55 @@ std::pair<std::vector<std::pair<double, double>>, RatioSummary> MeasureToTheGoal
         test.comparisons.push_back({Side::kSFML, Side::kSDL, ratio, {}, {}});
         precision = PrecisionOfTest(goal, test);
     }
+    EXPECT_EQ(precision.state, TestPrecisionState::kMet) << machine.name << ", +-" << goal.percent << "%";
     return {rates, ratio};
+}
+
+// Sequential measurement under noise around a known ratio: runs are added
+// one at a time and the rule stops as a user's measurement would. Under
+// independent noise (log-normal, and 30 % of trials at 1.6 times the time)
+// the interval at the stop must still hold the true ratio at least 93 % of
+// the time, whatever the goal; stopping at the first narrow interval after 5
+// runs, put in by hand, gives 92 % at +-15 % and +-20 %.
+//
+// Where neighbouring runs share the machine's slow stretches, a measurement
+// that stops on an interval that underrates them has often seen one side
+// slow, or fast, throughout. The interval over blocks of n^0.7 runs, the
+// wider of it and the runs' own, holds the true ratio at the stop at least
+// 93 % of the time there as well (95 % to 97 %). Put in by hand, blocks of
+// n^0.6 runs give 89 % to 93 %, and taking the blocks only where their
+// standard error, rather than their interval, is the larger 85 % to 90 %.
+//
+// Where the ratio itself moves with states of the machine that last for
+// minutes (this machine's two states), a measurement alone cannot see the
+// share of them it missed, and this interval holds the long-run ratio at
+// the stop only 42 % to 60 % of the time (goals of +-10 % to +-20 %): that
+// model is left to the
+// interval drawn from earlier measurements (below).
+TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
+{
+    std::mt19937 generator(20261218);
+    const double trueRatio = 0.64;
+    const int experiments = 2000;
+    for (const MachineModel& machine : MachineModels(generator)) {
+        if (machine.name == kThisMachinesStates)
+            continue;
+        for (const double percent : {10.0, 15.0, 20.0, 30.0}) {
+            const PrecisionGoal goal = Goal(percent, 100000);
+            const double centre = trueRatio * std::exp(machine.logCentre);
+            int covered = 0;
+            double runsTotal = 0;
+            for (int e = 0; e < experiments; ++e) {
+                const auto [rates, ratio] = MeasureToTheGoal(goal, machine, {}, trueRatio);
+                covered += ratio.interval->first <= centre && centre <= ratio.interval->second;
+                runsTotal += static_cast<double>(rates.size());
+            }
+            const double coverage = static_cast<double>(covered) / experiments;
+            std::printf("%s, +-%g%%: coverage %.3f, mean runs %.1f\n", machine.name.c_str(), percent, coverage,
+                        runsTotal / experiments);
+            EXPECT_GE(coverage, 0.93) << machine.name << ", +-" << percent << "%";
+        }
+    }
 }
 
 // A measurement to a goal on a machine whose history holds twenty earlier

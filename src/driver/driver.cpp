@@ -56,16 +56,23 @@ ScheduleHooks TrialHooks(const Options& options, ProgressOutput& progress, std::
     return hooks;
 }
 
-// Per selected test, the newest earlier measurement in the history that its
-// change is taken against.
-std::vector<std::optional<SavedTest>> EarlierMeasurements(const HistoryFile& history, const Options& options,
-                                                          const Environment& environment)
+// What makes an earlier measurement in the history comparable with this one.
+HistoryQuery ComparableQuery(const Options& options, const Environment& environment)
 {
     HistoryQuery query;
     query.machineKey = MachineKey(EnvironmentJson(environment));
     query.seconds = options.seconds;
     query.sprites = options.sprites;
     query.allocator = AllocatorPolicyName(environment.allocator);
+    return query;
+}
+
+// Per selected test, the newest earlier measurement in the history that its
+// change is taken against.
+std::vector<std::optional<SavedTest>> EarlierMeasurements(const HistoryFile& history, const Options& options,
+                                                          const Environment& environment)
+{
+    HistoryQuery query = ComparableQuery(options, environment);
     query.baselineLabel = options.baselineLabel;
     std::vector<std::optional<SavedTest>> earlier;
     for (const int test : options.tests)
@@ -80,11 +87,7 @@ std::vector<std::optional<SavedTest>> EarlierMeasurements(const HistoryFile& his
 EarlierRunsByTest EarlierRunsInHistory(const HistoryFile& history, const Options& options,
                                        const Environment& environment)
 {
-    HistoryQuery query;
-    query.machineKey = MachineKey(EnvironmentJson(environment));
-    query.seconds = options.seconds;
-    query.sprites = options.sprites;
-    query.allocator = AllocatorPolicyName(environment.allocator);
+    HistoryQuery query = ComparableQuery(options, environment);
     query.programVersion = BENCH_VERSION;
     EarlierRunsByTest earlier;
     for (const int test : options.tests)
