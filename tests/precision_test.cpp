@@ -199,8 +199,7 @@ std::pair<std::vector<std::pair<double, double>>, RatioSummary> MeasureToTheGoal
 // minutes (this machine's two states), a measurement alone cannot see the
 // share of them it missed, and this interval holds the long-run ratio at
 // the stop only 42 % to 60 % of the time (goals of +-10 % to +-20 %): that
-// model is left to the
-// interval drawn from earlier measurements (below).
+// model is left to the interval drawn from earlier measurements (below).
 TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
 {
     std::mt19937 generator(20261218);
