@@ -627,11 +627,13 @@ TEST(History, AMeasurementAfterOthersOfItsKindTakesTheirSpread)
 // saved again shows its change with no verdict; --baseline takes the newest
 // measurement of its label, not the newest of all; a save that another
 // program's write lock holds off past the busy timeout fails the program.
+// The dynamic text: on a busy machine SFML's first static text trial can
+// show a single frame, a ratio that rounds to 0% and has no change.
 TEST(History, TheProgramSavesAndComparesAsTold)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
     const auto save = [](std::vector<std::string> arguments) {
-        for (const char* argument : {"--tests", "static-text", "--seconds", "0.3", "--no-wait", "--save", "h.db"})
+        for (const char* argument : {"--tests", "dynamic-text", "--seconds", "0.3", "--no-wait", "--save", "h.db"})
             arguments.push_back(argument);
         return RunProgram(BENCH_PROGRAM, arguments, {}, Input::Pipe, "", 60);
     };
@@ -659,11 +661,11 @@ TEST(History, TheProgramSavesAndComparesAsTold)
     std::unique_ptr<SQLite::Database> holder;
     std::unique_ptr<SQLite::Transaction> held;
     ProgramCall call;
-    call.arguments = {"--tests", "static-text", "--seconds", "0.3", "--runs", "2", "--verbose",
+    call.arguments = {"--tests", "dynamic-text", "--seconds", "0.3", "--runs", "2", "--verbose",
                       "--no-wait", "--save", "h.db", "--json", "held.json"};
     call.timeLimitSeconds = 60;
     call.watch = [&](const WatchedProgram& program) {
-        if (!holder && program.errors.find("run 2 of 2, static-text, ") != std::string::npos) {
+        if (!holder && program.errors.find("run 2 of 2, dynamic-text, ") != std::string::npos) {
             holder = std::make_unique<SQLite::Database>("h.db", SQLite::OPEN_READWRITE);
             held = std::make_unique<SQLite::Transaction>(*holder, SQLite::TransactionBehavior::EXCLUSIVE);
         }
