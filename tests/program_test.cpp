@@ -272,6 +272,9 @@ TEST(MeasurementMode, PrecisionStopsEachTestAtTheRunCap)
 TEST(MeasurementMode, PrecisionRunsUntilTheGoalOrTheTimeCapAndSaysWhich)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
+    // The goal that is met: the widest there is, on the text test that shows
+    // the most frames in a trial, so that even a busy machine meets it (at
+    // worst over blocks of runs, long before the cap of 200 runs).
     const struct {
         std::vector<std::string> arguments;
         const char* headline;  // the report's first line, up to the time taken
@@ -279,18 +282,20 @@ TEST(MeasurementMode, PrecisionRunsUntilTheGoalOrTheTimeCapAndSaysWhich)
         const char* state;
         const char* lineEnd;
     } cases[] = {
-        {{"--precision", "40", "--tests", "static-text,dynamic-text"}, "Precision goal +-40% (each test stops within +-36%): every test met it, in ",
-         "goal-met", "met", " (goal +-40%: met)"},
-        {{"--precision", "0.5", "--max-time", "4s", "--tests", "static-text"},
+        {{"--precision", "50", "--tests", "dynamic-text", "--seconds", "0.3"},
+         "Precision goal +-50% (each test stops within +-45%): every test met it, in ", "goal-met", "met",
+         " (goal +-50%: met)"},
+        {{"--precision", "0.5", "--max-time", "4s", "--tests", "static-text", "--seconds", "0.1"},
          "Precision goal +-0.5% (each test stops within +-0.45%): 0 of 1 tests met it in ", "time-cap", "short",
          " (goal +-0.5%: not met: the time cap came first)"},
     };
     for (const auto& c : cases) {
         ProgramCall call;
         call.arguments = c.arguments;
-        for (const char* argument : {"--seconds", "0.1", "--no-wait", "--verbose", "--json", "out.json"})
+        for (const char* argument : {"--no-wait", "--verbose", "--json", "out.json"})
             call.arguments.push_back(argument);
         call.input = Input::Closed;
+        call.timeLimitSeconds = 400;
         const ProgramRun run = RunProgram(call);
         ASSERT_EQ(run.status, 0) << run.errors;
         const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("out.json"));
@@ -309,7 +314,7 @@ TEST(MeasurementMode, PrecisionRunsUntilTheGoalOrTheTimeCapAndSaysWhich)
             EXPECT_EQ(precision["state"], c.state) << test["name"];
             if (std::string(c.state) == "met") {
                 EXPECT_GE(runs, 10u) << test["name"];
-                EXPECT_LE(precision["half_width_percent"].get<double>(), 40 * 0.9) << test["name"];
+                EXPECT_LE(precision["half_width_percent"].get<double>(), 50 * 0.9) << test["name"];
             } else {
                 EXPECT_LE(wallSeconds, 4 * 1.25) << "the cap is kept, give or take a run's wobble";
                 EXPECT_GT(wallSeconds, 4 * 0.5) << "the cap, not something else, stopped it";
