@@ -269,67 +269,42 @@ TEST(MeasurementMode, PrecisionStopsEachTestAtTheRunCap)
     }
 }
 
-TEST(MeasurementMode, PrecisionRunsUntilTheGoalOrTheTimeCapAndSaysWhich)
+// Only the time cap is certain to stop a measurement on any machine: how
+// soon a goal is met depends on how busy the machine is (a goal met is in
+// Precision.EachTestStopsWhenItsRatiosAreKnownOrCannotBe and
+// MeasurementReport.APrecisionGoalMetByEveryTestSaysSo).
+TEST(MeasurementMode, PrecisionStopsAtTheTimeCapAndSaysSo)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
-    // The goal that is met: the widest there is, on the text test that shows
-    // the most frames in a trial, so that even a busy machine meets it (at
-    // worst over blocks of runs, long before the cap of 200 runs).
-    const struct {
-        std::vector<std::string> arguments;
-        const char* headline;  // the report's first line, up to the time taken
-        const char* stopReason;
-        const char* state;
-        const char* lineEnd;
-    } cases[] = {
-        {{"--precision", "50", "--tests", "dynamic-text", "--seconds", "0.3"},
-         "Precision goal +-50% (each test stops within +-45%): every test met it, in ", "goal-met", "met",
-         " (goal +-50%: met)"},
-        {{"--precision", "0.5", "--max-time", "4s", "--tests", "static-text", "--seconds", "0.1"},
-         "Precision goal +-0.5% (each test stops within +-0.45%): 0 of 1 tests met it in ", "time-cap", "short",
-         " (goal +-0.5%: not met: the time cap came first)"},
-    };
-    for (const auto& c : cases) {
-        ProgramCall call;
-        call.arguments = c.arguments;
-        for (const char* argument : {"--no-wait", "--verbose", "--json", "out.json"})
-            call.arguments.push_back(argument);
-        call.input = Input::Closed;
-        call.timeLimitSeconds = 400;
-        const ProgramRun run = RunProgram(call);
-        ASSERT_EQ(run.status, 0) << run.errors;
-        const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("out.json"));
-        EXPECT_EQ(json["precision"]["stop_reason"], c.stopReason);
-        const double wallSeconds = json["precision"]["wall_seconds"];
+    ProgramCall call;
+    call.arguments = {"--precision", "0.5", "--max-time", "4s", "--tests", "static-text", "--seconds", "0.1",
+                      "--no-wait", "--verbose", "--json", "out.json"};
+    call.input = Input::Closed;
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("out.json"));
+    EXPECT_EQ(json["precision"]["stop_reason"], "time-cap");
+    const double wallSeconds = json["precision"]["wall_seconds"];
+    EXPECT_LE(wallSeconds, 4 * 1.25) << "the cap is kept, give or take a run's wobble";
+    EXPECT_GT(wallSeconds, 4 * 0.5) << "the cap, not something else, stopped it";
 
-        const std::vector<std::string> report = SplitLines(run.output);
-        ASSERT_FALSE(report.empty());
-        EXPECT_EQ(report[0].rfind(c.headline, 0), 0u) << report[0];
-        const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
-        size_t trialsOfTests = 0;
-        for (const nlohmann::json& test : json["tests"]) {
-            const size_t runs = test["runs"].size();
-            trialsOfTests += 2 * runs;
-            const nlohmann::json& precision = test["summary"]["precision"];
-            EXPECT_EQ(precision["state"], c.state) << test["name"];
-            if (std::string(c.state) == "met") {
-                EXPECT_GE(runs, 10u) << test["name"];
-                EXPECT_LE(precision["half_width_percent"].get<double>(), 50 * 0.9) << test["name"];
-            } else {
-                EXPECT_LE(wallSeconds, 4 * 1.25) << "the cap is kept, give or take a run's wobble";
-                EXPECT_GT(wallSeconds, 4 * 0.5) << "the cap, not something else, stopped it";
-            }
-            const std::string heading = TestAt(test["name"] == "static-text" ? 3 : 4).heading;
-            const auto at = std::find(report.begin(), report.end(), heading);
-            ASSERT_NE(at, report.end()) << run.output;
-            EXPECT_NE(at[1].find("(median of " + std::to_string(runs) + " runs, "), std::string::npos) << at[1];
-            char halfWidth[32] = "no interval";
-            if (!precision["half_width_percent"].is_null())
-                std::snprintf(halfWidth, sizeof halfWidth, "+-%.1f%%", precision["half_width_percent"].get<double>());
-            EXPECT_EQ(at[7], std::string("    precision: ") + halfWidth + c.lineEnd);
-        }
-        EXPECT_EQ(trials.size(), trialsOfTests) << run.errors;
-    }
+    const std::vector<std::string> report = SplitLines(run.output);
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report[0].rfind("Precision goal +-0.5% (each test stops within +-0.45%): 0 of 1 tests met it in ", 0), 0u)
+        << report[0];
+    ASSERT_EQ(json["tests"].size(), 1u);
+    const nlohmann::json& test = json["tests"][0];
+    const size_t runs = test["runs"].size();
+    const nlohmann::json& precision = test["summary"]["precision"];
+    EXPECT_EQ(precision["state"], "short");
+    const auto at = std::find(report.begin(), report.end(), TestAt(3).heading);
+    ASSERT_NE(at, report.end()) << run.output;
+    EXPECT_NE(at[1].find("(median of " + std::to_string(runs) + " runs, "), std::string::npos) << at[1];
+    char halfWidth[32] = "no interval";
+    if (!precision["half_width_percent"].is_null())
+        std::snprintf(halfWidth, sizeof halfWidth, "+-%.1f%%", precision["half_width_percent"].get<double>());
+    EXPECT_EQ(at[7], std::string("    precision: ") + halfWidth + " (goal +-0.5%: not met: the time cap came first)");
+    EXPECT_EQ(VerboseTrials(run.errors).size(), 2 * runs) << run.errors;
 }
 
 // A signal during either half of a test, or during the final wait, ends the

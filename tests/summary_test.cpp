@@ -70,6 +70,33 @@ TEST(MeasurementReport, KeepsTheSingleRunLinesAndAddsSpreadIntervalAndVerdict)
               "\n");
 }
 
+// A measurement to a goal that every test met says so first, and each
+// test's last line gives the precision it reached.
+TEST(MeasurementReport, APrecisionGoalMetByEveryTestSaysSo)
+{
+    Measurement measurement;
+    measurement.sides = DefaultSides();
+    for (const int test : {0, 3}) {
+        TestRuns runs{test, {}};
+        for (int run = 1; run <= 10; ++run)
+            runs.runs.push_back(Pair(run, 200 + run % 2, 100));
+        measurement.tests.push_back(runs);
+    }
+    measurement.wallSeconds = 12;
+    PrecisionGoal goal;
+    goal.percent = 5;
+    Options options;
+    options.runs = 200;
+    options.precision = 5;
+    std::ostringstream out;
+    WriteMeasurementReport(out, Analyse(measurement, nullptr, goal).measurement, options);
+    const std::string report = out.str();
+    EXPECT_EQ(report.rfind("Precision goal +-5% (each test stops within +-4.5%): every test met it, in 12 s.\n\n", 0),
+              0u)
+        << report;
+    EXPECT_NE(report.find("    precision: +-0.6% (goal +-5%: met)\n"), std::string::npos) << report;
+}
+
 TEST(MeasurementReport, InterruptedReportSaysSoAndShowsTestsWithoutRuns)
 {
     Measurement measurement;
