@@ -53,6 +53,11 @@ TEST(ProgramOptions, ABadCommandLineGivesOneLineOnStderrAndRunsNothing)
         {"--show-history", "h.db"},
         {"--show-history", "h.db", "--html", "page.html", "--json", "out.json"},
         {"--show-history", "h.db", "--html", "page.html", "--save", "h.db"},
+        // Two results files are compared, measuring nothing.
+        {"--compare", "a.json"},
+        {"--compare", "a.json", "b.json", "--runs", "3"},
+        {"--compare", "a.json", "b.json", "--save", "h.db"},
+        {"--compare", "a.json", "b.json", "--csv", "out.csv"},
     };
     for (const auto& arguments : cases) {
         const ProgramRun run = RunRefusedCommandLine(arguments);
@@ -658,6 +663,59 @@ TEST(History, TheProgramSavesAndComparesAsTold)
     EXPECT_TRUE(fs::exists("held.json")) << "the other outputs are written all the same";
     SQLite::Database saved("h.db", SQLite::OPEN_READONLY);
     EXPECT_EQ(saved.execAndGet("SELECT count(*) FROM measurements").getInt(), 4);
+}
+
+// Two results files compared give the change lines that --save gave when
+// the second was measured, the one computed from what the files hold, the
+// other from the runs in memory; --json writes them, and a file that
+// cannot be read is refused in one line, nothing written.
+TEST(History, TwoResultsFilesCompareAsTheSaveOfTheSecondDid)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const auto measure = [](const std::string& json) {
+        return RunProgram(BENCH_PROGRAM,
+                          {"--tests", "dynamic-text", "--runs", "2", "--seconds", "0.3", "--no-wait", "--save", "h.db",
+                           "--json", json},
+                          {}, Input::Pipe, "", 60);
+    };
+    ProgramRun run = measure("a.json");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    run = measure("b.json");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::vector<std::string> saved;
+    for (const std::string& line : SplitLines(run.output))
+        if (line.rfind("    since ", 0) == 0 || (!saved.empty() && line.rfind("      ", 0) == 0))
+            saved.push_back(line);
+    ASSERT_GE(saved.size(), 3u) << "the ratio's change and each side's\n" << run.output;
+
+    run = RunProgram(BENCH_PROGRAM, {"--compare", "a.json", "b.json", "--json", "c.json"}, {}, Input::Pipe, "", 30);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> lines = SplitLines(run.output);
+    ASSERT_EQ(lines.size(), saved.size() + 3) << run.output;
+    EXPECT_EQ(lines[0].rfind("Changes from a.json (", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(") to b.json ("), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[2], "5/ Test : dynamic text");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), saved) << run.output;
+
+    using nlohmann::ordered_json;
+    const ordered_json written = ordered_json::parse(ReadWholeFile("c.json"));
+    const ordered_json later = ordered_json::parse(ReadWholeFile("b.json"));
+    const ordered_json& change = written.at("tests").at(0).at("change");
+    const ordered_json& savedChange = later.at("tests").at(0).at("summary").at("change");
+    EXPECT_EQ(written.at("baseline").at("path"), "a.json");
+    EXPECT_EQ(change.at("ratios"), savedChange.at("ratios"));
+    EXPECT_EQ(change.at("sides").size(), savedChange.at("sides").size());
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--compare", "a.json", "missing.json", "--json", "d.json"},
+          {"--compare", "a.json", "h.db", "--json", "d.json"},
+          {"--compare", "a.json", "b.json", "--json", "missing/d.json"}}) {
+        run = RunProgram(BENCH_PROGRAM, arguments, {}, Input::Pipe, "", 30);
+        EXPECT_EQ(run.status, 2) << arguments[2];
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
+    }
+    EXPECT_FALSE(fs::exists("d.json"));
 }
 
 // A history file the program cannot use is a usage error: one line, before

@@ -73,47 +73,105 @@ std::vector<MachineSpeedChange> MachineSpeedChanges(const std::map<int, double>&
     return changes;
 }
 
-TestChange ChangeOfTest(const std::vector<Side>& sides, const TestSummary& now, const SavedTest& earlier,
-                        double noisePercent)
+namespace {
+
+// One measurement's figures of a test, as a change is taken between two.
+struct RatioFigure {
+    Side side = Side::kSFML, baseline = Side::kSDL;
+    long long percent = 0;
+    LogEstimate estimate;
+};
+struct RateFigure {
+    Side side = Side::kSDL;
+    LogEstimate estimate;
+};
+struct TestFigures {
+    std::vector<RatioFigure> ratios;
+    std::vector<RateFigure> rates;
+};
+
+TestFigures FiguresOf(const SavedTest& saved)
+{
+    TestFigures figures;
+    for (const SavedRatio& ratio : saved.ratios) {
+        const std::optional<Side> side = SideOfKey(ratio.side), baseline = SideOfKey(ratio.baseline);
+        if (side && baseline && ratio.percent && *ratio.percent > 0)
+            figures.ratios.push_back({*side, *baseline, *ratio.percent,
+                                      EstimateOfRatio(*ratio.percent, ratio.interval, ratio.degreesOfFreedom)});
+    }
+    for (const auto& [side, runs] : saved.rates) {
+        // Its error as that measurement drew it, which may have been from
+        // its own earlier measurements; results from before each side had an
+        // interval give it again from the runs.
+        const auto interval = saved.rateIntervals.find(side);
+        const std::optional<LogEstimate> estimate = interval != saved.rateIntervals.end()
+                                                        ? std::optional<LogEstimate>(EstimateOfRate(interval->second))
+                                                        : EstimateOfRates(runs);
+        if (const std::optional<Side> known = SideOfKey(side); known && estimate)
+            figures.rates.push_back({*known, *estimate});
+    }
+    return figures;
+}
+
+TestFigures FiguresOf(const std::vector<Side>& sides, const TestSummary& summary)
+{
+    TestFigures figures;
+    for (const Comparison& comparison : summary.comparisons)
+        if (comparison.ratio.percent && *comparison.ratio.percent > 0)
+            figures.ratios.push_back({comparison.side, comparison.baseline, *comparison.ratio.percent,
+                                      EstimateOfRatio(*comparison.ratio.percent, comparison.ratio.interval,
+                                                      comparison.ratio.degreesOfFreedom)});
+    for (size_t position = 0; position < sides.size() && position < summary.sides.size(); ++position)
+        if (summary.sides[position].rate)
+            figures.rates.push_back({sides[position], *summary.sides[position].rate});
+    return figures;
+}
+
+// Each ratio and rate of after that before holds too, in after's order.
+void AddChanges(const TestFigures& before, const TestFigures& after, TestChange& change)
+{
+    for (const RatioFigure& now : after.ratios) {
+        const auto earlier = std::find_if(before.ratios.begin(), before.ratios.end(), [&](const RatioFigure& ratio) {
+            return ratio.side == now.side && ratio.baseline == now.baseline;
+        });
+        if (earlier != before.ratios.end())
+            change.ratios.push_back({now.side, now.baseline, earlier->percent, now.percent,
+                                     ChangeBetween(earlier->estimate, now.estimate, change.noisePercent)});
+    }
+    for (const RateFigure& now : after.rates) {
+        const auto earlier = std::find_if(before.rates.begin(), before.rates.end(),
+                                          [&](const RateFigure& rate) { return rate.side == now.side; });
+        if (earlier != before.rates.end())
+            change.rates.push_back({now.side, std::exp(earlier->estimate.log), std::exp(now.estimate.log),
+                                    ChangeBetween(earlier->estimate, now.estimate, change.noisePercent)});
+    }
+}
+
+TestChange ChangeSince(const SavedTest& earlier, double noisePercent)
 {
     TestChange change;
     change.since = earlier.started;
     change.label = earlier.label;
     change.measurementId = earlier.measurementId;
     change.noisePercent = noisePercent;
-    for (const Comparison& comparison : now.comparisons) {
-        const auto same = [&](const SavedRatio& saved) {
-            return SideOfKey(saved.side) == comparison.side && SideOfKey(saved.baseline) == comparison.baseline;
-        };
-        const auto saved = std::find_if(earlier.ratios.begin(), earlier.ratios.end(), same);
-        if (saved == earlier.ratios.end() || !saved->percent || !comparison.ratio.percent)
-            continue;
-        if (*saved->percent <= 0 || *comparison.ratio.percent <= 0)
-            continue;
-        const LogEstimate before = EstimateOfRatio(*saved->percent, saved->interval, saved->degreesOfFreedom);
-        const LogEstimate after =
-            EstimateOfRatio(*comparison.ratio.percent, comparison.ratio.interval, comparison.ratio.degreesOfFreedom);
-        change.ratios.push_back({comparison.side, comparison.baseline, *saved->percent, *comparison.ratio.percent,
-                                 ChangeBetween(before, after, noisePercent)});
-    }
-    for (size_t position = 0; position < sides.size(); ++position) {
-        const auto saved = std::find_if(earlier.rates.begin(), earlier.rates.end(),
-                                        [&](const auto& entry) { return SideOfKey(entry.first) == sides[position]; });
-        if (saved == earlier.rates.end())
-            continue;
-        // Its error as that measurement drew it, which may have been from
-        // its own earlier measurements; results from before each side had an
-        // interval give it again from the runs.
-        const auto interval = earlier.rateIntervals.find(saved->first);
-        const std::optional<LogEstimate> before = interval != earlier.rateIntervals.end()
-                                                      ? std::optional<LogEstimate>(EstimateOfRate(interval->second))
-                                                      : EstimateOfRates(saved->second);
-        const std::optional<LogEstimate>& after = now.sides[position].rate;
-        if (!before || !after)
-            continue;
-        change.rates.push_back(
-            {sides[position], std::exp(before->log), std::exp(after->log), ChangeBetween(*before, *after, noisePercent)});
-    }
+    return change;
+}
+
+}  // namespace
+
+TestChange ChangeOfTest(const std::vector<Side>& sides, const TestSummary& now, const SavedTest& earlier,
+                        double noisePercent)
+{
+    TestChange change = ChangeSince(earlier, noisePercent);
+    AddChanges(FiguresOf(earlier), FiguresOf(sides, now), change);
     change.machineSpeed = MachineSpeedChanges(earlier.blitProbeMs, now.blitProbeMs);
+    return change;
+}
+
+TestChange ChangeBetweenMeasurements(const SavedTest& before, const SavedTest& after, double noisePercent)
+{
+    TestChange change = ChangeSince(before, noisePercent);
+    AddChanges(FiguresOf(before), FiguresOf(after), change);
+    change.machineSpeed = MachineSpeedChanges(before.blitProbeMs, after.blitProbeMs);
     return change;
 }

@@ -112,3 +112,25 @@ struct TestChange {
 // earlier measurement; ratios and sides the earlier one lacks are left out.
 TestChange ChangeOfTest(const std::vector<Side>& sides, const TestSummary& now, const SavedTest& earlier,
                         double noisePercent);
+
+// The same between two measurements both read back (two results files),
+// in the later one's order of ratios and sides.
+TestChange ChangeBetweenMeasurements(const SavedTest& before, const SavedTest& after, double noisePercent);
+
+// Two measurements compared test by test, as two results files hold them.
+struct MeasurementComparison {
+    struct Measurement {
+        std::string path, id, started;
+    };
+    Measurement before, after;
+    double noisePercent = 0;
+    struct Test {
+        std::string name, heading;
+        TestChange change;
+    };
+    std::vector<Test> tests;  // those both hold, in the earlier one's order
+    std::vector<std::string> onlyBefore, onlyAfter;  // names of the tests only one holds
+    // Where the two are not alike: settings the rates depend on, or the
+    // environment.
+    std::vector<std::string> warnings;
+};

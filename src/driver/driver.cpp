@@ -4,14 +4,17 @@
 #include "analyse/machine_spread.h"
 #include "analyse/warnings.h"
 #include "export/files.h"
+#include "export/comparison.h"
 #include "export/history_page.h"
 #include "export/json.h"
 #include "history/history_file.h"
 #include "history/history_series.h"
+#include "history/results_document.h"
 #include "measure/environment.h"
 #include "measure/schedule.h"
 #include "measure/sweep.h"
 #include "process/error_stream.h"
+#include "report/change_report.h"
 #include "report/environment_report.h"
 #include "report/measurement_report.h"
 #include "report/plain_report.h"
@@ -120,12 +123,57 @@ int ShowHistory(const Options& options)
     return WriteExport(exports->front(), page, std::cout, std::cerr) ? 0 : 1;
 }
 
+// Reports the changes from one results file to another and measures
+// nothing: the lines on standard output, with --json the changes as JSON.
+int CompareResults(const Options& options)
+{
+    std::string error;
+    const std::optional<std::vector<ExportTarget>> exports = PrepareExports(options, error);
+    if (!exports) {
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        return 2;
+    }
+    const std::string& beforePath = options.comparePaths.at(0);
+    const std::string& afterPath = options.comparePaths.at(1);
+    std::optional<MeasurementComparison> comparison;
+    if (const auto before = ReadResultsFile(beforePath, error)) {
+        if (const auto after = ReadResultsFile(afterPath, error)) {
+            try {
+                comparison = CompareDocuments(*before, beforePath, *after, afterPath, options.noisePercent);
+                if (comparison->tests.empty()) {
+                    error = "the two files have no test in common";
+                    comparison.reset();
+                }
+            } catch (const nlohmann::json::exception&) {
+                error = beforePath + " or " + afterPath + " lacks what a results file of sdl-sfml-bench holds";
+            }
+        }
+    }
+    if (!comparison) {
+        DiscardExports(*exports);
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        return 2;
+    }
+    for (const std::string& warning : comparison->warnings)
+        std::cerr << "sdl-sfml-bench: warning: " << warning << std::endl;
+    if (!ExportsToStandardOutput(*exports))
+        for (const std::string& line : ComparisonLines(*comparison))
+            std::cout << line << '\n';
+    std::cout.flush();
+    bool written = true;
+    for (const ExportTarget& target : *exports)
+        written = WriteExport(target, ComparisonJson(*comparison), std::cout, std::cerr) && written;
+    return written ? 0 : 1;
+}
+
 }  // namespace
 
 int RunBenchmark(const Options& options)
 {
     if (!options.showHistoryPath.empty())
         return ShowHistory(options);
+    if (!options.comparePaths.empty())
+        return CompareResults(options);
     if (options.printEnvironment) {
         WriteEnvironment(std::cout, ProbeEnvironment(options.allocator, DetectPlacement(), true));
         return 0;

@@ -255,6 +255,8 @@ ordered_json ChangeOfJson(const Change& change)
     return json;
 }
 
+}  // namespace
+
 ordered_json ChangeJson(const TestChange& change)
 {
     ordered_json ratios = ordered_json::array();
@@ -285,8 +287,6 @@ ordered_json ChangeJson(const TestChange& change)
             {"sides", std::move(sides)},
             {"machine_speed", std::move(machineSpeed)}};
 }
-
-}  // namespace
 
 std::string UtcTimestamp()
 {

@@ -14,6 +14,8 @@
 
 #include "export/results.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <string>
 
 std::string JsonExport(const Results& results);
@@ -22,3 +24,9 @@ std::string JsonExport(const Results& results);
 // side's key before "-drew-more"), "no-clear-difference", "no-interval" or
 // "not-comparable".
 std::string VerdictKey(const Comparison& comparison);
+
+// A test's change since an earlier measurement, as each test's summary
+// holds it under "change": "since", "label", "measurement_id",
+// "noise_percent", and each ratio's, each side's and each CPU's whose speed
+// moved.
+nlohmann::ordered_json ChangeJson(const TestChange& change);

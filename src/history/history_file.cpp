@@ -1,5 +1,6 @@
 #include "history/history_file.h"
 
+#include "history/results_document.h"
 #include "history/schema.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -165,23 +166,6 @@ std::string KindOf(const ordered_json& document)
     return settings.value("runs", 1) > 1 ? "runs" : "single";
 }
 
-// Side names as the report writes them, by key, from the document's sides.
-std::map<std::string, std::string> SideKeysByName(const ordered_json& document)
-{
-    std::map<std::string, std::string> keys;
-    for (const ordered_json& side : document.at("settings").at("sides"))
-        keys[side.at("name").get<std::string>()] = side.at("key").get<std::string>();
-    return keys;
-}
-
-std::vector<std::string> SideKeys(const ordered_json& document)
-{
-    std::vector<std::string> keys;
-    for (const ordered_json& side : document.at("settings").at("sides"))
-        keys.push_back(side.at("key").get<std::string>());
-    return keys;
-}
-
 void InsertTrials(SQLite::Database& database, const std::string& id, const std::string& test, int sprites,
                   const ordered_json& runs, const std::vector<std::string>& sides)
 {
@@ -213,24 +197,21 @@ void InsertTrials(SQLite::Database& database, const std::string& id, const std::
 }
 
 void InsertRatio(SQLite::Statement& insert, const std::string& id, const std::string& test, int runs,
-                 const std::string& side, const std::string& baseline, const ordered_json& ratio,
-                 const std::string& verdict)
+                 const SavedRatio& ratio, const std::string& verdict)
 {
     insert.bind(1, id);
     insert.bind(2, test);
-    insert.bind(3, side);
-    insert.bind(4, baseline);
+    insert.bind(3, ratio.side);
+    insert.bind(4, ratio.baseline);
     insert.bind(5, runs);
-    if (ratio.at("percent").is_number())
-        insert.bind(6, ratio.at("percent").get<int64_t>());
+    if (ratio.percent)
+        insert.bind(6, static_cast<int64_t>(*ratio.percent));
     else
         insert.bind(6);
-    const ordered_json& interval = ratio.at("interval");
-    if (interval.is_object()) {
-        insert.bind(7, interval.at("low").get<double>());
-        insert.bind(8, interval.at("high").get<double>());
-        // Files from before the degrees of freedom were kept: the runs'.
-        insert.bind(9, interval.value("degrees_of_freedom", ratio.value("comparable_runs", runs) - 1.0));
+    if (ratio.interval) {
+        insert.bind(7, ratio.interval->first);
+        insert.bind(8, ratio.interval->second);
+        insert.bind(9, ratio.degreesOfFreedom);
     } else {
         insert.bind(7);
         insert.bind(8);
@@ -253,35 +234,16 @@ void InsertRatios(SQLite::Database& database, const std::string& id, const order
     const std::map<std::string, std::string> keys = SideKeysByName(document);
     if (summary.contains("comparisons")) {
         for (const ordered_json& comparison : summary.at("comparisons"))
-            InsertRatio(insert, id, name, runs, keys.at(comparison.at("side").get<std::string>()),
-                        keys.at(comparison.at("baseline").get<std::string>()), comparison.at("ratio"),
+            InsertRatio(insert, id, name, runs,
+                        SavedRatioOf(keys.at(comparison.at("side").get<std::string>()),
+                                     keys.at(comparison.at("baseline").get<std::string>()), comparison.at("ratio"),
+                                     runs),
                         comparison.at("verdict").get<std::string>());
     } else if (summary.contains("ratio")) {
         const std::vector<std::string> sides = SideKeys(document);
-        InsertRatio(insert, id, name, runs, sides.at(1), sides.at(0), summary.at("ratio"),
+        InsertRatio(insert, id, name, runs, SavedRatioOf(sides.at(1), sides.at(0), summary.at("ratio"), runs),
                     summary.value("verdict", std::string()));
     }
-}
-
-// The member at the path of keys, where each step is an object; else none.
-const ordered_json* Member(const ordered_json& json, std::initializer_list<std::string> path)
-{
-    const ordered_json* at = &json;
-    for (const std::string& key : path) {
-        if (!at->is_object() || !at->contains(key))
-            return nullptr;
-        at = &(*at)[key];
-    }
-    return at;
-}
-
-// The object's member, where it is a number above 0; else none.
-std::optional<double> PositiveNumber(const ordered_json* object, const char* key)
-{
-    const ordered_json* value = object ? Member(*object, {key}) : nullptr;
-    if (!value || !value->is_number() || !(value->get<double>() > 0))
-        return std::nullopt;
-    return value->get<double>();
 }
 
 // A query of one measurement's rows of one test.
@@ -519,28 +481,7 @@ SavedTest HistoryFile::LoadTest(const std::string& id, const std::string& starte
     const ordered_json summaryJson = summary.executeStep() && !summary.getColumn(0).isNull()
                                          ? ordered_json::parse(summary.getColumn(0).getString(), nullptr, false)
                                          : ordered_json();
-    for (const auto& [side, runs] : saved.rates) {
-        const ordered_json* rate = Member(summaryJson, {side, "rate"});
-        const ordered_json* interval = Member(summaryJson, {side, "rate", "interval"});
-        const std::optional<double> fps = PositiveNumber(rate, "fps");
-        const std::optional<double> low = PositiveNumber(interval, "low");
-        const std::optional<double> high = PositiveNumber(interval, "high");
-        const std::optional<double> degreesOfFreedom = PositiveNumber(interval, "degrees_of_freedom");
-        if (fps && low && high && degreesOfFreedom)
-            saved.rateIntervals[side] = {*fps, {*low, *high}, *degreesOfFreedom};
-    }
-    if (summaryJson.is_object() && summaryJson.contains("blit_probe_ms")) {
-        const ordered_json& probes = summaryJson["blit_probe_ms"];
-        if (probes.is_object())
-            for (const auto& probe : probes.items()) {
-                const std::string& cpu = probe.key();
-                const bool isCpuNumber = !cpu.empty() && cpu.size() <= 4 &&
-                                         cpu.find_first_not_of("0123456789") == std::string::npos;
-                if (isCpuNumber && probe.value().is_number())
-                    saved.blitProbeMs[std::stoi(cpu)] = probe.value().get<double>();
-            }
-    }
-
+    ReadTestSummary(summaryJson, saved);
     return saved;
 }
 

@@ -79,3 +79,29 @@ std::vector<std::string> ChangeLines(const TestChange& change)
     }
     return lines;
 }
+
+std::vector<std::string> ComparisonLines(const MeasurementComparison& comparison)
+{
+    const auto named = [](const MeasurementComparison::Measurement& measurement) {
+        return measurement.path + (measurement.started.empty() ? "" : " (" + WhenText(measurement.started) + ")");
+    };
+    std::vector<std::string> lines = {"Changes from " + named(comparison.before) + " to " + named(comparison.after)};
+    for (const MeasurementComparison::Test& test : comparison.tests) {
+        lines.push_back("");
+        lines.push_back(test.heading);
+        const std::vector<std::string> changes = ChangeLines(test.change);
+        lines.insert(lines.end(), changes.begin(), changes.end());
+    }
+    const auto only = [&lines](const std::vector<std::string>& names, const std::string& path) {
+        if (names.empty())
+            return;
+        std::string line = "Only in " + path + ":";
+        for (const std::string& name : names)
+            line += " " + name + (&name == &names.back() ? "" : ",");
+        lines.push_back("");
+        lines.push_back(line);
+    };
+    only(comparison.onlyBefore, comparison.before.path);
+    only(comparison.onlyAfter, comparison.after.path);
+    return lines;
+}

@@ -22,3 +22,8 @@ std::string ChangePercentText(double percent);
 // 0.47 ms before (+36%); the SDL side's frames follow it, so a change may be
 // the machine's".
 std::vector<std::string> ChangeLines(const TestChange& change);
+
+// Two results files compared: "Changes from a.json (2026-12-15 10:01) to
+// b.json (2026-12-16 09:30)", then per test both hold its heading and its
+// change lines as above, and last the tests only one holds.
+std::vector<std::string> ComparisonLines(const MeasurementComparison& comparison);

@@ -283,13 +283,18 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "Measure nothing: write the history in FILE as a page to --html's file, each test's figure over "
                    "time, one series per machine, with intervals and the clear changes marked")
         ->type_name("FILE");
+    app.add_option("--compare", options.comparePaths,
+                   "Measure nothing: report each test's change from the first results file (--json) to the "
+                   "second, as --save reports it, and with --json write the changes as JSON")
+        ->expected(2)
+        ->type_name("BASELINE CONTENDER");
     app.add_option("--label", options.label, "With --save: a name for this measurement (a build, a machine)")
         ->type_name("TEXT");
     app.add_option("--baseline", options.baselineLabel,
                    "With --save: compare with the newest measurement of this label instead of the last one")
         ->type_name("LABEL");
     app.add_option("--noise", options.noisePercent,
-                   "With --save: a change smaller than this is within noise, even when its interval leaves out 0")
+                   "With --save or --compare: a change smaller than this is within noise, even when its interval leaves out 0")
         ->type_name("PERCENT")
         ->check(CLI::Range(0.0, 100.0))
         ->capture_default_str();
@@ -358,7 +363,15 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
             if (app.count(other))
                 return usageError(std::string("--show-history: not with ") + other + ", it measures nothing");
     }
-    for (const char* withSave : {"--label", "--baseline", "--noise"})
+    if (app.count("--compare")) {
+        for (const CLI::Option* other : app.get_options())
+            if (other->count() > 0 && other->get_name() != "--compare" && other->get_name() != "--json" &&
+                other->get_name() != "--noise")
+                return usageError("--compare: not with " + other->get_name() + ", it measures nothing");
+    } else if (app.count("--noise") && options.historyPath.empty()) {
+        return usageError("--noise: only with --save or --compare");
+    }
+    for (const char* withSave : {"--label", "--baseline"})
         if (app.count(withSave) && options.historyPath.empty())
             return usageError(std::string(withSave) + ": only with --save");
     for (const std::optional<std::string>* text : {&options.label, &options.baselineLabel})

@@ -40,6 +40,9 @@ struct Options {
     // --show-history: a history file to draw as a page (to --html) instead
     // of measuring; empty when not asked for.
     std::string showHistoryPath;
+    // --compare: two results files, the baseline and the contender, whose
+    // changes to report instead of measuring; empty when not asked for.
+    std::vector<std::string> comparePaths;
     std::optional<std::string> label, baselineLabel;
     double noisePercent = 2;
     bool printEnvironment = false;

@@ -1,0 +1,233 @@
+#include "history/results_document.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+// The member at the path of keys, where each step is an object; else none.
+const ordered_json* Member(const ordered_json& json, std::initializer_list<std::string> path)
+{
+    const ordered_json* at = &json;
+    for (const std::string& key : path) {
+        if (!at->is_object() || !at->contains(key))
+            return nullptr;
+        at = &(*at)[key];
+    }
+    return at;
+}
+
+// The object's member, where it is a number above 0; else none.
+std::optional<double> PositiveNumber(const ordered_json* object, const char* key)
+{
+    const ordered_json* value = object ? Member(*object, {key}) : nullptr;
+    if (!value || !value->is_number() || !(value->get<double>() > 0))
+        return std::nullopt;
+    return value->get<double>();
+}
+
+}  // namespace
+
+std::vector<std::string> SideKeys(const ordered_json& document)
+{
+    const ordered_json& settings = document.at("settings");
+    if (!settings.contains("sides"))
+        return {"sdl", "sfml"};
+    std::vector<std::string> keys;
+    for (const ordered_json& side : settings.at("sides"))
+        keys.push_back(side.at("key").get<std::string>());
+    return keys;
+}
+
+std::map<std::string, std::string> SideKeysByName(const ordered_json& document)
+{
+    const ordered_json& settings = document.at("settings");
+    if (!settings.contains("sides"))
+        return {{"SDL", "sdl"}, {"SFML", "sfml"}};
+    std::map<std::string, std::string> keys;
+    for (const ordered_json& side : settings.at("sides"))
+        keys[side.at("name").get<std::string>()] = side.at("key").get<std::string>();
+    return keys;
+}
+
+SavedRatio SavedRatioOf(const std::string& side, const std::string& baseline, const ordered_json& ratio, int runs)
+{
+    SavedRatio saved;
+    saved.side = side;
+    saved.baseline = baseline;
+    if (ratio.at("percent").is_number())
+        saved.percent = ratio.at("percent").get<long long>();
+    const ordered_json& interval = ratio.at("interval");
+    if (interval.is_object()) {
+        saved.interval = std::make_pair(interval.at("low").get<double>(), interval.at("high").get<double>());
+        saved.degreesOfFreedom = interval.value("degrees_of_freedom", ratio.value("comparable_runs", runs) - 1.0);
+    }
+    return saved;
+}
+
+void ReadTestSummary(const ordered_json& summary, SavedTest& saved)
+{
+    for (const auto& [side, runs] : saved.rates) {
+        const ordered_json* rate = Member(summary, {side, "rate"});
+        const ordered_json* interval = Member(summary, {side, "rate", "interval"});
+        const std::optional<double> fps = PositiveNumber(rate, "fps");
+        const std::optional<double> low = PositiveNumber(interval, "low");
+        const std::optional<double> high = PositiveNumber(interval, "high");
+        const std::optional<double> degreesOfFreedom = PositiveNumber(interval, "degrees_of_freedom");
+        if (fps && low && high && degreesOfFreedom)
+            saved.rateIntervals[side] = {*fps, {*low, *high}, *degreesOfFreedom};
+    }
+    const ordered_json* probes = Member(summary, {"blit_probe_ms"});
+    if (!probes || !probes->is_object())
+        return;
+    for (const auto& probe : probes->items()) {
+        const std::string& cpu = probe.key();
+        const bool isCpuNumber =
+            !cpu.empty() && cpu.size() <= 4 && cpu.find_first_not_of("0123456789") == std::string::npos;
+        if (isCpuNumber && probe.value().is_number())
+            saved.blitProbeMs[std::stoi(cpu)] = probe.value().get<double>();
+    }
+}
+
+std::optional<SavedTest> SavedTestOf(const ordered_json& document, const std::string& test)
+{
+    for (const ordered_json& entry : document.at("tests")) {
+        if (entry.at("name").get<std::string>() != test)
+            continue;
+        SavedTest saved;
+        saved.measurementId = document.value("measurement_id", std::string());
+        saved.started = document.value("started", std::string());
+        const std::vector<std::string> keys = SideKeys(document);
+        for (const std::string& key : keys)
+            saved.rates.push_back({key, {}});
+        // A run's rate as the history keeps it: the frames shown over the
+        // time to the last of them.
+        for (const ordered_json& run : entry.at("runs"))
+            for (auto& [key, rates] : saved.rates) {
+                if (!run.contains(key))
+                    continue;
+                const ordered_json& trial = run.at(key);
+                const double seconds = trial.at("seconds").get<double>();
+                rates.push_back(seconds > 0 ? trial.at("frame_times_ms").size() / seconds : 0);
+            }
+        const ordered_json& summary = entry.at("summary");
+        const int runs = summary.value("runs", static_cast<int>(entry.at("runs").size()));
+        const std::map<std::string, std::string> keysByName = SideKeysByName(document);
+        if (summary.contains("comparisons")) {
+            for (const ordered_json& comparison : summary.at("comparisons"))
+                saved.ratios.push_back(SavedRatioOf(keysByName.at(comparison.at("side").get<std::string>()),
+                                                    keysByName.at(comparison.at("baseline").get<std::string>()),
+                                                    comparison.at("ratio"), runs));
+        } else if (summary.contains("ratio") && keys.size() > 1) {
+            saved.ratios.push_back(SavedRatioOf(keys.at(1), keys.at(0), summary.at("ratio"), runs));
+        }
+        ReadTestSummary(summary, saved);
+        return saved;
+    }
+    return std::nullopt;
+}
+
+std::optional<ordered_json> ReadResultsFile(const std::string& path, std::string& error)
+{
+    std::ifstream file(path);
+    if (!file) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    ordered_json document = ordered_json::parse(text.str(), nullptr, false);
+    if (document.is_discarded()) {
+        error = path + " is not JSON";
+        return std::nullopt;
+    }
+    const ordered_json* name = Member(document, {"program", "name"});
+    if (!name || *name != "sdl-sfml-bench" || !Member(document, {"settings"}) || !Member(document, {"tests"})) {
+        error = path + " is not a results file of sdl-sfml-bench";
+        return std::nullopt;
+    }
+    if (document["settings"].value("sweep", false)) {
+        error = path + " holds a sweep: only measurements of runs are compared";
+        return std::nullopt;
+    }
+    return document;
+}
+
+namespace {
+
+// The keys whose values differ between two objects, in the first's order
+// and then the second's; or among the keys given.
+std::string DifferingKeys(const ordered_json& first, const ordered_json& second,
+                          const std::vector<std::string>& among = {})
+{
+    std::vector<std::string> keys = among;
+    if (keys.empty()) {
+        for (const auto& item : first.items())
+            keys.push_back(item.key());
+        for (const auto& item : second.items())
+            if (!first.contains(item.key()))
+                keys.push_back(item.key());
+    }
+    std::string differing;
+    for (const std::string& key : keys) {
+        if (key == "warnings")  // what the program warned of, not what it ran on
+            continue;
+        const ordered_json* a = Member(first, {key});
+        const ordered_json* b = Member(second, {key});
+        if ((a == nullptr) != (b == nullptr) || (a && *a != *b))
+            differing += (differing.empty() ? "" : ", ") + key;
+    }
+    return differing;
+}
+
+MeasurementComparison::Measurement MeasurementOf(const ordered_json& document, const std::string& path)
+{
+    return {path, document.value("measurement_id", std::string()), document.value("started", std::string())};
+}
+
+}  // namespace
+
+MeasurementComparison CompareDocuments(const ordered_json& before, const std::string& beforePath,
+                                       const ordered_json& after, const std::string& afterPath, double noisePercent)
+{
+    MeasurementComparison comparison;
+    comparison.before = MeasurementOf(before, beforePath);
+    comparison.after = MeasurementOf(after, afterPath);
+    comparison.noisePercent = noisePercent;
+    std::vector<std::string> afterNames;
+    for (const ordered_json& test : after.at("tests"))
+        afterNames.push_back(test.at("name").get<std::string>());
+    std::vector<std::string> beforeNames;
+    for (const ordered_json& test : before.at("tests")) {
+        const std::string name = test.at("name").get<std::string>();
+        beforeNames.push_back(name);
+        const std::optional<SavedTest> earlier = SavedTestOf(before, name);
+        const std::optional<SavedTest> later = SavedTestOf(after, name);
+        if (!later) {
+            comparison.onlyBefore.push_back(name);
+            continue;
+        }
+        comparison.tests.push_back(
+            {name, test.value("heading", name), ChangeBetweenMeasurements(*earlier, *later, noisePercent)});
+    }
+    for (const std::string& name : afterNames)
+        if (std::find(beforeNames.begin(), beforeNames.end(), name) == beforeNames.end())
+            comparison.onlyAfter.push_back(name);
+
+    const std::string settings = DifferingKeys(before.at("settings"), after.at("settings"), {"seconds", "sprites", "warmup"});
+    if (!settings.empty())
+        comparison.warnings.push_back("the settings differ in " + settings + ": the rates are not alike");
+    const ordered_json none = ordered_json::object();
+    const std::string environment =
+        DifferingKeys(before.contains("environment") ? before.at("environment") : none,
+                      after.contains("environment") ? after.at("environment") : none);
+    if (!environment.empty())
+        comparison.warnings.push_back("the environments differ in " + environment);
+    return comparison;
+}

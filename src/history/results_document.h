@@ -1,0 +1,50 @@
+#pragma once
+
+// Reading a JSON results document (what --json writes, and what the
+// history keeps of each measurement) back into a test's figures: each
+// ratio with its interval, each side's rates run by run and with its
+// interval, and the machine's speed.
+
+#include "analyse/change.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The document's side keys in order, the first the baseline; files from
+// before the sides were listed hold SDL and SFML.
+std::vector<std::string> SideKeys(const nlohmann::ordered_json& document);
+
+// Side keys by the names the report gives them.
+std::map<std::string, std::string> SideKeysByName(const nlohmann::ordered_json& document);
+
+// A ratio of the JSON (percent, interval) between two sides; runs is the
+// test's, whose count less one gives the degrees of freedom of files from
+// before they were kept.
+SavedRatio SavedRatioOf(const std::string& side, const std::string& baseline, const nlohmann::ordered_json& ratio,
+                        int runs);
+
+// Each side's rate with its interval, and the machine's speed, from a test's
+// summary, into saved, whose rates name the sides; results from before the
+// sides' intervals, or before the blit probe, have none.
+void ReadTestSummary(const nlohmann::ordered_json& summary, SavedTest& saved);
+
+// The test of that name in the document, as the history would give it back;
+// nullopt when the document has no such test. Throws nlohmann's exceptions
+// when the document lacks what a results file holds.
+std::optional<SavedTest> SavedTestOf(const nlohmann::ordered_json& document, const std::string& test);
+
+// The results file at path, read and checked to be a results file of this
+// program holding repeated runs, not a sweep. Nullopt, with the reason in
+// error, otherwise.
+std::optional<nlohmann::ordered_json> ReadResultsFile(const std::string& path, std::string& error);
+
+// The change of every test from the earlier results document to the later,
+// with what makes them unlike. Throws nlohmann's exceptions when a document
+// lacks what a results file holds.
+MeasurementComparison CompareDocuments(const nlohmann::ordered_json& before, const std::string& beforePath,
+                                       const nlohmann::ordered_json& after, const std::string& afterPath,
+                                       double noisePercent);
