@@ -7,7 +7,6 @@ field, raises ResultsError with a one-line reason.
 
 import argparse
 import json
-import math
 import statistics
 import sys
 
@@ -184,65 +183,6 @@ def environment_line(environment):
         ),
     ]
     return " | ".join(parts)
-
-
-# The change since an earlier measurement, as the program's history computes
-# it (analyse/change): in logarithms, each figure with the standard error its
-# 95% interval implies, a Welch t-interval for the difference, and a verdict
-# with a noise threshold. The figures and their intervals are the program's:
-# these functions read them from the file.
-
-
-def _t(degrees_of_freedom):
-    from scipy.stats import t
-    return t.ppf(0.975, degrees_of_freedom)
-
-
-def _estimate(figure, interval, default_df):
-    """(log, standard error or None, degrees of freedom) of a figure and its
-    interval, which is symmetric in logarithms."""
-    df = (interval or {}).get("degrees_of_freedom", default_df)
-    if not interval or interval["low"] <= 0 or df <= 0:
-        return math.log(figure), None, 0
-    low, high = math.log(interval["low"]), math.log(interval["high"])
-    return (low + high) / 2, (high - low) / (2 * _t(df)), df
-
-
-def estimate_of_ratio(ratio):
-    """The estimate of a ratio as the JSON holds it; None when it has no
-    figure."""
-    if not ratio or not ratio.get("percent"):
-        return None
-    return _estimate(ratio["percent"] / 100, ratio.get("interval"), ratio.get("comparable_runs", 0) - 1)
-
-
-def estimate_of_rate(test, side):
-    """The estimate of a side's frame rate over a test's runs, as the program
-    gave it (results files from version 0.8.0 on); None when it has none."""
-    rate = test["summary"].get(side, {}).get("rate")
-    if not rate or not rate.get("fps"):
-        return None
-    return _estimate(rate["fps"], rate.get("interval"), 0)
-
-
-def change_between(before, after, noise_percent):
-    """(percent, (low, high) or None, verdict) of after against before, each
-    an estimate above; verdict 'changed', 'within-noise', 'no-clear-change'
-    or 'no-interval'."""
-    difference = after[0] - before[0]
-    percent = (math.exp(difference) - 1) * 100
-    if before[1] is None or after[1] is None:
-        return percent, None, "no-interval"
-    a, b = before[1] ** 2, after[1] ** 2
-    if a + b <= 0:
-        interval = (percent, percent)
-    else:
-        df = (a + b) ** 2 / (a * a / before[2] + b * b / after[2])
-        half = _t(df) * math.sqrt(a + b)
-        interval = ((math.exp(difference - half) - 1) * 100, (math.exp(difference + half) - 1) * 100)
-    if interval[0] <= 0 <= interval[1]:
-        return percent, interval, "no-clear-change"
-    return percent, interval, "within-noise" if abs(percent) < noise_percent else "changed"
 
 
 # The machine's speed in a measurement, from each trial's blit probe (results

@@ -62,7 +62,9 @@ class Scripts(unittest.TestCase):
         shutil.rmtree(cls.dir)
 
     def script(self, name, *arguments):
-        return run([os.path.join(SCRIPTS, name), *arguments], self.dir)
+        # compare.py asks the program under test, wherever it was built.
+        program = ("--program", PROGRAM) if name == "compare.py" and "--program" not in arguments else ()
+        return run([os.path.join(SCRIPTS, name), *arguments, *program], self.dir)
 
     def check_chart(self, results, chart):
         done = self.script("plot.py", results, "-o", chart)
@@ -103,8 +105,6 @@ class Scripts(unittest.TestCase):
     def test_compare_finds_a_known_difference(self):
         # The same runs with every frame taking 16 times as long, as if with
         # 16 times the sprites: every run slower, whatever the machine did.
-        # (Whether four runs against four reach p < 0.05 depends on the frame
-        # counts a busy machine gives; the exact p-value has its own test.)
         many = self.slowed(self.few, "many.json", {"sdl": 16, "sfml": 16}, sprites=4000)
         done = self.script("compare.py", self.few, many)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -113,14 +113,16 @@ class Scripts(unittest.TestCase):
         for side in ("SDL", "SFML"):
             row = verdicts[("sprites", side)]
             self.assertEqual(row[-1], "slower", done.stdout)
-            self.assertTrue(0 <= float(row[-2]) <= 1, row)
+            self.assertEqual(row[4], "-93.8%", "the change of 16 times as long")
+            low, high = (float(end.rstrip("%")) for end in row[5].split(".."))
+            self.assertLess(low, high)
+            self.assertLess(high, 0, "an interval that leaves out no change")
         self.assertIn("settings differ in sprites", done.stderr)
         self.assertIn("SFML/SDL", done.stdout)
 
-    def test_compare_gives_the_two_sided_exact_p_value_either_way(self):
-        # Four runs against four, every one of the second file above every one
-        # of the first: the exact two-sided p-value is 2 / C(8, 4) = 0.029
-        # (one-sided it would be half that), whichever file is faster.
+    def test_compare_says_faster_or_slower_either_way(self):
+        # Four runs against four, the second file's twice the first's, each
+        # side's rate known to +-5%: faster one way, slower the other.
         with open(self.few, encoding="utf-8") as file:
             document = json.load(file)
 
@@ -143,8 +145,9 @@ class Scripts(unittest.TestCase):
             return path
 
         slow = with_frames("slow.json", [10, 11, 12, 13])
-        fast = with_frames("fast.json", [20, 21, 22, 23])
-        for baseline, contender, verdict in ((slow, fast, "faster"), (fast, slow, "slower")):
+        fast = with_frames("fast.json", [20, 22, 24, 26])
+        for baseline, contender, verdict, change in ((slow, fast, "faster", "+100.0%"),
+                                                     (fast, slow, "slower", "-50.0%")):
             with self.subTest(verdict=verdict):
                 done = self.script("compare.py", baseline, contender)
                 self.assertEqual(done.returncode, 0, done.stderr)
@@ -152,7 +155,7 @@ class Scripts(unittest.TestCase):
                 for side in ("SDL", "SFML"):
                     row = next(row for row in rows if row[:2] == ["sprites", side])
                     self.assertEqual(row[-1], verdict, done.stdout)
-                    self.assertEqual(row[-2], "0.029", done.stdout)
+                    self.assertEqual(row[4], change, done.stdout)
 
     def test_compare_finds_no_change_between_a_file_and_itself(self):
         for markdown in ((), ("--markdown",)):
@@ -163,7 +166,6 @@ class Scripts(unittest.TestCase):
             for line in body:
                 self.assertIn("no clear change", line)
                 self.assertIn("+0.0%", line)
-            self.assertIn("can reach p < 0.05", done.stderr)
             self.assertNotIn("environments differ", done.stderr)
         self.assertTrue(done.stdout.startswith("| test | side |"))
 
@@ -190,7 +192,7 @@ class Scripts(unittest.TestCase):
             with open(os.path.join(stubs, module, "__init__.py"), "w", encoding="utf-8") as file:
                 file.write("raise ImportError('not installed here')\n")
         environment = dict(os.environ, PYTHONPATH=stubs)
-        for case in (("plot.py", self.runs, "-o", "x.png"), ("compare.py", self.runs, self.runs)):
+        for case in (("plot.py", self.runs, "-o", "x.png"), ("agreement.py", self.runs, self.runs)):
             with self.subTest(script=case[0]):
                 done = subprocess.run(["/usr/bin/python3", os.path.join(SCRIPTS, case[0]), *case[1:]], cwd=self.dir,
                                       capture_output=True, text=True, timeout=60, env=environment)
@@ -248,6 +250,10 @@ class Scripts(unittest.TestCase):
                         machine = run[side]["machine"]
                         machine["probe_cpus"] = [2, 3][:len(machine["blit_probe_ms"])]
                         machine["blit_probe_ms"] = [ms * factor for ms in machine["blit_probe_ms"]]
+                # The program's medians, as it wrote them.
+                probes = test["summary"]["blit_probe_ms"]
+                test["summary"]["blit_probe_ms"] = {str(cpu): ms * factor
+                                                    for cpu, ms in zip((2, 3), probes.values())}
             return self.write_document(name, document)
 
         baseline = probed("cpus-2-3.json", 1)
@@ -257,8 +263,8 @@ class Scripts(unittest.TestCase):
                 done = self.script("compare.py", baseline, other)
                 self.assertEqual(done.returncode, 0, done.stderr)
                 self.assertRegex(done.stderr, r"the machine ran at another speed: CPU 2 blended a window in "
-                                              rf"[0-9.]+ ms \(median\) in the baseline and [0-9.]+ ms in the contender "
-                                              rf"\({change}\)")
+                                              rf"[0-9.]+ ms in the baseline and [0-9.]+ ms in the contender "
+                                              rf"\({change}\) in sprites, static-text;")
                 self.assertNotIn("CPU 0", done.stderr, "CPUs named by their place")
                 done = self.script("agreement.py", baseline, other)
                 self.assertEqual(done.returncode, 0, done.stderr)
@@ -348,13 +354,9 @@ class Scripts(unittest.TestCase):
                 # Both see the change that was made, clearly, the same way.
                 self.assertEqual(entry["verdict"], "changed", entry)
                 self.assertEqual(row[-1], word, row)
-                # The program uses the trials' unrounded times, the script the
-                # file's microseconds: they agree to the last digit shown, give
-                # or take one, or to a thousandth of the rate for a change this
-                # large.
-                shown = next(float(cell[:-1]) for cell in row if cell[:1] in "+-" and cell.endswith("%"))
-                self.assertAlmostEqual(shown, entry["change_percent"],
-                                       delta=max(0.15, 1e-3 * (100 + entry["change_percent"])))
+                # The change the program saw while it measured is the one it
+                # reads back from the two files, to the digit shown.
+                self.assertEqual(row[4], f"{entry['change_percent']:+.1f}%", row)
                 # What was made, give or take what two short measurements differ by.
                 self.assertLess(abs(math.log((1 + entry["change_percent"] / 100) / made[key])), math.log(4), entry)
             # The figures the change is between are the two measurements'.
@@ -387,22 +389,15 @@ class Scripts(unittest.TestCase):
         self.assertEqual(len(sdl_rows), 2, done.stdout)
         for row in sdl_rows:
             self.assertIn("+100.0%", row, "the program's rate, not one worked out again")
+        # A file from before the rates were written: each side's rate is
+        # taken from its runs, as the history takes it, and these are the
+        # same runs.
         done = self.script("compare.py", self.write_document("before-rates.json", old), self.runs)
         self.assertEqual(done.returncode, 0, done.stderr)
         for line in done.stdout.splitlines()[1:]:
             if line.split()[1] in ("SDL", "SFML"):
-                self.assertTrue(line.endswith("no verdict"), line)
-
-    def test_the_scripts_change_of_unequal_measurements_is_the_programs(self):
-        import sys
-        sys.path.insert(0, SCRIPTS)
-        import results
-        # The figures Change.OfUnequalMeasurementsAndOfAFall holds the program to.
-        percent, interval, verdict = results.change_between((math.log(1.24), 0.02, 9), (math.log(0.68), 0.04, 3), 2)
-        self.assertAlmostEqual(percent, -45.16129, places=4)
-        self.assertAlmostEqual(interval[0], -51.27005, places=4, msg="Welch degrees of freedom")
-        self.assertAlmostEqual(interval[1], -38.28674, places=4, msg="Welch degrees of freedom")
-        self.assertEqual(verdict, "changed")
+                self.assertIn(" +0.0% ", line)
+                self.assertTrue(line.endswith("no clear change"), line)
 
     def test_a_new_history_held_by_another_program_is_waited_for(self):
         import sqlite3
@@ -540,6 +535,7 @@ class Scripts(unittest.TestCase):
             ("compare.py", write("cut2.json", json.dumps(cut)), self.runs),
             ("compare.py", self.sweep, self.runs),
             ("compare.py", self.runs),
+            ("compare.py", self.runs, self.runs, "--program", "missing-program"),
             ("agreement.py", self.runs),
             ("agreement.py", self.runs, "missing.json"),
             ("agreement.py", self.sweep, self.runs),
