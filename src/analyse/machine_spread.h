@@ -10,8 +10,10 @@
 #include <optional>
 #include <vector>
 
-// The newest earlier measurements read for the spread: enough to find
-// kMostMeasurementsForSpread as long as a measurement to a goal among them.
+// The newest earlier measurements read for the spread: more than the
+// kMostMeasurementsForSpread it uses, since a measurement to a precision
+// goal that has gone on longer than the newest of them takes only those of
+// at least as many runs, which may lie further back.
 constexpr int kEarlierMeasurementsRead = 100;
 
 // Of the test measured now with the sides given, from its earlier
