@@ -68,6 +68,11 @@ const char* const kFooter =
     "as one page: each test's figure over time with its interval, one series per machine, the\n"
     "clear changes ringed, a clicked point's measurement shown.\n"
     "\n"
+    "Two results files: --compare BEFORE.json AFTER.json measures nothing and reports each test's\n"
+    "change from the first (--json) to the second as the history reports it, from what the files\n"
+    "hold; with --json FILE it writes the changes as JSON, --noise sets what is within noise. It\n"
+    "warns where the settings the rates depend on, or the environments, differ.\n"
+    "\n"
     "History: --save FILE adds each measurement (single run, --runs, --precision or --sweep) to an\n"
     "SQLite database, with its settings, environment, every trial and every figure, in one\n"
     "transaction; programs saving to one file at once both land. Where the file holds an earlier\n"
@@ -86,7 +91,8 @@ const char* const kFooter =
     "for Ctrl-C, 143 for SIGTERM).\n"
     "\n"
     "Exit status: 0 on success, 1 when an export or the history could not be written at the end, 2\n"
-    "for a usage error, an export path that cannot be used or a history file that cannot be used.";
+    "for a usage error, an export path that cannot be used, a history file that cannot be used or\n"
+    "a results file that --compare cannot read.";
 
 // "a, b, c"
 std::string NameList(const std::vector<std::string>& names)
@@ -287,7 +293,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "Measure nothing: report each test's change from the first results file (--json) to the "
                    "second, as --save reports it, and with --json write the changes as JSON")
         ->expected(2)
-        ->type_name("BASELINE CONTENDER");
+        ->type_name("FILE");
     app.add_option("--label", options.label, "With --save: a name for this measurement (a build, a machine)")
         ->type_name("TEXT");
     app.add_option("--baseline", options.baselineLabel,
