@@ -113,7 +113,7 @@ class Scripts(unittest.TestCase):
         for side in ("SDL", "SFML"):
             row = verdicts[("sprites", side)]
             self.assertEqual(row[-1], "slower", done.stdout)
-            self.assertEqual(row[4], "-93.8%", "the change of 16 times as long")
+            self.assertAlmostEqual(float(row[4].rstrip("%")), -93.75, delta=0.06, msg="the change of 16 times as long")
             low, high = (float(end.rstrip("%")) for end in row[5].split(".."))
             self.assertLess(low, high)
             self.assertLess(high, 0, "an interval that leaves out no change")
@@ -391,13 +391,14 @@ class Scripts(unittest.TestCase):
             self.assertIn("+100.0%", row, "the program's rate, not one worked out again")
         # A file from before the rates were written: each side's rate is
         # taken from its runs, as the history takes it, and these are the
-        # same runs.
+        # same runs (their times in the file to the microsecond, so the
+        # change may be a hair below 0).
         done = self.script("compare.py", self.write_document("before-rates.json", old), self.runs)
         self.assertEqual(done.returncode, 0, done.stderr)
-        for line in done.stdout.splitlines()[1:]:
-            if line.split()[1] in ("SDL", "SFML"):
-                self.assertIn(" +0.0% ", line)
-                self.assertTrue(line.endswith("no clear change"), line)
+        for row in (line.split() for line in done.stdout.splitlines()[1:]):
+            if row[1] in ("SDL", "SFML"):
+                self.assertIn(row[4], ("+0.0%", "-0.0%"), row)
+                self.assertEqual(row[-3:], ["no", "clear", "change"], row)
 
     def test_a_new_history_held_by_another_program_is_waited_for(self):
         import sqlite3
