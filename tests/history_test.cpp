@@ -290,6 +290,18 @@ TEST_F(HistoryTest, TheSpreadReadsTheNewestRunsOfThisVersion)
         ids.push_back(test.measurementId);
     EXPECT_EQ(ids, (std::vector<std::string>{"newest", "middle", "oldest"})) << "the measurements read for the spread";
     EXPECT_EQ(history.Newest("static-text", query, 2, true).size(), 2u);
+    // A label's spread is its own: another build's measurements would add
+    // the difference between the builds to it.
+    for (const auto& [label, expected] :
+         std::vector<std::pair<std::optional<std::string>, std::vector<std::string>>>{
+             {std::nullopt, {"newest", "oldest"}}, {std::string("a label"), {"middle"}}}) {
+        HistoryQuery ofLabel = query;
+        ofLabel.exactLabel = label;
+        std::vector<std::string> found;
+        for (const SavedTest& test : history.Newest("static-text", ofLabel, 100, true))
+            found.push_back(test.measurementId);
+        EXPECT_EQ(found, expected) << "the spread of label " << label.value_or("(none)");
+    }
     ASSERT_FALSE(newest.empty());
     EXPECT_TRUE(newest[0].ratios.empty() && newest[0].blitProbeMs.empty()) << "the rates alone";
 

@@ -541,7 +541,7 @@ TEST(Signals, MeasurementModeReportsAndSavesTheCompleteRuns)
 // on a machine so busy that SFML shows a frame or two per trial: from the
 // runs the history holds, the ratio's interval is the one the rule gives,
 // and the report and the JSON say where it came from.
-TEST(History, AMeasurementAfterOthersOfItsKindTakesTheirSpread)
+TEST(History, AMeasurementAfterOthersOfItsKindAndLabelTakesTheirSpread)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
     const std::vector<std::string> arguments = {"--runs", "2", "--tests", "static-text", "--seconds", "0.3",
@@ -606,6 +606,14 @@ TEST(History, AMeasurementAfterOthersOfItsKindTakesTheirSpread)
     EXPECT_EQ(interval["machine_spread"]["measurements"], 6);
     EXPECT_NE(run.output.find("interval from the spread of 6 earlier measurements on this machine"), std::string::npos)
         << run.output;
+
+    // Another label is another build or setting: none of the measurements
+    // above tells its spread.
+    std::vector<std::string> labelled = arguments;
+    labelled.insert(labelled.end(), {"--label", "other-build"});
+    run = RunProgram(BENCH_PROGRAM, labelled, {}, Input::Pipe, "", 60);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output.find("earlier measurements on this machine"), std::string::npos) << run.output;
 }
 
 // The history as the program uses it: a single run is saved as such, and

@@ -85,13 +85,14 @@ std::vector<std::optional<SavedTest>> EarlierMeasurements(const HistoryFile& his
 
 // Per selected test, the runs of the newest earlier measurements of runs
 // that this version of the program made on the machine with these
-// settings, whatever their label: the intervals take the machine's spread
-// from them.
+// settings and this measurement's label: the intervals take the machine's
+// spread from them.
 EarlierRunsByTest EarlierRunsInHistory(const HistoryFile& history, const Options& options,
                                        const Environment& environment)
 {
     HistoryQuery query = ComparableQuery(options, environment);
     query.programVersion = BENCH_VERSION;
+    query.exactLabel = options.label;
     EarlierRunsByTest earlier;
     for (const int test : options.tests)
         earlier[test] = EarlierRunsOfTest(options.sides, history.Newest(TestAt(test).name, query, kEarlierMeasurementsRead, true));

@@ -401,6 +401,7 @@ std::vector<SavedTest> HistoryFile::Newest(const std::string& test, const Histor
                            "WHERE m.machine_key = ? AND m.seconds = ? AND m.sprites = ? AND m.allocator = ? "
                            "AND m.kind != 'sweep' AND (? IS NULL OR m.label = ?) "
                            "AND (? IS NULL OR (m.program_version = ? AND m.kind = 'runs')) "
+                           "AND (? = 0 OR m.label IS ?) "
                            "AND EXISTS (SELECT 1 FROM ratios r WHERE r.measurement_id = m.id AND r.test = ?) "
                            "ORDER BY m.started DESC, m.rowid DESC LIMIT ?");
     find.bind(1, query.machineKey);
@@ -415,8 +416,11 @@ std::vector<SavedTest> HistoryFile::Newest(const std::string& test, const Histor
         find.bind(7, *query.programVersion);
         find.bind(8, *query.programVersion);
     }
-    find.bind(9, test);
-    find.bind(10, count);
+    find.bind(9, query.exactLabel ? 1 : 0);
+    if (query.exactLabel && *query.exactLabel)
+        find.bind(10, **query.exactLabel);
+    find.bind(11, test);
+    find.bind(12, count);
     std::vector<SavedTest> found;
     while (find.executeStep()) {
         std::optional<std::string> label;

@@ -46,6 +46,10 @@ struct HistoryQuery {
     // Only measurements of a fixed number of runs (--runs) by this version
     // of the program: its workloads are what the figures compare.
     std::optional<std::string> programVersion;
+    // Only measurements of this label, or only those without one when it
+    // holds none; not set: any label. A label names a build or a setting,
+    // and the spread of its measurements is its own.
+    std::optional<std::optional<std::string>> exactLabel;
 };
 
 // A saved measurement's figures, as a history page shows them: what it was,
