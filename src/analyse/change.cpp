@@ -147,13 +147,18 @@ void AddChanges(const TestFigures& before, const TestFigures& after, TestChange&
     }
 }
 
-TestChange ChangeSince(const SavedTest& earlier, double noisePercent)
+// The change to after, with its probes' medians, since the earlier
+// measurement.
+TestChange ChangeSince(const SavedTest& earlier, const TestFigures& after, const std::map<int, double>& afterProbesMs,
+                       double noisePercent)
 {
     TestChange change;
     change.since = earlier.started;
     change.label = earlier.label;
     change.measurementId = earlier.measurementId;
     change.noisePercent = noisePercent;
+    AddChanges(FiguresOf(earlier), after, change);
+    change.machineSpeed = MachineSpeedChanges(earlier.blitProbeMs, afterProbesMs);
     return change;
 }
 
@@ -162,16 +167,10 @@ TestChange ChangeSince(const SavedTest& earlier, double noisePercent)
 TestChange ChangeOfTest(const std::vector<Side>& sides, const TestSummary& now, const SavedTest& earlier,
                         double noisePercent)
 {
-    TestChange change = ChangeSince(earlier, noisePercent);
-    AddChanges(FiguresOf(earlier), FiguresOf(sides, now), change);
-    change.machineSpeed = MachineSpeedChanges(earlier.blitProbeMs, now.blitProbeMs);
-    return change;
+    return ChangeSince(earlier, FiguresOf(sides, now), now.blitProbeMs, noisePercent);
 }
 
 TestChange ChangeBetweenMeasurements(const SavedTest& before, const SavedTest& after, double noisePercent)
 {
-    TestChange change = ChangeSince(before, noisePercent);
-    AddChanges(FiguresOf(before), FiguresOf(after), change);
-    change.machineSpeed = MachineSpeedChanges(before.blitProbeMs, after.blitProbeMs);
-    return change;
+    return ChangeSince(before, FiguresOf(after), after.blitProbeMs, noisePercent);
 }
