@@ -231,19 +231,8 @@ void InsertRatios(SQLite::Database& database, const std::string& id, const order
                              "INSERT INTO ratios (measurement_id, test, side, baseline, runs, percent, low, high, "
                              "degrees_of_freedom, verdict) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const std::string name = test.at("name").get<std::string>();
-    const std::map<std::string, std::string> keys = SideKeysByName(document);
-    if (summary.contains("comparisons")) {
-        for (const ordered_json& comparison : summary.at("comparisons"))
-            InsertRatio(insert, id, name, runs,
-                        SavedRatioOf(keys.at(comparison.at("side").get<std::string>()),
-                                     keys.at(comparison.at("baseline").get<std::string>()), comparison.at("ratio"),
-                                     runs),
-                        comparison.at("verdict").get<std::string>());
-    } else if (summary.contains("ratio")) {
-        const std::vector<std::string> sides = SideKeys(document);
-        InsertRatio(insert, id, name, runs, SavedRatioOf(sides.at(1), sides.at(0), summary.at("ratio"), runs),
-                    summary.value("verdict", std::string()));
-    }
+    for (const SummaryRatio& ratio : RatiosOfSummary(document, summary, runs))
+        InsertRatio(insert, id, name, runs, ratio.ratio, ratio.verdict);
 }
 
 // A query of one measurement's rows of one test.

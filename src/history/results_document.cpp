@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <initializer_list>
 #include <sstream>
 
@@ -32,19 +33,7 @@ std::optional<double> PositiveNumber(const ordered_json* object, const char* key
     return value->get<double>();
 }
 
-}  // namespace
-
-std::vector<std::string> SideKeys(const ordered_json& document)
-{
-    const ordered_json& settings = document.at("settings");
-    if (!settings.contains("sides"))
-        return {"sdl", "sfml"};
-    std::vector<std::string> keys;
-    for (const ordered_json& side : settings.at("sides"))
-        keys.push_back(side.at("key").get<std::string>());
-    return keys;
-}
-
+// Side keys by the names the report gives them.
 std::map<std::string, std::string> SideKeysByName(const ordered_json& document)
 {
     const ordered_json& settings = document.at("settings");
@@ -56,6 +45,7 @@ std::map<std::string, std::string> SideKeysByName(const ordered_json& document)
     return keys;
 }
 
+// A ratio of the JSON (percent, interval) between two sides.
 SavedRatio SavedRatioOf(const std::string& side, const std::string& baseline, const ordered_json& ratio, int runs)
 {
     SavedRatio saved;
@@ -69,6 +59,63 @@ SavedRatio SavedRatioOf(const std::string& side, const std::string& baseline, co
         saved.degreesOfFreedom = interval.value("degrees_of_freedom", ratio.value("comparable_runs", runs) - 1.0);
     }
     return saved;
+}
+
+// A test of the document, its entry in "tests", as the history would give
+// it back.
+SavedTest SavedTestOfEntry(const ordered_json& document, const ordered_json& entry)
+{
+    SavedTest saved;
+    saved.measurementId = document.value("measurement_id", std::string());
+    saved.started = document.value("started", std::string());
+    for (const std::string& key : SideKeys(document))
+        saved.rates.push_back({key, {}});
+    // A run's rate as the history keeps it: the frames shown over the
+    // time to the last of them.
+    for (const ordered_json& run : entry.at("runs"))
+        for (auto& [key, rates] : saved.rates) {
+            if (!run.contains(key))
+                continue;
+            const ordered_json& trial = run.at(key);
+            const double seconds = trial.at("seconds").get<double>();
+            rates.push_back(seconds > 0 ? trial.at("frame_times_ms").size() / seconds : 0);
+        }
+    const ordered_json& summary = entry.at("summary");
+    const int runs = summary.value("runs", static_cast<int>(entry.at("runs").size()));
+    for (SummaryRatio& ratio : RatiosOfSummary(document, summary, runs))
+        saved.ratios.push_back(std::move(ratio.ratio));
+    ReadTestSummary(summary, saved);
+    return saved;
+}
+
+}  // namespace
+
+std::vector<std::string> SideKeys(const ordered_json& document)
+{
+    const ordered_json& settings = document.at("settings");
+    if (!settings.contains("sides"))
+        return {"sdl", "sfml"};
+    std::vector<std::string> keys;
+    for (const ordered_json& side : settings.at("sides"))
+        keys.push_back(side.at("key").get<std::string>());
+    return keys;
+}
+
+std::vector<SummaryRatio> RatiosOfSummary(const ordered_json& document, const ordered_json& summary, int runs)
+{
+    std::vector<SummaryRatio> ratios;
+    if (summary.contains("comparisons")) {
+        const std::map<std::string, std::string> keys = SideKeysByName(document);
+        for (const ordered_json& comparison : summary.at("comparisons"))
+            ratios.push_back({SavedRatioOf(keys.at(comparison.at("side").get<std::string>()),
+                                           keys.at(comparison.at("baseline").get<std::string>()),
+                                           comparison.at("ratio"), runs),
+                              comparison.at("verdict").get<std::string>()});
+    } else if (const std::vector<std::string> sides = SideKeys(document); summary.contains("ratio") && sides.size() > 1) {
+        ratios.push_back({SavedRatioOf(sides.at(1), sides.at(0), summary.at("ratio"), runs),
+                          summary.value("verdict", std::string())});
+    }
+    return ratios;
 }
 
 void ReadTestSummary(const ordered_json& summary, SavedTest& saved)
@@ -97,39 +144,9 @@ void ReadTestSummary(const ordered_json& summary, SavedTest& saved)
 
 std::optional<SavedTest> SavedTestOf(const ordered_json& document, const std::string& test)
 {
-    for (const ordered_json& entry : document.at("tests")) {
-        if (entry.at("name").get<std::string>() != test)
-            continue;
-        SavedTest saved;
-        saved.measurementId = document.value("measurement_id", std::string());
-        saved.started = document.value("started", std::string());
-        const std::vector<std::string> keys = SideKeys(document);
-        for (const std::string& key : keys)
-            saved.rates.push_back({key, {}});
-        // A run's rate as the history keeps it: the frames shown over the
-        // time to the last of them.
-        for (const ordered_json& run : entry.at("runs"))
-            for (auto& [key, rates] : saved.rates) {
-                if (!run.contains(key))
-                    continue;
-                const ordered_json& trial = run.at(key);
-                const double seconds = trial.at("seconds").get<double>();
-                rates.push_back(seconds > 0 ? trial.at("frame_times_ms").size() / seconds : 0);
-            }
-        const ordered_json& summary = entry.at("summary");
-        const int runs = summary.value("runs", static_cast<int>(entry.at("runs").size()));
-        const std::map<std::string, std::string> keysByName = SideKeysByName(document);
-        if (summary.contains("comparisons")) {
-            for (const ordered_json& comparison : summary.at("comparisons"))
-                saved.ratios.push_back(SavedRatioOf(keysByName.at(comparison.at("side").get<std::string>()),
-                                                    keysByName.at(comparison.at("baseline").get<std::string>()),
-                                                    comparison.at("ratio"), runs));
-        } else if (summary.contains("ratio") && keys.size() > 1) {
-            saved.ratios.push_back(SavedRatioOf(keys.at(1), keys.at(0), summary.at("ratio"), runs));
-        }
-        ReadTestSummary(summary, saved);
-        return saved;
-    }
+    for (const ordered_json& entry : document.at("tests"))
+        if (entry.at("name").get<std::string>() == test)
+            return SavedTestOfEntry(document, entry);
     return std::nullopt;
 }
 
@@ -207,14 +224,13 @@ MeasurementComparison CompareDocuments(const ordered_json& before, const std::st
     for (const ordered_json& test : before.at("tests")) {
         const std::string name = test.at("name").get<std::string>();
         beforeNames.push_back(name);
-        const std::optional<SavedTest> earlier = SavedTestOf(before, name);
         const std::optional<SavedTest> later = SavedTestOf(after, name);
         if (!later) {
             comparison.onlyBefore.push_back(name);
             continue;
         }
-        comparison.tests.push_back(
-            {name, test.value("heading", name), ChangeBetweenMeasurements(*earlier, *later, noisePercent)});
+        comparison.tests.push_back({name, test.value("heading", name),
+                                    ChangeBetweenMeasurements(SavedTestOfEntry(before, test), *later, noisePercent)});
     }
     for (const std::string& name : afterNames)
         if (std::find(beforeNames.begin(), beforeNames.end(), name) == beforeNames.end())

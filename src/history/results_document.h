@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,14 +17,18 @@
 // before the sides were listed hold SDL and SFML.
 std::vector<std::string> SideKeys(const nlohmann::ordered_json& document);
 
-// Side keys by the names the report gives them.
-std::map<std::string, std::string> SideKeysByName(const nlohmann::ordered_json& document);
+// A ratio of a test with the verdict its summary gives it.
+struct SummaryRatio {
+    SavedRatio ratio;
+    std::string verdict;
+};
 
-// A ratio of the JSON (percent, interval) between two sides; runs is the
-// test's, whose count less one gives the degrees of freedom of files from
-// before they were kept.
-SavedRatio SavedRatioOf(const std::string& side, const std::string& baseline, const nlohmann::ordered_json& ratio,
-                        int runs);
+// Each ratio of a test's summary in the document: from its comparisons, or
+// from the one ratio of files from before them. runs is the test's, whose
+// count less one gives the degrees of freedom of files from before they
+// were kept.
+std::vector<SummaryRatio> RatiosOfSummary(const nlohmann::ordered_json& document,
+                                          const nlohmann::ordered_json& summary, int runs);
 
 // Each side's rate with its interval, and the machine's speed, from a test's
 // summary, into saved, whose rates name the sides; results from before the
