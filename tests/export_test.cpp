@@ -417,7 +417,13 @@ TEST(Renderers, EveryOutputOfAMeasurementToAGoalShowsTheSamePrecision)
         const nlohmann::json& precision = json["tests"][t]["summary"]["precision"];
         EXPECT_EQ(precision["state"], states[t]);
         const std::string reached = HalfWidthText(precision["half_width_percent"].get<double>() / 100);
-        EXPECT_TRUE(Contains(report, "    precision: " + reached + " (goal +-10%: " + words[t] + ")\n")) << report;
+        std::string forGoal;
+        if (precision.contains("runs_for_goal"))
+            forGoal = "; at this spread about " + std::to_string(precision["runs_for_goal"].get<int>()) +
+                      " runs would meet it, " + FormatDuration(precision["seconds_for_goal"].get<double>()) + " more";
+        EXPECT_EQ(t == 1, !forGoal.empty()) << "what the goal would take, where it was not met";
+        EXPECT_TRUE(Contains(report, "    precision: " + reached + " (goal +-10%: " + words[t] + forGoal + ")\n"))
+            << report;
         EXPECT_TRUE(Contains(markdown, " | " + reached + " (" + words[t] + ") |\n")) << markdown;
     }
     EXPECT_TRUE(Contains(markdown, "| Precision (goal +-10%) |")) << markdown;
@@ -479,8 +485,10 @@ TEST(Renderers, EveryOutputOfOneSweepShowsTheSameFigures)
     }
 }
 
+// Without a history, whose report begins with how many more measurements
+// its spread needs.
 const std::vector<std::string> kShortRun = {"--runs", "2", "--seconds", "0.3", "--tests", "static-text,sprites",
-                                            "--no-wait"};
+                                            "--no-wait", "--no-save"};
 
 TEST(Exports, JsonCsvAndMarkdownHoldEveryRunOfTheReport)
 {

@@ -51,18 +51,23 @@ public:
     }
 
     // The factors the next run's (baseline, contender) rates are multiplied by.
-    std::pair<double, double> NextRun()
+    std::pair<double, double> NextRun() { return NextRunOfTests(1).front(); }
+
+    // The same for each of several tests that run at the same moments:
+    // each its own noise, all the same stretches.
+    std::vector<std::pair<double, double>> NextRunOfTests(int tests)
     {
-        double factors[2];
+        std::vector<std::pair<double, double>> factors(static_cast<size_t>(tests));
         for (int side = 0; side < 2; ++side) {
-            factors[side] = std::exp(noise_(generator_)) * (slow_[side] ? kSlowFactor : 1.0);
+            for (auto& run : factors)
+                (side ? run.second : run.first) = std::exp(noise_(generator_)) * (slow_[side] ? kSlowFactor : 1.0);
             // A stretch ends with probability 1 / its mean length; a new one
             // starts so that the slow share stays kShare.
             const double change = slow_[side] ? 1 / kMeanRuns : kShare / (1 - kShare) / kMeanRuns;
             if (std::bernoulli_distribution(change)(generator_))
                 slow_[side] = !slow_[side];
         }
-        return {factors[0], factors[1]};
+        return factors;
     }
 
 private:
@@ -96,13 +101,18 @@ public:
     // The log of the ratio's long-run centre over the true ratio.
     static double LongRunLogRatio() { return kSlowShare * std::log(kContenderSlow / kBaselineSlow); }
 
-    std::pair<double, double> NextRun()
+    std::pair<double, double> NextRun() { return NextRunOfTests(1).front(); }
+
+    std::vector<std::pair<double, double>> NextRunOfTests(int tests)
     {
-        const double baseline = std::exp(noise_(generator_)) * (slow_ ? kBaselineSlow : 1.0);
-        const double contender = std::exp(noise_(generator_)) * (slow_ ? kContenderSlow : 1.0);
+        std::vector<std::pair<double, double>> factors;
+        for (int test = 0; test < tests; ++test) {
+            const double baseline = std::exp(noise_(generator_)) * (slow_ ? kBaselineSlow : 1.0);
+            factors.emplace_back(baseline, std::exp(noise_(generator_)) * (slow_ ? kContenderSlow : 1.0));
+        }
         if (std::bernoulli_distribution(1 / (slow_ ? kSlowRuns : kFastRuns))(generator_))
             slow_ = !slow_;
-        return {baseline, contender};
+        return factors;
     }
 
 private:
@@ -116,11 +126,19 @@ inline const std::string kThisMachinesStates = "this machine's two states";
 // A machine as the interval tests meet it: each measurement draws its runs'
 // (baseline, contender) rate factors from a source of its own, started in
 // the machine's long-run state, and the ratio's long-run centre is the true
-// ratio times exp(logCentre).
+// ratio times exp(logCentre). A measurement of several tests draws each
+// run's factors for all of them at once: they share the machine's state of
+// the moment, each with noise of its own.
 struct MachineModel {
+    using Run = std::vector<std::pair<double, double>>;
     std::string name;
-    std::function<std::function<std::pair<double, double>()>()> newMeasurement;
+    std::function<std::function<Run(int tests)>()> newMeasurementOfTests;
     double logCentre = 0;
+
+    std::function<std::pair<double, double>()> newMeasurement() const
+    {
+        return [nextRun = newMeasurementOfTests()]() { return nextRun(1).front(); };
+    }
 };
 
 // Every model above, drawing from generator, which must outlive them.
@@ -129,14 +147,23 @@ inline std::vector<MachineModel> MachineModels(std::mt19937& generator)
     std::vector<MachineModel> models;
     for (NoiseModel& model : NoiseModels(generator))
         models.push_back({model.name, [factor = model.factor]() {
-                              return [factor]() { return std::make_pair(factor(), factor()); };
+                              return [factor](int tests) {
+                                  MachineModel::Run run;
+                                  for (int test = 0; test < tests; ++test)
+                                      run.emplace_back(factor(), factor());
+                                  return run;
+                              };
                           }});
     models.push_back({"slow stretches", [&generator]() {
-                          return [machine = std::make_shared<SlowStretches>(generator)]() { return machine->NextRun(); };
+                          return [machine = std::make_shared<SlowStretches>(generator)](int tests) {
+                              return machine->NextRunOfTests(tests);
+                          };
                       }});
     models.push_back({kThisMachinesStates,
                       [&generator]() {
-                          return [machine = std::make_shared<MachineStates>(generator)]() { return machine->NextRun(); };
+                          return [machine = std::make_shared<MachineStates>(generator)](int tests) {
+                              return machine->NextRunOfTests(tests);
+                          };
                       },
                       MachineStates::LongRunLogRatio()});
     return models;

@@ -153,9 +153,38 @@ TEST(Precision, TheStopReasonIsWhatHeldTheLastTestBack)
     for (const auto& c : cases) {
         std::vector<TestPrecision> tests;
         for (const S state : c.states)
-            tests.push_back({state, std::nullopt});
+            tests.push_back({state, std::nullopt, std::nullopt, 0});
         EXPECT_EQ(StopReasonOf(tests, c.interrupted), c.reason) << StopReasonKey(c.reason);
     }
+}
+
+// The tests of one measurement pool their blocks, each kind of row with
+// its own kind: the ratios with the ratios, each side's rates with the same
+// side's. A test summarised alone has only its own blocks.
+TEST(Precision, TheTestsOfAMeasurementPoolTheirBlocks)
+{
+    std::mt19937 generator(20261221);
+    std::normal_distribution<double> noise(0, 0.1);
+    std::vector<TestRuns> tests;
+    for (int test = 0; test < 5; ++test) {
+        std::vector<std::pair<double, double>> rates;
+        for (int run = 0; run < 16; ++run)
+            rates.emplace_back(200 * std::exp(noise(generator)), 100 * std::exp(noise(generator)));
+        tests.push_back(RunsAtRates(rates));
+        tests.back().test = test;
+    }
+    const std::vector<TestSummary> summaries = SummariseTests({Side::kSDL, Side::kSFML}, tests);
+    ASSERT_EQ(summaries.size(), 5u);
+    for (const TestSummary& summary : summaries) {
+        EXPECT_EQ(summary.comparisons[0].ratio.basis, ErrorBasis::kPooledBlocks) << summary.test;
+        EXPECT_EQ(summary.comparisons[0].ratio.pooledRows, 5);
+        EXPECT_EQ(summary.sides[1].rate->basis, ErrorBasis::kPooledBlocks);
+    }
+    const TestSummary alone = SummariseTest({Side::kSDL, Side::kSFML}, tests[0]);
+    EXPECT_NE(alone.comparisons[0].ratio.basis, ErrorBasis::kPooledBlocks);
+    EXPECT_GT(alone.comparisons[0].ratio.interval->second / alone.comparisons[0].ratio.interval->first,
+              summaries[0].comparisons[0].ratio.interval->second / summaries[0].comparisons[0].ratio.interval->first)
+        << "the pooled interval is the narrower: its blocks' inflation rests on five tests";
 }
 
 // Runs on the machine, added one at a time until the goal stops them; the
@@ -235,7 +264,7 @@ TEST(Precision, AtTheMachinesSpreadTheStopCoversTheCentreAndIsNarrow)
 {
     std::mt19937 generator(20261219);
     const double trueRatio = 0.64;
-    const int experiments = 1500;
+    const int experiments = 3000;
     for (const MachineModel& machine : MachineModels(generator))
         for (const double percent : {20.0, 30.0}) {
             const PrecisionGoal goal = Goal(percent, 100000);
@@ -270,3 +299,85 @@ TEST(Precision, AtTheMachinesSpreadTheStopCoversTheCentreAndIsNarrow)
 }
 
 }  // namespace
+
+namespace {
+
+// The runs an oracle needs to meet the goal on the machine: the fewest whose
+// figure's true standard deviation (over many measurements) puts 1.96 of it
+// within the stop margin of the goal.
+int OracleStop(const MachineModel& machine, double percent, int longest)
+{
+    const int measurements = 2000;
+    std::vector<std::vector<double>> sums(static_cast<size_t>(measurements));
+    for (std::vector<double>& sum : sums) {
+        const auto nextRun = machine.newMeasurement();
+        double total = 0;
+        for (int run = 0; run < longest; ++run) {
+            const auto [baseline, contender] = nextRun();
+            total += std::log(contender / baseline);
+            sum.push_back(total);
+        }
+    }
+    for (int runs = kMinimumPrecisionRuns; runs <= longest; ++runs) {
+        double mean = 0, squares = 0;
+        for (const std::vector<double>& sum : sums)
+            mean += sum[static_cast<size_t>(runs - 1)] / runs / measurements;
+        for (const std::vector<double>& sum : sums) {
+            const double deviation = sum[static_cast<size_t>(runs - 1)] / runs - mean;
+            squares += deviation * deviation / (measurements - 1);
+        }
+        if (1.959964 * std::sqrt(squares) <= kStopMargin * percent / 100)
+            return runs;
+    }
+    return longest;
+}
+
+}  // namespace
+
+// A measurement to a goal on this machine's two states, whose history holds
+// twenty measurements of 16 runs: once it is longer than all of them, its
+// interval is no narrower than their spread allows at its length. That
+// floor is a floor, not the truth: the states last longer than 16 runs, so
+// the spread of 16-run figures, per run, is about half the long-run
+// variance, and the rest is left to the measurement's own blocks. At the
+// stop the interval holds the long-run centre 87 % to 94 % of the time
+// (goals of +-10 % to +-20 %) where the blocks alone, the floor taken out by
+// hand, hold it 42 % to 60 % of the time; the stop comes at 1.3 to 1.45
+// times an oracle's runs, the oracle knowing the true spread of the figure
+// at every length.
+TEST(Precision, LongerThanItsHistoryTheIntervalKeepsTheSpreadsFloor)
+{
+    std::mt19937 generator(20261222);
+    const double trueRatio = 0.64;
+    const int experiments = 600;
+    const std::vector<MachineModel> models = MachineModels(generator);
+    const MachineModel& machine = models.back();
+    ASSERT_EQ(machine.name, kThisMachinesStates);
+    for (const double percent : {10.0, 15.0, 20.0}) {
+        const PrecisionGoal goal = Goal(percent, 100000);
+        const double centre = std::log(trueRatio) + machine.logCentre;
+        int covered = 0;
+        double runsTotal = 0;
+        for (int e = 0; e < experiments; ++e) {
+            EarlierLogs earlier;
+            for (int m = 0; m < kMostMeasurementsForSpread; ++m) {
+                const auto nextRun = machine.newMeasurement();
+                std::vector<double>& logs = earlier.emplace_back();
+                for (int run = 0; run < 16; ++run) {
+                    const auto [baseline, contender] = nextRun();
+                    logs.push_back(std::log(contender / baseline));
+                }
+            }
+            const auto [rates, ratio] = MeasureToTheGoal(goal, machine, earlier, trueRatio);
+            covered += std::log(ratio.interval->first) <= centre && centre <= std::log(ratio.interval->second);
+            runsTotal += static_cast<double>(rates.size());
+        }
+        const double coverage = static_cast<double>(covered) / experiments;
+        const double meanRuns = runsTotal / experiments;
+        const int oracle = OracleStop(machine, percent, 1500);
+        std::printf("%s, +-%g%%: coverage %.3f, mean runs %.1f, an oracle's %d\n", machine.name.c_str(), percent,
+                    coverage, meanRuns, oracle);
+        EXPECT_GE(coverage, 0.85) << "+-" << percent << "%";
+        EXPECT_LE(meanRuns, 1.5 * oracle) << "+-" << percent << "%";
+    }
+}

@@ -489,3 +489,131 @@ TEST(Statistics, BlocksOfRunsGiveTheVariationAtEachLevelAndTheWiderInterval)
     EXPECT_FALSE(SummariseRateRatios({{10, 5}, {10, 6}, {10, 7}, {10, 5}, {10, 6}, {10, 7}, {10, 5}, {10, 6}}).components)
         << "below nine runs every run is a block";
 }
+
+// One row alone pools to its own blocks: the interval of the row's blocks,
+// on their degrees of freedom. Two rows that move together are worth one
+// row's degrees of freedom; a row that moves apart from the first adds its
+// own. The factor is the rows' mean, each row's long-run variance over its
+// run variance.
+TEST(Statistics, PooledBlocksCountRowsThatMoveTogetherOnce)
+{
+    const std::vector<double> drifting = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.5};
+    const std::vector<double> zigzag = {0.3, 0.1, 0.4, 0.1, 0.5, 0.9, 0.2, 0.6, 0.5, 0.3};
+    const std::optional<PooledInflation> alone = PoolInflation({drifting});
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->rows, 1);
+    const RowError own = ErrorOfRow(drifting, {}, alone);
+    const MeanOfLogs blocks = MeanAndErrorOfLogs(drifting, RunsPerBlock(10));
+    EXPECT_EQ(own.basis, ErrorBasis::kBlocks);
+    EXPECT_NEAR(own.estimate.standardError, blocks.standardError, 1e-12);
+    EXPECT_NEAR(own.estimate.degreesOfFreedom, blocks.degreesOfFreedom, 1e-9);
+    EXPECT_NEAR(ErrorOfRow(drifting).estimate.standardError, blocks.standardError, 1e-12) << "no pool given";
+
+    const std::optional<PooledInflation> twice = PoolInflation({drifting, drifting});
+    EXPECT_NEAR(twice->logVariance, alone->logVariance, 1e-12) << "one row twice is one row";
+    EXPECT_NEAR(twice->factor, alone->factor, 1e-12);
+    EXPECT_NEAR(ErrorOfRow(drifting, {}, twice).estimate.degreesOfFreedom, blocks.degreesOfFreedom, 1e-9);
+    const std::optional<PooledInflation> apart = PoolInflation({drifting, zigzag});
+    const double zigzagFactor = PoolInflation({zigzag})->factor;
+    EXPECT_NEAR(apart->factor, (alone->factor + zigzagFactor) / 2, 1e-12);
+    EXPECT_LT(apart->logVariance, 0.75 * alone->logVariance) << "a row that moves apart adds degrees of freedom";
+    const RowError pooled = ErrorOfRow(drifting, {}, apart);
+    EXPECT_EQ(pooled.basis, ErrorBasis::kPooledBlocks);
+    EXPECT_EQ(pooled.pooledRows, 2);
+    EXPECT_GT(pooled.estimate.degreesOfFreedom, own.estimate.degreesOfFreedom);
+
+    EXPECT_FALSE(PoolInflation({{0.1, 0.2, 0.3}})) << "too few runs for blocks";
+    EXPECT_FALSE(PoolInflation({std::vector<double>(12, 0.5)})) << "no spread";
+    EXPECT_EQ(ErrorOfRow({0.1, 0.3, 0.2}).basis, ErrorBasis::kRuns);
+}
+
+// Worked by hand from the earlier measurements above: none holds three runs
+// five times, and the fifth longest holds two, whose spread is 0.03 per run
+// on 4 degrees of freedom. Three runs that hardly move get no narrower an
+// interval than that spread allows at three runs, sqrt(0.03 / 3) on 4; runs
+// that spread more keep their own.
+TEST(Statistics, AMeasurementLongerThanItsHistoryIsNoNarrowerThanItsSpreadAllows)
+{
+    const EarlierLogs earlier = {{0.1, 0.3, 9}, {0.0, 0.2}, {5}, {0.3, 0.5}, {0.2, 0.2}, {0.1, 0.1, 0.1}};
+    const RowError steady = ErrorOfRow({0.2, 0.2, 0.21}, earlier);
+    EXPECT_EQ(steady.basis, ErrorBasis::kSpreadFloor);
+    EXPECT_NEAR(steady.estimate.standardError, std::sqrt(0.01), 1e-12);
+    EXPECT_EQ(steady.estimate.degreesOfFreedom, 4);
+    ASSERT_TRUE(steady.spread);
+    EXPECT_EQ(steady.spread->runs, 2);
+    EXPECT_EQ(steady.spread->measurements, 5);
+    const RowError noisy = ErrorOfRow({-1, 1, 0}, earlier);
+    EXPECT_EQ(noisy.basis, ErrorBasis::kRuns);
+    EXPECT_NEAR(noisy.estimate.standardError, std::sqrt(1.0 / 3), 1e-12);
+    EXPECT_EQ(ErrorOfRow({0.2, 0.2, 0.21}, EarlierLogs(earlier.begin() + 1, earlier.end())).basis, ErrorBasis::kRuns)
+        << "four earlier measurements give no spread";
+    EXPECT_EQ(MeasurementsShortOfSpread(earlier, 2), 0);
+    EXPECT_EQ(MeasurementsShortOfSpread(earlier, 3), 3);
+}
+
+namespace {
+
+// Each test's log ratios in one measurement of several tests on a machine.
+std::vector<std::vector<double>> LogRatiosOfTests(const MachineModel& machine, int tests, int runs)
+{
+    const auto nextRun = machine.newMeasurementOfTests();
+    std::vector<std::vector<double>> logs(static_cast<size_t>(tests));
+    for (int run = 0; run < runs; ++run) {
+        const MachineModel::Run factors = nextRun(tests);
+        for (int test = 0; test < tests; ++test)
+            logs[static_cast<size_t>(test)].push_back(std::log(factors[test].second / factors[test].first));
+    }
+    return logs;
+}
+
+}  // namespace
+
+// A user's first measurement: no history, five tests at the same moments of
+// the machine. Each test's interval, its blocks' inflation pooled over the
+// five, must hold the ratio's long-run centre at least 93 % of the time and
+// be at most 1.5 times as wide as an oracle's at 16 runs (which knows the
+// spread of the figure over the experiments), under independent noise and
+// under slow stretches that every test shares. The blocks of each test
+// alone, put back by hand, are 2.5 times as wide under independent noise.
+// Where the machine's states last longer than the measurement (this
+// machine's two states), no measurement alone can see them: that is left
+// to the history's spread, and only printed here.
+TEST(Statistics, AFirstMeasurementPoolsItsTestsBlocksAndCoversAtNearTheOraclesWidth)
+{
+    std::mt19937 generator(20261220);
+    const int tests = 5, experiments = 1500;
+    for (const MachineModel& machine : MachineModels(generator))
+        for (const int runs : {16, 30}) {
+            std::vector<int> covered(tests, 0);
+            std::vector<double> width(tests, 0), ownWidth(tests, 0), squaredError(tests, 0);
+            for (int e = 0; e < experiments; ++e) {
+                const std::vector<std::vector<double>> rows = LogRatiosOfTests(machine, tests, runs);
+                const std::optional<PooledInflation> pooled = PoolInflation(rows);
+                for (size_t test = 0; test < rows.size(); ++test) {
+                    const RowError error = ErrorOfRow(rows[test], {}, pooled);
+                    const double halfWidth =
+                        StudentQuantile95(error.estimate.degreesOfFreedom) * error.estimate.standardError;
+                    const double miss = error.estimate.mean - machine.logCentre;
+                    covered[test] += std::abs(miss) <= halfWidth;
+                    width[test] += 2 * halfWidth;
+                    squaredError[test] += miss * miss;
+                    const RowError own = ErrorOfRow(rows[test]);
+                    ownWidth[test] += 2 * StudentQuantile95(own.estimate.degreesOfFreedom) * own.estimate.standardError;
+                }
+            }
+            for (size_t test = 0; test < static_cast<size_t>(tests); ++test) {
+                const double coverage = static_cast<double>(covered[test]) / experiments;
+                const double oracle = 2 * 1.959964 * std::sqrt(squaredError[test] / experiments);
+                const double widthRatio = width[test] / experiments / oracle;
+                if (test == 0)
+                    std::printf("%s, %d runs: coverage %.3f, width %.2f of the oracle's (each test's own blocks %.2f)\n",
+                                machine.name.c_str(), runs, coverage, widthRatio, ownWidth[test] / experiments / oracle);
+                if (machine.name == kThisMachinesStates)
+                    continue;
+                EXPECT_GE(coverage, 0.93) << machine.name << ", " << runs << " runs, test " << test;
+                if (runs == 16) {
+                    EXPECT_LE(widthRatio, 1.5) << machine.name << ", test " << test;
+                }
+            }
+        }
+}

@@ -187,9 +187,12 @@ TEST(Progress, OpenEndedLinesNameTheWidestInterval)
         std::vector<TestPrecision> precision;
         const char* text;
     } cases[] = {
-        {{{S::kShort, 0.08}, {S::kShort, 0.123}, {S::kMet, 0.04}}, "widest +-12.3% (alpha-sprites; goal +-5%); "},
-        {{{S::kShort, 0.08}, {S::kShort, std::nullopt}, {S::kShort, 0.2}}, "widest no interval (alpha-sprites; goal +-5%); "},
-        {{{S::kShort, std::nullopt}, {S::kShort, 0.3}, {S::kShort, 0.2}}, "widest no interval (sprites; goal +-5%); "},
+        {{{S::kShort, 0.08, {}, 0}, {S::kShort, 0.123, {}, 0}, {S::kMet, 0.04, {}, 0}},
+         "widest +-12.3% (alpha-sprites; goal +-5%); "},
+        {{{S::kShort, 0.08, {}, 0}, {S::kShort, std::nullopt, {}, 0}, {S::kShort, 0.2, {}, 0}},
+         "widest no interval (alpha-sprites; goal +-5%); "},
+        {{{S::kShort, std::nullopt, {}, 0}, {S::kShort, 0.3, {}, 0}, {S::kShort, 0.2, {}, 0}},
+         "widest no interval (sprites; goal +-5%); "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PrecisionProgressText({0, 1, 3}, c.precision, 5), c.text);

@@ -51,8 +51,17 @@ Analysis Analyse(const Measurement& measurement, const Sweep* sweep, const std::
     MeasurementSummary& summary = analysis.measurement;
     summary.sides = measurement.sides;
     summary.interrupted = measurement.interrupted;
-    for (const TestRuns& runs : measurement.tests)
-        summary.tests.push_back(SummariseTest(measurement.sides, runs, EarlierRunsOf(earlier, runs.test)));
+    summary.tests = SummariseTests(measurement.sides, measurement.tests, earlier);
+    if (!earlier.empty() && !goal)
+        for (const TestSummary& test : summary.tests) {
+            const EarlierRuns& runs = EarlierRunsOf(earlier, test.test);
+            const std::vector<EarlierLogs>& rows = runs.ratios.empty() ? runs.rates : runs.ratios;
+            if (rows.empty() || test.runs < 2)
+                continue;
+            const int more = MeasurementsShortOfSpread(rows.front(), test.runs);
+            if (more > 0 && (!summary.historyShort || more > summary.historyShort->more))
+                summary.historyShort = {kFewestMeasurementsForSpread - more, more};
+        }
     if (goal) {
         PrecisionSummary& precision = summary.precision.emplace();
         precision.goal = *goal;

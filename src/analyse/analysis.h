@@ -27,6 +27,14 @@ struct MeasurementSummary {
     std::vector<TestSummary> tests;
     bool interrupted = false;
     std::optional<PrecisionSummary> precision;  // with a goal
+    // Where a history was read and this measurement of a fixed number of
+    // runs could not take its intervals from the machine's spread yet: how
+    // many earlier measurements of its kind the history holds, and how many
+    // more the spread needs, at most over its tests.
+    struct HistoryShort {
+        int earlier = 0, more = 0;
+    };
+    std::optional<HistoryShort> historyShort;
 };
 
 struct SweepPointSummary {
@@ -62,6 +70,7 @@ struct Analysis {
 SweepPointSummary SummarisePoint(const SweepPoint& point, size_t sideCount);
 
 // Each test's intervals are drawn at the spread of its earlier runs where
-// they give it.
+// they give it; earlier holds an entry for each test where a history was
+// read, empty or not.
 Analysis Analyse(const Measurement& measurement, const Sweep* sweep,
                  const std::optional<PrecisionGoal>& goal = std::nullopt, const EarlierRunsByTest& earlier = {});

@@ -1,6 +1,7 @@
 #include "analyse/precision.h"
 
 #include <algorithm>
+#include <cmath>
 
 std::optional<PrecisionGoal> PrecisionGoalOf(const Options& options)
 {
@@ -27,12 +28,22 @@ TestPrecision PrecisionOfTest(const PrecisionGoal& goal, const TestSummary& test
     if (everyIntervalDrawn)
         precision.halfWidth = widest;
     const bool enoughRuns = test.runs >= goal.minimumRuns;
-    if (enoughRuns && everyIntervalDrawn && widest <= kStopMargin * goal.percent / 100)
+    const double stopAt = kStopMargin * goal.percent / 100;
+    if (enoughRuns && everyIntervalDrawn && widest <= stopAt)
         precision.state = TestPrecisionState::kMet;
     else if (enoughRuns && !everyIntervalDrawn)
         precision.state = TestPrecisionState::kUnreachable;
     else if (test.runs >= goal.maximumRuns)
         precision.state = TestPrecisionState::kRunCap;
+    if (precision.state != TestPrecisionState::kMet && everyIntervalDrawn && widest > stopAt && test.runs > 0) {
+        const int runs = static_cast<int>(std::ceil(test.runs * (widest / stopAt) * (widest / stopAt)));
+        precision.runsForGoal = std::max(runs, goal.minimumRuns);
+        double seconds = 0;
+        for (const RunSummary& run : test.runSummaries)
+            for (const TrialSummary& trial : run.trials)
+                seconds += trial.wallSeconds;
+        precision.secondsForGoal = seconds / test.runs * (*precision.runsForGoal - test.runs);
+    }
     return precision;
 }
 
@@ -41,8 +52,10 @@ PrecisionCheck CheckBeforeNextRun(const PrecisionGoal& goal, const Measurement& 
 {
     PrecisionCheck check;
     double nextRunSeconds = 0;
-    for (const TestRuns& runs : measurement.tests) {
-        check.tests.push_back(PrecisionOfTest(goal, SummariseTest(measurement.sides, runs, EarlierRunsOf(earlier, runs.test))));
+    const std::vector<TestSummary> summaries = SummariseTests(measurement.sides, measurement.tests, earlier);
+    for (size_t position = 0; position < measurement.tests.size(); ++position) {
+        const TestRuns& runs = measurement.tests[position];
+        check.tests.push_back(PrecisionOfTest(goal, summaries[position]));
         const bool needed = check.tests.back().state == TestPrecisionState::kShort;
         check.nextRun.push_back(needed);
         if (!needed || runs.runs.empty())

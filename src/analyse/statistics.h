@@ -4,6 +4,8 @@
 // the runs, and the ratio of a contender to its baseline with its confidence
 // interval. Plain functions of plain numbers; nothing here needs a window.
 
+#include "analyse/intervals.h"
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -67,107 +69,6 @@ enum class Verdict {
     kNotComparable,      // no run in which the baseline displayed a frame
 };
 
-// Runs that follow each other share the machine's state of the moment (what
-// else runs beside the program, on its CPUs and in the caches and memory
-// they share), and on a shared machine that state moves over tens of
-// seconds. A ratio's interval is therefore drawn from the means of blocks of
-// consecutive runs where they spread more than the runs do: it then carries
-// the machine's slow swings as well as the noise from run to run. With n
-// runs a block holds n^0.7 of them, rounded down, so that both the blocks
-// and their number grow with the runs (two blocks at 9 to 29 runs, three
-// from 36, four from 96, five from 210). Shorter blocks (n^0.6, sqrt(n)) were
-// shorter than the slow stretches often enough that a measurement stopped on
-// them missed the true ratio one time in five. Below kFewestRunsInBlocks
-// each run is a block of its own, and the interval covers the noise from run
-// to run only.
-constexpr int kFewestRunsInBlocks = 9;
-constexpr double kBlockLengthPower = 0.7;
-int RunsPerBlock(int runs);
-
-// How the logarithm of a ratio varied at the two levels, from a one-way
-// analysis of variance of the runs grouped into blocks.
-struct VarianceComponents {
-    int blocks = 0;
-    int runsPerBlock = 0;       // the last block also takes the runs left over
-    double runToRun = 0;        // standard deviation of a run about its block's mean
-    double blockToBlock = 0;    // standard deviation of the blocks' own levels, beyond what their runs explain
-    double varianceRatio = 0;   // between blocks over within them: about 1 when the machine held still
-    double pValue = 1;          // of a ratio that large among blocks that do not differ
-};
-
-// The components of logs, in run order, grouped by runsPerBlock; none for
-// fewer than two blocks or no run-to-run spread to compare with.
-std::optional<VarianceComponents> ComponentsOf(const std::vector<double>& logs, int runsPerBlock);
-
-// The two-sided 95 % quantile of Student's t with these degrees of freedom.
-double StudentQuantile95(double degreesOfFreedom);
-
-// The mean of logs (in run order) and its standard error at the level that
-// carries the variance: from the means of every runsPerBlock consecutive
-// runs (overlapping batch means, on the degrees of freedom of the separate
-// blocks), or from the runs themselves, whichever gives the wider 95 %
-// interval. With 1, that of independent runs. It needs more runs than a
-// block holds.
-struct MeanOfLogs {
-    double mean = 0;
-    double standardError = 0;
-    double degreesOfFreedom = 0;  // of the standard error
-};
-MeanOfLogs MeanAndErrorOfLogs(const std::vector<double>& logs, int runsPerBlock);
-
-// The 95 % t-interval of that mean, taken back to ratios.
-struct LogInterval {
-    std::pair<double, double> bounds;
-    double degreesOfFreedom = 0;  // of the standard error it rests on
-};
-LogInterval IntervalOfLogs(const std::vector<double>& logs, int runsPerBlock);
-
-// How much more separate measurements on one machine scatter than each
-// one's runs say. The machine's state (what else runs beside the program,
-// how fast its shared cache is clocked) holds for tens of seconds to
-// minutes, and a row's ratio moves with it: a measurement meets a share of
-// the machine's states that the next one does not, and its runs, which all
-// shared that share, cannot show it. Earlier measurements of the same row
-// can: their figures against the errors their own runs gave them.
-struct MachineSpread {
-    // The variance of a measurement's mean log times its runs: how far the
-    // figures of separate measurements scatter, per run.
-    double runVariance = 0;
-    double degreesOfFreedom = 0;  // the measurements less one
-    int measurements = 0;
-};
-
-// Each earlier measurement's logs, in run order; the newest first. Only
-// measurements of a number of runs fixed beforehand: one that stopped on
-// its own figures (to a precision goal) stopped when they looked steady,
-// and the runs of such measurements spread less than the machine does.
-using EarlierLogs = std::vector<std::vector<double>>;
-
-// The spread needs this many earlier measurements; it uses the newest
-// kMostMeasurementsForSpread of them.
-constexpr int kFewestMeasurementsForSpread = 5;
-constexpr int kMostMeasurementsForSpread = 20;
-
-// For a measurement of runs runs (at least two), from the earlier
-// measurements of a fixed number of runs, at least as many: the variance
-// of the means of their first runs runs, on the measurements less one.
-// Their first runs runs only, because the machine's states last for many
-// runs, so that the figure of a longer measurement scatters less than its
-// length alone would say, and that of a shorter one more. None with fewer
-// such measurements than kFewestMeasurementsForSpread.
-std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, int runs);
-
-// The mean of logs and its standard error where earlier measurements give
-// the machine's spread: the error the spread gives a measurement of that
-// many runs, on its degrees of freedom, or the runs' own where that is the
-// larger, so that a measurement noisier than the machine's history keeps
-// it. None where they give no spread.
-struct MeanFromEarlier {
-    MeanOfLogs estimate;
-    std::optional<MachineSpread> spread;  // where it set the error
-};
-std::optional<MeanFromEarlier> MeanAndErrorFromEarlier(const std::vector<double>& logs, const EarlierLogs& earlier);
-
 // A figure in logarithms, with the standard error of its log and that
 // error's degrees of freedom; no error from a single run.
 struct LogEstimate {
@@ -175,13 +76,19 @@ struct LogEstimate {
     std::optional<double> standardError;
     double degreesOfFreedom = 0;
     std::optional<MachineSpread> spread;  // the earlier measurements' that set the error, if theirs
+    ErrorBasis basis = ErrorBasis::kRuns;
+    int pooledRows = 0;  // with ErrorBasis::kPooledBlocks
 };
 
+// The logs of rates, in run order; none while a rate is 0 or there is no
+// run.
+std::optional<std::vector<double>> LogsOfRates(const std::vector<double>& rates);
+
 // A side's estimate from its runs' frame rates, in run order, with the same
-// interval the ratios have (at the machine's spread where it is known, else
-// over blocks of consecutive runs from 9 runs on); none while a rate is 0 or
-// there is no run.
-std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates, const EarlierLogs& earlier = {});
+// interval the ratios have (ErrorOfRow); none while a rate is 0 or there is
+// no run.
+std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates, const EarlierLogs& earlier = {},
+                                           const std::optional<PooledInflation>& pooled = std::nullopt);
 
 // The 95 % t-interval of an estimate, taken back from logarithms; none
 // without a standard error.
@@ -202,25 +109,33 @@ struct RatioSummary {
     // How the runs varied within and between blocks, where there were blocks.
     std::optional<VarianceComponents> components;
     // The earlier measurements' spread that set the interval's width, where
-    // they gave it; without it the interval is over blocks of runs.
+    // they gave it, or its floor; without it the interval is over the runs
+    // or blocks of them.
     std::optional<MachineSpread> spread;
+    ErrorBasis basis = ErrorBasis::kRuns;
+    int pooledRows = 0;  // with ErrorBasis::kPooledBlocks
     Verdict verdict = Verdict::kNotComparable;
 };
 
 // counts holds (baseline frames, contender frames) for each run, in run
 // order. The interval is a Student t-interval on the logarithms of the
-// per-run ratios, over blocks of consecutive runs (above), taken back to
-// ratios: it needs two comparable runs, and none of them with 0 contender
-// frames.
+// per-run ratios, over blocks of consecutive runs (ErrorOfRow), taken back
+// to ratios: it needs two comparable runs, and none of them with 0
+// contender frames.
 RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts);
 
+// The logs of the per-run ratios that an interval of rates rests on: none
+// unless at least two runs are comparable and every comparable run's
+// contender rate is above 0.
+std::optional<std::vector<double>> LogRatiosForInterval(const std::vector<std::pair<double, double>>& rates);
+
 // rates holds (baseline, contender) frames per second for each run, in run
-// order. The
-// figure is the geometric mean of the per-run ratios, rounded to a whole
+// order. The figure is the geometric mean of the per-run ratios, rounded to a whole
 // percentage, and the interval the same Student t-interval about it, so the
 // figure always lies within its interval. As with counts, a run whose
 // baseline rate is 0 is not comparable, and a comparable run whose
 // contender rate is 0 leaves the figure to the other runs and allows no
 // interval.
 RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& rates,
-                                 const EarlierLogs& earlier = {});
+                                 const EarlierLogs& earlier = {},
+                                 const std::optional<PooledInflation>& pooled = std::nullopt);

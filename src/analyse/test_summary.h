@@ -73,6 +73,21 @@ using EarlierRunsByTest = std::map<int, EarlierRuns>;
 // The earlier runs of a test; none where it has none.
 const EarlierRuns& EarlierRunsOf(const EarlierRunsByTest& earlier, int test);
 
+// How much the machine's moments inflate each kind of row, pooled over the
+// tests of a measurement: each side's rate, and each side's ratio to the
+// first with and without start-up, by position in the sides (the ratios'
+// first entry unused).
+struct PooledRows {
+    std::vector<std::optional<PooledInflation>> rates, ratios, steadyRatios;
+};
+
 TrialSummary SummariseTrial(const TrialResult& trial);
 RunSummary SummariseRun(const RunResult& run);
+
+// A test on its own: its intervals pooled over its own rows only.
 TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs, const EarlierRuns& earlier = {});
+
+// Every test of a measurement, each row's interval pooled with the same
+// row of the other tests: they ran at the same moments of the machine.
+std::vector<TestSummary> SummariseTests(const std::vector<Side>& sides, const std::vector<TestRuns>& tests,
+                                        const EarlierRunsByTest& earlier = {});

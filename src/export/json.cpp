@@ -77,7 +77,8 @@ ordered_json SpreadJson(const MachineSpread& spread)
 {
     return {{"run_log_sd", std::sqrt(spread.runVariance)},
             {"degrees_of_freedom", spread.degreesOfFreedom},
-            {"measurements", spread.measurements}};
+            {"measurements", spread.measurements},
+            {"runs", spread.runs}};
 }
 
 // A side's frame rate over the runs, with its 95 % interval and that
@@ -91,7 +92,10 @@ ordered_json RateJson(const std::optional<LogEstimate>& rate)
         json["interval"] = {{"confidence", 0.95},
                             {"low", interval->first},
                             {"high", interval->second},
-                            {"degrees_of_freedom", rate->degreesOfFreedom}};
+                            {"degrees_of_freedom", rate->degreesOfFreedom},
+                            {"basis", ErrorBasisKey(rate->basis)}};
+        if (rate->basis == ErrorBasis::kPooledBlocks)
+            json["interval"]["pooled_tests"] = rate->pooledRows;
         if (rate->spread)
             json["interval"]["machine_spread"] = SpreadJson(*rate->spread);
     }
@@ -118,7 +122,10 @@ ordered_json RatioJson(const RatioSummary& summary)
         ratio["interval"] = {{"confidence", 0.95},
                              {"low", summary.interval->first},
                              {"high", summary.interval->second},
-                             {"degrees_of_freedom", summary.degreesOfFreedom}};
+                             {"degrees_of_freedom", summary.degreesOfFreedom},
+                             {"basis", ErrorBasisKey(summary.basis)}};
+        if (summary.basis == ErrorBasis::kPooledBlocks)
+            ratio["interval"]["pooled_tests"] = summary.pooledRows;
         if (summary.spread)
             ratio["interval"]["machine_spread"] = SpreadJson(*summary.spread);
     }
@@ -182,8 +189,14 @@ const char* PrecisionStateKey(TestPrecisionState state)
 
 ordered_json TestPrecisionJson(const TestPrecision& precision)
 {
-    return {{"state", PrecisionStateKey(precision.state)},
-            {"half_width_percent", precision.halfWidth ? ordered_json(*precision.halfWidth * 100) : ordered_json(nullptr)}};
+    ordered_json json = {
+        {"state", PrecisionStateKey(precision.state)},
+        {"half_width_percent", precision.halfWidth ? ordered_json(*precision.halfWidth * 100) : ordered_json(nullptr)}};
+    if (precision.runsForGoal && precision.state != TestPrecisionState::kUnreachable) {
+        json["runs_for_goal"] = *precision.runsForGoal;
+        json["seconds_for_goal"] = precision.secondsForGoal;
+    }
+    return json;
 }
 
 ordered_json PrecisionJson(const PrecisionSummary& precision)
