@@ -4,6 +4,7 @@ the file itself, show the JSON's figures, and draw every chart; the history's
 page as well. Run by CTest, which sets BENCH_PROGRAM, BENCH_INPUT_DIR and
 BENCH_SCRIPTS (history.py makes a history of two machines)."""
 
+import atexit
 import html.parser
 import json
 import os
@@ -19,6 +20,11 @@ from selenium.webdriver.chrome.service import Service
 PROGRAM = os.environ["BENCH_PROGRAM"]
 INPUT_DIR = os.environ["BENCH_INPUT_DIR"]
 HISTORY_SCRIPT = os.path.join(os.environ["BENCH_SCRIPTS"], "history.py")
+# The measurement modes keep a history in XDG_DATA_HOME by default: a place
+# of this process's own, never the real home.
+DATA_HOME = tempfile.mkdtemp(prefix="bench-test-data-")
+os.environ["XDG_DATA_HOME"] = DATA_HOME
+atexit.register(shutil.rmtree, DATA_HOME, True)
 
 # What each kind of page is measured with.
 PAGES = {
@@ -166,9 +172,10 @@ class Pages(unittest.TestCase):
         self.measure("runs")
         page, document = self.check_page("again", ["intervals", "rates", "rates", "frames", "frames"])
         changes = table(page, "changes")
-        # A line per ratio, per side, and per CPU that ran at another speed.
+        # A line per ratio and per side, and one for the whole page where a CPU ran at another speed.
+        moved = any(test["summary"]["change"]["machine_speed"] for test in document["tests"])
         self.assertEqual(len(changes), sum(len(test["summary"]["change"][part]) for test in document["tests"]
-                                           for part in ("ratios", "sides", "machine_speed")))
+                                           for part in ("ratios", "sides")) + moved)
         first = document["tests"][0]["summary"]["change"]["ratios"][0]
         self.assertIn(f"(first): {first['before_percent']}% -> {first['after_percent']}%", changes[0][1])
 

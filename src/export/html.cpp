@@ -251,6 +251,8 @@ void WriteMeasurement(std::ostream& page, ordered_json& data, const Results& res
             if (results.changes[t])
                 for (const std::string& line : ChangeLines(*results.changes[t]))
                     page << "<tr>" << TableCell(TestAt(measurement.tests[t].test).name) << TableCell(line) << "</tr>\n";
+        if (const std::optional<std::string> line = MachineSpeedLine(NamedChanges(measurement, results.changes)))
+            page << "<tr>" << TableCell("") << TableCell(*line) << "</tr>\n";
         page << "</table>\n";
     }
 

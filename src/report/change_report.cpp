@@ -2,7 +2,9 @@
 
 #include "report/wording.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdio>
 
 namespace {
@@ -70,14 +72,35 @@ std::vector<std::string> ChangeLines(const TestChange& change)
     for (const RateChange& rate : change.rates)
         lines.push_back(std::string("      ") + SideName(rate.side) + " " + RateText(rate.before) + " -> " +
                         RateText(rate.after) + " fps, " + ChangeText(change, rate.change));
-    for (const MachineSpeedChange& speed : change.machineSpeed) {
-        char text[160];
-        std::snprintf(text, sizeof text, "CPU %d blended a window in %.2f ms, %.2f ms before (%s)", speed.cpu,
-                      speed.afterMs, speed.beforeMs, ChangePercentText((speed.afterMs / speed.beforeMs - 1) * 100).c_str());
-        lines.push_back(std::string("      the machine ran at another speed: ") + text +
-                        "; the SDL side's frames follow it, so a change may be the machine's");
-    }
     return lines;
+}
+
+std::optional<std::string> MachineSpeedLine(const std::vector<std::pair<std::string, const TestChange*>>& changes)
+{
+    std::string tests;
+    std::map<int, std::pair<double, double>> rangeByCpu;  // the least and greatest change, in percent
+    for (const auto& [name, change] : changes) {
+        if (!change || change->machineSpeed.empty())
+            continue;
+        tests += (tests.empty() ? "" : ", ") + name;
+        for (const MachineSpeedChange& speed : change->machineSpeed) {
+            const double percent = (speed.afterMs / speed.beforeMs - 1) * 100;
+            const auto [found, added] = rangeByCpu.emplace(speed.cpu, std::make_pair(percent, percent));
+            found->second = {std::min(found->second.first, percent), std::max(found->second.second, percent)};
+        }
+    }
+    if (rangeByCpu.empty())
+        return std::nullopt;
+    std::string line = "The machine ran at another speed than at the earlier measurements in " + tests + ": ";
+    for (const auto& [cpu, range] : rangeByCpu) {
+        const bool first = cpu == rangeByCpu.begin()->first;
+        line += first ? "CPU " + std::to_string(cpu) + "'s time to blend a window changed by "
+                      : ", CPU " + std::to_string(cpu) + "'s by ";
+        line += ChangePercentText(range.first);
+        if (ChangePercentText(range.second) != ChangePercentText(range.first))
+            line += " to " + ChangePercentText(range.second);
+    }
+    return line + "; the SDL side's frames follow it, so a change there may be the machine's.";
 }
 
 std::vector<std::string> ComparisonLines(const MeasurementComparison& comparison)
@@ -101,6 +124,13 @@ std::vector<std::string> ComparisonLines(const MeasurementComparison& comparison
         lines.push_back("");
         lines.push_back(line);
     };
+    std::vector<std::pair<std::string, const TestChange*>> changes;
+    for (const MeasurementComparison::Test& test : comparison.tests)
+        changes.emplace_back(test.name, &test.change);
+    if (const std::optional<std::string> line = MachineSpeedLine(changes)) {
+        lines.push_back("");
+        lines.push_back(*line);
+    }
     only(comparison.onlyBefore, comparison.before.path);
     only(comparison.onlyAfter, comparison.after.path);
     return lines;
