@@ -162,6 +162,19 @@ def ratio_rows(measurement_id, test, document):
                interval["low"] if interval else None, interval["high"] if interval else None, df, verdict)
 
 
+def stored_document(document):
+    """The document as a history keeps it: the trials' frame times are in
+    their rows of trials, so they leave it, and it is kept unindented."""
+    stored = json.loads(json.dumps(document))
+    for test in stored["tests"]:
+        for runs in ([point["runs"] for point in test["points"]] if "points" in test else [test["runs"]]):
+            for run in runs:
+                for trial in run.values():
+                    if isinstance(trial, dict):
+                        trial.pop("frame_times_ms", None)
+    return json.dumps(stored, separators=(",", ":"))
+
+
 def insert_document(connection, text, label=None):
     """Adds a results document (its text) in one transaction; False when a
     measurement of its id is there already."""
@@ -178,7 +191,7 @@ def insert_document(connection, text, label=None):
             (measurement_id, document.get("started", ""), document.get("program", {}).get("version", ""), label,
              machine_key(environment), kind_of(document), settings.get("seconds", 5.0), settings.get("sprites", 2000),
              settings.get("warmup", 0), ",".join(keys), environment.get("allocator", ""),
-             1 if document.get("interrupted") else 0, text)).rowcount
+             1 if document.get("interrupted") else 0, stored_document(document))).rowcount
         if added:
             for test in document["tests"]:
                 if "points" in test:

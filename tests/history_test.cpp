@@ -131,7 +131,16 @@ TEST_F(HistoryTest, AMeasurementIsSavedWholeAndOnce)
     EXPECT_EQ(measurement.getColumn(9).getString(), "sdl,sfml");
     EXPECT_EQ(measurement.getColumn(10).getString(), json["environment"]["allocator"]);
     EXPECT_EQ(measurement.getColumn(11).getInt(), 0);
-    EXPECT_EQ(measurement.getColumn(12).getString(), document);
+    // The document without its frame times, which are each kept once, in
+    // their trial's row below.
+    nlohmann::json withoutFrameTimes = json;
+    for (nlohmann::json& test : withoutFrameTimes["tests"])
+        for (nlohmann::json& run : test["runs"])
+            for (const char* side : {"sdl", "sfml"})
+                run[side].erase("frame_times_ms");
+    const std::string stored = measurement.getColumn(12).getString();
+    EXPECT_EQ(nlohmann::json::parse(stored), withoutFrameTimes);
+    EXPECT_EQ(stored.find('\n'), std::string::npos) << "kept unindented";
     EXPECT_FALSE(measurement.executeStep()) << "saved once";
 
     EXPECT_EQ(database.execAndGet("SELECT count(*) FROM trials").getInt(), 2 * 3 * 2);
@@ -167,6 +176,40 @@ TEST_F(HistoryTest, AMeasurementIsSavedWholeAndOnce)
         EXPECT_EQ(ratios.getColumn(7).getDouble(), comparison["ratio"]["interval"]["degrees_of_freedom"].get<double>());
         EXPECT_EQ(ratios.getColumn(8).getString(), comparison["verdict"]);
     }
+}
+
+// A file written before the frame times were kept once holds each whole
+// document, indented, frame times and all: it is read as it is, gives back
+// what a file of today gives, and takes new measurements beside its own.
+TEST_F(HistoryTest, AFileOfTheEarlierLayoutIsReadAndExtended)
+{
+    const std::string first = Document("first", "2026-12-15T10:00:00Z", 0.5, kThreeRuns, {{0, 0.47}});
+    std::string error;
+    std::optional<SavedTest> asSavedNow;
+    {
+        HistoryFile history = OpenHistory();
+        ASSERT_TRUE(history.Save(first, std::nullopt, error)) << error;
+        asSavedNow = history.Earlier("static-text", QueryOf(first));
+    }
+    {
+        SQLite::Database database(path, SQLite::OPEN_READWRITE);
+        SQLite::Statement earlierLayout(database, "UPDATE measurements SET document = ?");
+        earlierLayout.bind(1, nlohmann::ordered_json::parse(first).dump(2));
+        ASSERT_EQ(earlierLayout.exec(), 1);
+    }
+    HistoryFile history = OpenHistory();
+    const std::optional<SavedTest> asSavedBefore = history.Earlier("static-text", QueryOf(first));
+    ASSERT_TRUE(asSavedNow && asSavedBefore);
+    EXPECT_EQ(asSavedBefore->rates, asSavedNow->rates);
+    EXPECT_EQ(asSavedBefore->blitProbeMs, asSavedNow->blitProbeMs);
+    EXPECT_EQ(asSavedBefore->rateIntervals.size(), asSavedNow->rateIntervals.size());
+    ASSERT_EQ(asSavedBefore->ratios.size(), 1u);
+    EXPECT_EQ(asSavedBefore->ratios[0].percent, asSavedNow->ratios[0].percent);
+
+    ASSERT_TRUE(history.Save(Document("second", "2026-12-15T11:00:00Z", 0.5, kThreeRuns), std::nullopt, error))
+        << error;
+    EXPECT_EQ(history.Measurements().size(), 2u);
+    EXPECT_EQ(history.Newest("static-text", QueryOf(first), 5).size(), 2u);
 }
 
 // A sweep keeps every point's trials under its sprite count, and no ratio:
@@ -364,9 +407,18 @@ TEST(Change, OfARatioFromItsTwoIntervalsWithAVerdict)
               (std::vector<std::string>{
                   "    since 2026-12-15 10:01 (nightly): 124% -> 135%, +9% (95% confidence +2.6% to +16%): changed",
                   "      SDL 35.2 -> 30.1 fps, +1.0% (95% confidence +0.7% to +1.3%): within noise (below 2%)",
-                  "      SFML 1234 -> 1180 fps, +9%: no verdict from one run",
-                  "      the machine ran at another speed: CPU 0 blended a window in 0.64 ms, 0.47 ms before (+36%); "
-                  "the SDL side's frames follow it, so a change may be the machine's"}));
+                  "      SFML 1234 -> 1180 fps, +9%: no verdict from one run"}));
+
+    // The machine's speed is one fact of the whole report: one line, the
+    // tests it touched, each CPU's least and greatest change over them.
+    TestChange other = test, steady = test;
+    other.machineSpeed = {{0, 0.50, 0.70}, {1, 0.60, 0.54}};
+    steady.machineSpeed.clear();
+    EXPECT_EQ(MachineSpeedLine({{"sprites", &test}, {"static-text", &steady}, {"dynamic-text", &other}, {"x", nullptr}}),
+              "The machine ran at another speed than at the earlier measurements in sprites, dynamic-text: CPU 0's "
+              "time to blend a window changed by +36% to +40%, CPU 1's by -10%; the SDL side's frames follow it, so "
+              "a change there may be the machine's.");
+    EXPECT_FALSE(MachineSpeedLine({{"static-text", &steady}}));
 }
 
 // Two measurements of unequal runs: the difference's degrees of freedom are
@@ -767,3 +819,103 @@ TEST_F(HistoryTest, AKillInTheMiddleOfASaveLeavesEachMeasurementAllThereOrAbsent
 }
 
 }  // namespace
+
+namespace {
+
+int MeasurementsIn(const std::string& path)
+{
+    SQLite::Database database(path, SQLite::OPEN_READONLY);
+    return database.execAndGet("SELECT count(*) FROM measurements").getInt();
+}
+
+}  // namespace
+
+// The measurement modes keep every measurement in a history without being
+// asked: $XDG_DATA_HOME/sdl-sfml-bench/history.db, or under ~/.local/share
+// where XDG_DATA_HOME is unset, made on first use. The report says where
+// its intervals came from while the history is too short for the spread.
+// --no-save keeps none; a single run saves nothing unless told to.
+TEST(History, TheMeasurementModesKeepAHistoryWithoutBeingAsked)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const std::string here = fs::current_path().string();
+    const std::vector<std::string> measure = {"--runs", "2", "--seconds", "0.2", "--tests", "static-text", "--no-wait"};
+    const std::string dataHome = "XDG_DATA_HOME=" + here + "/data";
+    const std::string history = here + "/data/sdl-sfml-bench/history.db";
+
+    ProgramRun run = RunProgram(BENCH_PROGRAM, measure, {dataHome}, Input::Pipe, "", 60);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_TRUE(fs::exists(history)) << run.errors;
+    EXPECT_EQ(MeasurementsIn(history), 1);
+    EXPECT_EQ(run.output.rfind("Intervals from this measurement alone: the history holds no earlier measurement of "
+                               "this kind on this machine; from 5 on they are drawn from the machine's spread (5 more).\n",
+                               0),
+              0u)
+        << run.output;
+
+    std::vector<std::string> labelled = measure;
+    labelled.insert(labelled.end(), {"--label", "first"});
+    run = RunProgram(BENCH_PROGRAM, labelled, {dataHome}, Input::Pipe, "", 60);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(MeasurementsIn(history), 2);
+    EXPECT_NE(run.output.find("    since "), std::string::npos) << "the change since the first\n" << run.output;
+    run = RunProgram(BENCH_PROGRAM, measure, {dataHome}, Input::Pipe, "", 60);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find("the history holds 1 earlier measurement of this kind on this machine; from 5 on they "
+                              "are drawn from the machine's spread (4 more)"),
+              std::string::npos)
+        << "a label is a kind of its own\n" << run.output;
+
+    std::vector<std::string> unsaved = measure;
+    unsaved.push_back("--no-save");
+    run = RunProgram(BENCH_PROGRAM, unsaved, {dataHome}, Input::Pipe, "", 60);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(MeasurementsIn(history), 3);
+    EXPECT_EQ(run.output.find("Intervals from this measurement alone"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("since"), std::string::npos) << run.output;
+
+    run = RunProgram(BENCH_PROGRAM, {"--seconds", "0.2", "--tests", "static-text", "--no-wait"}, {dataHome},
+                     Input::Pipe, "", 60);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(MeasurementsIn(history), 3) << "a single run is saved only when asked";
+
+    run = RunProgram(BENCH_PROGRAM, measure, {"XDG_DATA_HOME", "HOME=" + here + "/home"}, Input::Pipe, "", 60);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(MeasurementsIn(here + "/home/.local/share/sdl-sfml-bench/history.db"), 1);
+}
+
+// A default history that cannot be written (a home that is read-only, here
+// a data directory that cannot be made) is a warning and the measurement
+// goes on without it; one that cannot be used (another program's file
+// where the history should be) is refused before the first window and left
+// as it was, as an asked-for one is; --no-save and --save contradict.
+TEST(History, ADefaultHistoryThatCannotBeWrittenIsAWarning)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const std::string here = fs::current_path().string();
+    const std::vector<std::string> measure = {"--runs", "2", "--seconds", "0.2", "--tests", "static-text", "--no-wait"};
+    std::ofstream("not-a-directory") << "a file\n";
+
+    ProgramRun run = RunProgram(BENCH_PROGRAM, measure, {"XDG_DATA_HOME=" + here + "/not-a-directory"}, Input::Pipe,
+                                "", 60);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("warning: cannot make " + here + "/not-a-directory/sdl-sfml-bench for the history"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.output.find("Test : static text"), std::string::npos) << run.output;
+
+    fs::create_directories("data/sdl-sfml-bench");
+    std::ofstream("data/sdl-sfml-bench/history.db") << "not a database, but someone's file\n";
+    run = RunProgram(BENCH_PROGRAM, measure, {"XDG_DATA_HOME=" + here + "/data"}, Input::Pipe, "", 60);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "sdl-sfml-bench: " + here + "/data/sdl-sfml-bench/history.db is not an SQLite database\n");
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(ReadWholeFile("data/sdl-sfml-bench/history.db"), "not a database, but someone's file\n");
+
+    std::vector<std::string> both = measure;
+    both.insert(both.end(), {"--no-save", "--save", "h.db"});
+    run = RunProgram(BENCH_PROGRAM, both, {}, Input::Pipe, "", 60);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "sdl-sfml-bench: --no-save: not with --save (see --help)\n");
+    EXPECT_FALSE(fs::exists("h.db"));
+}

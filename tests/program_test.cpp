@@ -3,6 +3,7 @@
 
 #include "analyse/statistics.h"
 #include "history/history_file.h"
+#include "report/wording.h"
 #include "support.h"
 #include "tables/tests.h"
 
@@ -124,7 +125,7 @@ TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
     ScopedWorkDir dir(InputFilesWithout(""));
     ProgramCall call;
     call.arguments = {"--runs", "2", "--seconds", "0.3", "--tests", "static-text,sprites", "--no-wait", "--verbose",
-                      "--json", "out.json"};
+                      "--json", "out.json", "--no-save"};
     call.input = Input::Closed;
     const ProgramRun run = RunProgram(call);
     ASSERT_EQ(run.status, 0) << run.errors;
@@ -205,7 +206,7 @@ TEST(MeasurementMode, ThreeSidesTakeTurnsAndEachContenderIsComparedWithSdl)
     // Half a second a trial: on a busy machine the SDL2 runner's start can
     // take most of a shorter one.
     call.arguments = {"--sides", "sdl2,sdl,sfml", "--runs", "3", "--seconds", "0.5", "--tests", "static-text",
-                      "--no-wait", "--verbose", "--json", "out.json"};
+                      "--no-wait", "--verbose", "--json", "out.json", "--no-save"};
     call.input = Input::Closed;
     const ProgramRun run = RunProgram(call);
     ASSERT_EQ(run.status, 0) << run.errors;
@@ -308,7 +309,17 @@ TEST(MeasurementMode, PrecisionStopsAtTheTimeCapAndSaysSo)
     char halfWidth[32] = "no interval";
     if (!precision["half_width_percent"].is_null())
         std::snprintf(halfWidth, sizeof halfWidth, "+-%.1f%%", precision["half_width_percent"].get<double>());
-    EXPECT_EQ(at[7], std::string("    precision: ") + halfWidth + " (goal +-0.5%: not met: the time cap came first)");
+    const auto precisionLine = std::find_if(at, report.end(), [](const std::string& line) {
+        return line.rfind("    precision: ", 0) == 0;
+    });
+    ASSERT_NE(precisionLine, report.end()) << run.output;
+    // What the goal would take at this spread, as the JSON gives it.
+    ASSERT_TRUE(precision.contains("runs_for_goal")) << precision;
+    EXPECT_GT(precision["runs_for_goal"].get<int>(), static_cast<int>(runs));
+    EXPECT_EQ(*precisionLine, std::string("    precision: ") + halfWidth +
+                                  " (goal +-0.5%: not met: the time cap came first; at this spread about " +
+                                  std::to_string(precision["runs_for_goal"].get<int>()) + " runs would meet it, " +
+                                  FormatDuration(precision["seconds_for_goal"].get<double>()) + " more)");
     EXPECT_EQ(VerboseTrials(run.errors).size(), 2 * runs) << run.errors;
 }
 
@@ -546,13 +557,13 @@ TEST(History, AMeasurementAfterOthersOfItsKindAndLabelTakesTheirSpread)
     ScopedWorkDir dir(InputFilesWithout(""));
     const std::vector<std::string> arguments = {"--runs", "2", "--tests", "static-text", "--seconds", "0.3",
                                                 "--no-wait", "--save", "h.db"};
-    ProgramRun run = RunProgram(BENCH_PROGRAM, arguments, {}, Input::Pipe, "", 60);
+    std::vector<std::string> first = arguments;
+    first.insert(first.end(), {"--json", "real.json"});
+    ProgramRun run = RunProgram(BENCH_PROGRAM, first, {}, Input::Pipe, "", 60);
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.output.find("earlier measurements on this machine"), std::string::npos) << run.output;
     {
-        SQLite::Database saved("h.db", SQLite::OPEN_READONLY);
-        const nlohmann::ordered_json real =
-            nlohmann::ordered_json::parse(saved.execAndGet("SELECT document FROM measurements").getString());
+        const nlohmann::ordered_json real = nlohmann::ordered_json::parse(ReadWholeFile("real.json"));
         std::string error;
         std::optional<HistoryFile> history = HistoryFile::Open("h.db", error);
         ASSERT_TRUE(history) << error;
@@ -727,8 +738,8 @@ TEST(History, TwoResultsFilesCompareAsTheSaveOfTheSecondDid)
 }
 
 // A history file the program cannot use is a usage error: one line, before
-// any window, and the file as it was. So are the history's options without
-// --save.
+// any window, and the file as it was. So are the history's options where
+// no history is kept: a single run without --save, or --no-save.
 TEST(ProgramOptions, AHistoryThatCannotBeUsedIsRefusedBeforeAnyWindow)
 {
     ScopedWorkDir dir({});
@@ -742,7 +753,7 @@ TEST(ProgramOptions, AHistoryThatCannotBeUsedIsRefusedBeforeAnyWindow)
     const std::vector<std::vector<std::string>> cases = {
         {"--save", "notes.txt"}, {"--save", "folder"}, {"--save", "other.db"}, {"--save", "missing/h.db"},
         {"--label", "x"},        {"--baseline", "x"},  {"--noise", "5"}, {"--save", "h.db", "--noise", "200"},
-        {"--save", "h.db", "--label", ""},
+        {"--save", "h.db", "--label", ""}, {"--runs", "2", "--no-save", "--label", "x"},
     };
     for (const auto& arguments : cases)
         RunRefusedCommandLine(arguments);

@@ -273,8 +273,15 @@ ProgramRun RunProgram(const ProgramCall& call)
     if (call.input == Input::Terminal && openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0)
         throw std::runtime_error("openpty");
 
+    // The measurement modes keep a history in XDG_DATA_HOME by default: each
+    // run gets a place of its own, never the real home, unless the call
+    // names one.
+    std::string dataHome = (fs::temp_directory_path() / "bench-test-data-XXXXXX").string();
+    if (!mkdtemp(dataHome.data()))
+        throw std::runtime_error("cannot make a data directory");
     const pid_t child = fork();
     if (child == 0) {
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         for (const std::string& change : call.environment) {
             const size_t eq = change.find('=');
             if (eq == std::string::npos)
@@ -348,6 +355,7 @@ ProgramRun RunProgram(const ProgramCall& call)
     run.errors = ReadWholeFile(errorsPath);
     close(errorsFile);
     std::remove(errorsPath.c_str());
+    fs::remove_all(dataHome);
     return run;
 }
 

@@ -2,6 +2,7 @@
 benchmark program writes in short runs. Run by CTest, which sets
 BENCH_PROGRAM, BENCH_INPUT_DIR and BENCH_SCRIPTS."""
 
+import atexit
 import json
 import math
 import os
@@ -16,6 +17,11 @@ import numpy
 PROGRAM = os.environ["BENCH_PROGRAM"]
 INPUT_DIR = os.environ["BENCH_INPUT_DIR"]
 SCRIPTS = os.environ["BENCH_SCRIPTS"]
+# The measurement modes keep a history in XDG_DATA_HOME by default: a place
+# of this process's own, never the real home.
+DATA_HOME = tempfile.mkdtemp(prefix="bench-test-data-")
+os.environ["XDG_DATA_HOME"] = DATA_HOME
+atexit.register(shutil.rmtree, DATA_HOME, True)
 SDL_COLOUR = (0x2F, 0x6D, 0xB5)
 SFML_COLOUR = (0xE0, 0x7B, 0x00)
 SDL2_COLOUR = (0x3A, 0x9A, 0x4A)

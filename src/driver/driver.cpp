@@ -99,6 +99,23 @@ EarlierRunsByTest EarlierRunsInHistory(const HistoryFile& history, const Options
     return earlier;
 }
 
+// The history the measurement is saved to. A history asked for (--save)
+// that cannot be used or written is an error; the default one, kept
+// without asking, is only a warning where it cannot be written (a
+// read-only home), and the measurement goes on without it. Nullopt with
+// error empty in that case.
+std::optional<HistoryFile> OpenHistory(const Options& options, std::string& error, std::vector<std::string>& warnings)
+{
+    if (options.historyIsDefault) {
+        if (const std::optional<std::string> problem = ProblemWritingHistory(options.historyPath)) {
+            warnings.push_back("warning: " + *problem + "; this measurement is not kept (--no-save keeps none "
+                               "without this warning)");
+            return std::nullopt;
+        }
+    }
+    return HistoryFile::Open(options.historyPath, error);
+}
+
 // Writes the history's page and measures nothing.
 int ShowHistory(const Options& options)
 {
@@ -187,9 +204,10 @@ int RunBenchmark(const Options& options)
         return 2;
     }
     std::optional<HistoryFile> history;
+    std::vector<std::string> historyWarnings;
     if (!options.historyPath.empty()) {
-        history = HistoryFile::Open(options.historyPath, error);
-        if (!history) {
+        history = OpenHistory(options, error, historyWarnings);
+        if (!history && !error.empty()) {
             DiscardExports(*exports);
             std::cerr << "sdl-sfml-bench: " << error << std::endl;
             return 2;
@@ -226,6 +244,7 @@ int RunBenchmark(const Options& options)
     progress.openEnded = goal.has_value();
 
     std::vector<std::string> warnings = options.plain ? std::vector<std::string>() : StartWarnings(environment);
+    warnings.insert(warnings.begin(), historyWarnings.begin(), historyWarnings.end());
     for (const std::string& warning : warnings)
         ShowWarning(progress, warning);
 
@@ -285,6 +304,8 @@ int RunBenchmark(const Options& options)
         WriteSweepReport(report, *analysis.sweep);
     else if (IsMeasurementMode(options))
         WriteMeasurementReport(report, analysis.measurement, options, changes);
+    else if (const std::optional<std::string> line = MachineSpeedLine(NamedChanges(analysis.measurement, changes)))
+        report << *line << std::endl << std::endl;
 
     const Results results{options, environment, warnings, analysis, started, NewMeasurementId(), changes};
     bool exported = WriteExports(*exports, results, std::cout, std::cerr);

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -196,6 +197,28 @@ void InsertTrials(SQLite::Database& database, const std::string& id, const std::
         }
 }
 
+// The document as the history keeps it: each trial's frame times are in
+// its row of trials, so they leave the document, which is kept without
+// indentation. A 16-run measurement of the five tests then takes some
+// 250 KB rather than 1.4 MB.
+std::string StoredDocument(ordered_json document)
+{
+    const auto dropFrameTimes = [](ordered_json& runs) {
+        for (ordered_json& run : runs)
+            for (auto& [key, trial] : run.items())
+                if (trial.is_object())
+                    trial.erase("frame_times_ms");
+    };
+    for (ordered_json& test : document.at("tests")) {
+        if (test.contains("points"))
+            for (ordered_json& point : test.at("points"))
+                dropFrameTimes(point.at("runs"));
+        else
+            dropFrameTimes(test.at("runs"));
+    }
+    return document.dump();
+}
+
 void InsertRatio(SQLite::Statement& insert, const std::string& id, const std::string& test, int runs,
                  const SavedRatio& ratio, const std::string& verdict)
 {
@@ -269,6 +292,20 @@ std::string NewMeasurementId()
         id << part;
     }
     return id.str();
+}
+
+std::optional<std::string> ProblemWritingHistory(const std::string& path)
+{
+    const std::string directory = DirectoryOf(path);
+    std::error_code code;
+    std::filesystem::create_directories(directory, code);
+    if (code)
+        return "cannot make " + directory + " for the history: " + code.message();
+    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
+        return "cannot write to " + path + ": " + Reason();
+    if (access(directory.c_str(), W_OK | X_OK) != 0)
+        return "cannot write in " + directory + ": " + Reason();
+    return std::nullopt;
 }
 
 HistoryFile::HistoryFile(std::string path, std::unique_ptr<SQLite::Database> database)
@@ -509,7 +546,7 @@ bool HistoryFile::Save(const std::string& text, const std::optional<std::string>
         insert.bind(10, sides);
         insert.bind(11, environment.value("allocator", std::string()));
         insert.bind(12, document.value("interrupted", false) ? 1 : 0);
-        insert.bind(13, text);
+        insert.bind(13, StoredDocument(document));
         if (insert.exec() == 0) {
             // Saved before: a measurement is kept once.
             transaction.Commit();

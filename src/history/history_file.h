@@ -66,6 +66,11 @@ struct SavedMeasurement {
     std::vector<Ratio> ratios;
 };
 
+// Where a history kept without asking cannot be written: its directory
+// cannot be made (made here where missing, with its parents), or it or the
+// file cannot be written. Nullopt where it can.
+std::optional<std::string> ProblemWritingHistory(const std::string& path);
+
 class HistoryFile {
 public:
     // Opens the file, or makes it with the schema when it does not exist or
@@ -95,7 +100,8 @@ public:
                                   bool ratesOnly = false) const;
 
     // Adds the measurement, as its JSON results document (which carries its
-    // id), with the label, in one transaction. A measurement whose id is
+    // id), with the label, in one transaction: each frame time once, in its
+    // trial's row, and the document without them. A measurement whose id is
     // already there is left as it is. False, with the reason in error, when
     // it cannot be written.
     bool Save(const std::string& document, const std::optional<std::string>& label, std::string& error);

@@ -13,7 +13,8 @@ CREATE TABLE IF NOT EXISTS measurements (
     sides TEXT NOT NULL,          -- side keys in order, the first the baseline: "sdl,sfml"
     allocator TEXT NOT NULL,
     interrupted INTEGER NOT NULL,
-    document TEXT NOT NULL        -- the whole JSON results document
+    document TEXT NOT NULL        -- the JSON results document, its trials' frame_times_ms in trials.frame_ms
+                                  -- (files saved before kept them in both)
 );
 CREATE INDEX IF NOT EXISTS measurements_by_machine ON measurements (machine_key, started);
 CREATE TABLE IF NOT EXISTS trials (

@@ -81,15 +81,28 @@ std::string SteadyLine(const Comparison& comparison)
     return "    after start-up: " + RateShareText(comparison, comparison.steadyRatio);
 }
 
-// Where the interval's width comes from, when earlier measurements of the
-// machine gave it.
-std::optional<std::string> SpreadLine(const Comparison& comparison)
+// Where the interval's width comes from, where more than the runs alone
+// gave it.
+std::optional<std::string> IntervalSourceLine(const Comparison& comparison)
 {
-    const std::optional<MachineSpread>& spread = comparison.ratio.spread;
-    if (!spread)
-        return std::nullopt;
-    return "    interval from the spread of " + std::to_string(spread->measurements) +
-           " earlier measurements on this machine: " + SpreadText(std::sqrt(spread->runVariance)) + " per run";
+    const RatioSummary& ratio = comparison.ratio;
+    const std::string blocks = "blocks of " + std::to_string(RunsPerBlock(ratio.comparableRuns)) + " runs";
+    switch (ratio.basis) {
+    case ErrorBasis::kRuns: break;
+    case ErrorBasis::kBlocks: return "    interval from this measurement's " + blocks;
+    case ErrorBasis::kPooledBlocks:
+        return "    interval from this measurement's " + blocks + ", how far they scatter pooled over " +
+               std::to_string(ratio.pooledRows) + " tests";
+    case ErrorBasis::kMachineSpread:
+        return "    interval from the spread of " + std::to_string(ratio.spread->measurements) +
+               " earlier measurements on this machine: " + SpreadText(std::sqrt(ratio.spread->runVariance)) +
+               " per run";
+    case ErrorBasis::kSpreadFloor:
+        return "    interval no narrower than the spread of " + std::to_string(ratio.spread->measurements) +
+               " earlier measurements of " + std::to_string(ratio.spread->runs) +
+               " runs on this machine allows: " + SpreadText(std::sqrt(ratio.spread->runVariance)) + " per run";
+    }
+    return std::nullopt;
 }
 
 // How the comparison's runs varied at the two levels its interval rests on.
@@ -146,8 +159,12 @@ std::string PrecisionStateText(const PrecisionSummary& precision, TestPrecisionS
 
 std::string PrecisionLine(const PrecisionSummary& precision, const TestPrecision& test)
 {
-    return "    precision: " + HalfWidthOrNoneText(test) + " (" + GoalText(precision.goal) + ": " +
-           PrecisionStateText(precision, test.state) + ")";
+    std::string line = "    precision: " + HalfWidthOrNoneText(test) + " (" + GoalText(precision.goal) + ": " +
+                       PrecisionStateText(precision, test.state);
+    if (test.runsForGoal && test.state != TestPrecisionState::kUnreachable)
+        line += "; at this spread about " + std::to_string(*test.runsForGoal) + " runs would meet it, " +
+                FormatDuration(test.secondsForGoal) + " more";
+    return line + ")";
 }
 
 std::string PrecisionHeadline(const PrecisionSummary& precision)
@@ -173,6 +190,26 @@ std::string PrecisionHeadline(const PrecisionSummary& precision)
     return met + "interrupted before the rest did.";
 }
 
+std::vector<std::pair<std::string, const TestChange*>> NamedChanges(
+    const MeasurementSummary& measurement, const std::vector<std::optional<TestChange>>& changes)
+{
+    std::vector<std::pair<std::string, const TestChange*>> named;
+    for (size_t test = 0; test < measurement.tests.size(); ++test)
+        named.emplace_back(TestAt(measurement.tests[test].test).name,
+                           test < changes.size() && changes[test] ? &*changes[test] : nullptr);
+    return named;
+}
+
+std::string HistoryShortLine(const MeasurementSummary::HistoryShort& history)
+{
+    const std::string held = history.earlier == 0 ? "no earlier measurement"
+                             : history.earlier == 1 ? "1 earlier measurement"
+                                                    : std::to_string(history.earlier) + " earlier measurements";
+    return "Intervals from this measurement alone: the history holds " + held +
+           " of this kind on this machine; from " + std::to_string(kFewestMeasurementsForSpread) +
+           " on they are drawn from the machine's spread (" + std::to_string(history.more) + " more).";
+}
+
 void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement, const Options& options,
                             const std::vector<std::optional<TestChange>>& changes)
 {
@@ -182,6 +219,8 @@ void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measure
         out << "Interrupted: the figures below count only the runs that completed, of " << options.runs
             << " asked for." << std::endl
             << std::endl;
+    if (measurement.historyShort)
+        out << HistoryShortLine(*measurement.historyShort) << std::endl << std::endl;
     for (size_t test = 0; test < measurement.tests.size(); ++test) {
         const TestSummary& summary = measurement.tests[test];
         out << TestAt(summary.test).heading << std::endl;
@@ -194,7 +233,7 @@ void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measure
         for (const Comparison& comparison : summary.comparisons) {
             out << RatioLine(comparison) << std::endl;
             out << VerdictLine(comparison) << std::endl;
-            if (const std::optional<std::string> line = SpreadLine(comparison))
+            if (const std::optional<std::string> line = IntervalSourceLine(comparison))
                 out << *line << std::endl;
         }
         out << StartupLine(measurement.sides, summary) << std::endl;
@@ -214,4 +253,6 @@ void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measure
                 out << line << std::endl;
         out << std::endl;
     }
+    if (const std::optional<std::string> line = MachineSpeedLine(NamedChanges(measurement, changes)))
+        out << *line << std::endl << std::endl;
 }

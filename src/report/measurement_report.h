@@ -56,6 +56,15 @@ std::string PrecisionLine(const PrecisionSummary& precision, const TestPrecision
 // in 4 min 10 s." or how many did and what stopped the rest.
 std::string PrecisionHeadline(const PrecisionSummary& precision);
 
+// Each test's short name with its change, if any, for MachineSpeedLine.
+std::vector<std::pair<std::string, const TestChange*>> NamedChanges(
+    const MeasurementSummary& measurement, const std::vector<std::optional<TestChange>>& changes);
+
+// "Intervals from this measurement alone: the history holds 2 earlier
+// measurements of this kind on this machine; from 5 on they are drawn from
+// the machine's spread (3 more)."
+std::string HistoryShortLine(const MeasurementSummary::HistoryShort& history);
+
 // The report of a measurement; changes, by position in the tests, the
 // change of each since an earlier measurement where the history holds one.
 void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement, const Options& options,

@@ -31,8 +31,13 @@ const char* const kFooter =
     "first within 25% of the steady pace); and the ratio of the rates after start-up, with its own\n"
     "interval. From 9 runs on the runs are also taken in blocks of consecutive runs (n^0.7 runs\n"
     "each), and where the blocks' means give the wider interval, the interval is drawn from the\n"
-    "blocks: runs that follow each other share the machine's state of the moment. --verbose adds the\n"
-    "variation at both levels, and a warning names the tests whose blocks differed beyond chance.\n"
+    "blocks: runs that follow each other share the machine's state of the moment, and so do the\n"
+    "tests of a run, so how far the blocks scatter beyond the runs is pooled over the tests. Once\n"
+    "the history holds 5 measurements of the same kind on the machine, the interval is drawn from\n"
+    "how far their figures scatter; a measurement longer than all of them gets none narrower than\n"
+    "that spread allows at its length. The report says where each interval came from. --verbose\n"
+    "adds the variation at both levels, and a warning names the tests whose blocks differed beyond\n"
+    "chance.\n"
     "Before each trial every CPU blends one window-sized image into another: the time it takes\n"
     "follows the speed of the cache the CPUs share, which on a shared machine swings for minutes at a\n"
     "time and carries the SDL side's frames with it. --verbose shows each test's median, and with\n"
@@ -73,9 +78,13 @@ const char* const kFooter =
     "hold; with --json FILE it writes the changes as JSON, --noise sets what is within noise. It\n"
     "warns where the settings the rates depend on, or the environments, differ.\n"
     "\n"
-    "History: --save FILE adds each measurement (single run, --runs, --precision or --sweep) to an\n"
-    "SQLite database, with its settings, environment, every trial and every figure, in one\n"
-    "transaction; programs saving to one file at once both land. Where the file holds an earlier\n"
+    "History: --runs, --precision and --sweep add each measurement to a history kept without\n"
+    "asking, $XDG_DATA_HOME/sdl-sfml-bench/history.db (~/.local/share/sdl-sfml-bench/history.db\n"
+    "where XDG_DATA_HOME is unset), made on first use; --save FILE names another (and saves a single\n"
+    "run too), --no-save keeps none. A default history that cannot be written is a warning and the\n"
+    "measurement goes on. The history is an SQLite database: the settings, environment, every trial\n"
+    "with each frame's time and every figure, in one transaction; programs saving to one file at\n"
+    "once both land. Where the file holds an earlier\n"
     "measurement of the same test on the same machine (CPU, OpenGL renderer, libraries, kernel) with\n"
     "the same --seconds, --sprites and allocator, each test of the report ends with the change since\n"
     "then: of each ratio, from the two intervals, and of each side's frame rate, from the two\n"
@@ -182,6 +191,19 @@ std::string OneLine(std::string text)
 
 }  // namespace
 
+std::optional<std::string> DefaultHistoryPath()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (dataHome && dataHome[0] == '/')
+        base = dataHome;
+    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        base = std::string(home) + "/.local/share";
+    else
+        return std::nullopt;
+    return base + "/sdl-sfml-bench/history.db";
+}
+
 std::optional<double> ParseDuration(const std::string& text)
 {
     static const std::regex bareSeconds(R"([0-9]+\.?[0-9]*|\.[0-9]+)");
@@ -282,9 +304,12 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "and a sweep")
         ->type_name("FILE");
     app.add_option("--save", options.historyPath,
-                   "Add the measurement to the history in FILE (an SQLite database, made if missing), and end each "
-                   "test of the report with its change since the last comparable measurement there")
+                   "Add the measurement to the history in FILE (an SQLite database, made if missing) instead of the "
+                   "default one, and end each test of the report with its change since the last comparable "
+                   "measurement there")
         ->type_name("FILE");
+    bool noSave = false;
+    app.add_flag("--no-save", noSave, "Keep no history of this measurement (see --save)");
     app.add_option("--show-history", options.showHistoryPath,
                    "Measure nothing: write the history in FILE as a page to --html's file, each test's figure over "
                    "time, one series per machine, with intervals and the clear changes marked")
@@ -294,13 +319,13 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "second, as --save reports it, and with --json write the changes as JSON")
         ->expected(2)
         ->type_name("FILE");
-    app.add_option("--label", options.label, "With --save: a name for this measurement (a build, a machine)")
+    app.add_option("--label", options.label, "Where a history is kept: a name for this measurement (a build, a setting)")
         ->type_name("TEXT");
     app.add_option("--baseline", options.baselineLabel,
-                   "With --save: compare with the newest measurement of this label instead of the last one")
+                   "Where a history is kept: compare with the newest measurement of this label instead of the last one")
         ->type_name("LABEL");
     app.add_option("--noise", options.noisePercent,
-                   "With --save or --compare: a change smaller than this is within noise, even when its interval leaves out 0")
+                   "Where a history is kept, or with --compare: a change smaller than this is within noise, even when its interval leaves out 0")
         ->type_name("PERCENT")
         ->check(CLI::Range(0.0, 100.0))
         ->capture_default_str();
@@ -374,12 +399,22 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
             if (other->count() > 0 && other->get_name() != "--compare" && other->get_name() != "--json" &&
                 other->get_name() != "--noise")
                 return usageError("--compare: not with " + other->get_name() + ", it measures nothing");
-    } else if (app.count("--noise") && options.historyPath.empty()) {
-        return usageError("--noise: only with --save or --compare");
+    }
+    if (noSave && app.count("--save"))
+        return usageError("--no-save: not with --save");
+    // The measurement modes keep a history without being asked.
+    if ((IsMeasurementMode(options) || options.sweep) && !noSave && !app.count("--save") &&
+        !app.count("--show-history") && !app.count("--compare") && !options.printEnvironment)
+        if (const std::optional<std::string> path = DefaultHistoryPath()) {
+            options.historyPath = *path;
+            options.historyIsDefault = true;
+        }
+    if (!app.count("--compare") && app.count("--noise") && options.historyPath.empty()) {
+        return usageError("--noise: only with --compare or where a history is kept (--save, or a measurement mode)");
     }
     for (const char* withSave : {"--label", "--baseline"})
         if (app.count(withSave) && options.historyPath.empty())
-            return usageError(std::string(withSave) + ": only with --save");
+            return usageError(std::string(withSave) + ": only where a history is kept (--save, or a measurement mode without --no-save)");
     for (const std::optional<std::string>* text : {&options.label, &options.baselineLabel})
         if (*text && (*text)->empty())
             return usageError(std::string(text == &options.label ? "--label" : "--baseline") + ": empty");

@@ -37,6 +37,9 @@ struct Options {
     // since the last comparable measurement (or the newest with the baseline
     // label) is within noise below noisePercent.
     std::string historyPath;
+    // The history is the default one (DefaultHistoryPath), kept without
+    // being asked for: one that cannot be written is then a warning.
+    bool historyIsDefault = false;
     // --show-history: a history file to draw as a page (to --html) instead
     // of measuring; empty when not asked for.
     std::string showHistoryPath;
@@ -62,6 +65,12 @@ inline bool IsMeasurementMode(const Options& options)
 {
     return options.runs > 1 || options.precision;
 }
+
+// Where the measurement modes keep their history unless told otherwise:
+// $XDG_DATA_HOME/sdl-sfml-bench/history.db, or ~/.local/share/... where
+// XDG_DATA_HOME is unset or not an absolute path. Nullopt where neither it
+// nor HOME gives a place.
+std::optional<std::string> DefaultHistoryPath();
 
 // Reads a span of time, as "90s", "5m", "1h", "1m30s" or a bare number of
 // seconds, into seconds. Nullopt for anything else, or for no time at all.
