@@ -4,8 +4,10 @@
 // that save at once or die in the middle of a save.
 
 #include "analyse/machine_spread.h"
+#include "export/comparison.h"
 #include "export/json.h"
 #include "history/history_file.h"
+#include "history/results_document.h"
 #include "report/change_report.h"
 #include "support.h"
 
@@ -547,6 +549,85 @@ TEST(Change, TheMachinesSpeedIsNamedWhereACpuMovedByMoreThanATenth)
     }
 }
 
+// Each row is held to its own earlier runs: SDL's rate to the spread of
+// SDL's rates, SFML's to SFML's, the ratio to their ratios', however unlike
+// the three spreads are. Two runs now that agree exactly take the spread.
+TEST(Change, EachRowTakesTheSpreadOfItsOwnEarlierRuns)
+{
+    std::vector<double> sdlLogs, sfmlLogs, ratioLogs;
+    std::vector<SavedTest> earlier;
+    for (int i = 0; i < 5; ++i) {
+        sdlLogs.push_back(std::log(100) + 0.01 * i);
+        sfmlLogs.push_back(std::log(50) + 0.3 * i * (i % 2 ? 1 : -1));
+        ratioLogs.push_back(sfmlLogs.back() - sdlLogs.back());
+        SavedTest test;
+        test.measurementId = std::to_string(i);
+        const double sdl = std::exp(sdlLogs.back()), sfml = std::exp(sfmlLogs.back());
+        test.rates = {{"sdl", {sdl, sdl}}, {"sfml", {sfml, sfml}}};
+        earlier.push_back(test);
+    }
+    // The variance of the five figures, per run of two.
+    const auto perRun = [](const std::vector<double>& logs) {
+        double mean = 0, squares = 0;
+        for (const double log : logs)
+            mean += log / 5;
+        for (const double log : logs)
+            squares += (log - mean) * (log - mean);
+        return squares / 4 * 2;
+    };
+    const TestSummary now = SummariseTest(DefaultSides(), {0, {RunOf(1, 100, 50), RunOf(2, 100, 50)}},
+                                          EarlierRunsOfTest(DefaultSides(), earlier));
+    ASSERT_TRUE(now.sides[0].rate && now.sides[0].rate->spread);
+    ASSERT_TRUE(now.sides[1].rate && now.sides[1].rate->spread);
+    ASSERT_TRUE(now.comparisons[0].ratio.spread);
+    EXPECT_NEAR(now.sides[0].rate->spread->runVariance, perRun(sdlLogs), 1e-12);
+    EXPECT_NEAR(now.sides[1].rate->spread->runVariance, perRun(sfmlLogs), 1e-12);
+    EXPECT_NEAR(now.comparisons[0].ratio.spread->runVariance, perRun(ratioLogs), 1e-12);
+}
+
+// Two results files compared: the tests each holds alone, named on the
+// right side in the lines and the JSON; the environments told apart by what
+// the machine is, not by what the program warned of; and two files with no
+// test in common refused.
+TEST(Compare, WhatTwoFilesHoldAloneAndWhereTheyDiffer)
+{
+    using nlohmann::ordered_json;
+    const ordered_json before = ordered_json::parse(Document("a", "2026-12-15T10:00:00Z", 0.5, kThreeRuns));
+    ordered_json after = ordered_json::parse(Document("b", "2026-12-15T11:00:00Z", 0.5, kThreeRuns));
+    after["environment"]["warnings"] = {"warning: a software rasteriser"};
+
+    MeasurementComparison same = CompareDocuments(before, "a.json", after, "b.json", 2);
+    EXPECT_EQ(same.tests.size(), 2u);
+    EXPECT_EQ(same.warnings, std::vector<std::string>()) << "one machine, whatever it warned of";
+
+    ordered_json other = after;
+    other["environment"]["cpu_model"] = "Another CPU";
+    other["tests"].erase(0);
+    const MeasurementComparison differing = CompareDocuments(before, "a.json", other, "b.json", 2);
+    ASSERT_EQ(differing.warnings.size(), 1u);
+    EXPECT_EQ(differing.warnings[0], "the environments differ in cpu_model");
+    EXPECT_EQ(differing.onlyBefore, std::vector<std::string>{"sprites"});
+    EXPECT_TRUE(differing.onlyAfter.empty());
+    const ordered_json json = ordered_json::parse(ComparisonJson(differing));
+    EXPECT_EQ(json["only_in_baseline"], ordered_json::array({"sprites"}));
+    EXPECT_EQ(json["only_in_contender"], ordered_json::array());
+    EXPECT_EQ(ComparisonLines(differing).back(), "Only in a.json: sprites");
+    const MeasurementComparison reversed = CompareDocuments(other, "b.json", before, "a.json", 2);
+    EXPECT_EQ(reversed.onlyAfter, std::vector<std::string>{"sprites"});
+
+    ScopedWorkDir dir({});
+    ordered_json onlySprites = before;
+    onlySprites["tests"].erase(1);
+    std::ofstream("sprites.json") << onlySprites.dump();
+    ordered_json onlyText = after;
+    onlyText["tests"].erase(0);
+    std::ofstream("text.json") << onlyText.dump();
+    const ProgramRun run = RunProgram(BENCH_PROGRAM, {"--compare", "sprites.json", "text.json"}, {}, Input::Pipe, "", 30);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "sdl-sfml-bench: the two files have no test in common\n");
+}
+
 // A file that is not this program's history is refused with one line and
 // left exactly as it was, with nothing made beside it.
 TEST_F(HistoryTest, FilesThatAreNotAHistoryAreRefusedAndLeftAsTheyWere)
@@ -848,7 +929,8 @@ TEST(History, TheMeasurementModesKeepAHistoryWithoutBeingAsked)
     ASSERT_TRUE(fs::exists(history)) << run.errors;
     EXPECT_EQ(MeasurementsIn(history), 1);
     EXPECT_EQ(run.output.rfind("Intervals from this measurement alone: the history holds no earlier measurement of "
-                               "this kind on this machine; from 5 on they are drawn from the machine's spread (5 more).\n",
+                               "this kind on this machine, as long as this one; from 5 on they are drawn from the machine's "
+                               "spread (5 more).\n",
                                0),
               0u)
         << run.output;
@@ -861,7 +943,8 @@ TEST(History, TheMeasurementModesKeepAHistoryWithoutBeingAsked)
     EXPECT_NE(run.output.find("    since "), std::string::npos) << "the change since the first\n" << run.output;
     run = RunProgram(BENCH_PROGRAM, measure, {dataHome}, Input::Pipe, "", 60);
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_NE(run.output.find("the history holds 1 earlier measurement of this kind on this machine; from 5 on they "
+    EXPECT_NE(run.output.find("the history holds 1 earlier measurement of this kind on this machine, as long as this "
+                              "one; from 5 on they "
                               "are drawn from the machine's spread (4 more)"),
               std::string::npos)
         << "a label is a kind of its own\n" << run.output;

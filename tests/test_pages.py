@@ -75,6 +75,24 @@ class Cells(html.parser.HTMLParser):
             self.cell += data
 
 
+def with_page_data(page, path, change):
+    """A copy of the page at path, its embedded data changed by change (a
+    function of the data): the same script drawn over other figures."""
+    with open(page, encoding="utf-8") as file:
+        text = file.read()
+    start = text.index('<script type="application/json" id="page-data">')
+    start = text.index(">", start) + 1
+    end = text.index("</script>", start)
+    data = json.loads(text[start:end])
+    change(data)
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(text[:start] + json.dumps(data).replace("</", "<\\/") + text[end:])
+    return data
+
+
+AXIS_RANGE = "const scale = Chart.getChart(arguments[0]).scales[arguments[1]]; return [scale.min, scale.max];"
+
+
 def table(page, table_id):
     with open(page, encoding="utf-8") as file:
         parser = Cells(table_id)
@@ -285,6 +303,43 @@ class Pages(unittest.TestCase):
         self.assertIn(f"{documents[0]['tests'][0]['summary']['ratio']['percent']}%", shown)
         self.assertIn("version " + documents[0]["program"]["version"], shown)
         self.assertIn("3 runs of 0.2 s", shown)
+
+    def test_every_interval_lies_inside_its_chart(self):
+        """Each chart's axis, as the chart library set it, holds every
+        interval whole, on pages whose intervals reach far beyond their
+        figures' range: the measurement's page with one interval made a third
+        to three times its figure, and the history's page with one point's
+        interval made so."""
+        def widen(point):
+            point["low"], point["high"] = point["percent"] / 3, point["percent"] * 3
+
+        page, _ = self.measure("runs")
+        widened = os.path.join(self.dir, "widened.html")
+        data = with_page_data(page, widened, lambda data: widen(data["comparisons"][0]))
+        self.open(widened)
+        canvas = self.browser.find_element("css selector", "canvas[data-chart='intervals']")
+        low, high = self.browser.execute_script(AXIS_RANGE, canvas, "x")
+        for comparison in data["comparisons"]:
+            if comparison["low"] is not None:
+                self.assertLessEqual(low, comparison["low"], comparison)
+                self.assertGreaterEqual(high, comparison["high"], comparison)
+
+        history, _ = self.history_of_two_machines()
+        page = os.path.join(self.dir, "history.html")
+        done = subprocess.run([PROGRAM, "--show-history", history, "--html", page], capture_output=True, text=True,
+                              timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        widened = os.path.join(self.dir, "widened-history.html")
+        data = with_page_data(page, widened, lambda data: widen(data["rows"][0]["series"][0]["points"][0]))
+        self.open(widened)
+        for r, row in enumerate(data["rows"]):
+            canvas = self.browser.find_element("css selector", f"canvas[data-row='{r}']")
+            low, high = self.browser.execute_script(AXIS_RANGE, canvas, "y")
+            for series in row["series"]:
+                for point in series["points"]:
+                    if point["low"] is not None:
+                        self.assertLessEqual(low, point["low"], point)
+                        self.assertGreaterEqual(high, point["high"], point)
 
     def test_a_history_page_of_bad_input_is_refused(self):
         import sqlite3

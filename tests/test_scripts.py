@@ -431,6 +431,30 @@ class Scripts(unittest.TestCase):
         self.assertEqual(connection.execute("PRAGMA user_version").fetchone()[0], history.SCHEMA_VERSION)
         connection.close()
 
+    def test_an_imported_measurement_is_kept_as_the_program_keeps_it(self):
+        """The later measurement of the pair, saved by the program, and its
+        results file imported by history.py: the same document (without its
+        frame times, which each trial's row keeps) and the same trials."""
+        saved, _, later, _ = self.saved_pair()
+        imported = os.path.join(self.dir, "imported.db")
+        done = self.script("history.py", "import", imported, later)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(later, encoding="utf-8") as file:
+            measurement_id = json.load(file)["measurement_id"]
+        import sqlite3
+        rows = {}
+        for path in (saved, imported):
+            connection = sqlite3.connect(path)
+            document = connection.execute("SELECT document FROM measurements WHERE id = ?", (measurement_id,)).fetchone()[0]
+            trials = connection.execute("SELECT test, run, side, frames_shown, frame_ms FROM trials WHERE "
+                                        "measurement_id = ? ORDER BY test, run, side", (measurement_id,)).fetchall()
+            rows[path] = (json.loads(document), [(t, r, s, n, json.loads(ms)) for t, r, s, n, ms in trials])
+            self.assertNotIn("frame_times_ms", document)
+            self.assertNotIn("\n", document)
+            connection.close()
+        self.assertEqual(rows[saved], rows[imported])
+        self.assertGreater(len(rows[saved][1]), 0)
+
     def test_history_tables_charts_merges_and_imports_once(self):
         history, first, second, _ = self.saved_pair()
         done = self.script("history.py", history, "--chart", "history.png")

@@ -59,8 +59,16 @@ const char* kHistoryScript = R"js(
       });
     }
   };
+  // The axis takes in every interval, not only the figures: a bar that ran
+  // past the chart's edge would be cut, or drawn over the labels.
+  function extent(row) {
+    const values = row.series.flatMap(series => series.points.flatMap(
+      p => p.low !== null ? [p.percent, p.low, p.high] : [p.percent]));
+    return { min: Math.min(...values) / 1.05, max: Math.max(...values) * 1.05 };
+  }
   data.rows.forEach((row, r) => {
     const canvas = document.querySelector("canvas[data-row='" + r + "']");
+    const reach = extent(row);
     const shown = document.getElementById("selected-" + r);
     new Chart(canvas, {
       type: "line",
@@ -71,7 +79,7 @@ const char* kHistoryScript = R"js(
       options: {
         scales: {
           x: { type: "linear", title: { display: true, text: "when (UTC)" }, ticks: { callback: v => when(v) } },
-          y: { type: "logarithmic", title: { display: true, text: row.label + ", %" } }
+          y: { type: "logarithmic", min: reach.min, max: reach.max, title: { display: true, text: row.label + ", %" } }
         },
         plugins: { tooltip: { callbacks: { label: item => describe(item.raw) } } },
         onClick(event, elements, chart) {

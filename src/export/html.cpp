@@ -31,6 +31,9 @@ const char* kPageScript = R"js(
   function intervals(canvas) {
     // A figure without an interval (a single run) is drawn as its point alone.
     const rows = data.comparisons.filter(c => c.percent !== null);
+    // The axis takes in every interval whole, and always reaches 100%, so
+    // that which side leads shows at a glance.
+    const values = rows.flatMap(c => c.low !== null ? [c.percent, c.low, c.high] : [c.percent]).concat([80, 125]);
     new Chart(canvas, {
       data: {
         labels: rows.map(c => c.label),
@@ -44,8 +47,7 @@ const char* kPageScript = R"js(
       },
       options: {
         indexAxis: "y",
-        // The axis always reaches 100%, so that which side leads shows at a glance.
-        scales: { x: { type: "logarithmic", suggestedMin: 80, suggestedMax: 125,
+        scales: { x: { type: "logarithmic", min: Math.min(...values) / 1.05, max: Math.max(...values) * 1.05,
                        title: { display: true, text: "contender's frame rate, % of the baseline's" } },
                   y: { type: "category" } },
         plugins: { lines: { lines: [{ axis: "x", value: 100, label: "100%: equal", dash: [] }] } }

@@ -206,7 +206,7 @@ std::string HistoryShortLine(const MeasurementSummary::HistoryShort& history)
                              : history.earlier == 1 ? "1 earlier measurement"
                                                     : std::to_string(history.earlier) + " earlier measurements";
     return "Intervals from this measurement alone: the history holds " + held +
-           " of this kind on this machine; from " + std::to_string(kFewestMeasurementsForSpread) +
+           " of this kind on this machine, as long as this one; from " + std::to_string(kFewestMeasurementsForSpread) +
            " on they are drawn from the machine's spread (" + std::to_string(history.more) + " more).";
 }
 

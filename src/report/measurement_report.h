@@ -61,8 +61,8 @@ std::vector<std::pair<std::string, const TestChange*>> NamedChanges(
     const MeasurementSummary& measurement, const std::vector<std::optional<TestChange>>& changes);
 
 // "Intervals from this measurement alone: the history holds 2 earlier
-// measurements of this kind on this machine; from 5 on they are drawn from
-// the machine's spread (3 more)."
+// measurements of this kind on this machine, as long as this one; from 5 on
+// they are drawn from the machine's spread (3 more)."
 std::string HistoryShortLine(const MeasurementSummary::HistoryShort& history);
 
 // The report of a measurement; changes, by position in the tests, the
