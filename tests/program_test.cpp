@@ -706,15 +706,28 @@ TEST(History, TwoResultsFilesCompareAsTheSaveOfTheSecondDid)
         if (line.rfind("    since ", 0) == 0 || (!saved.empty() && line.rfind("      ", 0) == 0))
             saved.push_back(line);
     ASSERT_GE(saved.size(), 3u) << "the ratio's change and each side's\n" << run.output;
+    const std::string savedReport = run.output;
 
     run = RunProgram(BENCH_PROGRAM, {"--compare", "a.json", "b.json", "--json", "c.json"}, {}, Input::Pipe, "", 30);
     ASSERT_EQ(run.status, 0) << run.errors;
     const std::vector<std::string> lines = SplitLines(run.output);
-    ASSERT_EQ(lines.size(), saved.size() + 3) << run.output;
+    ASSERT_GE(lines.size(), saved.size() + 3) << run.output;
     EXPECT_EQ(lines[0].rfind("Changes from a.json (", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(") to b.json ("), std::string::npos) << lines[0];
     EXPECT_EQ(lines[2], "5/ Test : dynamic text");
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), saved) << run.output;
+    const auto afterChanges = lines.begin() + 3 + static_cast<std::ptrdiff_t>(saved.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, afterChanges), saved) << run.output;
+    // Where the machine's speed moved between the two, both say so once,
+    // after the tests, in the same words.
+    const std::vector<std::string> rest(afterChanges, lines.end());
+    if (!rest.empty()) {
+        ASSERT_EQ(rest.size(), 2u) << run.output;
+        EXPECT_EQ(rest[0], "");
+        EXPECT_EQ(rest[1].rfind("The machine ran at another speed", 0), 0u) << rest[1];
+        EXPECT_NE(savedReport.find(rest[1] + "\n"), std::string::npos) << savedReport;
+    } else {
+        EXPECT_EQ(savedReport.find("The machine ran at another speed"), std::string::npos) << savedReport;
+    }
 
     using nlohmann::ordered_json;
     const ordered_json written = ordered_json::parse(ReadWholeFile("c.json"));
