@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The history files of sdl-sfml-bench (--save): a table, a chart, and one
-history made from many machines' files.
+"""The history files of sdl-sfml-bench (the default one, or --save): a table,
+a chart, and one history made from many machines' files.
 
     scripts/history.py FILE.db [--chart OUT.png]
     scripts/history.py merge OUT.db IN.db...
