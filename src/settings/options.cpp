@@ -411,12 +411,12 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
             options.historyPath = *path;
             options.historyIsDefault = true;
         }
-    if (!app.count("--compare") && app.count("--noise") && options.historyPath.empty()) {
+    if (!app.count("--compare") && app.count("--noise") && options.historyPath.empty())
         return usageError("--noise: only with --compare or where a history is kept (--save, or a measurement mode)");
-    }
     for (const char* withSave : {"--label", "--baseline"})
         if (app.count(withSave) && options.historyPath.empty())
-            return usageError(std::string(withSave) + ": only where a history is kept (--save, or a measurement mode without --no-save)");
+            return usageError(std::string(withSave) +
+                              ": only where a history is kept (--save, or a measurement mode without --no-save)");
     for (const std::optional<std::string>* text : {&options.label, &options.baselineLabel})
         if (*text && (*text)->empty())
             return usageError(std::string(text == &options.label ? "--label" : "--baseline") + ": empty");
