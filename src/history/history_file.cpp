@@ -79,6 +79,20 @@ std::optional<std::string> ProblemWithExisting(const std::string& path)
     }
 }
 
+// Where the file, or the folder that holds it and its journal, cannot be
+// written; exists says whether the file is there yet.
+std::optional<std::string> ProblemWriting(const std::string& path, bool exists)
+{
+    const std::string directory = DirectoryOf(path);
+    if (exists && access(path.c_str(), R_OK | W_OK) != 0)
+        return "cannot write to " + path + ": " + Reason();
+    // The journal of a write lives beside the file.
+    if (access(directory.c_str(), W_OK | X_OK) != 0)
+        return exists ? "cannot write in " + directory + ", where the history keeps its journal: " + Reason()
+                      : "cannot make " + path + ": " + Reason();
+    return std::nullopt;
+}
+
 std::optional<std::string> ProblemWithPath(const std::string& path)
 {
     struct stat status = {};
@@ -89,9 +103,7 @@ std::optional<std::string> ProblemWithPath(const std::string& path)
         struct stat directoryStatus = {};
         if (stat(directory.c_str(), &directoryStatus) != 0 || !S_ISDIR(directoryStatus.st_mode))
             return "cannot make " + path + ": no directory " + directory;
-        if (access(directory.c_str(), W_OK | X_OK) != 0)
-            return "cannot make " + path + ": " + Reason();
-        return std::nullopt;
+        return ProblemWriting(path, false);
     }
     if (S_ISDIR(status.st_mode))
         return path + " is a directory";
@@ -99,11 +111,8 @@ std::optional<std::string> ProblemWithPath(const std::string& path)
         return path + " is not a regular file";
     if (status.st_size > 0 && !StartsAsSqlite(path))
         return path + " is not an SQLite database";
-    if (access(path.c_str(), R_OK | W_OK) != 0)
-        return "cannot write to " + path + ": " + Reason();
-    // The journal of a write lives beside the file.
-    if (access(directory.c_str(), W_OK | X_OK) != 0)
-        return "cannot write in " + directory + ", where the history keeps its journal: " + Reason();
+    if (const std::optional<std::string> problem = ProblemWriting(path, true))
+        return problem;
     if (status.st_size > 0)
         return ProblemWithExisting(path);
     return std::nullopt;
@@ -301,11 +310,7 @@ std::optional<std::string> ProblemWritingHistory(const std::string& path)
     std::filesystem::create_directories(directory, code);
     if (code)
         return "cannot make " + directory + " for the history: " + code.message();
-    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
-        return "cannot write to " + path + ": " + Reason();
-    if (access(directory.c_str(), W_OK | X_OK) != 0)
-        return "cannot write in " + directory + ": " + Reason();
-    return std::nullopt;
+    return ProblemWriting(path, access(path.c_str(), F_OK) == 0);
 }
 
 HistoryFile::HistoryFile(std::string path, std::unique_ptr<SQLite::Database> database)
