@@ -14,6 +14,21 @@ std::optional<PrecisionGoal> PrecisionGoalOf(const Options& options)
     return goal;
 }
 
+namespace {
+
+// The wall time of one of the test's runs so far, windows and files
+// included: its pace.
+double SecondsPerRun(const TestSummary& test)
+{
+    double seconds = 0;
+    for (const RunSummary& run : test.runSummaries)
+        for (const TrialSummary& trial : run.trials)
+            seconds += trial.wallSeconds;
+    return seconds / static_cast<double>(test.runs);
+}
+
+}  // namespace
+
 TestPrecision PrecisionOfTest(const PrecisionGoal& goal, const TestSummary& test)
 {
     TestPrecision precision;
@@ -38,11 +53,7 @@ TestPrecision PrecisionOfTest(const PrecisionGoal& goal, const TestSummary& test
     if (precision.state != TestPrecisionState::kMet && everyIntervalDrawn && widest > stopAt && test.runs > 0) {
         const int runs = static_cast<int>(std::ceil(test.runs * (widest / stopAt) * (widest / stopAt)));
         precision.runsForGoal = std::max(runs, goal.minimumRuns);
-        double seconds = 0;
-        for (const RunSummary& run : test.runSummaries)
-            for (const TrialSummary& trial : run.trials)
-                seconds += trial.wallSeconds;
-        precision.secondsForGoal = seconds / test.runs * (*precision.runsForGoal - test.runs);
+        precision.secondsForGoal = SecondsPerRun(test) * (*precision.runsForGoal - test.runs);
     }
     return precision;
 }
@@ -53,18 +64,12 @@ PrecisionCheck CheckBeforeNextRun(const PrecisionGoal& goal, const Measurement& 
     PrecisionCheck check;
     double nextRunSeconds = 0;
     const std::vector<TestSummary> summaries = SummariseTests(measurement.sides, measurement.tests, earlier);
-    for (size_t position = 0; position < measurement.tests.size(); ++position) {
-        const TestRuns& runs = measurement.tests[position];
-        check.tests.push_back(PrecisionOfTest(goal, summaries[position]));
+    for (const TestSummary& test : summaries) {
+        check.tests.push_back(PrecisionOfTest(goal, test));
         const bool needed = check.tests.back().state == TestPrecisionState::kShort;
         check.nextRun.push_back(needed);
-        if (!needed || runs.runs.empty())
-            continue;
-        double seconds = 0;
-        for (const RunResult& run : runs.runs)
-            for (const TrialResult& trial : run.trials)
-                seconds += trial.wallSeconds;
-        nextRunSeconds += seconds / static_cast<double>(runs.runs.size());
+        if (needed && test.runs > 0)
+            nextRunSeconds += SecondsPerRun(test);
     }
     if (goal.maxSeconds && measurement.wallSeconds + nextRunSeconds > *goal.maxSeconds)
         check.nextRun.assign(check.nextRun.size(), false);
