@@ -117,7 +117,7 @@ PooledRows PoolRows(size_t sideCount, const std::vector<std::vector<RunSummary>>
     return pooled;
 }
 
-TestSummary SummariseRuns(const std::vector<Side>& sides, int test, std::vector<RunSummary> runs,
+TestSummary SummariseTestOfRuns(const std::vector<Side>& sides, int test, std::vector<RunSummary> runs,
                           const EarlierRuns& earlier, const PooledRows& pooled)
 {
     TestSummary summary;
@@ -141,7 +141,7 @@ TestSummary SummariseRuns(const std::vector<Side>& sides, int test, std::vector<
     return summary;
 }
 
-std::vector<RunSummary> SummariseRuns(const TestRuns& runs)
+std::vector<RunSummary> RunSummariesOf(const TestRuns& runs)
 {
     std::vector<RunSummary> summaries;
     for (const RunResult& run : runs.runs)
@@ -153,9 +153,9 @@ std::vector<RunSummary> SummariseRuns(const TestRuns& runs)
 
 TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs, const EarlierRuns& earlier)
 {
-    std::vector<RunSummary> summaries = SummariseRuns(runs);
+    std::vector<RunSummary> summaries = RunSummariesOf(runs);
     const PooledRows pooled = PoolRows(sides.size(), {summaries});
-    return SummariseRuns(sides, runs.test, std::move(summaries), earlier, pooled);
+    return SummariseTestOfRuns(sides, runs.test, std::move(summaries), earlier, pooled);
 }
 
 std::vector<TestSummary> SummariseTests(const std::vector<Side>& sides, const std::vector<TestRuns>& tests,
@@ -163,11 +163,11 @@ std::vector<TestSummary> SummariseTests(const std::vector<Side>& sides, const st
 {
     std::vector<std::vector<RunSummary>> runs;
     for (const TestRuns& test : tests)
-        runs.push_back(SummariseRuns(test));
+        runs.push_back(RunSummariesOf(test));
     const PooledRows pooled = PoolRows(sides.size(), runs);
     std::vector<TestSummary> summaries;
     for (size_t position = 0; position < tests.size(); ++position)
-        summaries.push_back(SummariseRuns(sides, tests[position].test, std::move(runs[position]),
-                                          EarlierRunsOf(earlier, tests[position].test), pooled));
+        summaries.push_back(SummariseTestOfRuns(sides, tests[position].test, std::move(runs[position]),
+                                                  EarlierRunsOf(earlier, tests[position].test), pooled));
     return summaries;
 }
