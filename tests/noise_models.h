@@ -168,3 +168,15 @@ inline std::vector<MachineModel> MachineModels(std::mt19937& generator)
                       MachineStates::LongRunLogRatio()});
     return models;
 }
+
+// The log ratios of one measurement of the given runs on a machine.
+inline std::vector<double> LogRatiosOf(const MachineModel& machine, int runs)
+{
+    const auto nextRun = machine.newMeasurement();
+    std::vector<double> logs;
+    for (int run = 0; run < runs; ++run) {
+        const auto [baseline, contender] = nextRun();
+        logs.push_back(std::log(contender / baseline));
+    }
+    return logs;
+}

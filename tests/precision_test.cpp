@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <random>
 
@@ -273,14 +274,8 @@ TEST(Precision, AtTheMachinesSpreadTheStopCoversTheCentreAndIsNarrow)
             double width = 0, squaredError = 0, runsTotal = 0;
             for (int e = 0; e < experiments; ++e) {
                 EarlierLogs earlier;
-                for (int m = 0; m < kMostMeasurementsForSpread; ++m) {
-                    const auto nextRun = machine.newMeasurement();
-                    std::vector<double>& logs = earlier.emplace_back();
-                    for (int run = 0; run < 100; ++run) {
-                        const auto [baseline, contender] = nextRun();
-                        logs.push_back(std::log(contender / baseline));
-                    }
-                }
+                for (int m = 0; m < kMostMeasurementsForSpread; ++m)
+                    earlier.push_back(LogRatiosOf(machine, 100));
                 const auto [rates, ratio] = MeasureToTheGoal(goal, machine, earlier);
                 const double low = std::log(ratio.interval->first), high = std::log(ratio.interval->second);
                 covered += low <= centre && centre <= high;
@@ -308,15 +303,10 @@ namespace {
 int OracleStop(const MachineModel& machine, double percent, int longest)
 {
     const int measurements = 2000;
-    std::vector<std::vector<double>> sums(static_cast<size_t>(measurements));
-    for (std::vector<double>& sum : sums) {
-        const auto nextRun = machine.newMeasurement();
-        double total = 0;
-        for (int run = 0; run < longest; ++run) {
-            const auto [baseline, contender] = nextRun();
-            total += std::log(contender / baseline);
-            sum.push_back(total);
-        }
+    std::vector<std::vector<double>> sums;
+    for (int m = 0; m < measurements; ++m) {
+        sums.push_back(LogRatiosOf(machine, longest));
+        std::partial_sum(sums.back().begin(), sums.back().end(), sums.back().begin());
     }
     for (int runs = kMinimumPrecisionRuns; runs <= longest; ++runs) {
         double mean = 0, squares = 0;
@@ -360,14 +350,8 @@ TEST(Precision, LongerThanItsHistoryTheIntervalKeepsTheSpreadsFloor)
         double runsTotal = 0;
         for (int e = 0; e < experiments; ++e) {
             EarlierLogs earlier;
-            for (int m = 0; m < kMostMeasurementsForSpread; ++m) {
-                const auto nextRun = machine.newMeasurement();
-                std::vector<double>& logs = earlier.emplace_back();
-                for (int run = 0; run < 16; ++run) {
-                    const auto [baseline, contender] = nextRun();
-                    logs.push_back(std::log(contender / baseline));
-                }
-            }
+            for (int m = 0; m < kMostMeasurementsForSpread; ++m)
+                earlier.push_back(LogRatiosOf(machine, 16));
             const auto [rates, ratio] = MeasureToTheGoal(goal, machine, earlier, trueRatio);
             covered += std::log(ratio.interval->first) <= centre && centre <= std::log(ratio.interval->second);
             runsTotal += static_cast<double>(rates.size());

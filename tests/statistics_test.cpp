@@ -295,22 +295,6 @@ TEST(Statistics, TheIntervalCarriesTheMachinesSlowStretches)
     }
 }
 
-namespace {
-
-// The log ratios of one measurement of the given runs on a machine.
-std::vector<double> LogRatiosOf(const MachineModel& machine, int runs)
-{
-    const auto nextRun = machine.newMeasurement();
-    std::vector<double> logs;
-    for (int run = 0; run < runs; ++run) {
-        const auto [baseline, contender] = nextRun();
-        logs.push_back(std::log(contender / baseline));
-    }
-    return logs;
-}
-
-}  // namespace
-
 // The interval a measurement gets from the spread of the machine's earlier
 // measurements, under each machine model: it must hold the ratio's long-run
 // centre at least 93 % of the time, and be not much wider than an oracle's,
