@@ -110,9 +110,11 @@ class Scripts(unittest.TestCase):
 
     def test_compare_finds_a_known_difference(self):
         # The same runs with every frame taking 16 times as long, as if with
-        # 16 times the sprites: every run slower, whatever the machine did.
-        many = self.slowed(self.few, "many.json", {"sdl": 16, "sfml": 16}, sprites=4000)
-        done = self.script("compare.py", self.few, many)
+        # 16 times the sprites, each figure known to +-5%: every run slower,
+        # whatever the machine did while it measured.
+        few = self.with_known_intervals(self.few, "few-known.json")
+        many = self.slowed(few, "many.json", {"sdl": 16, "sfml": 16}, sprites=4000)
+        done = self.script("compare.py", few, many)
         self.assertEqual(done.returncode, 0, done.stderr)
         rows = [line.split() for line in done.stdout.splitlines()]
         verdicts = {(row[0], row[1]): row for row in rows if len(row) > 2 and row[1] in ("SDL", "SFML")}
@@ -288,6 +290,23 @@ class Scripts(unittest.TestCase):
             json.dump(document, file)
         return path
 
+    def with_known_intervals(self, path, name, spread=1.05):
+        """The results file at path with each ratio's and each side's rate
+        interval set to its figure over and times spread, on three degrees of
+        freedom: what the runs of a busy machine gave it no longer decides
+        whether a change is clear."""
+        with open(path, encoding="utf-8") as file:
+            document = json.load(file)
+        for test in document["tests"]:
+            summary = test["summary"]
+            for side in ("sdl", "sfml"):
+                rate = summary[side]["rate"]
+                rate["interval"].update(low=rate["fps"] / spread, high=rate["fps"] * spread, degrees_of_freedom=3)
+            for ratio in [summary["ratio"]] + [c["ratio"] for c in summary["comparisons"]]:
+                figure = ratio["percent"] / 100
+                ratio["interval"].update(low=figure / spread, high=figure * spread, degrees_of_freedom=3)
+        return self.write_document(name, document)
+
     def slowed(self, path, name, factors, sprites=None):
         """The results file at path as if each side's frames had taken factors[side]
         times as long: its rates, and each side's figure and interval, divided
@@ -316,19 +335,20 @@ class Scripts(unittest.TestCase):
 
     def saved_pair(self):
         """A measurement of the static text saved to a history whose earlier
-        measurement is a real one slowed by hand (SDL's frames 3000 times as
-        long, SFML's 30 times), so that every change is known, and far
-        larger than two short measurements differ by even on a busy machine,
-        whose intervals over four runs can span a factor of 20: SDL 3000
-        times as fast, SFML 30 times, the ratio a hundredth. The history, the
-        earlier and the later JSON files, and the later report."""
+        measurement is a real one slowed by hand (SDL's frames 3 times as
+        long, SFML's twice), so that each change and its interval read to
+        the digit shown, which a hundredfold fall would round away. The
+        history, the earlier and the later JSON files, and the later report.
+        The later one is measured while the test runs, so what it makes of
+        the change is the machine's: only that the program says the same of
+        it both ways is held here."""
         if getattr(Scripts, "pair", None):
             return Scripts.pair
         measured = os.path.join(self.dir, "static.json")
         done = run([PROGRAM, "--no-wait", "--runs", "4", "--seconds", "0.3", "--tests", "static-text", "--json",
                     measured], self.dir)
         self.assertEqual(done.returncode, 0, done.stderr)
-        slowed = self.slowed(measured, "slowed.json", {"sdl": 3000, "sfml": 30})
+        slowed = self.slowed(measured, "slowed.json", {"sdl": 3, "sfml": 2})
         history = os.path.join(self.dir, "pair.db")
         done = self.script("history.py", "import", history, slowed)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -340,6 +360,9 @@ class Scripts(unittest.TestCase):
         return Scripts.pair
 
     def test_the_change_line_and_compare_agree(self):
+        """The change the program saw while it measured is the one it reads
+        back from the two files, to the digit shown and with the same
+        verdict, whatever the machine's load made of the verdict."""
         history, first, second, report = self.saved_pair()
         self.assertIn("    since ", report)
         with open(second, encoding="utf-8") as file:
@@ -349,22 +372,21 @@ class Scripts(unittest.TestCase):
         rows = {(row[0], row[1]): row for row in (line.split() for line in done.stdout.splitlines()[1:])}
         with open(first, encoding="utf-8") as file:
             earlier = json.load(file)
-        made = {"SFML/SDL": 0.01, "SDL": 3000, "SFML": 30}
+        words = {"within-noise": "within noise", "no-clear-change": "no clear change", "no-interval": "no verdict"}
         for test in document["tests"]:
             change = test["summary"]["change"]
-            entries = [(f"{r['side']}/{r['baseline']}", r, "lower") for r in change["ratios"]] + \
-                      [(s["side"], s, "faster") for s in change["sides"]]
+            entries = [(f"{r['side']}/{r['baseline']}", r, ("higher", "lower")) for r in change["ratios"]] + \
+                      [(s["side"], s, ("faster", "slower")) for s in change["sides"]]
             self.assertEqual(len(entries), 3, change)
-            for key, entry, word in entries:
+            for key, entry, (up, down) in entries:
                 row = rows[(test["name"], key)]
-                # Both see the change that was made, clearly, the same way.
-                self.assertEqual(entry["verdict"], "changed", entry)
-                self.assertEqual(row[-1], word, row)
-                # The change the program saw while it measured is the one it
-                # reads back from the two files, to the digit shown.
                 self.assertEqual(row[4], f"{entry['change_percent']:+.1f}%", row)
-                # What was made, give or take what two short measurements differ by.
-                self.assertLess(abs(math.log((1 + entry["change_percent"] / 100) / made[key])), math.log(4), entry)
+                interval = entry["interval"]
+                self.assertEqual(row[5], f"{interval['low_percent']:+.1f}%..{interval['high_percent']:+.1f}%"
+                                 if interval else "-", row)
+                word = (up if entry["change_percent"] > 0 else down) if entry["verdict"] == "changed" \
+                    else words[entry["verdict"]]
+                self.assertEqual(" ".join(row[6:]), word, row)
             # The figures the change is between are the two measurements'.
             for ratio, before, after in zip(change["ratios"], earlier["tests"], [test]):
                 self.assertEqual(ratio["before_percent"], before["summary"]["ratio"]["percent"])
@@ -466,8 +488,22 @@ class Scripts(unittest.TestCase):
         self.assertIn("machine 1: cpu_model=", done.stdout)
         image = matplotlib.image.imread(os.path.join(self.dir, "history.png"))
         self.assertGreater(pixels_near(image, SDL_COLOUR), 100, "no machine colour")
-        # The ratio fell a hundredfold: the later point is ringed. A history of one
-        # measurement twice over changed nothing: no ring.
+        # The chart rings a ratio whose change the program, saving it, called
+        # clear: here the later measurement as the program would have saved
+        # it had the machine's load left the fall clear. A
+        # history of one measurement twice over changed nothing: no ring.
+        with open(second, encoding="utf-8") as file:
+            clear = json.load(file)
+        clear["measurement_id"] += "-clear"
+        for test in clear["tests"]:
+            for ratio in test["summary"]["change"]["ratios"]:
+                ratio["verdict"] = "changed"
+        ringed = os.path.join(self.dir, "ringed.db")
+        done = self.script("history.py", "import", ringed, first, self.write_document("clear.json", clear))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        done = self.script("history.py", ringed, "--chart", "ringed.png")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        image = matplotlib.image.imread(os.path.join(self.dir, "ringed.png"))
         self.assertGreater(pixels_near(image, RING_COLOUR), 50, "the change is not ringed")
         unchanged = os.path.join(self.dir, "unchanged.db")
         done = self.script("history.py", "import", unchanged, first, self.slowed(first, "same.json", {"sdl": 1, "sfml": 1}))
