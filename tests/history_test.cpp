@@ -615,6 +615,22 @@ TEST(Compare, WhatTwoFilesHoldAloneAndWhereTheyDiffer)
     const MeasurementComparison reversed = CompareDocuments(other, "b.json", before, "a.json", 2);
     EXPECT_EQ(reversed.onlyAfter, std::vector<std::string>{"sprites"});
 
+    // A results file from before the comparisons and the sides were written
+    // holds one ratio, SFML's to SDL's: its change is still found.
+    ordered_json older = before;
+    older["settings"].erase("sides");
+    for (ordered_json& test : older["tests"])
+        test["summary"].erase("comparisons");
+    const MeasurementComparison fromOlder = CompareDocuments(older, "old.json", after, "b.json", 2);
+    ASSERT_EQ(fromOlder.tests.size(), 2u);
+    for (size_t test = 0; test < fromOlder.tests.size(); ++test) {
+        const std::vector<RatioChange>& ratios = fromOlder.tests[test].change.ratios;
+        ASSERT_EQ(ratios.size(), 1u) << fromOlder.tests[test].name;
+        EXPECT_EQ(ratios[0].side, Side::kSFML);
+        EXPECT_EQ(ratios[0].baseline, Side::kSDL);
+        EXPECT_EQ(ratios[0].before, before["tests"][test]["summary"]["ratio"]["percent"].get<long long>());
+    }
+
     ScopedWorkDir dir({});
     ordered_json onlySprites = before;
     onlySprites["tests"].erase(1);
@@ -948,19 +964,33 @@ TEST(History, TheMeasurementModesKeepAHistoryWithoutBeingAsked)
                               "are drawn from the machine's spread (4 more)"),
               std::string::npos)
         << "a label is a kind of its own\n" << run.output;
+    // Another version's measurements and those made to a precision goal are
+    // not of this kind either: with the two unlabelled ones marked so, none
+    // is left.
+    {
+        SQLite::Database database(history, SQLite::OPEN_READWRITE);
+        database.exec("UPDATE measurements SET program_version = '0.0.1' WHERE rowid = "
+                      "(SELECT min(rowid) FROM measurements)");
+        database.exec("UPDATE measurements SET kind = 'precision' WHERE rowid = (SELECT max(rowid) FROM measurements)");
+    }
+    run = RunProgram(BENCH_PROGRAM, measure, {dataHome}, Input::Pipe, "", 60);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find("the history holds no earlier measurement of this kind"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("    since "), std::string::npos) << "still the change since the last\n" << run.output;
 
     std::vector<std::string> unsaved = measure;
     unsaved.push_back("--no-save");
     run = RunProgram(BENCH_PROGRAM, unsaved, {dataHome}, Input::Pipe, "", 60);
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(MeasurementsIn(history), 3);
+    EXPECT_EQ(MeasurementsIn(history), 4);
     EXPECT_EQ(run.output.find("Intervals from this measurement alone"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("since"), std::string::npos) << run.output;
 
     run = RunProgram(BENCH_PROGRAM, {"--seconds", "0.2", "--tests", "static-text", "--no-wait"}, {dataHome},
                      Input::Pipe, "", 60);
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(MeasurementsIn(history), 3) << "a single run is saved only when asked";
+    EXPECT_EQ(MeasurementsIn(history), 4) << "a single run is saved only when asked";
 
     run = RunProgram(BENCH_PROGRAM, measure, {"XDG_DATA_HOME", "HOME=" + here + "/home"}, Input::Pipe, "", 60);
     ASSERT_EQ(run.status, 0) << run.errors;
