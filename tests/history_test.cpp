@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -845,6 +846,43 @@ TEST_F(HistoryTest, TwoProgramsOpeningANewFileTogetherBothOpenIt)
             lastError = error;
     }
     EXPECT_EQ(refused, 0) << "openers of a new file refused in " << rounds << " rounds of two: " << lastError;
+}
+
+// A file whose schema another program makes and takes away again, over and
+// over, each in one transaction, is at every moment either an empty
+// database or a history of this program: never one of another program's.
+// Its id, version and tables must therefore be read at one moment; read
+// one by one, they straddle the other's commits within a few hundred reads.
+TEST_F(HistoryTest, AHistoryBeingMadeIsNeverTakenForAnotherProgramsDatabase)
+{
+    {
+        SQLite::Database maker(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        maker.exec("PRAGMA journal_mode = WAL");
+    }
+    std::atomic<bool> done{false};
+    std::thread maker([&] {
+        SQLite::Database database(path, SQLite::OPEN_READWRITE);
+        database.setBusyTimeout(5000);
+        database.exec("PRAGMA synchronous = OFF");
+        while (!done) {
+            database.exec("BEGIN IMMEDIATE; PRAGMA application_id = " + std::to_string(kHistoryApplicationId) +
+                          "; PRAGMA user_version = " + std::to_string(kHistorySchemaVersion) +
+                          "; CREATE TABLE measurements (id TEXT); COMMIT");
+            database.exec("BEGIN IMMEDIATE; PRAGMA application_id = 0; PRAGMA user_version = 0; "
+                          "DROP TABLE measurements; COMMIT");
+        }
+    });
+    int misread = 0;
+    std::string error;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int read = 0; read < 3000 && std::chrono::steady_clock::now() < until; ++read) {
+        error.clear();
+        HistoryFile::OpenToRead(path, error);
+        misread += error.find("another program") != std::string::npos;
+    }
+    done = true;
+    maker.join();
+    EXPECT_EQ(misread, 0) << error;
 }
 
 // Another program holds a new file's write lock for a moment. Asked to
