@@ -10,6 +10,7 @@ import json
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import tempfile
 import unittest
@@ -26,11 +27,15 @@ DATA_HOME = tempfile.mkdtemp(prefix="bench-test-data-")
 os.environ["XDG_DATA_HOME"] = DATA_HOME
 atexit.register(shutil.rmtree, DATA_HOME, True)
 
+# The first measurement's label: markup, an entity and the end of a script,
+# which each page must show as the text they are.
+LABEL = "first <i>&amp;</i></script><script>document.title = 'run'</script>"
+
 # What each kind of page is measured with.
 PAGES = {
     "single": ("--seconds", "0.2", "--tests", "sprites,static-text"),
     "runs": ("--runs", "3", "--seconds", "0.2", "--tests", "sprites,static-text", "--save", "history.db",
-             "--label", "first"),
+             "--label", LABEL),
     "again": ("--runs", "3", "--seconds", "0.2", "--tests", "sprites,static-text", "--save", "history.db",
               "--label", "again"),
     "three": ("--sides", "sdl,sfml,sdl2", "--runs", "2", "--seconds", "0.2", "--tests", "static-text"),
@@ -49,14 +54,15 @@ return painted;
 
 
 class Cells(html.parser.HTMLParser):
-    """The text of every cell of the table with the given id, row by row."""
+    """The text of every cell of the tables with the given id or class, row
+    by row."""
 
     def __init__(self, table_id):
         super().__init__()
         self.table_id, self.inside, self.rows, self.cell = table_id, False, [], None
 
     def handle_starttag(self, tag, attributes):
-        if tag == "table" and dict(attributes).get("id") == self.table_id:
+        if tag == "table" and self.table_id in (dict(attributes).get("id"), dict(attributes).get("class")):
             self.inside = True
         elif self.inside and tag == "tr":
             self.rows.append([])
@@ -180,11 +186,21 @@ class Pages(unittest.TestCase):
     def test_a_measurement_of_runs(self):
         page, document = self.check_page("runs", ["intervals", "rates", "rates", "frames", "frames"])
         self.check_results_table(page, document)
-        # The runs' table behind the chart holds each run's rate and probe.
-        with open(page, encoding="utf-8") as file:
-            text = file.read()
-        first = document["tests"][0]["runs"][0]["sdl"]
-        self.assertIn(f"{len(first['frame_times_ms']) / first['seconds']:.2f}", text)
+        sides = [side["key"] for side in document["settings"]["sides"]]
+        # The runs' tables behind the charts: each run's rate, side by side
+        # in the sides' order whichever side ran first.
+        runs = [row for row in table(page, "runs") if row[0] != "Run"]
+        expected = [[str(run["run"])] + [f"{len(run[side]['frame_times_ms']) / run[side]['seconds']:.2f}"
+                                         for side in sides] for test in document["tests"] for run in test["runs"]]
+        self.assertEqual([row[:1 + len(sides)] for row in runs], expected)
+        # The frame times' tables: each side's as the JSON has them.
+        frames = [row for row in table(page, "frames") if row[0] != "Side"]
+        self.assertEqual(len(frames), len(document["tests"]) * len(sides))
+        for row, (test, side) in zip(frames, [(test, side) for test in document["tests"] for side in sides]):
+            times = test["summary"][side]["frame_ms"]
+            for cell, key in zip(row[2:6], ("median", "p90", "p99", "max")):
+                self.assertAlmostEqual(float(cell.split()[0]), times[key], delta=max(0.0005, times[key] * 0.006),
+                                       msg=f"{test['name']} {side} {key}")
 
     def test_a_measurement_saved_after_another_shows_its_change(self):
         self.measure("runs")
@@ -195,7 +211,7 @@ class Pages(unittest.TestCase):
         self.assertEqual(len(changes), sum(len(test["summary"]["change"][part]) for test in document["tests"]
                                            for part in ("ratios", "sides")) + moved)
         first = document["tests"][0]["summary"]["change"]["ratios"][0]
-        self.assertIn(f"(first): {first['before_percent']}% -> {first['after_percent']}%", changes[0][1])
+        self.assertIn(f"({LABEL}): {first['before_percent']}% -> {first['after_percent']}%", changes[0][1])
 
     def test_a_single_run(self):
         page, document = self.check_page("single", ["intervals", "rates", "rates", "frames", "frames"])
@@ -236,12 +252,18 @@ class Pages(unittest.TestCase):
         """The runs measurement, saved with the label "first"; the same
         results as if measured an hour later on another machine, with every
         figure half as large again; and two hours later on the first machine,
-        every figure a hundred times as large, which even a sanitised build's
-        wide intervals on a busy machine call a clear change; and three
-        hours later on the other machine again, as before: a change, but
-        none to speak of. The history's path and the four documents."""
+        every figure a hundred times as large; and three hours later on the
+        other machine again, as before. Every interval is set to its figure
+        over and times 1.1, whatever the machine's load gave the runs, so
+        that the hundredfold rise is a clear change and the last one none.
+        The history's path and the four documents."""
         _, first = self.measure("runs")
         history = os.path.join(self.dir, "history.db")
+        connection = sqlite3.connect(history)
+        with connection:
+            connection.execute("UPDATE ratios SET low = percent / 110.0, high = percent * 1.1 / 100, "
+                               "degrees_of_freedom = 2 WHERE measurement_id = ?", (first["measurement_id"],))
+        connection.close()
         documents = [first]
         for name, hour, factor, cpu in (("other", 1, 1.5, "Another CPU"), ("later", 2, 100, None),
                                         ("other-again", 3, 1.5, "Another CPU")):
@@ -254,8 +276,8 @@ class Pages(unittest.TestCase):
             for test in document["tests"]:
                 for ratio in [test["summary"]["ratio"]] + [c["ratio"] for c in test["summary"]["comparisons"]]:
                     ratio["percent"] = round(ratio["percent"] * factor)
-                    ratio["interval"].update(low=ratio["interval"]["low"] * factor,
-                                             high=ratio["interval"]["high"] * factor)
+                    ratio["interval"].update(low=ratio["percent"] / 110, high=ratio["percent"] * 1.1 / 100,
+                                             degrees_of_freedom=2)
             path = os.path.join(self.dir, f"{name}.json")
             with open(path, "w", encoding="utf-8") as file:
                 json.dump(document, file)
@@ -275,6 +297,7 @@ class Pages(unittest.TestCase):
         self.assertEqual([address for address in addresses if address != "file://" + page], [])
         canvases = self.browser.find_elements("css selector", "canvas[data-row]")
         self.assertEqual(len(canvases), 2, "a chart per test and comparison")
+        self.assertNotEqual(self.browser.title, "run", "the label ran as a script")
         for canvas in canvases:
             self.assertGreater(self.browser.execute_script(PAINTED, canvas), 500, "a blank chart")
         self.assertEqual(len(table(page, "machines")), 2)
@@ -290,7 +313,7 @@ class Pages(unittest.TestCase):
                              "each machine's points in turn, with the files' figures")
             self.assertEqual([bool(row[0]) for row in rows], [False, True, False, False],
                              "the clear change is marked, and only it")
-            self.assertEqual(rows[0][2], "first")
+            self.assertEqual(html.unescape(rows[0][2]), LABEL)
 
         # A click on the first point shows its measurement.
         canvas = canvases[0]
@@ -299,7 +322,7 @@ class Pages(unittest.TestCase):
         webdriver.ActionChains(self.browser).move_to_element_with_offset(
             canvas, x - canvas.size["width"] / 2, y - canvas.size["height"] / 2).click().perform()
         shown = self.browser.find_element("id", "selected-0").text
-        self.assertIn("(first): ", shown)
+        self.assertIn(f"({LABEL}): ", shown)
         self.assertIn(f"{documents[0]['tests'][0]['summary']['ratio']['percent']}%", shown)
         self.assertIn("version " + documents[0]["program"]["version"], shown)
         self.assertIn("3 runs of 0.2 s", shown)
@@ -342,7 +365,6 @@ class Pages(unittest.TestCase):
                         self.assertGreaterEqual(high, point["high"], point)
 
     def test_a_history_page_of_bad_input_is_refused(self):
-        import sqlite3
         empty = os.path.join(self.dir, "empty.db")
         open(empty, "w").close()
         foreign = os.path.join(self.dir, "foreign.db")
