@@ -177,6 +177,31 @@ class Scripts(unittest.TestCase):
             self.assertNotIn("environments differ", done.stderr)
         self.assertTrue(done.stdout.startswith("| test | side |"))
 
+    def test_plot_draws_each_sides_own_rates(self):
+        """Runs of known rates, SDL's 10 to 13 frames per second and SFML's
+        four times as many: each side's bar stands at its own median run,
+        in its own colour, with whiskers from its slowest to its fastest."""
+        import runpy
+        import matplotlib
+        matplotlib.use("Agg")
+        import matplotlib.colors
+        import matplotlib.pyplot as plt
+
+        with open(self.few, encoding="utf-8") as file:
+            document = json.load(file)
+        for run, count in zip(document["tests"][0]["runs"], [10, 11, 12, 13]):
+            for side, factor in (("sdl", 1), ("sfml", 4)):
+                run[side]["frames"] = count * factor
+                run[side]["frame_times_ms"] = [1000.0 / (count * factor)] * (count * factor)
+                run[side]["seconds"] = 1.0
+        plot = runpy.run_path(os.path.join(SCRIPTS, "plot.py"))
+        figure = plot["draw_measurement"](plt, document)
+        bars = [container for container in figure.axes[0].containers if hasattr(container, "errorbar")]
+        drawn = [(round(bar.patches[0].get_height(), 6), matplotlib.colors.to_hex(bar.patches[0].get_facecolor()),
+                  [round(end, 6) for end in bar.errorbar.lines[2][0].get_segments()[0][:, 1]]) for bar in bars]
+        plt.close(figure)
+        self.assertEqual(drawn, [(11.5, "#2f6db5", [10, 13]), (46.0, "#e07b00", [40, 52])])
+
     def test_close_labels_of_the_sweep_chart_stack_instead_of_overlapping(self):
         import runpy
 
@@ -235,8 +260,19 @@ class Scripts(unittest.TestCase):
         self.assertEqual(len(rows), 2, done.stdout)
         for row in rows:
             self.assertEqual(row.split()[-3:-1], ["12.0", "1"], row)
+            self.assertIn("% (82% to 122%) ", row, "each file's interval, low to high")
         self.assertIn("Q summed over the rows: 24.0 on 2 degrees of freedom", done.stdout)
         self.assertIn("the intervals promise more than separate measurements hold", done.stdout)
+        # A file from before the comparisons and the sides were written: its
+        # one ratio is SFML's to SDL's, and is held against the other's.
+        with open(low, encoding="utf-8") as file:
+            older = json.load(file)
+        del older["settings"]["sides"]
+        for test in older["tests"]:
+            test["summary"]["ratio"] = test["summary"].pop("comparisons")[0]["ratio"]
+        done = self.script("agreement.py", self.write_document("older.json", older), high)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("Q summed over the rows: 24.0 on 2 degrees of freedom", done.stdout)
 
         done = self.script("agreement.py", low, with_interval("copy.json", 0.0), "--markdown")
         self.assertEqual(done.returncode, 0, done.stderr)
