@@ -11,6 +11,7 @@ import os
 import re
 import shutil
 import sqlite3
+import struct
 import subprocess
 import tempfile
 import unittest
@@ -21,6 +22,7 @@ from selenium.webdriver.chrome.service import Service
 PROGRAM = os.environ["BENCH_PROGRAM"]
 INPUT_DIR = os.environ["BENCH_INPUT_DIR"]
 HISTORY_SCRIPT = os.path.join(os.environ["BENCH_SCRIPTS"], "history.py")
+SCREENSHOT_SCRIPT = os.path.join(os.environ["BENCH_SCRIPTS"], "screenshot.py")
 # The measurement modes keep a history in XDG_DATA_HOME by default: a place
 # of this process's own, never the real home.
 DATA_HOME = tempfile.mkdtemp(prefix="bench-test-data-")
@@ -113,12 +115,15 @@ class Pages(unittest.TestCase):
         for name in ["image%d.bmp" % k for k in range(1, 6)] + ["cheeseburger.ttf"]:
             shutil.copy(os.path.join(INPUT_DIR, name), cls.dir)
         options = webdriver.ChromeOptions()
-        # Chromium as root in a machine with no network: no sandbox, and none
-        # of its own background requests.
-        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                         "--disable-default-apps", "--window-size=1300,1000",
-                         f"--user-data-dir={os.path.join(cls.dir, 'profile')}"):
+        # Chromium in a machine with no network: none of its own background
+        # requests; and as root, which its sandbox refuses, no sandbox.
+        arguments = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                     "--disable-default-apps", "--window-size=1300,1000",
+                     f"--user-data-dir={os.path.join(cls.dir, 'profile')}"]
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            arguments.append("--no-sandbox")
+        for argument in arguments:
             options.add_argument(argument)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
         # The browser is not under test: it runs without what the sanitised
@@ -363,6 +368,37 @@ class Pages(unittest.TestCase):
                     if point["low"] is not None:
                         self.assertLessEqual(low, point["low"], point)
                         self.assertGreaterEqual(high, point["high"], point)
+
+    def test_the_docs_pictures_are_of_the_page_as_drawn(self):
+        """screenshot.py draws a page's top at the size asked for, or the
+        whole page; a page that does not load cleanly gets no picture."""
+        page, _ = self.measure("single")
+        for arguments, width, tall in ((("--width", "900", "--height", "700"), 900, False), (("--whole",), 1300, True)):
+            with self.subTest(arguments=arguments):
+                picture = os.path.join(self.dir, "picture.png")
+                done = subprocess.run([SCREENSHOT_SCRIPT, page, picture, *arguments], capture_output=True, text=True,
+                                      timeout=120)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(picture, "rb") as file:
+                    header = file.read(24)
+                self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n")
+                size = struct.unpack(">II", header[16:24])
+                self.assertEqual(size[0], width)
+                self.assertEqual(size[1] > 1000, tall, size)
+                if not tall:
+                    self.assertEqual(size[1], 700)
+        with open(page, encoding="utf-8") as file:
+            text = file.read()
+        broken = os.path.join(self.dir, "broken.html")
+        with open(broken, "w", encoding="utf-8") as file:
+            file.write(text.replace('JSON.parse(document.getElementById("page-data").textContent)', 'JSON.parse("{")'))
+        before = set(os.listdir(self.dir))
+        done = subprocess.run([SCREENSHOT_SCRIPT, broken, os.path.join(self.dir, "broken.png")], capture_output=True,
+                              text=True, timeout=120)
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stderr.count("\n"), 1, done.stderr)
+        self.assertIn("did not load cleanly", done.stderr)
+        self.assertEqual(set(os.listdir(self.dir)), before, "a picture of a broken page")
 
     def test_a_history_page_of_bad_input_is_refused(self):
         empty = os.path.join(self.dir, "empty.db")
