@@ -400,6 +400,33 @@ class Pages(unittest.TestCase):
         self.assertIn("did not load cleanly", done.stderr)
         self.assertEqual(set(os.listdir(self.dir)), before, "a picture of a broken page")
 
+    def test_a_logarithmic_axis_over_a_narrow_range_is_labelled(self):
+        """A history whose figures all lie between 250% and 290%, where no
+        tick falls at 1, 2 or 5 times a power of ten: each chart's axis still
+        labels at least two of its ticks, and every label is a number."""
+        def narrow(data):
+            for row in data["rows"]:
+                for series in row["series"]:
+                    for number, point in enumerate(series["points"]):
+                        point["percent"] = 250 + 13 * number
+                        point["low"], point["high"] = point["percent"] / 1.02, point["percent"] * 1.02
+
+        history, _ = self.history_of_two_machines()
+        page = os.path.join(self.dir, "history.html")
+        done = subprocess.run([PROGRAM, "--show-history", history, "--html", page], capture_output=True, text=True,
+                              timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        narrowed = os.path.join(self.dir, "narrow-history.html")
+        data = with_page_data(page, narrowed, narrow)
+        self.open(narrowed)
+        for r in range(len(data["rows"])):
+            canvas = self.browser.find_element("css selector", f"canvas[data-row='{r}']")
+            labels = self.browser.execute_script(
+                "return Chart.getChart(arguments[0]).scales.y.ticks.map(t => t.label).filter(l => l !== '');", canvas)
+            self.assertGreaterEqual(len(labels), 2, labels)
+            for label in labels:
+                self.assertRegex(str(label), r"^\d+(\.\d+)?$")
+
     def test_a_history_page_of_bad_input_is_refused(self):
         empty = os.path.join(self.dir, "empty.db")
         open(empty, "w").close()

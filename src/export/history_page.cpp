@@ -135,8 +135,11 @@ std::string HistoryPage(const HistorySummary& history, const std::string& path)
                                 {"seconds", m.seconds},
                                 {"sprites", m.sprites}});
     std::ostringstream body;
-    body << "<p>" << history.measurements.size() << " measurements on " << history.machines.size()
-         << " machines, from " << HtmlText(path) << ". A red ring marks a clear change since the machine's "
+    const auto counted = [](size_t count, const std::string& noun) {
+        return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+    };
+    body << "<p>" << counted(history.measurements.size(), "measurement") << " on "
+         << counted(history.machines.size(), "machine") << ", from " << HtmlText(path) << ". A red ring marks a clear change since the machine's "
          << "point before; click a point for its measurement.</p>\n<table id=\"machines\">\n";
     for (size_t machine = 0; machine < history.machines.size(); ++machine)
         body << "<tr><th>machine " << machine + 1 << "</th>" << TableCell(history.machines[machine]) << "</tr>\n";
