@@ -6,6 +6,7 @@
 
 #include <SDL_rotozoom.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +16,19 @@
 
 namespace {
 
-// A side set against SDL 1.2, and for SDL2 the renderer it is told to use
-// (null: its own choice, OpenGL here).
+// Bounds on a workload's whole-frame difference from SDL 1.2's frame.
+struct FrameBounds {
+    double share, mean;
+};
+
+// A side set against SDL 1.2, for SDL2 the renderer it is told to use
+// (null: its own choice, OpenGL here), and the bounds on each workload's
+// difference (below).
 struct Contender {
     const char* name;
     Side side;
     const char* renderDriver;
+    std::array<FrameBounds, kWorkloadCount> bounds;
 };
 
 // How ctest and the test's messages name the parameter.
@@ -37,17 +45,13 @@ protected:
         std::string error;
         const std::vector<ScenePlacement> scene = MakeScene();
         Frames sdlImages, contenderImages;
-        ASSERT_TRUE(DrawSnapshotsSDL(scene, sdlImages, error)) << error;
-        if (GetParam().side == Side::kSFML) {
-            ASSERT_TRUE(DrawSnapshotsSFML(scene, contenderImages, error)) << error;
-        } else {
-            // The runner takes its environment from this process.
-            if (GetParam().renderDriver)
-                setenv("SDL_RENDER_DRIVER", GetParam().renderDriver, 1);
-            const bool drawn = DrawSnapshotsSDL2(contenderImages, error);
-            unsetenv("SDL_RENDER_DRIVER");
-            ASSERT_TRUE(drawn) << error;
-        }
+        ASSERT_TRUE(DrawSnapshotsOf(Side::kSDL, scene, sdlImages, error)) << error;
+        // The SDL2 runner takes its environment from this process.
+        if (GetParam().renderDriver)
+            setenv("SDL_RENDER_DRIVER", GetParam().renderDriver, 1);
+        const bool drawn = DrawSnapshotsOf(GetParam().side, scene, contenderImages, error);
+        unsetenv("SDL_RENDER_DRIVER");
+        ASSERT_TRUE(drawn) << error;
         ReleaseFontCache();
         for (int w = 0; w < kWorkloadCount; ++w) {
             difference[w] = CompareFrames(sdlImages[w], contenderImages[w]);
@@ -59,14 +63,9 @@ protected:
     Frame sdl[kWorkloadCount], contender[kWorkloadCount];
 };
 
-INSTANTIATE_TEST_SUITE_P(Contenders, SnapshotParity,
-                         ::testing::Values(Contender{"SFML", Side::kSFML, nullptr},
-                                           Contender{"SDL2", Side::kSDL2, nullptr},
-                                           Contender{"SDL2Software", Side::kSDL2, "software"}),
-                         [](const ::testing::TestParamInfo<Contender>& info) { return std::string(info.param.name); });
-
 // Bounds on the whole-frame difference, a little above what the libraries
-// give here (measured with sdl-sfml-snapshot, SFML then SDL2 in brackets):
+// give here (measured with sdl-sfml-snapshot, SFML then SDL2 in brackets,
+// then Allegro):
 // - sprites and alpha-blended sprites at whole-pixel positions agree but for
 //   rounding in the blend (0.000 %, mean 0.000 and 0.035; SDL2's software
 //   renderer rounds its blend a little differently, mean 0.212);
@@ -79,19 +78,29 @@ INSTANTIATE_TEST_SUITE_P(Contenders, SnapshotParity,
 //   apart by a few pixels along a line (31.6 % and 31.2 %, mean 21.1 and
 //   21.4); SDL2_ttf shapes the static line's capitals a little wider than
 //   SDL_ttf (33.0 %, mean 22.1) and the dynamic lines exactly alike (0.000 %,
-//   mean 0.025).
+//   mean 0.025);
+// - Allegro blends its premultiplied tint as SDL blends per-surface alpha
+//   (0.000 %, mean 0.035), filters its turned bitmaps as SFML does (20.7 %,
+//   mean 25.9), and lays out both texts as SDL_ttf does, glyph for glyph
+//   (0.000 %, mean 0.038 and 0.025).
 // A frame drawn over the last one (no clear) or at another opacity goes far
 // past these; the finer checks below catch what they cannot.
+INSTANTIATE_TEST_SUITE_P(
+    Contenders, SnapshotParity,
+    ::testing::Values(
+        Contender{"SFML", Side::kSFML, nullptr,
+                  {{{0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.33, 23.0}, {0.33, 23.0}}}},
+        Contender{"SDL2", Side::kSDL2, nullptr,
+                  {{{0.0005, 0.1}, {0.0005, 0.3}, {0.22, 28.0}, {0.35, 24.0}, {0.0005, 0.1}}}},
+        Contender{"SDL2Software", Side::kSDL2, "software",
+                  {{{0.0005, 0.1}, {0.0005, 0.3}, {0.22, 28.0}, {0.35, 24.0}, {0.0005, 0.1}}}},
+        Contender{"Allegro", Side::kAllegro, nullptr,
+                  {{{0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.0005, 0.1}, {0.0005, 0.1}}}}),
+    [](const ::testing::TestParamInfo<Contender>& info) { return std::string(info.param.name); });
+
 TEST_P(SnapshotParity, WholeFramesDifferNoMoreThanMeasured)
 {
-    const struct {
-        double share, mean;
-    } boundsSfml[kWorkloadCount] = {
-        {0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.33, 23.0}, {0.33, 23.0},
-    }, boundsSdl2[kWorkloadCount] = {
-        {0.0005, 0.1}, {0.0005, 0.3}, {0.22, 28.0}, {0.35, 24.0}, {0.0005, 0.1},
-    };
-    const auto& bounds = GetParam().side == Side::kSFML ? boundsSfml : boundsSdl2;
+    const std::array<FrameBounds, kWorkloadCount>& bounds = GetParam().bounds;
     for (int w = 0; w < kWorkloadCount; ++w) {
         EXPECT_LE(difference[w].differingShare, bounds[w].share) << kWorkloadNames[w];
         EXPECT_LE(difference[w].meanDifference, bounds[w].mean) << kWorkloadNames[w];
@@ -179,7 +188,7 @@ TEST_P(SnapshotParity, TextLinesSitAtTheSameHeightsInTheSameColour)
 
 const std::string kSnapshotProgram = SNAPSHOT_PROGRAM;
 
-TEST(SnapshotTool, WritesA2400By3000PngAndTwoLinesPerWorkload)
+TEST(SnapshotTool, WritesA3200By3000PngAndALinePerWorkloadAndSide)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
     std::ofstream("sheet.png") << "an earlier sheet, replaced";
@@ -198,12 +207,13 @@ TEST(SnapshotTool, WritesA2400By3000PngAndTwoLinesPerWorkload)
     EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     sf::Image sheet;
     ASSERT_TRUE(sheet.loadFromFile("sheet.png"));
-    EXPECT_EQ(sheet.getSize(), sf::Vector2u(2400, 3000));
+    EXPECT_EQ(sheet.getSize(), sf::Vector2u(3200, 3000)) << "four sides";
 
     std::istringstream lines(run.output);
     std::vector<std::string> names(kWorkloadNames, kWorkloadNames + kWorkloadCount);
-    for (const char* name : kWorkloadNames)
-        names.push_back(std::string(name) + ", SDL2");
+    for (const char* side : {", SDL2", ", Allegro"})
+        for (const char* name : kWorkloadNames)
+            names.push_back(name + std::string(side));
     for (const std::string& name : names) {
         std::string line;
         ASSERT_TRUE(std::getline(lines, line));

@@ -153,13 +153,13 @@ TEST(MeasurementReport, LinesForFailedAndUncomparableRuns)
 {
     SideSummary failed;
     failed.counts = {1, 1, 1};
-    EXPECT_EQ(CountLine(Side::kSDL, 2, failed), "SDL  displayed 1 frames (median of 2 runs, 1 to 1; no frame shown)");
+    EXPECT_EQ(CountLine(Side::kSDL, DefaultSides(), 2, failed), "SDL  displayed 1 frames (median of 2 runs, 1 to 1; no frame shown)");
     SideSummary even;
     even.counts = {189.5, 176, 201};
     even.frameTimes.frames = 10;
     even.frameTimes.medianMs = 0.8249;
     even.frameTimes.p99Ms = 123.4;
-    EXPECT_EQ(CountLine(Side::kSFML, 4, even),
+    EXPECT_EQ(CountLine(Side::kSFML, DefaultSides(), 4, even),
               "SFML displayed 189.5 frames (median of 4 runs, 176 to 201; frame 0.825 ms median, 123 ms p99)");
 
     const Comparison none = SfmlAgainstSdl({{0, 10}, {0, 20}});

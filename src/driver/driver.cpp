@@ -193,7 +193,7 @@ int RunBenchmark(const Options& options)
     if (!options.comparePaths.empty())
         return CompareResults(options);
     if (options.printEnvironment) {
-        WriteEnvironment(std::cout, ProbeEnvironment(options.allocator, DetectPlacement(), true));
+        WriteEnvironment(std::cout, ProbeEnvironment(options.allocator, DetectPlacement(), AllSides()));
         return 0;
     }
     // Before the probe, which makes an OpenGL context and so a hidden window.
@@ -216,10 +216,9 @@ int RunBenchmark(const Options& options)
     const std::string started = UtcTimestamp();
     // The plain benchmark leaves its threads where the scheduler puts them.
     const Placement placement = options.plain ? Placement() : DetectPlacement();
-    const bool withSdl2 = std::find(options.sides.begin(), options.sides.end(), Side::kSDL2) != options.sides.end();
     ErrorStreamCapture probeMessages;
     const Environment environment =
-        options.plain ? Environment() : ProbeEnvironment(options.allocator, placement, withSdl2);
+        options.plain ? Environment() : ProbeEnvironment(options.allocator, placement, options.sides);
     const std::string probeWrote = probeMessages.Finish();
     // Looked up before this measurement is saved, so never itself.
     const std::vector<std::optional<SavedTest>> earlier =

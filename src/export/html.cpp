@@ -18,7 +18,6 @@ using nlohmann::ordered_json;
 namespace {
 
 // The colours the chart scripts give each side, by position.
-constexpr const char* kSideColours[] = {"#2f6db5", "#e07b00", "#3a9a4a"};
 
 // Draws every chart from the page's data. A chart's canvas carries the
 // kind of chart and the test it shows in its data attributes.
@@ -189,7 +188,7 @@ ordered_json SidesJson(const std::vector<Side>& sides)
 {
     ordered_json json = ordered_json::array();
     for (size_t s = 0; s < sides.size(); ++s)
-        json.push_back({{"name", SideName(sides[s])}, {"key", SideKey(sides[s])}, {"colour", kSideColours[s % 3]}});
+        json.push_back({{"name", SideName(sides[s])}, {"key", SideKey(sides[s])}, {"colour", kSideColours[s % kSideColourCount]}});
     return json;
 }
 
@@ -286,7 +285,7 @@ void WriteMeasurement(std::ostream& page, ordered_json& data, const Results& res
                 "<th>p99, ms</th><th>Longest, ms</th><th>Start-up per trial, ms (median)</th></tr>\n";
         for (size_t s = 0; s < test.sides.size(); ++s) {
             const SideSummary& side = test.sides[s];
-            page << "<tr><td class=\"side-" << s << "\">" << SideName(measurement.sides[s]) << "</td>"
+            page << "<tr><td class=\"side-" << s % kSideColourCount << "\">" << SideName(measurement.sides[s]) << "</td>"
                  << TableCell(std::to_string(side.frameTimes.frames), true)
                  << TableCell(FormatMilliseconds(side.frameTimes.medianMs), true)
                  << TableCell(FormatMilliseconds(side.frameTimes.p90Ms), true)

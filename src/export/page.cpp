@@ -30,8 +30,16 @@ td.number { text-align: right; font-variant-numeric: tabular-nums; }
 .chart { position: relative; height: 22em; margin: 1em 0; }
 .chart.short { height: 14em; }
 details { margin: 0.5em 0 1.5em; }
-.side-0 { color: #2f6db5; } .side-1 { color: #e07b00; } .side-2 { color: #3a9a4a; }
 )css";
+
+// Each place's colour, for the tables' side names.
+std::string SideColourStyle()
+{
+    std::string style;
+    for (int place = 0; place < kSideColourCount; ++place)
+        style += ".side-" + std::to_string(place) + " { color: " + kSideColours[place] + "; }\n";
+    return style;
+}
 
 // The Chart.js licence, as Debian's libjs-chart.js gives it.
 const char* kChartJsLicence = R"txt(Chart.js v3.9.1, https://www.chartjs.org, (c) 2014-2022 Chart.js Contributors.
@@ -112,7 +120,7 @@ std::string PageStart(const std::string& title)
            // Nothing is fetched: the page opens the same offline.
            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'unsafe-inline'; "
            "style-src 'unsafe-inline'; img-src data:\">\n<title>" +
-           HtmlText(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<h1>" + HtmlText(title) +
+           HtmlText(title) + "</title>\n<style>" + kStyle + SideColourStyle() + "</style>\n</head>\n<body>\n<h1>" + HtmlText(title) +
            "</h1>\n";
 }
 

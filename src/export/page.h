@@ -8,6 +8,12 @@
 
 #include <string>
 
+// The colour of the side at each place of a measurement's list of sides, the
+// scripts' palette too (scripts/plot.py): SDL's blue, SFML's orange, then
+// green and purple. A page styles class "side-<place>" in it.
+constexpr const char* kSideColours[] = {"#2f6db5", "#e07b00", "#3a9a4a", "#8e44ad"};
+constexpr int kSideColourCount = sizeof kSideColours / sizeof kSideColours[0];
+
 // Text made safe for an HTML element or a quoted attribute.
 std::string HtmlText(const std::string& text);
 

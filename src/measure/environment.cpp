@@ -2,7 +2,6 @@
 
 #include "sides/sdl/description.h"
 #include "sides/sfml/description.h"
-#include "tables/sdl2_runner.h"
 
 #include <X11/Xlib.h>
 #include <sys/utsname.h>
@@ -49,7 +48,7 @@ void ProbeDisplay(Environment& environment)
 
 }  // namespace
 
-Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placement, bool describeSdl2)
+Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placement, const std::vector<Side>& sides)
 {
     Environment environment;
     environment.allocator = allocator;
@@ -65,15 +64,9 @@ Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placeme
     environment.glVendor = sfml.glVendor;
     environment.glRenderer = sfml.glRenderer;
     environment.glVersion = sfml.glVersion;
-    if (describeSdl2) {
-        if (const std::optional<Sdl2Description> sdl2 = DescribeSdl2()) {
-            environment.sdl2Version = sdl2->version;
-            if (!sdl2->renderer.empty())
-                environment.sdl2Renderer = sdl2->renderer;
-        }
-        if (const char* driver = std::getenv("SDL_RENDER_DRIVER"))
-            environment.sdl2RenderDriver = driver;
-    }
+    for (const Side side : sides)
+        for (auto& field : DescribeSideLibrary(side))
+            environment.sideLibraries.push_back(std::move(field));
 
     environment.cpuModel = ValueInFile("/proc/cpuinfo", "model name", ':');
     environment.logicalCores = static_cast<int>(std::thread::hardware_concurrency());

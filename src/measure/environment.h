@@ -5,6 +5,7 @@
 
 #include "measure/placement.h"
 #include "process/allocator.h"
+#include "tables/descriptions.h"
 
 #include <optional>
 #include <string>
@@ -14,9 +15,9 @@ struct Environment {
     std::string sdlTtfVersion;  // linked
     std::string sdlGfxVersion;  // compiled in
     std::string sfmlVersion;    // compiled in
-    // From the SDL2 runner, when asked for: SDL2's version and the renderer
-    // it chose, and SDL_RENDER_DRIVER where it is set.
-    std::optional<std::string> sdl2Version, sdl2Renderer, sdl2RenderDriver;
+    // What the other sides measured say of their libraries (SDL2's version
+    // and renderer, Allegro's version), by the record's field names.
+    SideFields sideLibraries;
     // Through a context SFML makes for the purpose; absent without a display.
     std::optional<std::string> glVendor, glRenderer, glVersion;
     // Absent without a display.
@@ -35,5 +36,5 @@ struct Environment {
     Placement placement;                                   // of the trials' threads
 };
 
-// With describeSdl2, the SDL2 runner is asked too (it opens a window).
-Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placement, bool describeSdl2);
+// The sides given say what they are too (SDL2's runner opens a window).
+Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placement, const std::vector<Side>& sides);

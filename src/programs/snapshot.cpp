@@ -1,47 +1,11 @@
 #include "programs/snapshot.h"
 
 #include "sides/sfml/frame.h"
-#include "tables/sdl2_runner.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <unistd.h>
-
-namespace {
-
-bool LoadPicture(const std::string& path, Picture& picture)
-{
-    sf::Image image;
-    if (!image.loadFromFile(path))
-        return false;
-    picture = PictureOf(image);
-    return true;
-}
-
-}  // namespace
-
-bool DrawSnapshotsSDL2(Frames& frames, std::string& error)
-{
-    char directory[] = "/tmp/sdl-sfml-snapshot.XXXXXX";
-    if (!mkdtemp(directory)) {
-        error = "cannot make a directory for the SDL2 frames in /tmp";
-        return false;
-    }
-    bool drawn = SaveSnapshotsInSdl2Runner(directory, error);
-    for (int w = 0; w < kWorkloadCount; ++w) {
-        const std::string file = std::string(directory) + "/" + kWorkloadNames[w] + ".bmp";
-        if (drawn && !LoadPicture(file, frames[w])) {
-            error = "cannot read the SDL2 frame " + file;
-            drawn = false;
-        }
-        std::remove(file.c_str());
-    }
-    rmdir(directory);
-    return drawn;
-}
 
 FrameDifference CompareFrames(const Picture& a, const Picture& b)
 {

@@ -1,9 +1,11 @@
 // sdl-sfml-snapshot [OUTPUT.png]
 //
-// Draws one frame of each benchmark workload through SDL 1.2, SFML and SDL2
-// (the last in its runner), writes them side by side as one PNG contact
-// sheet (default "snapshot.png"), and prints how much each workload's SFML
-// frame, then each one's SDL2 frame, differs from its SDL 1.2 frame.
+// Draws one frame of each benchmark workload through every side (SDL 1.2,
+// SFML, SDL2 in its runner, Allegro), writes them side by side as one PNG
+// contact sheet (default "snapshot.png"), one column a side, and prints how
+// much each workload's frame on each side after the first differs from its
+// SDL 1.2 frame: SFML's as "<workload>: ...", the others' as
+// "<workload>, <side>: ...".
 
 #include "io/pending_file.h"
 #include "process/standard_streams.h"
@@ -52,24 +54,31 @@ int main(int argc, char** argv)
     sf::err().rdbuf(nullptr);
 
     const std::vector<ScenePlacement> scene = MakeScene();
-    Frames sdl, sfml, sdl2;
-    const bool drawn = DrawSnapshotsSDL(scene, sdl, error) && DrawSnapshotsSFML(scene, sfml, error) &&
-                       DrawSnapshotsSDL2(sdl2, error);
+    std::vector<Frames> frames(kSideCount);
+    bool drawn = true;
+    for (int side = 0; side < kSideCount && drawn; ++side)
+        drawn = DrawSnapshotsOf(static_cast<Side>(side), scene, frames[side], error);
     ReleaseFontCache();
     if (!drawn) {
         DiscardPendingFile(*sheet);
         return Fail(error);
     }
-    if (!SavePicture(ContactSheet({&sdl, &sfml, &sdl2}), sheet->temporary)) {
+    std::vector<const Frames*> columns;
+    for (const Frames& side : frames)
+        columns.push_back(&side);
+    if (!SavePicture(ContactSheet(columns), sheet->temporary)) {
         DiscardPendingFile(*sheet);
         return Fail("cannot write " + path);
     }
     if (!CommitPendingFile(*sheet, error))
         return Fail(error);
-    for (int w = 0; w < kWorkloadCount; ++w)
-        std::cout << DifferenceLine(kWorkloadNames[w], CompareFrames(sdl[w], sfml[w])) << std::endl;
-    for (int w = 0; w < kWorkloadCount; ++w)
-        std::cout << DifferenceLine((std::string(kWorkloadNames[w]) + ", SDL2").c_str(), CompareFrames(sdl[w], sdl2[w]))
-                  << std::endl;
+    const Frames& sdl = frames[static_cast<int>(Side::kSDL)];
+    for (int side = 1; side < kSideCount; ++side)
+        for (int w = 0; w < kWorkloadCount; ++w) {
+            const std::string name = static_cast<Side>(side) == Side::kSFML
+                                         ? kWorkloadNames[w]
+                                         : std::string(kWorkloadNames[w]) + ", " + SideName(static_cast<Side>(side));
+            std::cout << DifferenceLine(name.c_str(), CompareFrames(sdl[w], frames[side][w])) << std::endl;
+        }
     return 0;
 }

@@ -14,9 +14,8 @@ nlohmann::ordered_json EnvironmentJson(const Environment& e)
         if (value)
             fields[key] = *value;
     };
-    addPresent("sdl2_version", e.sdl2Version);
-    addPresent("sdl2_renderer", e.sdl2Renderer);
-    addPresent("sdl2_render_driver", e.sdl2RenderDriver);
+    for (const auto& [key, value] : e.sideLibraries)
+        fields[key] = value;
     addPresent("gl_vendor", e.glVendor);
     addPresent("gl_renderer", e.glRenderer);
     addPresent("gl_version", e.glVersion);

@@ -12,9 +12,9 @@
 #include <ostream>
 #include <sstream>
 
-std::string CountLine(Side side, int runs, const SideSummary& summary)
+std::string CountLine(Side side, const std::vector<Side>& sides, int runs, const SideSummary& summary)
 {
-    std::string line = DisplayedLabel(side);
+    std::string line = DisplayedLabel(side, sides);
     line += FormatMedianCount(summary.counts.median) + " frames (median of " + std::to_string(runs) +
             (runs == 1 ? " run, " : " runs, ") +
             std::to_string(summary.counts.min) + " to " + std::to_string(summary.counts.max) + "; ";
@@ -229,7 +229,7 @@ void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measure
             continue;
         }
         for (size_t side = 0; side < measurement.sides.size(); ++side)
-            out << CountLine(measurement.sides[side], summary.runs, summary.sides[side]) << std::endl;
+            out << CountLine(measurement.sides[side], measurement.sides, summary.runs, summary.sides[side]) << std::endl;
         for (const Comparison& comparison : summary.comparisons) {
             out << RatioLine(comparison) << std::endl;
             out << VerdictLine(comparison) << std::endl;

@@ -24,7 +24,7 @@ void WritePlainReport(std::ostream& out, const std::vector<Side>& sides, const T
 {
     const RunSummary& run = test.runSummaries.back();
     for (size_t side = 0; side < sides.size(); ++side)
-        out << DisplayedLabel(sides[side]) << run.trials[side].frames << " frames" << std::endl;
+        out << DisplayedLabel(sides[side], sides) << run.trials[side].frames << " frames" << std::endl;
     for (const Comparison& comparison : test.comparisons)
         out << ComparisonLine(comparison) << std::endl;
     if (change)

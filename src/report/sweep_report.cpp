@@ -36,7 +36,7 @@ void WriteSweepReport(std::ostream& out, const SweepSummary& sweep)
         }
         for (size_t side = 0; side < sweep.sides.size(); ++side) {
             const SweepSideSummary& figures = test.sides[side];
-            const std::string name = PaddedSideName(sweep.sides[side]);
+            const std::string name = PaddedSideName(sweep.sides[side], sweep.sides);
             std::ostringstream slopeText;
             if (figures.slope)
                 slopeText << std::fixed << std::setprecision(2) << *figures.slope;

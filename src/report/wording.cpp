@@ -72,19 +72,19 @@ std::string FormatProbability(double p)
     return text.str();
 }
 
-std::string PaddedSideName(Side side)
+std::string PaddedSideName(Side side, const std::vector<Side>& sides)
 {
-    size_t width = 0;
-    for (int i = 0; i < kSideCount; ++i)
-        width = std::max(width, std::strlen(SideName(static_cast<Side>(i))));
+    size_t width = std::strlen(SideName(side));
+    for (const Side other : sides)
+        width = std::max(width, std::strlen(SideName(other)));
     std::string name = SideName(side);
     name.resize(width, ' ');
     return name;
 }
 
-std::string DisplayedLabel(Side side)
+std::string DisplayedLabel(Side side, const std::vector<Side>& sides)
 {
-    return PaddedSideName(side) + " displayed ";
+    return PaddedSideName(side, sides) + " displayed ";
 }
 
 std::string IntervalText(const std::pair<double, double>& interval)

@@ -6,6 +6,7 @@
 #include "analyse/analysis.h"
 
 #include <string>
+#include <vector>
 
 // "40.6 ms": three significant digits, at most three decimals.
 std::string FormatMilliseconds(double ms);
@@ -17,12 +18,12 @@ std::string FormatMedianCount(double median);
 // and most.
 std::string CountRangeText(const CountSummary& counts);
 
-// "SDL ": the side's name padded to the longest side's, so that what follows
-// it lines up from one side's line to the next.
-std::string PaddedSideName(Side side);
+// "SDL ": the side's name padded to the longest name among the sides, so
+// that what follows it lines up from one side's line to the next.
+std::string PaddedSideName(Side side, const std::vector<Side>& sides);
 
 // "SDL  displayed "
-std::string DisplayedLabel(Side side);
+std::string DisplayedLabel(Side side, const std::vector<Side>& sides);
 
 // "45% to 58%": an interval of ratios as whole percentages.
 std::string IntervalText(const std::pair<double, double>& interval);

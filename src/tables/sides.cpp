@@ -10,6 +10,8 @@ const SideRow kSides[kSideCount] = {
     // Its renderer draws through OpenGL here, as SFML's does; under
     // SDL_RENDER_DRIVER=software its frames are copied by the X server.
     {Side::kSDL2, "SDL2", "sdl2", false},
+    // Draws through OpenGL, as SFML does, in this process.
+    {Side::kAllegro, "Allegro", "allegro", false},
 };
 
 }  // namespace
@@ -40,6 +42,14 @@ std::optional<Side> SideOfKey(const std::string& key)
 const std::vector<Side>& DefaultSides()
 {
     static const std::vector<Side> sides = {Side::kSDL, Side::kSFML};
+    return sides;
+}
+
+std::vector<Side> AllSides()
+{
+    std::vector<Side> sides;
+    for (int side = 0; side < kSideCount; ++side)
+        sides.push_back(static_cast<Side>(side));
     return sides;
 }
 

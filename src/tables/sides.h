@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-enum class Side { kSDL, kSFML, kSDL2 };
-constexpr int kSideCount = 3;
+enum class Side { kSDL, kSFML, kSDL2, kAllegro };
+constexpr int kSideCount = 4;
 
 struct SideRow {
     Side side;
@@ -29,6 +29,9 @@ std::optional<Side> SideOfKey(const std::string& key);
 
 // The sides of the plain benchmark, SDL first.
 const std::vector<Side>& DefaultSides();
+
+// Every side, in the order of the Side enumeration.
+std::vector<Side> AllSides();
 
 // The order the sides run in during run number run (from 1): the list turned
 // by one place per run, so that each goes first in turn and a slow drift of

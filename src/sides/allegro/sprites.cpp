@@ -1,0 +1,45 @@
+#include "sides/allegro/sprites.h"
+
+bool LoadSpriteBitmapsAllegro(SpriteFieldAllegro& field)
+{
+    bool loaded = true;
+    for (int k = 0; k < kImageCount; ++k) {
+        field.bitmaps[k] = al_load_bitmap(kSpriteImageFiles[k]);
+        loaded = loaded && field.bitmaps[k];
+    }
+    return loaded;
+}
+
+void FreeSpriteBitmapsAllegro(SpriteFieldAllegro& field)
+{
+    for (ALLEGRO_BITMAP*& bitmap : field.bitmaps) {
+        if (bitmap)
+            al_destroy_bitmap(bitmap);
+        bitmap = nullptr;
+    }
+}
+
+void ScatterSpritesAllegro(SpriteFieldAllegro& field, int count)
+{
+    field.sprites.clear();
+    field.sprites.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        ALLEGRO_BITMAP* bitmap = field.bitmaps[RandomInt(0, kImageCount - 1)];
+        const float x = RandomFloat(0, 700);
+        const float y = RandomFloat(0, 500);
+        field.sprites.push_back({bitmap, x, y});
+    }
+}
+
+bool DrawSpritesAllegro(const std::vector<SpriteAllegro>& sprites)
+{
+    return DrawHeldAllegro(sprites,
+                           [](const SpriteAllegro& sprite) { al_draw_bitmap(sprite.bitmap, sprite.x, sprite.y, 0); });
+}
+
+int SpritesAllegro(const Trial& trial)
+{
+    return RunSpriteFieldAllegro(trial, [](const std::vector<SpriteAllegro>& sprites, double) {
+        return DrawSpritesAllegro(sprites);
+    });
+}
