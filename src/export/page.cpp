@@ -89,6 +89,12 @@ const char* kPrelude = R"js(
     }
   };
   Chart.register(linesPlugin);
+  // A logarithmic axis labels each tick it draws, not only those at 1, 2 and
+  // 5 times a power of ten: over less than a factor of ten, those leave one
+  // label or none to read a figure by. Its two ends go unlabelled where two
+  // ticks between them are, whose round figures they would crowd.
+  Chart.defaults.scales.logarithmic.ticks.callback = (value, index, ticks) =>
+    ticks.length > 3 && (index === 0 || index === ticks.length - 1) ? "" : String(Number(value.toPrecision(3)));
   Chart.defaults.animation = false;
   Chart.defaults.maintainAspectRatio = false;
 )js";
