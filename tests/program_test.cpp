@@ -75,7 +75,7 @@ struct VerboseTrial {
 
 std::vector<VerboseTrial> VerboseTrials(const std::string& errors)
 {
-    static const std::regex line(R"(run (\d+) of \d+, ([a-z-]+), (SDL|SFML|SDL2): (\d+) frames(?:, median frame [0-9.]+ ms)?)");
+    static const std::regex line(R"(run (\d+) of \d+, ([a-z-]+), ([A-Za-z0-9]+): (\d+) frames(?:, median frame [0-9.]+ ms)?)");
     std::vector<VerboseTrial> trials;
     for (const std::string& text : SplitLines(errors)) {
         std::smatch m;
@@ -250,6 +250,50 @@ TEST(MeasurementMode, ThreeSidesTakeTurnsAndEachContenderIsComparedWithSdl)
     EXPECT_EQ(comparisons[1]["ratio"]["percent"], percent);
 }
 
+// Allegro beside the other three: every test runs on the four sides, each
+// side in turn first, each contender compared with SDL, the side names
+// padded to Allegro's, and the environment names Allegro's version.
+TEST(MeasurementMode, FourSidesRunEveryTestAndEachContenderIsComparedWithSdl)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    ProgramCall call;
+    call.arguments = {"--sides", "sdl,sfml,sdl2,allegro", "--runs", "2", "--seconds", "0.3", "--no-wait",
+                      "--verbose", "--json", "out.json", "--no-save"};
+    call.input = Input::Closed;
+    call.timeLimitSeconds = 200;
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
+    ASSERT_EQ(trials.size(), 5u * 2 * 4) << run.errors;
+    for (const VerboseTrial& trial : trials)
+        EXPECT_GT(trial.frames, 1) << trial.test << ", " << trial.side << " drew";
+    // The second run's trials begin with the second side, and end with SDL.
+    const auto secondRun = std::find_if(trials.begin(), trials.end(), [](const VerboseTrial& t) { return t.run == 2; });
+    ASSERT_NE(secondRun, trials.end());
+    EXPECT_EQ(secondRun->side, "SFML");
+    EXPECT_EQ((secondRun + 3)->side, "SDL");
+
+    const std::vector<std::string> report = SplitLines(run.output);
+    for (const char* line : {"SDL     displayed ", "SFML    displayed ", "SDL2    displayed ", "Allegro displayed ",
+                             "--> Allegro draws "})
+        EXPECT_EQ(std::count_if(report.begin(), report.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }),
+                  5)
+            << line << "\n" << run.output;
+
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("out.json"));
+    EXPECT_EQ(json["environment"]["allegro_version"].get<std::string>().rfind("5.", 0), 0u);
+    ASSERT_EQ(json["tests"].size(), 5u);
+    for (const nlohmann::json& test : json["tests"]) {
+        for (const nlohmann::json& r : test["runs"])
+            EXPECT_EQ(r["allegro"]["frame_times_ms"].size(), r["allegro"]["frames"].get<size_t>());
+        ASSERT_EQ(test["summary"]["comparisons"].size(), 3u);
+        EXPECT_EQ(test["summary"]["comparisons"][2]["side"], "Allegro");
+        EXPECT_EQ(test["summary"]["comparisons"][2]["baseline"], "SDL");
+        EXPECT_TRUE(test["summary"]["allegro"]["rate"]["interval"].is_object());
+    }
+}
+
 // Measured to a loose goal with short trials, and to one out of reach under
 // a time cap: the report's headline and precision lines, the JSON's stop
 // reason and half-widths, and the runs each test made agree.
@@ -411,6 +455,36 @@ TEST(Signals, TheSdl2RunnerStopsWithTheProgram)
     }
 }
 
+// A signal in the middle of an Allegro trial ends it after the frame under
+// way: the program exits at once with the signal's status, its display
+// closed.
+TEST(Signals, AnAllegroTrialStopsWithinAFrame)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        ScopedWorkDir dir(InputFilesWithout(""));
+        const int windowsBefore = CountViewableWindows();
+        ProgramCall call;
+        call.arguments = {"--sides", "allegro", "--tests", "sprites", "--seconds", "60"};
+        call.timeLimitSeconds = 40;
+        std::chrono::steady_clock::time_point signalled;
+        bool sent = false;
+        call.watch = [&](const WatchedProgram& program) {
+            if (!sent && IsWindowShown("Allegro_App")) {
+                kill(program.pid, signal);
+                signalled = std::chrono::steady_clock::now();
+                sent = true;
+            }
+        };
+        const ProgramRun run = RunProgram(call);
+        ASSERT_TRUE(sent);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, 128 + signal);
+        EXPECT_LT(std::chrono::duration<double>(run.ended - signalled).count(), 5.0);
+        EXPECT_EQ(run.output, "1/ Test : sprites\n");
+        EXPECT_EQ(CountViewableWindows(), windowsBefore);
+    }
+}
+
 // What the libraries write on the error stream while the program runs stays
 // off it unless it says something failed, each such line once a trial; with
 // --verbose every line shows; the exports keep each line once. Mesa, asked
@@ -472,6 +546,32 @@ TEST(LibraryMessages, OnlyFailuresReachTheErrorStreamUnlessVerbose)
     const ProgramRun run = RunProgram(call);
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.errors.find("Failed to load image \"image1.bmp\""), std::string::npos) << run.errors;
+}
+
+// The Allegro side without an image or the font: the tests that load it
+// cannot be set up and count one frame, the others draw.
+TEST(BadInput, AnAllegroTestThatCannotBeSetUpCountsOneFrame)
+{
+    for (const auto& [missing, failing] :
+         std::vector<std::pair<std::string, std::string>>{{"image3.bmp", "sprites"}, {"cheeseburger.ttf", "static-text"}}) {
+        SCOPED_TRACE(missing);
+        ScopedWorkDir dir(InputFilesWithout(missing));
+        ProgramCall call;
+        call.arguments = {"--sides", "allegro", "--tests", "sprites,static-text", "--seconds", "0.2", "--no-wait",
+                          "--verbose"};
+        call.input = Input::Closed;
+        const ProgramRun run = RunProgram(call);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
+        ASSERT_EQ(trials.size(), 2u) << run.errors;
+        for (const VerboseTrial& trial : trials) {
+            EXPECT_EQ(trial.side, "Allegro");
+            if (trial.test == failing)
+                EXPECT_EQ(trial.frames, 1);
+            else
+                EXPECT_GT(trial.frames, 1);
+        }
+    }
 }
 
 TEST(BadInput, AnSdl2TestThatCannotBeSetUpCountsOneFrame)

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -124,10 +125,12 @@ std::vector<TopLevelWindow> TopLevelWindows(const char* displayName)
             window.x = attributes.x;
             window.y = attributes.y;
             window.viewable = attributes.map_state == IsViewable;
-            char* name = nullptr;
-            if (XFetchName(display, children[i], &name) && name) {
-                window.name = name;
-                XFree(name);
+            // WM_NAME in whichever encoding the library set it: XFetchName
+            // reads a Latin-1 one only, and Allegro sets it in UTF-8.
+            XTextProperty name = {};
+            if (XGetWMName(display, children[i], &name) && name.value) {
+                window.name.assign(reinterpret_cast<const char*>(name.value), name.nitems);
+                XFree(name.value);
             }
             windows.push_back(window);
         }
