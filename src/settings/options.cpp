@@ -17,7 +17,7 @@ namespace {
 const char* const kDescription =
     "Draws the same 2D scenes through SDL 1.2 (with SDL_gfx and SDL_ttf) and through SFML, and reports\n"
     "how many frames each displayed within its time budget. Each test opens an 800 x 600 window, first\n"
-    "through SDL, then through SFML. --sides adds SDL2's own renderer as a third side.";
+    "through SDL, then through SFML. --sides adds SDL2's own renderer and Allegro 5 as further sides.";
 
 const char* const kFooter =
     "Tests, by name or number: 1 sprites, 2 alpha-sprites, 3 rotating-sprites, 4 static-text,\n"
@@ -280,8 +280,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_option("-t,--tests", testList, "Comma-separated tests to run, by name or number (default: all)");
     app.add_option("--sides", sideList,
                    "Comma-separated libraries to run each test through: sdl (SDL 1.2), sfml, sdl2 (SDL2's renderer, "
-                   "in a process of its own) (default: sdl,sfml); the first of them in this order is the one the "
-                   "others are compared with");
+                   "in a process of its own), allegro (Allegro 5) (default: sdl,sfml); the first of them in this "
+                   "order is the one the others are compared with");
     app.add_option("-w,--warmup", options.warmup, "Whole runs made first and left out of every figure")
         ->check(NumberIn(0, 1000, true))
         ->capture_default_str();
