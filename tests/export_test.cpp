@@ -34,7 +34,22 @@ TEST(Warnings, SoftwareRenderersBuildsAndPacedFrames)
     for (const char* renderer : {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)",
                                  "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "NVIDIA GeForce RTX 3060/PCIe/SSE2"})
         EXPECT_FALSE(IsSoftwareRenderer(renderer)) << renderer;
-    EXPECT_FALSE(RendererWarning(std::nullopt));
+    EXPECT_FALSE(RendererWarning(std::nullopt, DefaultSides()));
+    // The sides that draw through OpenGL, named; none, no warning.
+    const std::string llvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    const std::string start = "warning: the OpenGL renderer is a software rasteriser (" + llvmpipe + "): the ";
+    const struct {
+        std::vector<Side> sides;
+        std::optional<std::string> warning;
+    } renderers[] = {
+        {DefaultSides(), start + "SFML side measures the CPU, not a GPU"},
+        {{Side::kSDL, Side::kAllegro}, start + "Allegro side measures the CPU, not a GPU"},
+        {{Side::kSDL, Side::kSFML, Side::kSDL2, Side::kAllegro}, start + "SFML, SDL2 and Allegro sides measure the CPU, not a GPU"},
+        {{Side::kSDL}, std::nullopt},
+    };
+    for (const auto& c : renderers)
+        EXPECT_EQ(RendererWarning(llvmpipe, c.sides), c.warning);
+    EXPECT_FALSE(RendererWarning(std::string("NVIDIA GeForce RTX 3060/PCIe/SSE2"), DefaultSides()));
 
     EXPECT_TRUE(BuildWarning(false, false, "Debug"));
     EXPECT_TRUE(BuildWarning(true, true, "RelWithDebInfo"));

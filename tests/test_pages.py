@@ -5,6 +5,7 @@ page as well. Run by CTest, which sets BENCH_PROGRAM, BENCH_INPUT_DIR and
 BENCH_SCRIPTS (history.py makes a history of two machines)."""
 
 import atexit
+import datetime
 import html.parser
 import json
 import os
@@ -194,10 +195,16 @@ class Pages(unittest.TestCase):
         sides = [side["key"] for side in document["settings"]["sides"]]
         # The runs' tables behind the charts: each run's rate, side by side
         # in the sides' order whichever side ran first.
+        # (The file keeps each trial's time to the microsecond, so the rate
+        # worked out from it may differ from the page's in the last digit.)
         runs = [row for row in table(page, "runs") if row[0] != "Run"]
-        expected = [[str(run["run"])] + [f"{len(run[side]['frame_times_ms']) / run[side]['seconds']:.2f}"
-                                         for side in sides] for test in document["tests"] for run in test["runs"]]
-        self.assertEqual([row[:1 + len(sides)] for row in runs], expected)
+        expected = [(run["run"], [len(run[side]["frame_times_ms"]) / run[side]["seconds"] for side in sides])
+                    for test in document["tests"] for run in test["runs"]]
+        self.assertEqual(len(runs), len(expected))
+        for row, (number, rates) in zip(runs, expected):
+            self.assertEqual(row[0], str(number))
+            for cell, rate in zip(row[1:1 + len(sides)], rates):
+                self.assertAlmostEqual(float(cell), rate, delta=0.0051 + rate * 1e-5, msg=row)
         # The frame times' tables: each side's as the JSON has them.
         frames = [row for row in table(page, "frames") if row[0] != "Side"]
         self.assertEqual(len(frames), len(document["tests"]) * len(sides))
@@ -274,8 +281,9 @@ class Pages(unittest.TestCase):
                                         ("other-again", 3, 1.5, "Another CPU")):
             document = json.loads(json.dumps(first))
             document["measurement_id"] += "-" + name
-            document["started"] = document["started"][:11] + f"{(int(document['started'][11:13]) + hour) % 24:02d}" + \
-                document["started"][13:]
+            # Hours later by the calendar: past midnight, on the next day.
+            started = datetime.datetime.strptime(document["started"], "%Y-%m-%dT%H:%M:%SZ")
+            document["started"] = (started + datetime.timedelta(hours=hour)).strftime("%Y-%m-%dT%H:%M:%SZ")
             if cpu:
                 document["environment"]["cpu_model"] = cpu
             for test in document["tests"]:

@@ -30,20 +30,29 @@ bool IsSoftwareRenderer(const std::string& renderer)
     return false;
 }
 
-std::optional<std::string> RendererWarning(const std::optional<std::string>& renderer)
+std::optional<std::string> RendererWarning(const std::optional<std::string>& renderer, const std::vector<Side>& sides)
 {
     if (!renderer || !IsSoftwareRenderer(*renderer))
         return std::nullopt;
-    return "warning: the OpenGL renderer is a software rasteriser (" + *renderer +
-           "): the SFML side measures the CPU, not a GPU";
+    std::vector<std::string> names;
+    for (const Side side : sides)
+        if (SideAt(side).throughOpenGl)
+            names.push_back(SideName(side));
+    if (names.empty())
+        return std::nullopt;
+    std::string named = names.front();
+    for (size_t n = 1; n < names.size(); ++n)
+        named += (n + 1 == names.size() ? " and " : ", ") + names[n];
+    return "warning: the OpenGL renderer is a software rasteriser (" + *renderer + "): the " + named +
+           (names.size() == 1 ? " side measures" : " sides measure") + " the CPU, not a GPU";
 }
 
-std::vector<std::string> StartWarnings(const Environment& environment)
+std::vector<std::string> StartWarnings(const Environment& environment, const std::vector<Side>& sides)
 {
     std::vector<std::string> warnings;
     for (const std::optional<std::string>& warning :
          {BuildWarning(environment.optimised, environment.sanitised, environment.buildType),
-          RendererWarning(environment.glRenderer)})
+          RendererWarning(environment.glRenderer, sides)})
         if (warning)
             warnings.push_back(*warning);
     return warnings;

@@ -17,10 +17,14 @@ std::optional<std::string> BuildWarning(bool optimised, bool sanitised, const st
 
 // Mesa's llvmpipe or softpipe, or another software rasteriser.
 bool IsSoftwareRenderer(const std::string& renderer);
-std::optional<std::string> RendererWarning(const std::optional<std::string>& renderer);
+// Where the renderer is one, names the sides given that draw through
+// OpenGL: "... the SFML side measures the CPU, not a GPU", "... the SFML and
+// Allegro sides measure ...". Nullopt where it is not, or no such side is
+// measured.
+std::optional<std::string> RendererWarning(const std::optional<std::string>& renderer, const std::vector<Side>& sides);
 
-// The warnings that apply before the first test.
-std::vector<std::string> StartWarnings(const Environment& environment);
+// The warnings that apply before the first test of the sides given.
+std::vector<std::string> StartWarnings(const Environment& environment, const std::vector<Side>& sides);
 
 // The refresh rate (60, 75, 120 or 144 Hz) whose interval the frames' median
 // lies within 3 % of, with the middle half of the frames within 2 % of the

@@ -242,7 +242,7 @@ int RunBenchmark(const Options& options)
     const std::optional<PrecisionGoal> goal = PrecisionGoalOf(options);
     progress.openEnded = goal.has_value();
 
-    std::vector<std::string> warnings = options.plain ? std::vector<std::string>() : StartWarnings(environment);
+    std::vector<std::string> warnings = options.plain ? std::vector<std::string>() : StartWarnings(environment, options.sides);
     warnings.insert(warnings.begin(), historyWarnings.begin(), historyWarnings.end());
     for (const std::string& warning : warnings)
         ShowWarning(progress, warning);

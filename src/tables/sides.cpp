@@ -5,13 +5,13 @@
 namespace {
 
 const SideRow kSides[kSideCount] = {
-    {Side::kSDL, "SDL", "sdl", true},
-    {Side::kSFML, "SFML", "sfml", false},
+    {Side::kSDL, "SDL", "sdl", true, false},
+    {Side::kSFML, "SFML", "sfml", false, true},
     // Its renderer draws through OpenGL here, as SFML's does; under
     // SDL_RENDER_DRIVER=software its frames are copied by the X server.
-    {Side::kSDL2, "SDL2", "sdl2", false},
+    {Side::kSDL2, "SDL2", "sdl2", false, true},
     // Draws through OpenGL, as SFML does, in this process.
-    {Side::kAllegro, "Allegro", "allegro", false},
+    {Side::kAllegro, "Allegro", "allegro", false, true},
 };
 
 }  // namespace

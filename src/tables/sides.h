@@ -18,6 +18,9 @@ struct SideRow {
     // Its frames are copied by the X server as they are presented, so its
     // trials draw on the X server's CPU where that is known.
     bool besideXServer;
+    // It draws through OpenGL (SDL2 by the renderer it chooses here), whose
+    // renderer may be a software rasteriser on the CPU.
+    bool throughOpenGl;
 };
 
 const SideRow& SideAt(Side side);
