@@ -1,8 +1,11 @@
-// The ten test functions as the benchmark runs them, each watched through a
+// The test functions of the sides in this process as the benchmark runs them, each watched through a
 // frame observer for a short budget: the last frame each one displayed shows
 // what that function adds to the shared frame, and its frame times show that
 // its loop ran for its budget, from a timer started before its first frame.
 
+#include "sides/allegro/alpha_sprites.h"
+#include "sides/allegro/dynamic_text.h"
+#include "sides/allegro/static_text.h"
 #include "sides/sdl/alpha_sprites.h"
 #include "sides/sdl/dynamic_text.h"
 #include "sides/sdl/rotating_sprites.h"
@@ -102,9 +105,9 @@ int CountPixels(const Frame& frame, bool (*matches)(const Rgb&))
     return count;
 }
 
-TEST(ObservedSprites, BothSidesDrawTheImagesOpaque)
+TEST(ObservedSprites, EverySideDrawsTheImagesOpaque)
 {
-    for (const TestFunction test : {TestFunction(SpritesSDL), TestFunction(SpritesSFML)}) {
+    for (const TestFunction test : {TestFunction(SpritesSDL), TestFunction(SpritesSFML), TestFunction(SpritesAllegro)}) {
         const Observed observed = Observe(test);
         ExpectRanForItsBudget(observed);
         // The white corner squares of the images show at full strength.
@@ -124,9 +127,10 @@ TEST(ObservedSprites, BothSidesDrawTheImagesOpaque)
 
 // A field thin enough that sprites seldom overlap: faded sprites never reach
 // white, and each is lit.
-TEST(ObservedSprites, AlphaSpritesAreFadedOnBothSides)
+TEST(ObservedSprites, AlphaSpritesAreFadedOnEverySide)
 {
-    for (const TestFunction test : {TestFunction(AlphaSpritesSDL), TestFunction(AlphaSpritesSFML)}) {
+    for (const TestFunction test :
+         {TestFunction(AlphaSpritesSDL), TestFunction(AlphaSpritesSFML), TestFunction(AlphaSpritesAllegro)}) {
         const Observed observed = Observe(test, 200);
         ExpectRanForItsBudget(observed);
         EXPECT_EQ(CountPixels(observed.lastFrame, IsWhite), 0);
@@ -153,10 +157,10 @@ TEST(ObservedSprites, SdlSpriteTestsScatterANewFieldEachSecond)
     }
 }
 
-TEST(ObservedSprites, SpriteCountReachesTheDrawingOnBothSides)
+TEST(ObservedSprites, SpriteCountReachesTheDrawingOnEverySide)
 {
     const std::set<std::pair<int, int>> sizes = ImageSizes();
-    for (const TestFunction test : {TestFunction(SpritesSDL), TestFunction(SpritesSFML)}) {
+    for (const TestFunction test : {TestFunction(SpritesSDL), TestFunction(SpritesSFML), TestFunction(SpritesAllegro)}) {
         const Observed observed = Observe(test, 1);
         ExpectRanForItsBudget(observed);
         const Area lit = FindPixels(observed.lastFrame, IsLit);
@@ -215,10 +219,11 @@ TEST(ObservedSprites, SdlDrawsATurnedCopy)
     }
 }
 
-TEST(ObservedText, AllFourFunctionsDrawTwentyTealLines)
+TEST(ObservedText, EveryTextFunctionDrawsTwentyTealLines)
 {
-    for (const TestFunction test : {TestFunction(StaticTextSDL), TestFunction(StaticTextSFML),
-                                    TestFunction(DynamicTextSDL), TestFunction(DynamicTextSFML)}) {
+    for (const TestFunction test :
+         {TestFunction(StaticTextSDL), TestFunction(StaticTextSFML), TestFunction(StaticTextAllegro),
+          TestFunction(DynamicTextSDL), TestFunction(DynamicTextSFML), TestFunction(DynamicTextAllegro)}) {
         const Observed observed = Observe(test);
         ExpectRanForItsBudget(observed);
         ExpectTwentyTealLines(observed.lastFrame);
