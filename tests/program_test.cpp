@@ -250,22 +250,24 @@ TEST(MeasurementMode, ThreeSidesTakeTurnsAndEachContenderIsComparedWithSdl)
     EXPECT_EQ(comparisons[1]["ratio"]["percent"], percent);
 }
 
-// Allegro beside the other three: every test runs on the four sides, each
-// side in turn first, each contender compared with SDL, the side names
-// padded to Allegro's, and the environment names Allegro's version.
-TEST(MeasurementMode, FourSidesRunEveryTestAndEachContenderIsComparedWithSdl)
+// Allegro beside the other three, on a sprite test and a text test: each
+// runs on the four sides, each side in turn first, each contender compared
+// with SDL, the side names padded to Allegro's, and the environment names
+// Allegro's version. (Each Allegro test function is watched on its own in
+// the observed and parity tests.)
+TEST(MeasurementMode, FourSidesRunEachTestAndEachContenderIsComparedWithSdl)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
     ProgramCall call;
-    call.arguments = {"--sides", "sdl,sfml,sdl2,allegro", "--runs", "2", "--seconds", "0.3", "--no-wait",
-                      "--verbose", "--json", "out.json", "--no-save"};
+    call.arguments = {"--sides", "sdl,sfml,sdl2,allegro", "--runs", "2", "--seconds", "0.3", "--tests",
+                      "sprites,static-text", "--no-wait", "--verbose", "--json", "out.json", "--no-save"};
     call.input = Input::Closed;
     call.timeLimitSeconds = 200;
     const ProgramRun run = RunProgram(call);
     ASSERT_EQ(run.status, 0) << run.errors;
 
     const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
-    ASSERT_EQ(trials.size(), 5u * 2 * 4) << run.errors;
+    ASSERT_EQ(trials.size(), 2u * 2 * 4) << run.errors;
     for (const VerboseTrial& trial : trials)
         EXPECT_GT(trial.frames, 1) << trial.test << ", " << trial.side << " drew";
     // The second run's trials begin with the second side, and end with SDL.
@@ -278,12 +280,12 @@ TEST(MeasurementMode, FourSidesRunEveryTestAndEachContenderIsComparedWithSdl)
     for (const char* line : {"SDL     displayed ", "SFML    displayed ", "SDL2    displayed ", "Allegro displayed ",
                              "--> Allegro draws "})
         EXPECT_EQ(std::count_if(report.begin(), report.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }),
-                  5)
+                  2)
             << line << "\n" << run.output;
 
     const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("out.json"));
     EXPECT_EQ(json["environment"]["allegro_version"].get<std::string>().rfind("5.", 0), 0u);
-    ASSERT_EQ(json["tests"].size(), 5u);
+    ASSERT_EQ(json["tests"].size(), 2u);
     for (const nlohmann::json& test : json["tests"]) {
         for (const nlohmann::json& r : test["runs"])
             EXPECT_EQ(r["allegro"]["frame_times_ms"].size(), r["allegro"]["frames"].get<size_t>());
