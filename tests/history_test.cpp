@@ -36,11 +36,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A measurement's JSON results document, as the program saves it: the
-// sprites and static text tests, runs of the given frame counts (SDL,
-// SFML), every trial probed at the given blit times by CPU number.
-std::string Document(const std::string& id, const std::string& started, double seconds,
-                     const std::vector<std::pair<int, int>>& frames, const std::map<int, double>& blitProbeMs = {})
+// The sprites and static text tests measured in runs of the given frame
+// counts (SDL, SFML), every trial probed at the given blit times by CPU
+// number.
+Measurement MeasurementOf(const std::vector<std::pair<int, int>>& frames, const std::map<int, double>& blitProbeMs)
 {
     Measurement measurement;
     measurement.sides = DefaultSides();
@@ -54,6 +53,14 @@ std::string Document(const std::string& id, const std::string& started, double s
                     trial.machine.probes.push_back({cpu, 0.35, ms});
         measurement.tests.push_back(runs);
     }
+    return measurement;
+}
+
+// That measurement's JSON results document, as the program saves it.
+std::string Document(const std::string& id, const std::string& started, double seconds,
+                     const std::vector<std::pair<int, int>>& frames, const std::map<int, double>& blitProbeMs = {})
+{
+    const Measurement measurement = MeasurementOf(frames, blitProbeMs);
     Options options;
     options.runs = static_cast<int>(frames.size());
     options.seconds = seconds;
@@ -548,6 +555,27 @@ TEST(Change, TheMachinesSpeedIsNamedWhereACpuMovedByMoreThanATenth)
         }
         EXPECT_EQ(moved, c.moved) << c.before.size() << " before, " << c.after.size() << " after";
     }
+}
+
+// The probes' medians are figures to the microsecond, as a results file
+// keeps them: the change a save names and the one --compare reads back from
+// the two files then rest on the same figures, even within a microsecond
+// of the tolerance.
+TEST(Change, TheMachinesSpeedIsTakenAsTheResultsFileKeepsIt)
+{
+    const Analysis analysis = Analyse(MeasurementOf(kThreeRuns, {{0, 0.5499996}}), nullptr);
+    EXPECT_EQ(analysis.measurement.tests[0].blitProbeMs, (std::map<int, double>{{0, 0.55}}));
+    const nlohmann::json json = nlohmann::json::parse(Document("a", "2026-12-15T10:00:00Z", 0.5, kThreeRuns, {{0, 0.5499996}}));
+    EXPECT_EQ(json["tests"][0]["summary"]["blit_probe_ms"]["0"].get<double>(), 0.55);
+    SavedTest earlier;
+    earlier.blitProbeMs = {{0, 0.5}};
+    SavedTest asKept;
+    asKept.blitProbeMs = {{0, json["tests"][0]["summary"]["blit_probe_ms"]["0"].get<double>()}};
+    const TestChange now = ChangeOfTest(DefaultSides(), analysis.measurement.tests[0], earlier, 2);
+    const TestChange readBack = ChangeBetweenMeasurements(earlier, asKept, 2);
+    ASSERT_EQ(now.machineSpeed.size(), readBack.machineSpeed.size());
+    for (size_t i = 0; i < now.machineSpeed.size(); ++i)
+        EXPECT_EQ(now.machineSpeed[i].afterMs, readBack.machineSpeed[i].afterMs);
 }
 
 // Each row is held to its own earlier runs: SDL's rate to the spread of

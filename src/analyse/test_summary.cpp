@@ -1,5 +1,7 @@
 #include "analyse/test_summary.h"
 
+#include <cmath>
+
 #include "analyse/sweep_figures.h"
 
 TrialSummary SummariseTrial(const TrialResult& trial)
@@ -129,8 +131,11 @@ TestSummary SummariseTestOfRuns(const std::vector<Side>& sides, int test, std::v
         for (const TrialSummary& trial : run.trials)
             for (const CpuProbe& probe : trial.machine.probes)
                 probes[probe.cpu].push_back(probe.blitMs);
+    // To the microsecond, as a results file keeps it: the change since an
+    // earlier measurement then applies its tolerance to the same figures
+    // whether it is taken now or read back from the two files.
     for (auto& [cpu, times] : probes)
-        summary.blitProbeMs[cpu] = Median(std::move(times));
+        summary.blitProbeMs[cpu] = std::round(Median(std::move(times)) * 1000) / 1000;
     for (size_t side = 0; side < sides.size(); ++side) {
         summary.sides.push_back(
             SummariseSide(summary.runSummaries, side, EarlierAt(earlier.rates, side), PooledAt(pooled.rates, side)));

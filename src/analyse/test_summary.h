@@ -54,8 +54,8 @@ struct TestSummary {
     std::vector<SideSummary> sides;         // by position in the sides
     std::vector<Comparison> comparisons;    // every side after the first, in order
     // The machine's speed while the test ran: each CPU's median blit probe
-    // time over its trials, in milliseconds, by CPU number; empty where none
-    // was probed.
+    // time over its trials, in milliseconds to the microsecond, by CPU
+    // number; empty where none was probed.
     std::map<int, double> blitProbeMs;
 };
 
