@@ -71,16 +71,20 @@ struct VerboseTrial {
     int run;
     std::string test, side;
     int frames;
+    // Whether it has a median frame: a trial that drew has at least one
+    // frame time, however slow the machine; one that could not be set up
+    // has none.
+    bool drew;
 };
 
 std::vector<VerboseTrial> VerboseTrials(const std::string& errors)
 {
-    static const std::regex line(R"(run (\d+) of \d+, ([a-z-]+), ([A-Za-z0-9]+): (\d+) frames(?:, median frame [0-9.]+ ms)?)");
+    static const std::regex line(R"(run (\d+) of \d+, ([a-z-]+), ([A-Za-z0-9]+): (\d+) frames(, median frame [0-9.]+ ms)?)");
     std::vector<VerboseTrial> trials;
     for (const std::string& text : SplitLines(errors)) {
         std::smatch m;
         if (std::regex_match(text, m, line))
-            trials.push_back({std::stoi(m[1]), m[2], m[3], std::stoi(m[4])});
+            trials.push_back({std::stoi(m[1]), m[2], m[3], std::stoi(m[4]), m[5].matched});
     }
     return trials;
 }
@@ -217,7 +221,7 @@ TEST(MeasurementMode, ThreeSidesTakeTurnsAndEachContenderIsComparedWithSdl)
     for (size_t i = 0; i < trials.size(); ++i) {
         EXPECT_EQ(trials[i].side, order[i]) << "trial " << i;
         EXPECT_EQ(trials[i].run, static_cast<int>(i / 3 + 1));
-        EXPECT_GT(trials[i].frames, 1) << trials[i].side << " drew";
+        EXPECT_TRUE(trials[i].drew) << trials[i].side;
     }
 
     const std::vector<std::string> report = SplitLines(run.output);
@@ -269,7 +273,7 @@ TEST(MeasurementMode, FourSidesRunEachTestAndEachContenderIsComparedWithSdl)
     const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
     ASSERT_EQ(trials.size(), 2u * 2 * 4) << run.errors;
     for (const VerboseTrial& trial : trials)
-        EXPECT_GT(trial.frames, 1) << trial.test << ", " << trial.side << " drew";
+        EXPECT_TRUE(trial.drew) << trial.test << ", " << trial.side;
     // The second run's trials begin with the second side, and end with SDL.
     const auto secondRun = std::find_if(trials.begin(), trials.end(), [](const VerboseTrial& t) { return t.run == 2; });
     ASSERT_NE(secondRun, trials.end());
@@ -568,10 +572,10 @@ TEST(BadInput, AnAllegroTestThatCannotBeSetUpCountsOneFrame)
         ASSERT_EQ(trials.size(), 2u) << run.errors;
         for (const VerboseTrial& trial : trials) {
             EXPECT_EQ(trial.side, "Allegro");
-            if (trial.test == failing)
+            EXPECT_EQ(trial.drew, trial.test != failing) << trial.test;
+            if (trial.test == failing) {
                 EXPECT_EQ(trial.frames, 1);
-            else
-                EXPECT_GT(trial.frames, 1);
+            }
         }
     }
 }
@@ -587,7 +591,8 @@ TEST(BadInput, AnSdl2TestThatCannotBeSetUpCountsOneFrame)
     const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
     ASSERT_EQ(trials.size(), 2u) << run.errors;
     EXPECT_EQ(trials[0].frames, 1);
-    EXPECT_GT(trials[1].frames, 1);
+    EXPECT_FALSE(trials[0].drew);
+    EXPECT_TRUE(trials[1].drew);
 }
 
 // The runner is trusted only when it ends well: one that writes a count and
@@ -618,8 +623,9 @@ TEST(BadInput, AnSdl2RunnerThatFailsOrIsMissingCountsOneFrame)
         ASSERT_EQ(run.status, 0) << c.name << "\n" << run.errors;
         const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
         ASSERT_EQ(trials.size(), 2u) << c.name << "\n" << run.errors;
-        EXPECT_GT(trials[0].frames, 1) << c.name;
+        EXPECT_TRUE(trials[0].drew) << c.name;
         EXPECT_EQ(trials[1].frames, 1) << c.name;
+        EXPECT_FALSE(trials[1].drew) << c.name;
     }
 }
 
