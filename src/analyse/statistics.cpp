@@ -4,6 +4,11 @@
 #include <cmath>
 #include <numeric>
 
+double ToMicroseconds(double ms)
+{
+    return std::round(ms * 1000) / 1000;
+}
+
 double Median(std::vector<double> values)
 {
     return Percentile(std::move(values), 50);

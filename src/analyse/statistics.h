@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+// Milliseconds rounded to the microsecond: the precision a results file
+// keeps every time in.
+double ToMicroseconds(double ms);
+
 // The median; 0 for no values. An even count gives the mean of the middle two.
 double Median(std::vector<double> values);
 

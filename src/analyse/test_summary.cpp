@@ -1,7 +1,5 @@
 #include "analyse/test_summary.h"
 
-#include <cmath>
-
 #include "analyse/sweep_figures.h"
 
 TrialSummary SummariseTrial(const TrialResult& trial)
@@ -135,7 +133,7 @@ TestSummary SummariseTestOfRuns(const std::vector<Side>& sides, int test, std::v
     // earlier measurement then applies its tolerance to the same figures
     // whether it is taken now or read back from the two files.
     for (auto& [cpu, times] : probes)
-        summary.blitProbeMs[cpu] = std::round(Median(std::move(times)) * 1000) / 1000;
+        summary.blitProbeMs[cpu] = ToMicroseconds(Median(std::move(times)));
     for (size_t side = 0; side < sides.size(); ++side) {
         summary.sides.push_back(
             SummariseSide(summary.runSummaries, side, EarlierAt(earlier.rates, side), PooledAt(pooled.rates, side)));

@@ -9,6 +9,19 @@
 #include <iomanip>
 #include <sstream>
 
+namespace {
+
+// "a", "a and b", "a, b and c".
+std::string ListedWithAnd(const std::vector<std::string>& items)
+{
+    std::string listed = items.front();
+    for (size_t i = 1; i < items.size(); ++i)
+        listed += (i + 1 == items.size() ? " and " : ", ") + items[i];
+    return listed;
+}
+
+}  // namespace
+
 std::optional<std::string> BuildWarning(bool optimised, bool sanitised, const std::string& buildType)
 {
     if (!optimised)
@@ -40,10 +53,7 @@ std::optional<std::string> RendererWarning(const std::optional<std::string>& ren
             names.push_back(SideName(side));
     if (names.empty())
         return std::nullopt;
-    std::string named = names.front();
-    for (size_t n = 1; n < names.size(); ++n)
-        named += (n + 1 == names.size() ? " and " : ", ") + names[n];
-    return "warning: the OpenGL renderer is a software rasteriser (" + *renderer + "): the " + named +
+    return "warning: the OpenGL renderer is a software rasteriser (" + *renderer + "): the " + ListedWithAnd(names) +
            (names.size() == 1 ? " side measures" : " sides measure") + " the CPU, not a GPU";
 }
 
@@ -105,11 +115,8 @@ std::optional<std::string> MachineDriftWarning(const MeasurementSummary& measure
     }
     if (tests.empty())
         return std::nullopt;
-    std::string names = tests.front();
-    for (size_t i = 1; i < tests.size(); ++i)
-        names += (i + 1 == tests.size() ? " and " : ", ") + tests[i];
     std::ostringstream text;
-    text << "warning: the machine's speed changed during the measurement: in " << names
+    text << "warning: the machine's speed changed during the measurement: in " << ListedWithAnd(tests)
          << ", blocks of consecutive runs differed up to " << std::setprecision(2) << largest
          << " times more than their runs explain (p < " << kDriftSignificance
          << "); their intervals are drawn from the blocks, and another measurement may find the machine in another state";

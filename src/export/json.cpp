@@ -1,5 +1,6 @@
 #include "export/json.h"
 
+#include "analyse/statistics.h"
 #include "report/environment_report.h"
 #include "tables/tests.h"
 
@@ -11,11 +12,6 @@
 using nlohmann::ordered_json;
 
 namespace {
-
-double ToMicroseconds(double ms)
-{
-    return std::round(ms * 1000) / 1000;
-}
 
 double SecondsToTheMicrosecond(double seconds)
 {
