@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev
   liballegro5-dev liballegro-image5-dev liballegro-ttf5-dev
   libsqlite3-dev libsqlitecpp-dev
+  postgresql libpq-dev
   libjs-chart.js chromium chromium-driver python3-selenium
   "$@"
 )

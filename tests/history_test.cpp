@@ -7,9 +7,11 @@
 #include "export/comparison.h"
 #include "export/json.h"
 #include "history/history_file.h"
+#include "history/open_store.h"
 #include "history/results_document.h"
 #include "report/change_report.h"
 #include "support.h"
+#include "test_server.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -109,38 +111,72 @@ protected:
     std::string directory, path;
 };
 
-// Everything a measurement holds lands in the file: the measurement's own
-// row, every trial, every ratio with its interval; saving it twice keeps it
-// once.
-TEST_F(HistoryTest, AMeasurementIsSavedWholeAndOnce)
+// The history in each store: an SQLite file, and a database on the
+// suite's own PostgreSQL server.
+enum class StoreKind { kFile, kServer };
+
+void PrintTo(StoreKind kind, std::ostream* out)
 {
-    HistoryFile history = OpenHistory();
+    *out << (kind == StoreKind::kFile ? "a file" : "a server");
+}
+
+class Stores : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/history-test.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        directory = name;
+        location = GetParam() == StoreKind::kFile ? directory + "/history.db" : NewDatabase();
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    std::unique_ptr<HistoryStore> OpenStore() const
+    {
+        std::string error;
+        std::unique_ptr<HistoryStore> history = OpenHistoryStore(location, error);
+        if (!history)
+            throw std::runtime_error(error);
+        return history;
+    }
+
+    std::string directory, location;
+};
+
+INSTANTIATE_TEST_SUITE_P(InEach, Stores, ::testing::Values(StoreKind::kFile, StoreKind::kServer),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) {
+                             return info.param == StoreKind::kFile ? "File" : "Server";
+                         });
+
+// Everything a measurement holds lands in the history: the measurement's
+// own row, every trial, every ratio with its interval; saving it twice
+// keeps it once.
+TEST_P(Stores, AMeasurementIsSavedWholeAndOnce)
+{
+    const std::unique_ptr<HistoryStore> history = OpenStore();
     const std::string document = Document("a1", "2026-12-15T10:01:00Z", 0.5, kThreeRuns);
     std::string error;
-    ASSERT_TRUE(history.Save(document, std::string("nightly"), error)) << error;
-    ASSERT_TRUE(history.Save(document, std::string("nightly"), error)) << error;
+    ASSERT_TRUE(history->Save(document, std::string("nightly"), error)) << error;
+    ASSERT_TRUE(history->Save(document, std::string("nightly"), error)) << error;
+    EXPECT_EQ(history->MeasurementIds(), std::vector<std::string>{"a1"}) << "saved once";
 
     const nlohmann::json json = nlohmann::json::parse(document);
-    SQLite::Database database(path);
-    EXPECT_EQ(database.execAndGet("PRAGMA user_version").getInt(), kHistorySchemaVersion);
-    EXPECT_EQ(database.execAndGet("PRAGMA journal_mode").getString(), "wal");
-    SQLite::Statement measurement(database, "SELECT id, started, program_version, label, machine_key, kind, seconds, "
-                                            "sprites, warmup, sides, allocator, interrupted, document FROM measurements");
-    ASSERT_TRUE(measurement.executeStep());
-    EXPECT_EQ(measurement.getColumn(0).getString(), "a1");
-    EXPECT_EQ(measurement.getColumn(1).getString(), "2026-12-15T10:01:00Z");
-    EXPECT_EQ(measurement.getColumn(2).getString(), BENCH_VERSION);
-    EXPECT_EQ(measurement.getColumn(3).getString(), "nightly");
-    EXPECT_EQ(measurement.getColumn(4).getString(),
+    const std::optional<StoredRows> rows = OpenStore()->Rows("a1");
+    ASSERT_TRUE(rows);
+    const MeasurementRow& m = rows->measurement;
+    EXPECT_EQ(m.started, "2026-12-15T10:01:00Z");
+    EXPECT_EQ(m.programVersion, BENCH_VERSION);
+    EXPECT_EQ(m.label, std::optional<std::string>("nightly"));
+    EXPECT_EQ(m.machineKey,
               "cpu_model=Test CPU; gl_renderer=; sdl_version=; sdl_ttf_version=; sdl_gfx_version=; sfml_version=; "
               "kernel=Linux 6.1");
-    EXPECT_EQ(measurement.getColumn(5).getString(), "runs");
-    EXPECT_EQ(measurement.getColumn(6).getDouble(), 0.5);
-    EXPECT_EQ(measurement.getColumn(7).getInt(), 2000);
-    EXPECT_EQ(measurement.getColumn(8).getInt(), 0);
-    EXPECT_EQ(measurement.getColumn(9).getString(), "sdl,sfml");
-    EXPECT_EQ(measurement.getColumn(10).getString(), json["environment"]["allocator"]);
-    EXPECT_EQ(measurement.getColumn(11).getInt(), 0);
+    EXPECT_EQ(m.kind, "runs");
+    EXPECT_EQ(m.seconds, 0.5);
+    EXPECT_EQ(m.sprites, 2000);
+    EXPECT_EQ(m.warmup, 0);
+    EXPECT_EQ(m.sides, "sdl,sfml");
+    EXPECT_EQ(m.allocator, json["environment"]["allocator"]);
+    EXPECT_FALSE(m.interrupted);
     // The document without its frame times, which are each kept once, in
     // their trial's row below.
     nlohmann::json withoutFrameTimes = json;
@@ -148,44 +184,51 @@ TEST_F(HistoryTest, AMeasurementIsSavedWholeAndOnce)
         for (nlohmann::json& run : test["runs"])
             for (const char* side : {"sdl", "sfml"})
                 run[side].erase("frame_times_ms");
-    const std::string stored = measurement.getColumn(12).getString();
-    EXPECT_EQ(nlohmann::json::parse(stored), withoutFrameTimes);
-    EXPECT_EQ(stored.find('\n'), std::string::npos) << "kept unindented";
-    EXPECT_FALSE(measurement.executeStep()) << "saved once";
+    EXPECT_EQ(nlohmann::json::parse(m.document), withoutFrameTimes);
+    EXPECT_EQ(m.document.find('\n'), std::string::npos) << "kept unindented";
 
-    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM trials").getInt(), 2 * 3 * 2);
-    SQLite::Statement trials(database, "SELECT test, sprites, run, side, frames, frames_shown, seconds, frame_ms "
-                                       "FROM trials ORDER BY test, run, side");
+    ASSERT_EQ(rows->trials.size(), 2u * 3 * 2);
+    auto trial = rows->trials.begin();
     for (const nlohmann::json& test : json["tests"])
         for (const nlohmann::json& run : test["runs"])
             for (const char* side : {"sdl", "sfml"}) {
-                ASSERT_TRUE(trials.executeStep());
-                const nlohmann::json& trial = run[side];
-                EXPECT_EQ(trials.getColumn(0).getString(), test["name"]);
-                EXPECT_EQ(trials.getColumn(1).getInt(), 2000);
-                EXPECT_EQ(trials.getColumn(2).getInt(), run["run"]);
-                EXPECT_EQ(trials.getColumn(3).getString(), side);
-                EXPECT_EQ(trials.getColumn(4).getInt(), trial["frames"]);
-                EXPECT_EQ(trials.getColumn(5).getInt(), static_cast<int>(trial["frame_times_ms"].size()));
-                EXPECT_EQ(trials.getColumn(6).getDouble(), trial["seconds"].get<double>());
-                EXPECT_EQ(nlohmann::json::parse(trials.getColumn(7).getString()), trial["frame_times_ms"]);
+                const nlohmann::json& saved = run[side];
+                EXPECT_EQ(trial->test, test["name"]);
+                EXPECT_EQ(trial->sprites, 2000);
+                EXPECT_EQ(trial->run, run["run"]);
+                EXPECT_EQ(trial->side, side);
+                EXPECT_EQ(trial->frames, saved["frames"]);
+                EXPECT_EQ(trial->framesShown, static_cast<int>(saved["frame_times_ms"].size()));
+                EXPECT_EQ(trial->seconds, saved["seconds"].get<double>());
+                EXPECT_EQ(nlohmann::json::parse(trial->frameMs), saved["frame_times_ms"]);
+                ++trial;
             }
 
-    SQLite::Statement ratios(database, "SELECT test, side, baseline, runs, percent, low, high, degrees_of_freedom, "
-                                       "verdict FROM ratios ORDER BY test");
+    ASSERT_EQ(rows->ratios.size(), 2u);
+    auto ratio = rows->ratios.begin();
     for (const nlohmann::json& test : json["tests"]) {
-        ASSERT_TRUE(ratios.executeStep());
         const nlohmann::json& comparison = test["summary"]["comparisons"][0];
-        EXPECT_EQ(ratios.getColumn(0).getString(), test["name"]);
-        EXPECT_EQ(ratios.getColumn(1).getString(), "sfml");
-        EXPECT_EQ(ratios.getColumn(2).getString(), "sdl");
-        EXPECT_EQ(ratios.getColumn(3).getInt(), 3);
-        EXPECT_EQ(ratios.getColumn(4).getInt64(), comparison["ratio"]["percent"].get<long long>());
-        EXPECT_EQ(ratios.getColumn(5).getDouble(), comparison["ratio"]["interval"]["low"].get<double>());
-        EXPECT_EQ(ratios.getColumn(6).getDouble(), comparison["ratio"]["interval"]["high"].get<double>());
-        EXPECT_EQ(ratios.getColumn(7).getDouble(), comparison["ratio"]["interval"]["degrees_of_freedom"].get<double>());
-        EXPECT_EQ(ratios.getColumn(8).getString(), comparison["verdict"]);
+        EXPECT_EQ(ratio->test, test["name"]);
+        EXPECT_EQ(ratio->side, "sfml");
+        EXPECT_EQ(ratio->baseline, "sdl");
+        EXPECT_EQ(ratio->runs, 3);
+        EXPECT_EQ(ratio->percent, comparison["ratio"]["percent"].get<long long>());
+        EXPECT_EQ(ratio->low, comparison["ratio"]["interval"]["low"].get<double>());
+        EXPECT_EQ(ratio->high, comparison["ratio"]["interval"]["high"].get<double>());
+        EXPECT_EQ(ratio->degreesOfFreedom, comparison["ratio"]["interval"]["degrees_of_freedom"].get<double>());
+        EXPECT_EQ(ratio->verdict, comparison["verdict"]);
+        ++ratio;
     }
+}
+
+// The file says what it is, and lets programs read it while another writes.
+TEST_F(HistoryTest, AFileIsMarkedAsAHistoryAndKeepsAWriteAheadLog)
+{
+    OpenHistory();
+    SQLite::Database database(path);
+    EXPECT_EQ(database.execAndGet("PRAGMA user_version").getInt(), kHistorySchemaVersion);
+    EXPECT_EQ(database.execAndGet("PRAGMA application_id").getInt(), kHistoryApplicationId);
+    EXPECT_EQ(database.execAndGet("PRAGMA journal_mode").getString(), "wal");
 }
 
 // A file written before the frame times were kept once holds each whole
@@ -224,7 +267,7 @@ TEST_F(HistoryTest, AFileOfTheEarlierLayoutIsReadAndExtended)
 
 // A sweep keeps every point's trials under its sprite count, and no ratio:
 // it is never the measurement a change is taken against.
-TEST_F(HistoryTest, ASweepKeepsEachPointsTrials)
+TEST_P(Stores, ASweepKeepsEachPointsTrials)
 {
     nlohmann::ordered_json document = nlohmann::ordered_json::parse(
         Document("sweep", "2026-12-15T10:00:00Z", 0.5, kThreeRuns));
@@ -232,24 +275,27 @@ TEST_F(HistoryTest, ASweepKeepsEachPointsTrials)
     document["settings"]["sweep"] = true;
     document["tests"] = {{{"name", "sprites"},
                           {"points", {{{"sprites", 250}, {"runs", runs}}, {{"sprites", 500}, {"runs", runs}}}}}};
-    HistoryFile history = OpenHistory();
+    const std::unique_ptr<HistoryStore> history = OpenStore();
     std::string error;
-    ASSERT_TRUE(history.Save(document.dump(), std::nullopt, error)) << error;
-    SQLite::Database database(path);
-    EXPECT_EQ(database.execAndGet("SELECT kind FROM measurements").getString(), "sweep");
-    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM trials WHERE sprites = 250").getInt(), 3 * 2);
-    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM trials WHERE sprites = 500").getInt(), 3 * 2);
-    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM ratios").getInt(), 0);
-    HistoryQuery query = QueryOf(document.dump());
-    EXPECT_FALSE(history.Earlier("sprites", query));
+    ASSERT_TRUE(history->Save(document.dump(), std::nullopt, error)) << error;
+    const std::optional<StoredRows> rows = history->Rows("sweep");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->measurement.kind, "sweep");
+    std::map<int, int> trialsByCount;
+    for (const TrialRow& trial : rows->trials)
+        ++trialsByCount[trial.sprites];
+    EXPECT_EQ(trialsByCount, (std::map<int, int>{{250, 3 * 2}, {500, 3 * 2}}));
+    EXPECT_TRUE(rows->ratios.empty());
+    EXPECT_FALSE(history->Earlier("sprites", QueryOf(document.dump())));
 }
 
 // A change is taken against the newest comparable measurement of the same
 // machine, or with --baseline the newest of that label; other settings and
 // sweeps are not comparable.
-TEST_F(HistoryTest, TheEarlierMeasurementIsTheNewestComparableOne)
+TEST_P(Stores, TheEarlierMeasurementIsTheNewestComparableOne)
 {
-    HistoryFile history = OpenHistory();
+    const std::unique_ptr<HistoryStore> stored = OpenStore();
+    HistoryStore& history = *stored;
     std::string error;
     const std::string first = Document("first", "2026-12-15T10:00:00Z", 0.5, kThreeRuns);
     ASSERT_TRUE(history.Save(first, std::string("release"), error)) << error;
@@ -309,9 +355,10 @@ TEST_F(HistoryTest, TheEarlierMeasurementIsTheNewestComparableOne)
 // the same version of the program, newest first: a single run, a
 // measurement to a goal and another version's are left out, whatever
 // their label; only the runs' rates are read, and each row's logs follow.
-TEST_F(HistoryTest, TheSpreadReadsTheNewestRunsOfThisVersion)
+TEST_P(Stores, TheSpreadReadsTheNewestRunsOfThisVersion)
 {
-    HistoryFile history = OpenHistory();
+    const std::unique_ptr<HistoryStore> stored = OpenStore();
+    HistoryStore& history = *stored;
     std::string error;
     const std::string oldest = Document("oldest", "2026-12-15T09:00:00Z", 0.5, kThreeRuns);
     nlohmann::ordered_json otherVersion = nlohmann::ordered_json::parse(
@@ -332,8 +379,7 @@ TEST_F(HistoryTest, TheSpreadReadsTheNewestRunsOfThisVersion)
     };
     for (const auto& [document, label] : saves)
         ASSERT_TRUE(history.Save(document, label, error)) << error;
-    SQLite::Database database(path, SQLite::OPEN_READONLY);
-    ASSERT_EQ(database.execAndGet("SELECT kind FROM measurements WHERE id = 'to-a-goal'").getString(), "precision");
+    ASSERT_EQ(history.Rows("to-a-goal")->measurement.kind, "precision");
 
     HistoryQuery query = QueryOf(oldest);
     query.programVersion = nlohmann::json::parse(oldest)["program"]["version"].get<std::string>();

@@ -8,6 +8,7 @@
 #include "export/history_page.h"
 #include "export/json.h"
 #include "history/history_file.h"
+#include "history/open_store.h"
 #include "history/history_series.h"
 #include "history/results_document.h"
 #include "measure/environment.h"
@@ -72,7 +73,7 @@ HistoryQuery ComparableQuery(const Options& options, const Environment& environm
 
 // Per selected test, the newest earlier measurement in the history that its
 // change is taken against.
-std::vector<std::optional<SavedTest>> EarlierMeasurements(const HistoryFile& history, const Options& options,
+std::vector<std::optional<SavedTest>> EarlierMeasurements(const HistoryStore& history, const Options& options,
                                                           const Environment& environment)
 {
     HistoryQuery query = ComparableQuery(options, environment);
@@ -87,7 +88,7 @@ std::vector<std::optional<SavedTest>> EarlierMeasurements(const HistoryFile& his
 // that this version of the program made on the machine with these
 // settings and this measurement's label: the intervals take the machine's
 // spread from them.
-EarlierRunsByTest EarlierRunsInHistory(const HistoryFile& history, const Options& options,
+EarlierRunsByTest EarlierRunsInHistory(const HistoryStore& history, const Options& options,
                                        const Environment& environment)
 {
     HistoryQuery query = ComparableQuery(options, environment);
@@ -104,16 +105,17 @@ EarlierRunsByTest EarlierRunsInHistory(const HistoryFile& history, const Options
 // without asking, is only a warning where it cannot be written (a
 // read-only home), and the measurement goes on without it. Nullopt with
 // error empty in that case.
-std::optional<HistoryFile> OpenHistory(const Options& options, std::string& error, std::vector<std::string>& warnings)
+std::unique_ptr<HistoryStore> OpenHistory(const Options& options, std::string& error,
+                                          std::vector<std::string>& warnings)
 {
     if (options.historyIsDefault) {
         if (const std::optional<std::string> problem = ProblemWritingHistory(options.historyPath)) {
             warnings.push_back("warning: " + *problem + "; this measurement is not kept (--no-save keeps none "
                                "without this warning)");
-            return std::nullopt;
+            return nullptr;
         }
     }
-    return HistoryFile::Open(options.historyPath, error);
+    return OpenHistoryStore(options.historyPath, error);
 }
 
 // Writes the history's page and measures nothing.
@@ -125,19 +127,23 @@ int ShowHistory(const Options& options)
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         return 2;
     }
-    std::optional<HistoryFile> history = HistoryFile::OpenToRead(options.showHistoryPath, error);
+    std::unique_ptr<HistoryStore> history = OpenHistoryStoreToRead(options.showHistoryPath, error);
     std::vector<SavedMeasurement> measurements;
-    if (history)
-        measurements = history->Measurements();
+    try {
+        if (history)
+            measurements = history->Measurements();
+    } catch (const std::exception& e) {
+        error = "cannot read the history at " + history->name() + ": " + e.what();
+    }
     if (history && measurements.empty())
-        error = options.showHistoryPath + " holds no measurement";
+        error = history->name() + " holds no measurement";
     if (measurements.empty()) {
         DiscardExports(*exports);
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         return 2;
     }
     const std::string page =
-        HistoryPage(SummariseHistory(std::move(measurements), options.noisePercent), options.showHistoryPath);
+        HistoryPage(SummariseHistory(std::move(measurements), options.noisePercent), history->name());
     return WriteExport(exports->front(), page, std::cout, std::cerr) ? 0 : 1;
 }
 
@@ -184,10 +190,44 @@ int CompareResults(const Options& options)
     return written ? 0 : 1;
 }
 
+// Copies one history into another and measures nothing: a line of what it
+// copied on standard output.
+int CopyHistories(const Options& options)
+{
+    std::string error;
+    const std::unique_ptr<HistoryStore> from = OpenHistoryStoreToRead(options.copyHistoryPaths.at(0), error);
+    if (!from) {
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        return 2;
+    }
+    const std::unique_ptr<HistoryStore> to = OpenHistoryStore(options.copyHistoryPaths.at(1), error);
+    if (!to) {
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        return 2;
+    }
+    CopyCount count;
+    bool copied = false;
+    try {
+        copied = CopyHistory(*from, *to, count, error);
+    } catch (const std::exception& e) {
+        error = "cannot read the history at " + from->name() + ": " + e.what();
+    }
+    std::cout << "copied " << count.added << (count.added == 1 ? " measurement" : " measurements") << " from "
+              << from->name() << " to " << to->name() << "; " << count.alreadyThere << " were there already"
+              << std::endl;
+    if (!copied) {
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RunBenchmark(const Options& options)
 {
+    if (!options.copyHistoryPaths.empty())
+        return CopyHistories(options);
     if (!options.showHistoryPath.empty())
         return ShowHistory(options);
     if (!options.comparePaths.empty())
@@ -203,7 +243,7 @@ int RunBenchmark(const Options& options)
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         return 2;
     }
-    std::optional<HistoryFile> history;
+    std::unique_ptr<HistoryStore> history;
     std::vector<std::string> historyWarnings;
     if (!options.historyPath.empty()) {
         history = OpenHistory(options, error, historyWarnings);
@@ -221,10 +261,19 @@ int RunBenchmark(const Options& options)
         options.plain ? Environment() : ProbeEnvironment(options.allocator, placement, options.sides);
     const std::string probeWrote = probeMessages.Finish();
     // Looked up before this measurement is saved, so never itself.
-    const std::vector<std::optional<SavedTest>> earlier =
-        history ? EarlierMeasurements(*history, options, environment) : std::vector<std::optional<SavedTest>>();
-    const EarlierRunsByTest earlierRuns =
-        history ? EarlierRunsInHistory(*history, options, environment) : EarlierRunsByTest();
+    std::vector<std::optional<SavedTest>> earlier;
+    EarlierRunsByTest earlierRuns;
+    if (history) {
+        try {
+            earlier = EarlierMeasurements(*history, options, environment);
+            earlierRuns = EarlierRunsInHistory(*history, options, environment);
+        } catch (const std::exception& e) {
+            DiscardExports(*exports);
+            std::cerr << "sdl-sfml-bench: cannot read the history at " << history->name() << ": " << e.what()
+                      << std::endl;
+            return 2;
+        }
+    }
     const auto changeOf = [&](size_t position, const TestSummary& test) -> std::optional<TestChange> {
         if (position >= earlier.size() || !earlier[position] || test.runs == 0)
             return std::nullopt;

@@ -17,9 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <sstream>
 #include <thread>
+#include <type_traits>
 
 using nlohmann::ordered_json;
 
@@ -166,105 +166,29 @@ private:
     bool committed_ = false;
 };
 
-std::string KindOf(const ordered_json& document)
+// Binds a value, or null where it has none.
+template <typename T>
+void BindOptional(SQLite::Statement& statement, int index, const std::optional<T>& value)
 {
-    const ordered_json& settings = document.at("settings");
-    if (settings.value("sweep", false))
-        return "sweep";
-    if (document.contains("precision"))
-        return "precision";
-    return settings.value("runs", 1) > 1 ? "runs" : "single";
-}
-
-void InsertTrials(SQLite::Database& database, const std::string& id, const std::string& test, int sprites,
-                  const ordered_json& runs, const std::vector<std::string>& sides)
-{
-    SQLite::Statement insert(database,
-                             "INSERT INTO trials (measurement_id, test, sprites, run, side, frames, frames_shown, "
-                             "seconds, wall_seconds, frame_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    for (const ordered_json& run : runs)
-        for (const std::string& side : sides) {
-            if (!run.contains(side))
-                continue;
-            const ordered_json& trial = run.at(side);
-            const ordered_json& times = trial.at("frame_times_ms");
-            insert.bind(1, id);
-            insert.bind(2, test);
-            insert.bind(3, sprites);
-            insert.bind(4, run.at("run").get<int>());
-            insert.bind(5, side);
-            insert.bind(6, trial.at("frames").get<int>());
-            insert.bind(7, static_cast<int>(times.size()));
-            insert.bind(8, trial.at("seconds").get<double>());
-            if (trial.contains("wall_seconds"))
-                insert.bind(9, trial.at("wall_seconds").get<double>());
-            else
-                insert.bind(9);
-            insert.bind(10, times.dump());
-            insert.exec();
-            insert.reset();
-        }
-}
-
-// The document as the history keeps it: each trial's frame times are in
-// its row of trials, so they leave the document, which is kept without
-// indentation. A 16-run measurement of the five tests then takes some
-// 250 KB rather than 1.4 MB.
-std::string StoredDocument(ordered_json document)
-{
-    const auto dropFrameTimes = [](ordered_json& runs) {
-        for (ordered_json& run : runs)
-            for (auto& [key, trial] : run.items())
-                if (trial.is_object())
-                    trial.erase("frame_times_ms");
-    };
-    for (ordered_json& test : document.at("tests")) {
-        if (test.contains("points"))
-            for (ordered_json& point : test.at("points"))
-                dropFrameTimes(point.at("runs"));
-        else
-            dropFrameTimes(test.at("runs"));
-    }
-    return document.dump();
-}
-
-void InsertRatio(SQLite::Statement& insert, const std::string& id, const std::string& test, int runs,
-                 const SavedRatio& ratio, const std::string& verdict)
-{
-    insert.bind(1, id);
-    insert.bind(2, test);
-    insert.bind(3, ratio.side);
-    insert.bind(4, ratio.baseline);
-    insert.bind(5, runs);
-    if (ratio.percent)
-        insert.bind(6, static_cast<int64_t>(*ratio.percent));
+    if (!value)
+        statement.bind(index);
+    else if constexpr (std::is_same_v<T, long long>)
+        statement.bind(index, static_cast<int64_t>(*value));
     else
-        insert.bind(6);
-    if (ratio.interval) {
-        insert.bind(7, ratio.interval->first);
-        insert.bind(8, ratio.interval->second);
-        insert.bind(9, ratio.degreesOfFreedom);
-    } else {
-        insert.bind(7);
-        insert.bind(8);
-        insert.bind(9);
-    }
-    insert.bind(10, verdict);
-    insert.exec();
-    insert.reset();
+        statement.bind(index, *value);
 }
 
-void InsertRatios(SQLite::Database& database, const std::string& id, const ordered_json& test,
-                  const ordered_json& document)
+template <typename T>
+std::optional<T> OptionalColumn(const SQLite::Column& column)
 {
-    const ordered_json& summary = test.at("summary");
-    const int runs = summary.at("runs").get<int>();
-    SQLite::Statement insert(database,
-                             "INSERT INTO ratios (measurement_id, test, side, baseline, runs, percent, low, high, "
-                             "degrees_of_freedom, verdict) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const std::string name = test.at("name").get<std::string>();
-    for (const SummaryRatio& ratio : RatiosOfSummary(document, summary, runs))
-        InsertRatio(insert, id, name, runs, ratio.ratio, ratio.verdict);
+    if (column.isNull())
+        return std::nullopt;
+    if constexpr (std::is_same_v<T, std::string>)
+        return column.getString();
+    else if constexpr (std::is_same_v<T, long long>)
+        return static_cast<long long>(column.getInt64());
+    else
+        return column.getDouble();
 }
 
 // A query of one measurement's rows of one test.
@@ -278,30 +202,6 @@ SQLite::Statement RowsOfTest(SQLite::Database& database, const char* sql, const 
 }
 
 }  // namespace
-
-std::string MachineKey(const ordered_json& environment)
-{
-    std::string key;
-    for (const char* field : {"cpu_model", "gl_renderer", "sdl_version", "sdl_ttf_version", "sdl_gfx_version",
-                              "sfml_version", "kernel"}) {
-        const auto found = environment.find(field);
-        key += (key.empty() ? "" : "; ") + std::string(field) + "=" +
-               (found != environment.end() && found->is_string() ? found->get<std::string>() : "");
-    }
-    return key;
-}
-
-std::string NewMeasurementId()
-{
-    std::random_device source;
-    std::ostringstream id;
-    for (int i = 0; i < 4; ++i) {
-        char part[9];
-        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(source()));
-        id << part;
-    }
-    return id.str();
-}
 
 std::optional<std::string> ProblemWritingHistory(const std::string& path)
 {
@@ -379,53 +279,39 @@ std::optional<HistoryFile> HistoryFile::OpenToRead(const std::string& path, std:
 
 std::vector<SavedMeasurement> HistoryFile::Measurements() const
 {
-    std::vector<SavedMeasurement> measurements;
-    SQLite::Statement rows(*database_,
-                           "SELECT m.id, m.started, m.program_version, m.machine_key, m.kind, m.label, m.seconds, "
-                           "m.sprites, r.test, r.side, r.baseline, r.runs, r.percent, r.low, r.high, "
-                           "r.degrees_of_freedom FROM measurements m LEFT JOIN ratios r ON r.measurement_id = m.id "
-                           "ORDER BY m.started, m.rowid, r.rowid");
-    while (rows.executeStep()) {
-        if (measurements.empty() || measurements.back().id != rows.getColumn(0).getString()) {
-            SavedMeasurement& m = measurements.emplace_back();
-            m.id = rows.getColumn(0).getString();
-            m.started = rows.getColumn(1).getString();
-            m.programVersion = rows.getColumn(2).getString();
-            m.machineKey = rows.getColumn(3).getString();
-            m.kind = rows.getColumn(4).getString();
-            if (!rows.getColumn(5).isNull())
-                m.label = rows.getColumn(5).getString();
-            m.seconds = rows.getColumn(6).getDouble();
-            m.sprites = rows.getColumn(7).getInt();
-        }
-        if (rows.getColumn(8).isNull())
+    std::vector<MeasurementRatioRow> rows;
+    SQLite::Statement query(*database_,
+                            "SELECT m.id, m.started, m.program_version, m.machine_key, m.kind, m.label, m.seconds, "
+                            "m.sprites, r.test, r.side, r.baseline, r.runs, r.percent, r.low, r.high, "
+                            "r.degrees_of_freedom FROM measurements m LEFT JOIN ratios r ON r.measurement_id = m.id "
+                            "ORDER BY m.started, m.rowid, r.rowid");
+    while (query.executeStep()) {
+        MeasurementRatioRow& row = rows.emplace_back();
+        row.id = query.getColumn(0).getString();
+        row.started = query.getColumn(1).getString();
+        row.programVersion = query.getColumn(2).getString();
+        row.machineKey = query.getColumn(3).getString();
+        row.kind = query.getColumn(4).getString();
+        row.label = OptionalColumn<std::string>(query.getColumn(5));
+        row.seconds = query.getColumn(6).getDouble();
+        row.sprites = query.getColumn(7).getInt();
+        if (query.getColumn(8).isNull())
             continue;
-        SavedMeasurement& m = measurements.back();
-        SavedMeasurement::Ratio& saved = m.ratios.emplace_back();
-        saved.test = rows.getColumn(8).getString();
-        saved.ratio.side = rows.getColumn(9).getString();
-        saved.ratio.baseline = rows.getColumn(10).getString();
-        m.runs = rows.getColumn(11).getInt();
-        if (!rows.getColumn(12).isNull())
-            saved.ratio.percent = rows.getColumn(12).getInt64();
-        if (!rows.getColumn(13).isNull()) {
-            saved.ratio.interval = std::make_pair(rows.getColumn(13).getDouble(), rows.getColumn(14).getDouble());
-            saved.ratio.degreesOfFreedom = rows.getColumn(15).getDouble();
+        SavedMeasurement::Ratio& saved = row.ratio.emplace();
+        saved.test = query.getColumn(8).getString();
+        saved.ratio.side = query.getColumn(9).getString();
+        saved.ratio.baseline = query.getColumn(10).getString();
+        row.runs = query.getColumn(11).getInt();
+        saved.ratio.percent = OptionalColumn<long long>(query.getColumn(12));
+        if (!query.getColumn(13).isNull()) {
+            saved.ratio.interval = std::make_pair(query.getColumn(13).getDouble(), query.getColumn(14).getDouble());
+            saved.ratio.degreesOfFreedom = query.getColumn(15).getDouble();
         }
     }
-    return measurements;
+    return MeasurementsOfRows(rows);
 }
 
-std::optional<SavedTest> HistoryFile::Earlier(const std::string& test, const HistoryQuery& query) const
-{
-    std::vector<SavedTest> newest = Newest(test, query, 1);
-    if (newest.empty())
-        return std::nullopt;
-    return std::move(newest.front());
-}
-
-std::vector<SavedTest> HistoryFile::Newest(const std::string& test, const HistoryQuery& query, int count,
-                                           bool ratesOnly) const
+std::vector<FoundMeasurement> HistoryFile::Find(const std::string& test, const HistoryQuery& query, int count) const
 {
     SQLite::Statement find(*database_,
                            "SELECT m.id, m.started, m.label FROM measurements m "
@@ -439,141 +325,196 @@ std::vector<SavedTest> HistoryFile::Newest(const std::string& test, const Histor
     find.bind(2, query.seconds);
     find.bind(3, query.sprites);
     find.bind(4, query.allocator);
-    if (query.baselineLabel) {
-        find.bind(5, *query.baselineLabel);
-        find.bind(6, *query.baselineLabel);
-    }
-    if (query.programVersion) {
-        find.bind(7, *query.programVersion);
-        find.bind(8, *query.programVersion);
-    }
+    BindOptional(find, 5, query.baselineLabel);
+    BindOptional(find, 6, query.baselineLabel);
+    BindOptional(find, 7, query.programVersion);
+    BindOptional(find, 8, query.programVersion);
     find.bind(9, query.exactLabel ? 1 : 0);
-    if (query.exactLabel && *query.exactLabel)
-        find.bind(10, **query.exactLabel);
+    BindOptional(find, 10, query.exactLabel.value_or(std::nullopt));
     find.bind(11, test);
     find.bind(12, count);
-    std::vector<SavedTest> found;
-    while (find.executeStep()) {
-        std::optional<std::string> label;
-        if (!find.getColumn(2).isNull())
-            label = find.getColumn(2).getString();
-        found.push_back(LoadTest(find.getColumn(0).getString(), find.getColumn(1).getString(), label, test, ratesOnly));
-    }
+    std::vector<FoundMeasurement> found;
+    while (find.executeStep())
+        found.push_back({find.getColumn(0).getString(), find.getColumn(1).getString(),
+                         OptionalColumn<std::string>(find.getColumn(2))});
     return found;
 }
 
-SavedTest HistoryFile::LoadTest(const std::string& id, const std::string& started,
-                                const std::optional<std::string>& label, const std::string& test,
-                                bool ratesOnly) const
+std::vector<TrialTime> HistoryFile::TrialTimes(const std::string& id, const std::string& test) const
 {
-    SavedTest saved;
-    saved.measurementId = id;
-    saved.started = started;
-    saved.label = label;
-
     SQLite::Statement trials = RowsOfTest(*database_,
                                           "SELECT side, frames_shown, seconds FROM trials WHERE measurement_id = ? "
                                           "AND test = ? ORDER BY run, rowid",
-                                          saved.measurementId, test);
-    while (trials.executeStep()) {
-        const std::string side = trials.getColumn(0).getString();
-        const double seconds = trials.getColumn(2).getDouble();
-        const double rate = seconds > 0 ? trials.getColumn(1).getInt() / seconds : 0;
-        auto found = std::find_if(saved.rates.begin(), saved.rates.end(),
-                                  [&](const auto& entry) { return entry.first == side; });
-        if (found == saved.rates.end())
-            found = saved.rates.insert(saved.rates.end(), {side, {}});
-        found->second.push_back(rate);
-    }
-    if (ratesOnly)
-        return saved;
+                                          id, test);
+    std::vector<TrialTime> times;
+    while (trials.executeStep())
+        times.push_back({trials.getColumn(0).getString(), trials.getColumn(1).getInt(), trials.getColumn(2).getDouble()});
+    return times;
+}
 
-    SQLite::Statement ratios = RowsOfTest(*database_,
-                                          "SELECT side, baseline, percent, low, high, degrees_of_freedom FROM ratios "
-                                          "WHERE measurement_id = ? AND test = ? ORDER BY rowid",
-                                          saved.measurementId, test);
-    while (ratios.executeStep()) {
-        SavedRatio ratio;
-        ratio.side = ratios.getColumn(0).getString();
-        ratio.baseline = ratios.getColumn(1).getString();
-        if (!ratios.getColumn(2).isNull())
-            ratio.percent = ratios.getColumn(2).getInt64();
-        if (!ratios.getColumn(3).isNull()) {
-            ratio.interval = std::make_pair(ratios.getColumn(3).getDouble(), ratios.getColumn(4).getDouble());
-            ratio.degreesOfFreedom = ratios.getColumn(5).getDouble();
+std::vector<SavedRatio> HistoryFile::Ratios(const std::string& id, const std::string& test) const
+{
+    SQLite::Statement rows = RowsOfTest(*database_,
+                                        "SELECT side, baseline, percent, low, high, degrees_of_freedom FROM ratios "
+                                        "WHERE measurement_id = ? AND test = ? ORDER BY rowid",
+                                        id, test);
+    std::vector<SavedRatio> ratios;
+    while (rows.executeStep()) {
+        SavedRatio& ratio = ratios.emplace_back();
+        ratio.side = rows.getColumn(0).getString();
+        ratio.baseline = rows.getColumn(1).getString();
+        ratio.percent = OptionalColumn<long long>(rows.getColumn(2));
+        if (!rows.getColumn(3).isNull()) {
+            ratio.interval = std::make_pair(rows.getColumn(3).getDouble(), rows.getColumn(4).getDouble());
+            ratio.degreesOfFreedom = rows.getColumn(5).getDouble();
         }
-        saved.ratios.push_back(std::move(ratio));
     }
+    return ratios;
+}
 
-    // The machine's speed then and each side's rate with its interval, from
-    // the test's summary in the document (results from before the blit
-    // probe, or before the sides' intervals, have none).
+std::optional<std::string> HistoryFile::SummaryOfTest(const std::string& id, const std::string& test) const
+{
     SQLite::Statement summary = RowsOfTest(*database_,
                                            "SELECT json_extract(t.value, '$.summary') "
                                            "FROM measurements m, json_each(m.document, '$.tests') t "
                                            "WHERE m.id = ? AND json_extract(t.value, '$.name') = ?",
-                                           saved.measurementId, test);
-    const ordered_json summaryJson = summary.executeStep() && !summary.getColumn(0).isNull()
-                                         ? ordered_json::parse(summary.getColumn(0).getString(), nullptr, false)
-                                         : ordered_json();
-    ReadTestSummary(summaryJson, saved);
-    return saved;
+                                           id, test);
+    if (!summary.executeStep())
+        return std::nullopt;
+    return OptionalColumn<std::string>(summary.getColumn(0));
 }
 
-bool HistoryFile::Save(const std::string& text, const std::optional<std::string>& label, std::string& error)
+bool HistoryFile::Insert(const StoredRows& rows, bool& added, std::string& error)
 {
     try {
-        const ordered_json document = ordered_json::parse(text);
-        const std::string id = document.at("measurement_id").get<std::string>();
-        const ordered_json& settings = document.at("settings");
-        const ordered_json& environment = document.at("environment");
-        std::string sides;
-        for (const std::string& key : SideKeys(document))
-            sides += (sides.empty() ? "" : ",") + key;
-
         WriteTransaction transaction(*database_);
+        const MeasurementRow& m = rows.measurement;
         SQLite::Statement insert(*database_,
                                  "INSERT OR IGNORE INTO measurements (id, started, program_version, label, "
                                  "machine_key, kind, seconds, sprites, warmup, sides, allocator, interrupted, "
                                  "document) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        insert.bind(1, id);
-        insert.bind(2, document.at("started").get<std::string>());
-        insert.bind(3, document.at("program").at("version").get<std::string>());
-        if (label)
-            insert.bind(4, *label);
-        else
-            insert.bind(4);
-        insert.bind(5, MachineKey(environment));
-        insert.bind(6, KindOf(document));
-        insert.bind(7, settings.at("seconds").get<double>());
-        insert.bind(8, settings.at("sprites").get<int>());
-        insert.bind(9, settings.value("warmup", 0));
-        insert.bind(10, sides);
-        insert.bind(11, environment.value("allocator", std::string()));
-        insert.bind(12, document.value("interrupted", false) ? 1 : 0);
-        insert.bind(13, StoredDocument(document));
-        if (insert.exec() == 0) {
-            // Saved before: a measurement is kept once.
-            transaction.Commit();
-            return true;
-        }
-        const std::vector<std::string> keys = SideKeys(document);
-        for (const ordered_json& test : document.at("tests")) {
-            const std::string name = test.at("name").get<std::string>();
-            if (test.contains("points")) {
-                for (const ordered_json& point : test.at("points"))
-                    InsertTrials(*database_, id, name, point.at("sprites").get<int>(), point.at("runs"), keys);
-            } else {
-                InsertTrials(*database_, id, name, settings.at("sprites").get<int>(), test.at("runs"), keys);
-                InsertRatios(*database_, id, test, document);
+        insert.bind(1, m.id);
+        insert.bind(2, m.started);
+        insert.bind(3, m.programVersion);
+        BindOptional(insert, 4, m.label);
+        insert.bind(5, m.machineKey);
+        insert.bind(6, m.kind);
+        insert.bind(7, m.seconds);
+        insert.bind(8, m.sprites);
+        insert.bind(9, m.warmup);
+        insert.bind(10, m.sides);
+        insert.bind(11, m.allocator);
+        insert.bind(12, m.interrupted ? 1 : 0);
+        insert.bind(13, m.document);
+        added = insert.exec() > 0;
+        if (added) {
+            SQLite::Statement trial(*database_,
+                                    "INSERT INTO trials (measurement_id, test, sprites, run, side, frames, "
+                                    "frames_shown, seconds, wall_seconds, frame_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            for (const TrialRow& row : rows.trials) {
+                trial.bind(1, m.id);
+                trial.bind(2, row.test);
+                trial.bind(3, row.sprites);
+                trial.bind(4, row.run);
+                trial.bind(5, row.side);
+                trial.bind(6, row.frames);
+                trial.bind(7, row.framesShown);
+                trial.bind(8, row.seconds);
+                BindOptional(trial, 9, row.wallSeconds);
+                trial.bind(10, row.frameMs);
+                trial.exec();
+                trial.reset();
+            }
+            SQLite::Statement ratio(*database_,
+                                    "INSERT INTO ratios (measurement_id, test, side, baseline, runs, percent, low, "
+                                    "high, degrees_of_freedom, verdict) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            for (const RatioRow& row : rows.ratios) {
+                ratio.bind(1, m.id);
+                ratio.bind(2, row.test);
+                ratio.bind(3, row.side);
+                ratio.bind(4, row.baseline);
+                ratio.bind(5, row.runs);
+                BindOptional(ratio, 6, row.percent);
+                BindOptional(ratio, 7, row.low);
+                BindOptional(ratio, 8, row.high);
+                BindOptional(ratio, 9, row.degreesOfFreedom);
+                ratio.bind(10, row.verdict);
+                ratio.exec();
+                ratio.reset();
             }
         }
         transaction.Commit();
         return true;
     } catch (const SQLite::Exception& e) {
         error = "cannot save to " + path_ + ": " + e.getErrorStr();
-    } catch (const nlohmann::json::exception& e) {
-        error = "cannot save to " + path_ + ": the results are not whole (" + e.what() + ")";
     }
     return false;
+}
+
+std::vector<std::string> HistoryFile::MeasurementIds() const
+{
+    SQLite::Statement query(*database_, "SELECT id FROM measurements ORDER BY started, rowid");
+    std::vector<std::string> ids;
+    while (query.executeStep())
+        ids.push_back(query.getColumn(0).getString());
+    return ids;
+}
+
+std::optional<StoredRows> HistoryFile::Rows(const std::string& id) const
+{
+    SQLite::Statement measurement(*database_,
+                                  "SELECT started, program_version, label, machine_key, kind, seconds, sprites, "
+                                  "warmup, sides, allocator, interrupted, document FROM measurements WHERE id = ?");
+    measurement.bind(1, id);
+    if (!measurement.executeStep())
+        return std::nullopt;
+    StoredRows rows;
+    MeasurementRow& m = rows.measurement;
+    m.id = id;
+    m.started = measurement.getColumn(0).getString();
+    m.programVersion = measurement.getColumn(1).getString();
+    m.label = OptionalColumn<std::string>(measurement.getColumn(2));
+    m.machineKey = measurement.getColumn(3).getString();
+    m.kind = measurement.getColumn(4).getString();
+    m.seconds = measurement.getColumn(5).getDouble();
+    m.sprites = measurement.getColumn(6).getInt();
+    m.warmup = measurement.getColumn(7).getInt();
+    m.sides = measurement.getColumn(8).getString();
+    m.allocator = measurement.getColumn(9).getString();
+    m.interrupted = measurement.getColumn(10).getInt() != 0;
+    m.document = measurement.getColumn(11).getString();
+
+    SQLite::Statement trials(*database_,
+                             "SELECT test, sprites, run, side, frames, frames_shown, seconds, wall_seconds, frame_ms "
+                             "FROM trials WHERE measurement_id = ? ORDER BY rowid");
+    trials.bind(1, id);
+    while (trials.executeStep()) {
+        TrialRow& row = rows.trials.emplace_back();
+        row.test = trials.getColumn(0).getString();
+        row.sprites = trials.getColumn(1).getInt();
+        row.run = trials.getColumn(2).getInt();
+        row.side = trials.getColumn(3).getString();
+        row.frames = trials.getColumn(4).getInt();
+        row.framesShown = trials.getColumn(5).getInt();
+        row.seconds = trials.getColumn(6).getDouble();
+        row.wallSeconds = OptionalColumn<double>(trials.getColumn(7));
+        row.frameMs = trials.getColumn(8).getString();
+    }
+    SQLite::Statement ratios(*database_,
+                             "SELECT test, side, baseline, runs, percent, low, high, degrees_of_freedom, verdict "
+                             "FROM ratios WHERE measurement_id = ? ORDER BY rowid");
+    ratios.bind(1, id);
+    while (ratios.executeStep()) {
+        RatioRow& row = rows.ratios.emplace_back();
+        row.test = ratios.getColumn(0).getString();
+        row.side = ratios.getColumn(1).getString();
+        row.baseline = ratios.getColumn(2).getString();
+        row.runs = ratios.getColumn(3).getInt();
+        row.percent = OptionalColumn<long long>(ratios.getColumn(4));
+        row.low = OptionalColumn<double>(ratios.getColumn(5));
+        row.high = OptionalColumn<double>(ratios.getColumn(6));
+        row.degreesOfFreedom = OptionalColumn<double>(ratios.getColumn(7));
+        row.verdict = ratios.getColumn(8).getString();
+    }
+    return rows;
 }

@@ -321,6 +321,11 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "second, as --save reports it, and with --json write the changes as JSON")
         ->expected(2)
         ->type_name("FILE");
+    app.add_option("--copy-history", options.copyHistoryPaths,
+                   "Measure nothing: copy every measurement of the first history (a file, or a server's "
+                   "postgresql:// URI) into the second, made if missing, each once however often it is run")
+        ->expected(2)
+        ->type_name("FROM TO");
     app.add_option("--label", options.label, "Where a history is kept: a name for this measurement (a build, a setting)")
         ->type_name("TEXT");
     app.add_option("--baseline", options.baselineLabel,
@@ -402,11 +407,17 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                 other->get_name() != "--noise")
                 return usageError("--compare: not with " + other->get_name() + ", it measures nothing");
     }
+    if (app.count("--copy-history")) {
+        for (const CLI::Option* other : app.get_options())
+            if (other->count() > 0 && other->get_name() != "--copy-history")
+                return usageError("--copy-history: not with " + other->get_name() + ", it measures nothing");
+    }
     if (noSave && app.count("--save"))
         return usageError("--no-save: not with --save");
     // The measurement modes keep a history without being asked.
     if ((IsMeasurementMode(options) || options.sweep) && !noSave && !app.count("--save") &&
-        !app.count("--show-history") && !app.count("--compare") && !options.printEnvironment)
+        !app.count("--show-history") && !app.count("--compare") && !app.count("--copy-history") &&
+        !options.printEnvironment)
         if (const std::optional<std::string> path = DefaultHistoryPath()) {
             options.historyPath = *path;
             options.historyIsDefault = true;

@@ -46,6 +46,10 @@ struct Options {
     // --compare: two results files, the baseline and the contender, whose
     // changes to report instead of measuring; empty when not asked for.
     std::vector<std::string> comparePaths;
+    // --copy-history: two histories (files or servers), every measurement
+    // of the first to be copied into the second instead of measuring;
+    // empty when not asked for.
+    std::vector<std::string> copyHistoryPaths;
     std::optional<std::string> label, baselineLabel;
     double noisePercent = 2;
     bool printEnvironment = false;

@@ -1,0 +1,144 @@
+#pragma once
+
+// The history: every measurement saved to it (when, the program's version,
+// the settings, the environment and the machine key, the label, every
+// trial and every ratio with its interval), and the earlier measurements
+// each test's change and interval are taken from. Kept in an SQLite file
+// (history_file.h) or on a PostgreSQL server (history_server.h): each
+// store gives its rows, and what is made of them is made here, once for
+// both. One measurement is written in one transaction, so that programs
+// saving at once all land and a save cut off leaves it all there or absent.
+
+#include "analyse/change.h"
+#include "history/stored_rows.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The schema this program writes, and the application id that tells its
+// histories from other programs' databases.
+constexpr int kHistorySchemaVersion = 1;
+constexpr int kHistoryApplicationId = 0x53534642;  // "SSFB"
+
+// A fresh measurement id: 32 hex digits from the system's random source.
+std::string NewMeasurementId();
+
+// What makes two measurements comparable, besides the test: the machine
+// and the settings the figures depend on.
+struct HistoryQuery {
+    std::string machineKey;
+    double seconds = 0;
+    int sprites = 0;
+    std::string allocator;
+    std::optional<std::string> baselineLabel;  // only measurements of this label
+    // Only measurements of a fixed number of runs (--runs) by this version
+    // of the program: its workloads are what the figures compare.
+    std::optional<std::string> programVersion;
+    // Only measurements of this label, or only those without one when it
+    // holds none; not set: any label. A label names a build or a setting,
+    // and the spread of its measurements is its own.
+    std::optional<std::optional<std::string>> exactLabel;
+};
+
+// A saved measurement's figures, as a history page shows them: what it was,
+// and each ratio of each test with its interval.
+struct SavedMeasurement {
+    std::string id, started, programVersion, machineKey, kind;
+    std::optional<std::string> label;
+    double seconds = 0;
+    int sprites = 0, runs = 0;
+    struct Ratio {
+        std::string test;
+        SavedRatio ratio;
+    };
+    std::vector<Ratio> ratios;
+};
+
+// A measurement found by a query: its id, when it started and its label.
+struct FoundMeasurement {
+    std::string id, started;
+    std::optional<std::string> label;
+};
+
+// A trial's frames shown and its time, as a rate is made of them.
+struct TrialTime {
+    std::string side;
+    int framesShown = 0;
+    double seconds = 0;
+};
+
+class HistoryStore {
+public:
+    virtual ~HistoryStore() = default;
+
+    // Where the history is, as messages name it: a file's path, a server's
+    // address without its password.
+    virtual const std::string& name() const = 0;
+
+    // Every measurement with its ratios, oldest first.
+    virtual std::vector<SavedMeasurement> Measurements() const = 0;
+
+    // The newest saved measurement of the test that the query matches and
+    // that holds the test; nullopt when there is none.
+    std::optional<SavedTest> Earlier(const std::string& test, const HistoryQuery& query) const;
+    // The newest count such measurements, newest first; with ratesOnly,
+    // each holds its id, time, label and its sides' rates alone.
+    std::vector<SavedTest> Newest(const std::string& test, const HistoryQuery& query, int count,
+                                  bool ratesOnly = false) const;
+
+    // Adds the measurement, as its JSON results document (which carries its
+    // id), with the label, in one transaction. A measurement whose id is
+    // already there is left as it is. False, with the reason in error, when
+    // it cannot be written.
+    bool Save(const std::string& document, const std::optional<std::string>& label, std::string& error);
+
+    // Adds a measurement's rows in one transaction, unless its id is there:
+    // true with added set to whether it was new; false, with the reason in
+    // error, when they cannot be written.
+    virtual bool Insert(const StoredRows& rows, bool& added, std::string& error) = 0;
+
+    // The ids of every measurement, oldest first, and one measurement's rows
+    // as they are kept; nullopt for an id it does not hold.
+    virtual std::vector<std::string> MeasurementIds() const = 0;
+    virtual std::optional<StoredRows> Rows(const std::string& id) const = 0;
+
+protected:
+    // The newest count measurements the query matches that hold the test.
+    virtual std::vector<FoundMeasurement> Find(const std::string& test, const HistoryQuery& query,
+                                               int count) const = 0;
+    // A measurement's trials of the test in run order, each run's sides in
+    // the order they were saved.
+    virtual std::vector<TrialTime> TrialTimes(const std::string& id, const std::string& test) const = 0;
+    virtual std::vector<SavedRatio> Ratios(const std::string& id, const std::string& test) const = 0;
+    // The test's summary in the measurement's document, as JSON text; none
+    // where the document holds no such test.
+    virtual std::optional<std::string> SummaryOfTest(const std::string& id, const std::string& test) const = 0;
+
+    // Measurements() made of the rows of measurements joined with their
+    // ratios, oldest first and each measurement's ratios in the order saved.
+    struct MeasurementRatioRow {
+        std::string id, started, programVersion, machineKey, kind;
+        std::optional<std::string> label;
+        double seconds = 0;
+        int sprites = 0;
+        std::optional<SavedMeasurement::Ratio> ratio;  // none for a measurement without ratios
+        int runs = 0;
+    };
+    static std::vector<SavedMeasurement> MeasurementsOfRows(const std::vector<MeasurementRatioRow>& rows);
+
+private:
+    SavedTest LoadTest(const FoundMeasurement& found, const std::string& test, bool ratesOnly) const;
+};
+
+// What copying one history into another did.
+struct CopyCount {
+    int added = 0, alreadyThere = 0;
+};
+
+// Copies every measurement of from into to, oldest first, each in its own
+// transaction and each once: those whose id is already there are left as
+// they are. False, with the reason in error, when one cannot be written;
+// count holds what was copied before it.
+bool CopyHistory(const HistoryStore& from, HistoryStore& to, CopyCount& count, std::string& error);

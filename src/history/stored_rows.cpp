@@ -1,0 +1,142 @@
+#include "history/stored_rows.h"
+
+#include "history/results_document.h"
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+std::string KindOf(const ordered_json& document)
+{
+    const ordered_json& settings = document.at("settings");
+    if (settings.value("sweep", false))
+        return "sweep";
+    if (document.contains("precision"))
+        return "precision";
+    return settings.value("runs", 1) > 1 ? "runs" : "single";
+}
+
+void AddTrials(std::vector<TrialRow>& rows, const std::string& test, int sprites, const ordered_json& runs,
+               const std::vector<std::string>& sides)
+{
+    for (const ordered_json& run : runs)
+        for (const std::string& side : sides) {
+            if (!run.contains(side))
+                continue;
+            const ordered_json& trial = run.at(side);
+            const ordered_json& times = trial.at("frame_times_ms");
+            TrialRow& row = rows.emplace_back();
+            row.test = test;
+            row.sprites = sprites;
+            row.run = run.at("run").get<int>();
+            row.side = side;
+            row.frames = trial.at("frames").get<int>();
+            row.framesShown = static_cast<int>(times.size());
+            row.seconds = trial.at("seconds").get<double>();
+            if (trial.contains("wall_seconds"))
+                row.wallSeconds = trial.at("wall_seconds").get<double>();
+            row.frameMs = times.dump();
+        }
+}
+
+void AddRatios(std::vector<RatioRow>& rows, const ordered_json& test, const ordered_json& document)
+{
+    const ordered_json& summary = test.at("summary");
+    const int runs = summary.at("runs").get<int>();
+    const std::string name = test.at("name").get<std::string>();
+    for (const SummaryRatio& ratio : RatiosOfSummary(document, summary, runs)) {
+        RatioRow& row = rows.emplace_back();
+        row.test = name;
+        row.side = ratio.ratio.side;
+        row.baseline = ratio.ratio.baseline;
+        row.runs = runs;
+        row.percent = ratio.ratio.percent;
+        if (ratio.ratio.interval) {
+            row.low = ratio.ratio.interval->first;
+            row.high = ratio.ratio.interval->second;
+            row.degreesOfFreedom = ratio.ratio.degreesOfFreedom;
+        }
+        row.verdict = ratio.verdict;
+    }
+}
+
+// The document as the history keeps it: each trial's frame times are in
+// its row of trials, so they leave the document, which is kept without
+// indentation. A 16-run measurement of the five tests then takes some
+// 250 KB rather than 1.4 MB.
+std::string StoredDocument(ordered_json document)
+{
+    const auto dropFrameTimes = [](ordered_json& runs) {
+        for (ordered_json& run : runs)
+            for (auto& [key, trial] : run.items())
+                if (trial.is_object())
+                    trial.erase("frame_times_ms");
+    };
+    for (ordered_json& test : document.at("tests")) {
+        if (test.contains("points"))
+            for (ordered_json& point : test.at("points"))
+                dropFrameTimes(point.at("runs"));
+        else
+            dropFrameTimes(test.at("runs"));
+    }
+    return document.dump();
+}
+
+}  // namespace
+
+std::string MachineKey(const ordered_json& environment)
+{
+    std::string key;
+    for (const char* field : {"cpu_model", "gl_renderer", "sdl_version", "sdl_ttf_version", "sdl_gfx_version",
+                              "sfml_version", "kernel"}) {
+        const auto found = environment.find(field);
+        key += (key.empty() ? "" : "; ") + std::string(field) + "=" +
+               (found != environment.end() && found->is_string() ? found->get<std::string>() : "");
+    }
+    return key;
+}
+
+StoredRows RowsOfDocument(const std::string& text, const std::optional<std::string>& label)
+{
+    const ordered_json document = ordered_json::parse(text);
+    const ordered_json& settings = document.at("settings");
+    const ordered_json& environment = document.at("environment");
+    const std::vector<std::string> keys = SideKeys(document);
+
+    StoredRows rows;
+    MeasurementRow& m = rows.measurement;
+    m.id = document.at("measurement_id").get<std::string>();
+    m.started = document.at("started").get<std::string>();
+    m.programVersion = document.at("program").at("version").get<std::string>();
+    m.label = label;
+    m.machineKey = MachineKey(environment);
+    m.kind = KindOf(document);
+    m.seconds = settings.at("seconds").get<double>();
+    m.sprites = settings.at("sprites").get<int>();
+    m.warmup = settings.value("warmup", 0);
+    for (const std::string& key : keys)
+        m.sides += (m.sides.empty() ? "" : ",") + key;
+    m.allocator = environment.value("allocator", std::string());
+    m.interrupted = document.value("interrupted", false);
+    m.document = StoredDocument(document);
+
+    for (const ordered_json& test : document.at("tests")) {
+        const std::string name = test.at("name").get<std::string>();
+        if (test.contains("points")) {
+            for (const ordered_json& point : test.at("points"))
+                AddTrials(rows.trials, name, point.at("sprites").get<int>(), point.at("runs"), keys);
+        } else {
+            AddTrials(rows.trials, name, m.sprites, test.at("runs"), keys);
+            AddRatios(rows.ratios, test, document);
+        }
+    }
+    return rows;
+}
+
+StoredRows RowsAsKept(StoredRows rows)
+{
+    rows.measurement.document = StoredDocument(ordered_json::parse(rows.measurement.document));
+    return rows;
+}
