@@ -60,7 +60,8 @@ Measurement MeasurementOf(const std::vector<std::pair<int, int>>& frames, const 
 
 // That measurement's JSON results document, as the program saves it.
 std::string Document(const std::string& id, const std::string& started, double seconds,
-                     const std::vector<std::pair<int, int>>& frames, const std::map<int, double>& blitProbeMs = {})
+                     const std::vector<std::pair<int, int>>& frames, const std::map<int, double>& blitProbeMs = {},
+                     const std::string& cpuModel = "Test CPU")
 {
     const Measurement measurement = MeasurementOf(frames, blitProbeMs);
     Options options;
@@ -68,7 +69,7 @@ std::string Document(const std::string& id, const std::string& started, double s
     options.seconds = seconds;
     options.tests = {0, 3};
     Environment environment;
-    environment.cpuModel = "Test CPU";
+    environment.cpuModel = cpuModel;
     environment.kernel = "Linux 6.1";
     const std::vector<std::string> warnings;
     const Analysis analysis = Analyse(measurement, nullptr);
@@ -823,10 +824,15 @@ TEST_F(HistoryTest, AHistoryThatCannotBeWrittenIsRefused)
 
 // Saves count measurements, each its own id, as a program would; writes a
 // byte to ready, where one is given, once the first save is about to begin.
-void SaveMany(const std::string& path, const std::string& prefix, int count, int runs, int ready = -1)
+// A program's saves: count measurements of the given runs on the machine
+// of that CPU, their ids the prefix and a number, each started a minute
+// after the one before. Writes a byte to ready, where given, once the
+// history is open.
+void SaveMany(const std::string& location, const std::string& prefix, int count, int runs, int ready = -1,
+              const std::string& cpuModel = "Test CPU")
 {
     std::string error;
-    std::optional<HistoryFile> history = HistoryFile::Open(path, error);
+    const std::unique_ptr<HistoryStore> history = OpenHistoryStore(location, error);
     if (!history) {
         std::fprintf(stderr, "%s\n", error.c_str());
         _exit(2);
@@ -835,13 +841,17 @@ void SaveMany(const std::string& path, const std::string& prefix, int count, int
     for (int r = 0; r < runs; ++r)
         frames.push_back({100 + r % 7, 60 + r % 5});
     // Made once, so that the time goes to the saves.
-    const std::string document = Document("@id@", "2026-12-16T00:00:00Z", 0.5, frames);
-    const size_t at = document.find("@id@");
+    const std::string document = Document("@id@", "2026-12-16T00:@m:00Z", 0.5, frames, {}, cpuModel);
+    const size_t id = document.find("@id@");
+    const size_t minute = document.find("@m");
     if (ready >= 0)
         (void)!write(ready, "r", 1);
     for (int i = 0; i < count; ++i) {
+        char started[3];
+        std::snprintf(started, sizeof started, "%02d", i % 60);
         std::string text = document;
-        text.replace(at, 4, prefix + std::to_string(i));
+        text.replace(minute, 2, started);
+        text.replace(id, 4, prefix + std::to_string(i));
         if (!history->Save(text, std::nullopt, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             _exit(1);
@@ -855,26 +865,46 @@ std::string IntegrityOf(const std::string& path)
     return database.execAndGet("PRAGMA integrity_check").getString();
 }
 
-// Two programs that make and fill one new file at once both land.
-TEST_F(HistoryTest, TwoProgramsSavingAtOnceBothLand)
+// Eight programs on four machines that make and fill one new history at
+// once all land, and each machine's earlier measurement, as a change line
+// takes it, is its own.
+TEST_P(Stores, EightProgramsOnFourMachinesSavingAtOnceAllLand)
 {
-    pid_t children[2];
-    for (int c = 0; c < 2; ++c) {
-        children[c] = fork();
-        if (children[c] == 0) {
-            SaveMany(path, "program" + std::to_string(c) + "-", 15, 5);
+    std::vector<pid_t> children;
+    for (int c = 0; c < 8; ++c) {
+        const pid_t child = fork();
+        if (child == 0) {
+            SaveMany(location, "program" + std::to_string(c) + "-", 2, 5, -1, "CPU " + std::to_string(c % 4));
             _exit(0);
         }
+        children.push_back(child);
     }
     for (const pid_t child : children) {
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    EXPECT_EQ(IntegrityOf(path), "ok");
-    SQLite::Database database(path, SQLite::OPEN_READONLY);
-    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM measurements").getInt(), 30);
-    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM trials").getInt(), 30 * 2 * 5 * 2);
+    if (GetParam() == StoreKind::kFile) {
+        EXPECT_EQ(IntegrityOf(location), "ok");
+    }
+    const std::unique_ptr<HistoryStore> history = OpenStore();
+    const std::vector<std::string> ids = history->MeasurementIds();
+    EXPECT_EQ(ids.size(), 16u);
+    for (const std::string& id : ids)
+        EXPECT_EQ(history->Rows(id)->trials.size(), 2u * 5 * 2) << id;
+    for (int machine = 0; machine < 4; ++machine) {
+        HistoryQuery query = QueryOf(Document("any", "2026-12-16T00:00:00Z", 0.5, kThreeRuns, {}, "CPU " +
+                                              std::to_string(machine)));
+        const std::vector<SavedTest> newest = history->Newest("sprites", query, 10);
+        std::set<std::string> found;
+        for (const SavedTest& test : newest)
+            found.insert(test.measurementId);
+        const std::string first = "program" + std::to_string(machine), second = "program" + std::to_string(machine + 4);
+        EXPECT_EQ(found, (std::set<std::string>{first + "-0", first + "-1", second + "-0", second + "-1"}))
+            << "machine " << machine;
+        ASSERT_FALSE(newest.empty());
+        EXPECT_EQ(newest.front().started, "2026-12-16T00:01:00Z") << "the machine's newest";
+    }
 }
 
 // Two programs released at one moment to open the same new file: both open
@@ -1025,6 +1055,185 @@ TEST_F(HistoryTest, AKillInTheMiddleOfASaveLeavesEachMeasurementAllThereOrAbsent
                                   "measurements)")
                   .getInt(),
               0);
+}
+
+// The server stopped at once, as a power cut would, while a program saves
+// measurement after measurement: each is there whole or not at all when
+// the server is back, and the program is told.
+TEST(Server, AServerStoppedInTheMiddleOfSavesLeavesEachMeasurementWholeOrAbsent)
+{
+    const std::string location = NewDatabase();
+    SaveMany(location, "whole-", 1, 60);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        SaveMany(location, "cut-", 100000, 60, ready[1]);
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte;
+    (void)!read(ready[0], &byte, 1);
+    close(ready[0]);
+    // Some saves land first, and the stop comes in the middle of another.
+    const std::string count = "SELECT count(*) FROM measurements";
+    while (std::stoi(QueryValue(location, count)) < 4)
+        usleep(20000);
+    ServerCommand("crash");
+    int status = 0;
+    waitpid(child, &status, 0);
+    ServerCommand("resume");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the saves failed, and said so: " << status;
+
+    EXPECT_EQ(QueryValue(location, "SELECT count(*) FROM measurements m WHERE (SELECT count(*) FROM trials t "
+                                   "WHERE t.measurement_id = m.id) <> 2 * 60 * 2 OR (SELECT count(*) FROM ratios r "
+                                   "WHERE r.measurement_id = m.id) <> 2"),
+              "0");
+    EXPECT_EQ(QueryValue(location, "SELECT count(*) FROM trials WHERE measurement_id NOT IN (SELECT id FROM "
+                                   "measurements)"),
+              "0");
+    EXPECT_GE(std::stoi(QueryValue(location, count)), 4);
+}
+
+// A database that holds another program's tables of the same names, or a
+// history of a newer schema, is refused, and left as it was.
+TEST(Server, ADatabaseOfAnotherProgramOrANewerSchemaIsRefusedAndLeftAsItWas)
+{
+    const struct {
+        const char* name;
+        const char* made;       // the statements that make the database
+        const char* refusal;    // in the message
+    } cases[] = {
+        {"another program's table", "CREATE TABLE measurements (reading DOUBLE PRECISION)", "another program"},
+        {"another program's mark",
+         "CREATE TABLE sdl_sfml_bench_history (application_id INTEGER, schema_version INTEGER);"
+         "INSERT INTO sdl_sfml_bench_history VALUES (7, 1)",
+         "another program"},
+        {"a newer schema",
+         "CREATE TABLE sdl_sfml_bench_history (application_id INTEGER, schema_version INTEGER);"
+         "INSERT INTO sdl_sfml_bench_history VALUES (1397966402, 2)",
+         "newer"},
+    };
+    for (const auto& c : cases) {
+        const std::string location = NewDatabase();
+        QueryValue(location, c.made);
+        const std::string tablesBefore =
+            QueryValue(location, "SELECT string_agg(table_name, ',' ORDER BY table_name) FROM "
+                                 "information_schema.tables WHERE table_schema = 'public'");
+        std::string error;
+        EXPECT_FALSE(OpenHistoryStore(location, error)) << c.name;
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << c.name << ": " << error;
+        EXPECT_FALSE(OpenHistoryStoreToRead(location, error)) << c.name;
+        EXPECT_EQ(QueryValue(location, "SELECT string_agg(table_name, ',' ORDER BY table_name) FROM "
+                                       "information_schema.tables WHERE table_schema = 'public'"),
+                  tablesBefore)
+            << c.name;
+    }
+}
+
+// A server that cannot be used is a usage error found before the first
+// window: one line, status 2, no export written, and no password shown.
+TEST(Server, AnAddressThatCannotBeUsedIsOneLineAndStatusTwo)
+{
+    const TestServer& server = TheTestServer();
+    const std::string wrongPassword = "not-the-Pa55word";
+    const struct {
+        const char* name;
+        std::string uri;
+        std::vector<std::string> environment;
+    } cases[] = {
+        {"a port where no server listens", "postgresql://bench@127.0.0.1:1/bench", {}},
+        {"an unknown host", "postgresql://bench@no-such-host.invalid/bench", {}},
+        {"a wrong password", "postgresql://bench:" + wrongPassword + "@127.0.0.1:" + server.port + "/bench",
+         {"PGPASSWORD"}},
+        {"no password at all", "postgresql://bench@127.0.0.1:" + server.port + "/bench", {"PGPASSWORD", "PGPASSFILE=/nonexistent"}},
+        {"a database that does not exist", "postgresql://bench@127.0.0.1:" + server.port + "/no_such_database", {}},
+        {"a URI that is not one", "postgresql://bench@127.0.0.1:" + server.port + "/bench?sslmode=sometimes", {}},
+    };
+    for (const auto& c : cases) {
+        ScopedWorkDir dir(InputFilesWithout(""));
+        ProgramCall call;
+        call.arguments = {"--runs", "2", "--seconds", "0.1", "--tests", "static-text", "--no-wait", "--json", "out.json",
+                          "--save", c.uri};
+        call.environment = c.environment;
+        call.input = Input::Closed;
+        const ProgramRun run = RunProgram(call);
+        EXPECT_EQ(run.status, 2) << c.name << "\n" << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << c.name << "\n" << run.errors;
+        EXPECT_EQ(run.errors.rfind("sdl-sfml-bench: ", 0), 0u) << c.name << "\n" << run.errors;
+        EXPECT_TRUE(run.output.empty()) << c.name << "\n" << run.output;
+        EXPECT_FALSE(fs::exists("out.json")) << c.name;
+        EXPECT_EQ(run.errors.find(wrongPassword), std::string::npos) << c.name;
+        EXPECT_EQ(run.errors.find(server.password), std::string::npos) << c.name;
+    }
+}
+
+// A runner's password, in the URI, in the environment or in libpq's
+// password file, is never written anywhere: not in the report, the JSON,
+// the history's rows or a message, and not on the command line when it
+// came from the environment or the file.
+TEST(Server, ThePasswordIsNeverShown)
+{
+    const TestServer& server = TheTestServer();
+    const std::string database = NewDatabase();
+    const std::string name = database.substr(database.rfind('/') + 1);
+    const std::string password = "Runner-s3cret-7f2a";
+    QueryValue(server.url, "DROP ROLE IF EXISTS runner_" + name);
+    QueryValue(server.url, "CREATE ROLE runner_" + name + " LOGIN PASSWORD '" + password + "'");
+    QueryValue(server.url, "ALTER DATABASE " + name + " OWNER TO runner_" + name);
+    const std::string address = "127.0.0.1:" + server.port + "/" + name;
+    const std::string user = "runner_" + name;
+
+    char folder[] = "/tmp/password-test.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string passwordFile = std::string(folder) + "/pgpass";
+    std::ofstream(passwordFile) << "127.0.0.1:" << server.port << ":" << name << ":" << user << ":" << password << "\n";
+    fs::permissions(passwordFile, fs::perms::owner_read | fs::perms::owner_write);
+
+    const struct {
+        const char* name;
+        std::string uri;
+        std::vector<std::string> environment;
+        bool onTheCommandLine;
+    } cases[] = {
+        {"in the URI", "postgresql://" + user + ":" + password + "@" + address, {"PGPASSWORD"}, true},
+        {"in the environment", "postgresql://" + user + "@" + address, {"PGPASSWORD=" + password}, false},
+        {"in the password file", "postgres://" + user + "@" + address, {"PGPASSWORD", "PGPASSFILE=" + passwordFile},
+         false},
+    };
+    for (const auto& c : cases) {
+        ScopedWorkDir dir(InputFilesWithout(""));
+        ProgramCall call;
+        call.arguments = {"--runs", "2", "--seconds", "0.1", "--tests", "static-text", "--no-wait", "--json",
+                          "out.json", "--save", c.uri, "--verbose"};
+        call.environment = c.environment;
+        call.input = Input::Closed;
+        std::string commandLine;
+        call.watch = [&commandLine](const WatchedProgram& program) {
+            std::ifstream file("/proc/" + std::to_string(program.pid) + "/cmdline");
+            const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (!line.empty())
+                commandLine = line;
+        };
+        const ProgramRun run = RunProgram(call);
+        ASSERT_EQ(run.status, 0) << c.name << "\n" << run.errors;
+        std::ifstream json("out.json");
+        const std::string exported((std::istreambuf_iterator<char>(json)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(exported.empty()) << c.name;
+        for (const std::string* text : {&run.output, &run.errors, &exported})
+            EXPECT_EQ(text->find(password), std::string::npos) << c.name;
+        EXPECT_NE(commandLine.find("--save"), std::string::npos) << c.name << ": the command line was read";
+        EXPECT_EQ(commandLine.find(password) != std::string::npos, c.onTheCommandLine) << c.name;
+    }
+    for (const char* table : {"measurements", "trials", "ratios"})
+        EXPECT_EQ(QueryValue(server.url.substr(0, server.url.rfind('/') + 1) + name,
+                             std::string("SELECT count(*) FROM ") + table + " t WHERE t::text LIKE '%" + password + "%'"),
+                  "0")
+            << table;
+    EXPECT_EQ(QueryValue(server.url.substr(0, server.url.rfind('/') + 1) + name, "SELECT count(*) FROM measurements"),
+              "3");
+    fs::remove_all(folder);
 }
 
 }  // namespace

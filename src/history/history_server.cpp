@@ -350,6 +350,10 @@ std::optional<std::string> HistoryServer::SummaryOfTest(const std::string& id, c
 
 bool HistoryServer::Insert(const StoredRows& rows, bool& added, std::string& error)
 {
+    // A measurement takes a while: a server restarted meanwhile is
+    // reached again.
+    if (PQstatus(connection_) == CONNECTION_BAD)
+        PQreset(connection_);
     try {
         Checked(connection_, password_, "BEGIN");
         const MeasurementRow& m = rows.measurement;
