@@ -1318,6 +1318,100 @@ TEST(History, TheMeasurementModesKeepAHistoryWithoutBeingAsked)
     EXPECT_EQ(MeasurementsIn(here + "/home/.local/share/sdl-sfml-bench/history.db"), 1);
 }
 
+// The program saves to either store and reads it back the same way: the
+// change since the measurement before, the history's page, and copies
+// between the two stores that keep each measurement once, however often
+// they are made.
+TEST_P(Stores, TheProgramSavesShowsAndCopiesItsHistory)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const std::vector<std::string> measure = {"--runs", "2", "--seconds", "0.2", "--tests", "static-text",
+                                              "--no-wait", "--save", location, "--label", "nightly"};
+    for (int saves = 1; saves <= 2; ++saves) {
+        const ProgramRun run = RunProgram(BENCH_PROGRAM, measure, {}, Input::Closed, "", 60);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.output.find("    since ") != std::string::npos, saves == 2) << run.output;
+    }
+    ProgramRun run = RunProgram(BENCH_PROGRAM, {"--show-history", location, "--html", "page.html"}, {}, Input::Closed,
+                                "", 60);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::ifstream page("page.html");
+    const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("nightly"), std::string::npos) << "the label on the page";
+
+    // Into the other store and back: each measurement once, as it was.
+    const std::string other = GetParam() == StoreKind::kFile ? NewDatabase() : directory + "/copy.db";
+    for (const auto& [from, to, added, there] :
+         std::vector<std::tuple<std::string, std::string, int, int>>{
+             {location, other, 2, 0}, {location, other, 0, 2}, {other, location, 0, 2}}) {
+        run = RunProgram(BENCH_PROGRAM, {"--copy-history", from, to}, {}, Input::Closed, "", 60);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.output.find("copied " + std::to_string(added) + " measurement"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("; " + std::to_string(there) + " were there already"), std::string::npos)
+            << run.output;
+    }
+    std::string error;
+    const std::unique_ptr<HistoryStore> original = OpenHistoryStoreToRead(location, error);
+    const std::unique_ptr<HistoryStore> copy = OpenHistoryStoreToRead(other, error);
+    ASSERT_TRUE(original && copy) << error;
+    ASSERT_EQ(copy->MeasurementIds(), original->MeasurementIds());
+    for (const std::string& id : original->MeasurementIds()) {
+        const StoredRows a = *original->Rows(id), b = *copy->Rows(id);
+        EXPECT_EQ(b.measurement.document, a.measurement.document);
+        EXPECT_EQ(b.measurement.label, a.measurement.label);
+        EXPECT_EQ(b.measurement.machineKey, a.measurement.machineKey);
+        ASSERT_EQ(b.trials.size(), a.trials.size());
+        for (size_t t = 0; t < a.trials.size(); ++t) {
+            EXPECT_EQ(b.trials[t].frameMs, a.trials[t].frameMs);
+            EXPECT_EQ(b.trials[t].seconds, a.trials[t].seconds);
+        }
+        ASSERT_EQ(b.ratios.size(), a.ratios.size());
+        EXPECT_EQ(b.ratios[0].low, a.ratios[0].low);
+        EXPECT_EQ(b.ratios[0].verdict, a.ratios[0].verdict);
+    }
+    // The copy gives the next measurement its change, as the original would.
+    std::vector<std::string> onTheCopy = measure;
+    onTheCopy[8] = other;
+    run = RunProgram(BENCH_PROGRAM, onTheCopy, {}, Input::Closed, "", 60);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find("    since "), std::string::npos) << run.output;
+}
+
+// The server gone while the program measures: its exports are written, and
+// the save that failed is one line and status 1.
+TEST(Server, AServerGoneWhileTheProgramMeasuresIsOneLineAndStatusOne)
+{
+    const std::string location = NewDatabase();
+    ScopedWorkDir dir(InputFilesWithout(""));
+    ProgramCall call;
+    call.arguments = {"--runs", "2", "--seconds", "0.3", "--tests", "static-text", "--no-wait",
+                      "--save", location, "--json", "out.json", "--verbose"};
+    call.input = Input::Closed;
+    bool crashed = false;
+    // Once the program measures, having read the history, before it saves.
+    call.watch = [&](const WatchedProgram& program) {
+        if (!crashed && program.errors.find("run 1 of 2") != std::string::npos) {
+            ServerCommand("crash");
+            crashed = true;
+        }
+    };
+    const ProgramRun run = RunProgram(call);
+    if (crashed)
+        ServerCommand("resume");
+    ASSERT_TRUE(crashed) << "the program never measured\n" << run.errors;
+    EXPECT_EQ(run.status, 1) << run.errors;
+    const std::vector<std::string> lines = SplitLines(run.errors);
+    const auto failed = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind("sdl-sfml-bench: cannot save to " + location.substr(0, location.find(':') + 3), 0) == 0;
+    });
+    EXPECT_EQ(failed, 1) << run.errors;
+    std::ifstream json("out.json");
+    EXPECT_NO_THROW(nlohmann::json::parse(json)) << "the results file is whole";
+    EXPECT_EQ(QueryValue(location, "SELECT count(*) FROM information_schema.tables WHERE table_name = 'measurements'"),
+              "1");
+    EXPECT_EQ(QueryValue(location, "SELECT count(*) FROM measurements"), "0");
+}
+
 // A default history that cannot be written (a home that is read-only, here
 // a data directory that cannot be made) is a warning and the measurement
 // goes on without it; one that cannot be used (another program's file
