@@ -16,15 +16,19 @@ when it saved it (its change lines' verdict, kept in its results document).
 merge adds every measurement of the IN files to OUT (made if missing), and
 import the measurements of results files of any version; a measurement already
 in OUT (by its id; a results file without one by its content) is kept once.
+Both are the program's own copying (sdl-sfml-bench --copy-history): the
+program of BENCH_PROGRAM, or else the one built in build/ beside scripts/.
 """
 
 import hashlib
 import json
 import math
 import os
+import re
 import sqlite3
+import subprocess
 import sys
-import time
+import tempfile
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -34,10 +38,8 @@ import results  # noqa: E402
 PROGRAM = "history.py"
 APPLICATION_ID = 0x53534642
 SCHEMA_VERSION = 1
-SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "history", "schema.sql")
 MACHINE_FIELDS = ("cpu_model", "gl_renderer", "sdl_version", "sdl_ttf_version", "sdl_gfx_version", "sfml_version",
                   "kernel")
-BUSY_TIMEOUT_SECONDS = 10
 COLOURS = ("#2f6db5", "#e07b00", "#3a9a4a", "#b0413e", "#7b5ea7", "#8c6d31")
 
 
@@ -50,166 +52,53 @@ def uri(path, mode=None):
     return "file:" + urllib.parse.quote(os.path.abspath(path)) + (f"?mode={mode}" if mode else "")
 
 
-def machine_key(environment):
-    """What ties measurements to one machine, as the program derives it."""
-    parts = []
-    for field in MACHINE_FIELDS:
-        value = environment.get(field)
-        parts.append(f"{field}={value if isinstance(value, str) else ''}")
-    return "; ".join(parts)
-
-
-def use_write_ahead_log(connection):
-    """Two programs that open a new file at once can each hold a read lock
-    while asking to switch its journal; SQLite then turns one away at once
-    rather than after the busy timeout, as waiting would never end. That one
-    tries again until the other is done, as the program does."""
-    give_up = time.monotonic() + BUSY_TIMEOUT_SECONDS
-    while True:
-        try:
-            connection.execute("PRAGMA journal_mode = WAL")
-            return
-        except sqlite3.OperationalError as error:
-            if error.sqlite_errorcode != sqlite3.SQLITE_BUSY or time.monotonic() > give_up:
-                raise
-        time.sleep(0.01)
-
-
-def open_history(path, create=False):
-    """A connection to the history at path, checked as the program checks it:
-    an SQLite file of this program, of a schema this script reads."""
-    exists = os.path.exists(path)
-    if not exists and not create:
+def open_history(path):
+    """A connection to the history at path, read only, checked as the
+    program checks it: an SQLite file of this program, of a schema this
+    script reads."""
+    if not os.path.exists(path):
         raise HistoryError(f"no such file: {path}")
-    if exists and os.path.isdir(path):
+    if os.path.isdir(path):
         raise HistoryError(f"{path} is a directory")
-    if exists and os.path.getsize(path) > 0:
-        with open(path, "rb") as file:
-            if file.read(16) != b"SQLite format 3\0":
-                raise HistoryError(f"{path} is not an SQLite database")
+    with open(path, "rb") as file:
+        if file.read(16) != b"SQLite format 3\0":
+            raise HistoryError(f"{path} is not an SQLite database")
     try:
-        # Read-only first, so that a file that is refused is left as it was.
-        if exists:
-            check = sqlite3.connect(uri(path, "ro"), uri=True)
-            application = check.execute("PRAGMA application_id").fetchone()[0]
-            version = check.execute("PRAGMA user_version").fetchone()[0]
-            tables = check.execute("SELECT count(*) FROM sqlite_master").fetchone()[0]
-            check.close()
-            if (application, version, tables) != (0, 0, 0):
-                if application != APPLICATION_ID:
-                    raise HistoryError(f"{path} is a database of another program, not a history of sdl-sfml-bench")
-                if version > SCHEMA_VERSION:
-                    raise HistoryError(f"{path} was written by a newer sdl-sfml-bench (history schema {version}; "
-                                       f"this script reads up to {SCHEMA_VERSION})")
-        if not create:
-            return sqlite3.connect(uri(path, "ro"), uri=True)
-        connection = sqlite3.connect(uri(path), uri=True, timeout=BUSY_TIMEOUT_SECONDS, isolation_level=None)
-        use_write_ahead_log(connection)
-        connection.execute("BEGIN IMMEDIATE")
-        if connection.execute("PRAGMA user_version").fetchone()[0] == 0:
-            with open(SCHEMA, encoding="utf-8") as file:
-                schema = "\n".join(line.split("--")[0] for line in file.read().splitlines())
-            for statement in schema.split(";"):
-                if statement.strip():
-                    connection.execute(statement)
-            connection.execute(f"PRAGMA application_id = {APPLICATION_ID}")
-            connection.execute(f"PRAGMA user_version = {SCHEMA_VERSION}")
-        connection.execute("COMMIT")
+        connection = sqlite3.connect(uri(path, "ro"), uri=True)
+        application = connection.execute("PRAGMA application_id").fetchone()[0]
+        version = connection.execute("PRAGMA user_version").fetchone()[0]
+        if application != APPLICATION_ID:
+            raise HistoryError(f"{path} is a database of another program, not a history of sdl-sfml-bench")
+        if version > SCHEMA_VERSION:
+            raise HistoryError(f"{path} was written by a newer sdl-sfml-bench (history schema {version}; "
+                               f"this script reads up to {SCHEMA_VERSION})")
         return connection
     except sqlite3.DatabaseError as error:
         raise HistoryError(f"{path} is not a usable SQLite database ({error})") from None
 
 
-# ---- import: a results file's rows, as the program saves them ----
+# ---- merge and import: the program's own copying ----
 
-def kind_of(document):
-    settings = document["settings"]
-    if settings.get("sweep"):
-        return "sweep"
-    if "precision" in document:
-        return "precision"
-    return "runs" if settings.get("runs", 1) > 1 else "single"
-
-
-def trial_rows(measurement_id, test, sprites, runs, keys):
-    for run in runs:
-        for side in keys:
-            trial = run.get(side)
-            if trial is None:
-                continue
-            yield (measurement_id, test, sprites, run["run"], side, trial["frames"], len(trial["frame_times_ms"]),
-                   trial["seconds"], trial.get("wall_seconds"), json.dumps(trial["frame_times_ms"], separators=(",", ":")))
+def program():
+    """The sdl-sfml-bench that copies: BENCH_PROGRAM's, or the one built
+    beside the scripts."""
+    found = os.environ.get("BENCH_PROGRAM") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                                             "build", "sdl-sfml-bench")
+    if not os.access(found, os.X_OK):
+        raise HistoryError(f"no program at {found}: build it (README), or name it in BENCH_PROGRAM")
+    return found
 
 
-def ratio_rows(measurement_id, test, document):
-    summary = test["summary"]
-    runs = summary.get("runs", len(test["runs"]))
-    keys_by_name = {side["name"]: side["key"] for side in results.sides(document)}
-    keys = results.side_keys(document)
-    if "comparisons" in summary:
-        listed = [(keys_by_name[c["side"]], keys_by_name[c["baseline"]], c["ratio"], c.get("verdict", ""))
-                  for c in summary["comparisons"]]
-    elif "ratio" in summary and len(keys) > 1:
-        listed = [(keys[1], keys[0], summary["ratio"], summary.get("verdict", ""))]
-    else:
-        listed = []
-    for side, baseline, ratio, verdict in listed:
-        interval = ratio.get("interval") or None
-        df = None
-        if interval:
-            df = interval.get("degrees_of_freedom", ratio.get("comparable_runs", runs) - 1)
-        yield (measurement_id, test["name"], side, baseline, runs, ratio.get("percent"),
-               interval["low"] if interval else None, interval["high"] if interval else None, df, verdict)
-
-
-def stored_document(document):
-    """The document as a history keeps it: the trials' frame times are in
-    their rows of trials, so they leave it, and it is kept unindented."""
-    stored = json.loads(json.dumps(document))
-    for test in stored["tests"]:
-        for runs in ([point["runs"] for point in test["points"]] if "points" in test else [test["runs"]]):
-            for run in runs:
-                for trial in run.values():
-                    if isinstance(trial, dict):
-                        trial.pop("frame_times_ms", None)
-    return json.dumps(stored, separators=(",", ":"))
-
-
-def insert_document(connection, text, label=None):
-    """Adds a results document (its text) in one transaction; False when a
-    measurement of its id is there already."""
-    document = json.loads(text)
-    measurement_id = document.get("measurement_id") or "sha256:" + hashlib.sha256(text.encode()).hexdigest()
-    settings = document["settings"]
-    environment = document.get("environment", {})
-    keys = results.side_keys(document)
-    connection.execute("BEGIN IMMEDIATE")
-    try:
-        added = connection.execute(
-            "INSERT OR IGNORE INTO measurements (id, started, program_version, label, machine_key, kind, seconds, "
-            "sprites, warmup, sides, allocator, interrupted, document) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            (measurement_id, document.get("started", ""), document.get("program", {}).get("version", ""), label,
-             machine_key(environment), kind_of(document), settings.get("seconds", 5.0), settings.get("sprites", 2000),
-             settings.get("warmup", 0), ",".join(keys), environment.get("allocator", ""),
-             1 if document.get("interrupted") else 0, stored_document(document))).rowcount
-        if added:
-            for test in document["tests"]:
-                if "points" in test:
-                    for point in test["points"]:
-                        connection.executemany("INSERT INTO trials VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                               trial_rows(measurement_id, test["name"], point["sprites"],
-                                                          point["runs"], keys))
-                else:
-                    connection.executemany("INSERT INTO trials VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                           trial_rows(measurement_id, test["name"], settings.get("sprites", 2000),
-                                                      test["runs"], keys))
-                    connection.executemany("INSERT INTO ratios VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                           ratio_rows(measurement_id, test, document))
-        connection.execute("COMMIT")
-        return bool(added)
-    except BaseException:
-        connection.execute("ROLLBACK")
-        raise
+def copy(source, output):
+    """Copies the measurements of source (a history, or a results file) into
+    output with the program: how many it added and how many were there."""
+    done = subprocess.run([program(), "--copy-history", source, output], capture_output=True, text=True)
+    if done.returncode != 0:
+        message = done.stderr.strip().splitlines()
+        raise HistoryError(message[-1].removeprefix("sdl-sfml-bench: ") if message else
+                           f"the program failed copying {source}")
+    counts = re.search(r"copied (\d+) measurements?.*; (\d+) were there already", done.stdout)
+    return int(counts.group(1)), int(counts.group(2))
 
 
 def import_files(output, paths):
@@ -221,8 +110,17 @@ def import_files(output, paths):
             raise HistoryError(str(error)) from None
         with open(path, encoding="utf-8") as file:
             checked.append((path, file.read()))
-    connection = open_history(output, create=True)
-    added = sum(insert_document(connection, text) for _, text in checked)
+    added = 0
+    with tempfile.TemporaryDirectory() as folder:
+        for number, (path, text) in enumerate(checked):
+            document = json.loads(text)
+            if not document.get("measurement_id"):
+                # A file of a version before the ids: its content names it.
+                document["measurement_id"] = "sha256:" + hashlib.sha256(text.encode()).hexdigest()
+                path = os.path.join(folder, f"{number}.json")
+                with open(path, "w", encoding="utf-8") as file:
+                    json.dump(document, file)
+            added += copy(path, output)[0]
     print(f"{added} of {len(checked)} measurements added to {output}")
 
 
@@ -231,27 +129,11 @@ def merge_files(output, paths):
         if os.path.abspath(path) == os.path.abspath(output):
             raise HistoryError(f"{path} is the output")
         open_history(path).close()
-    connection = open_history(output, create=True)
     added = total = 0
     for path in paths:
-        connection.execute("ATTACH DATABASE ? AS source", (uri(path, "ro"),))
-        try:
-            connection.execute("BEGIN IMMEDIATE")
-            total += connection.execute("SELECT count(*) FROM source.measurements").fetchone()[0]
-            connection.execute("CREATE TEMP TABLE new_ids AS SELECT id FROM source.measurements "
-                               "WHERE id NOT IN (SELECT id FROM main.measurements)")
-            added += connection.execute("INSERT INTO main.measurements SELECT * FROM source.measurements "
-                                        "WHERE id IN (SELECT id FROM new_ids)").rowcount
-            for table in ("trials", "ratios"):
-                connection.execute(f"INSERT INTO main.{table} SELECT * FROM source.{table} "
-                                   "WHERE measurement_id IN (SELECT id FROM new_ids)")
-            connection.execute("DROP TABLE new_ids")
-            connection.execute("COMMIT")
-        except BaseException:
-            connection.execute("ROLLBACK")
-            raise
-        finally:
-            connection.execute("DETACH DATABASE source")
+        new, there = copy(path, output)
+        added += new
+        total += new + there
     print(f"{added} of {total} measurements added to {output}")
 
 

@@ -464,31 +464,6 @@ class Scripts(unittest.TestCase):
                 self.assertIn(row[4], ("+0.0%", "-0.0%"), row)
                 self.assertEqual(row[-3:], ["no", "clear", "change"], row)
 
-    def test_a_new_history_held_by_another_program_is_waited_for(self):
-        import sqlite3
-        import sys
-        import threading
-        sys.path.insert(0, SCRIPTS)
-        import history
-        # Another program holds the new file's write lock for a moment. Asked
-        # to switch the journal meanwhile, SQLite turns this one away at once
-        # rather than after the busy timeout, as two programs that open a new
-        # file together find.
-        path = os.path.join(self.dir, "held.db")
-        holder = sqlite3.connect(path, isolation_level=None, check_same_thread=False)
-        holder.execute("BEGIN IMMEDIATE")
-        release = threading.Timer(0.3, lambda: holder.execute("COMMIT"))
-        release.start()
-        try:
-            history.open_history(path, create=True).close()
-        finally:
-            release.join()
-            holder.close()
-        connection = sqlite3.connect(path)
-        self.assertEqual(connection.execute("PRAGMA journal_mode").fetchone()[0], "wal")
-        self.assertEqual(connection.execute("PRAGMA user_version").fetchone()[0], history.SCHEMA_VERSION)
-        connection.close()
-
     def test_an_imported_measurement_is_kept_as_the_program_keeps_it(self):
         """The later measurement of the pair, saved by the program, and its
         results file imported by history.py: the same document (without its

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -190,13 +191,41 @@ int CompareResults(const Options& options)
     return written ? 0 : 1;
 }
 
+// The text of the file at path where it is a JSON document, as a results
+// file is; none for a server, a history file or anything else.
+std::optional<std::string> ResultsDocumentAt(const std::string& path)
+{
+    if (IsServerLocation(path))
+        return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    char first = 0;
+    if (!(file >> first) || first != '{')
+        return std::nullopt;
+    std::ostringstream text;
+    text << first << file.rdbuf();
+    return text.str();
+}
+
 // Copies one history into another and measures nothing: a line of what it
 // copied on standard output.
 int CopyHistories(const Options& options)
 {
     std::string error;
-    const std::unique_ptr<HistoryStore> from = OpenHistoryStoreToRead(options.copyHistoryPaths.at(0), error);
-    if (!from) {
+    const std::string& fromPath = options.copyHistoryPaths.at(0);
+    // A results file (--json) is a history of its one measurement.
+    const std::optional<std::string> results = ResultsDocumentAt(fromPath);
+    std::optional<StoredRows> resultsRows;
+    if (results) {
+        try {
+            resultsRows = RowsOfDocument(*results, std::nullopt);
+        } catch (const nlohmann::json::exception& e) {
+            std::cerr << "sdl-sfml-bench: " << fromPath << " is not a results file of sdl-sfml-bench (" << e.what()
+                      << ")" << std::endl;
+            return 2;
+        }
+    }
+    const std::unique_ptr<HistoryStore> from = results ? nullptr : OpenHistoryStoreToRead(fromPath, error);
+    if (!results && !from) {
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         return 2;
     }
@@ -207,14 +236,21 @@ int CopyHistories(const Options& options)
     }
     CopyCount count;
     bool copied = false;
-    try {
-        copied = CopyHistory(*from, *to, count, error);
-    } catch (const std::exception& e) {
-        error = "cannot read the history at " + from->name() + ": " + e.what();
+    if (resultsRows) {
+        bool added = false;
+        copied = to->Insert(*resultsRows, added, error);
+        if (copied)
+            ++(added ? count.added : count.alreadyThere);
+    } else {
+        try {
+            copied = CopyHistory(*from, *to, count, error);
+        } catch (const std::exception& e) {
+            error = "cannot read the history at " + from->name() + ": " + e.what();
+        }
     }
     std::cout << "copied " << count.added << (count.added == 1 ? " measurement" : " measurements") << " from "
-              << from->name() << " to " << to->name() << "; " << count.alreadyThere << " were there already"
-              << std::endl;
+              << (from ? from->name() : fromPath) << " to " << to->name() << "; " << count.alreadyThere
+              << " were there already" << std::endl;
     if (!copied) {
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         return 1;

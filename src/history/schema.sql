@@ -1,5 +1,5 @@
 -- The history file's schema (PRAGMA user_version 1, application_id 0x53534642).
--- The program and scripts/history.py both make new files from it.
+-- The program makes new files from it; scripts/history.py reads them.
 CREATE TABLE IF NOT EXISTS measurements (
     id TEXT PRIMARY KEY,          -- the measurement id the JSON results file carries
     started TEXT NOT NULL,        -- ISO 8601, UTC

@@ -44,7 +44,7 @@ void AddTrials(std::vector<TrialRow>& rows, const std::string& test, int sprites
 void AddRatios(std::vector<RatioRow>& rows, const ordered_json& test, const ordered_json& document)
 {
     const ordered_json& summary = test.at("summary");
-    const int runs = summary.at("runs").get<int>();
+    const int runs = summary.value("runs", static_cast<int>(test.at("runs").size()));
     const std::string name = test.at("name").get<std::string>();
     for (const SummaryRatio& ratio : RatiosOfSummary(document, summary, runs)) {
         RatioRow& row = rows.emplace_back();
@@ -102,19 +102,21 @@ StoredRows RowsOfDocument(const std::string& text, const std::optional<std::stri
 {
     const ordered_json document = ordered_json::parse(text);
     const ordered_json& settings = document.at("settings");
-    const ordered_json& environment = document.at("environment");
+    // Results files of earlier versions may lack the environment, the
+    // program's version or the start, and the settings at their defaults.
+    const ordered_json environment = document.value("environment", ordered_json::object());
     const std::vector<std::string> keys = SideKeys(document);
 
     StoredRows rows;
     MeasurementRow& m = rows.measurement;
     m.id = document.at("measurement_id").get<std::string>();
-    m.started = document.at("started").get<std::string>();
-    m.programVersion = document.at("program").at("version").get<std::string>();
+    m.started = document.value("started", std::string());
+    m.programVersion = document.value("program", ordered_json::object()).value("version", std::string());
     m.label = label;
     m.machineKey = MachineKey(environment);
     m.kind = KindOf(document);
-    m.seconds = settings.at("seconds").get<double>();
-    m.sprites = settings.at("sprites").get<int>();
+    m.seconds = settings.value("seconds", 5.0);
+    m.sprites = settings.value("sprites", 2000);
     m.warmup = settings.value("warmup", 0);
     for (const std::string& key : keys)
         m.sides += (m.sides.empty() ? "" : ",") + key;
