@@ -59,6 +59,10 @@ TEST(ProgramOptions, ABadCommandLineGivesOneLineOnStderrAndRunsNothing)
         {"--compare", "a.json", "b.json", "--runs", "3"},
         {"--compare", "a.json", "b.json", "--save", "h.db"},
         {"--compare", "a.json", "b.json", "--csv", "out.csv"},
+        // Copying takes two histories and measures nothing.
+        {"--copy-history", "a.db"},
+        {"--copy-history", "a.db", "b.db", "--runs", "3"},
+        {"--copy-history", "a.db", "b.db", "--label", "x"},
     };
     for (const auto& arguments : cases) {
         const ProgramRun run = RunRefusedCommandLine(arguments);

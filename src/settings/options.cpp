@@ -79,22 +79,30 @@ const char* const kFooter =
     "hold; with --json FILE it writes the changes as JSON, --noise sets what is within noise. It\n"
     "warns where the settings the rates depend on, or the environments, differ.\n"
     "\n"
-    "History: --runs, --precision and --sweep add each measurement to a history kept without\n"
-    "asking, $XDG_DATA_HOME/sdl-sfml-bench/history.db (~/.local/share/sdl-sfml-bench/history.db\n"
-    "where XDG_DATA_HOME is unset), made on first use; --save FILE names another (and saves a single\n"
-    "run too), --no-save keeps none. A default history that cannot be written is a warning and the\n"
+    "History: --runs, --precision and --sweep add each measurement to a history kept without asking,\n"
+    "$XDG_DATA_HOME/sdl-sfml-bench/history.db (~/.local/share/sdl-sfml-bench/history.db where\n"
+    "XDG_DATA_HOME is unset), made on first use; --save FILE names another (and saves a single run\n"
+    "too), --no-save keeps none. A default history that cannot be written is a warning and the\n"
     "measurement goes on. The history is an SQLite database: the settings, environment, every trial\n"
     "with each frame's time and every figure, in one transaction; programs saving to one file at\n"
-    "once both land. Where the history holds an earlier\n"
-    "measurement of the same test on the same machine (CPU, OpenGL renderer, libraries, kernel) with\n"
-    "the same --seconds, --sprites and allocator, each test of the report ends with the change since\n"
-    "then: of each ratio, from the two intervals, and of each side's frame rate, from the two\n"
-    "measurements' runs, each with a 95% interval and 'changed', 'no clear change' or 'within\n"
-    "noise' (smaller than --noise, default 2%). --baseline LABEL compares with the newest\n"
-    "measurement labelled LABEL (--label) instead. scripts/history.py tabulates, charts and merges\n"
-    "history files. A file that is not this program's history, or of a newer one, or one asked for\n"
-    "with --save that cannot be written, is a usage error, found before the first test, and the\n"
-    "file is left as it was.\n"
+    "once all land. --save postgresql://USER@HOST:PORT/DATABASE (or postgres://, with libpq's\n"
+    "parameters such as ?sslmode=require) keeps it on a PostgreSQL server instead, the same tables,\n"
+    "made on first use, where many machines save at once; the password comes from libpq's password\n"
+    "file (~/.pgpass) or PGPASSWORD, as libpq reads them, and is never shown. Where the history\n"
+    "holds an earlier measurement of the same test on the same machine (CPU, OpenGL renderer,\n"
+    "libraries, kernel) with the same --seconds, --sprites and allocator, each test of the report\n"
+    "ends with the change since then: of each ratio, from the two intervals, and of each side's\n"
+    "frame rate, from the two measurements' runs, each with a 95% interval and 'changed', 'no clear\n"
+    "change' or 'within noise' (smaller than --noise, default 2%). --baseline LABEL compares with\n"
+    "the newest measurement labelled LABEL (--label) instead. scripts/history.py tabulates, charts\n"
+    "and merges history files. A file or database that is not this program's history, or of a newer\n"
+    "one, or one asked for with --save that cannot be written or reached, is a usage error, found\n"
+    "before the first test, and it is left as it was.\n"
+    "\n"
+    "Copying: --copy-history FROM TO measures nothing and copies every measurement of the history\n"
+    "FROM (a file or a server), or of a results file (--json), into the history TO (made if\n"
+    "missing), each in one transaction and each once however often it is run: a machine that\n"
+    "measured offline hands its file to the server later, or a server's history is taken home.\n"
     "\n"
     "Ctrl-C or SIGTERM ends the trial under way within one frame. With one run the program then\n"
     "stops; with more it reports the runs that completed. Exports and the history are written\n"
@@ -102,8 +110,9 @@ const char* const kFooter =
     "for Ctrl-C, 143 for SIGTERM).\n"
     "\n"
     "Exit status: 0 on success, 1 when an export or the history could not be written at the end, 2\n"
-    "for a usage error, an export path that cannot be used, a history file that cannot be used or\n"
-    "a results file that --compare cannot read.";
+    "for a usage error, an export path that cannot be used, a history that cannot be used or\n"
+    "reached, or a results file that --compare or --copy-history cannot read. --copy-history\n"
+    "exits 1 when a measurement cannot be written; those before it are copied.";
 
 // "a, b, c"
 std::string NameList(const std::vector<std::string>& names)
@@ -306,24 +315,26 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "and a sweep")
         ->type_name("FILE");
     app.add_option("--save", options.historyPath,
-                   "Add the measurement to the history in FILE (an SQLite database, made if missing) instead of the "
-                   "default one, and end each test of the report with its change since the last comparable "
-                   "measurement there")
-        ->type_name("FILE");
+                   "Add the measurement to the history in FILE (an SQLite database, made if missing), or on the "
+                   "PostgreSQL server of a postgresql:// URI, instead of the default one, and end each test of the "
+                   "report with its change since the last comparable measurement there")
+        ->type_name("FILE|URI");
     bool noSave = false;
     app.add_flag("--no-save", noSave, "Keep no history of this measurement (see --save)");
     app.add_option("--show-history", options.showHistoryPath,
-                   "Measure nothing: write the history in FILE as a page to --html's file, each test's figure over "
-                   "time, one series per machine, with intervals and the clear changes marked")
-        ->type_name("FILE");
+                   "Measure nothing: write the history in FILE (or on a server, by its postgresql:// URI) as a page "
+                   "to --html's file, each test's figure over time, one series per machine, with intervals and the "
+                   "clear changes marked")
+        ->type_name("FILE|URI");
     app.add_option("--compare", options.comparePaths,
                    "Measure nothing: report each test's change from the first results file (--json) to the "
                    "second, as --save reports it, and with --json write the changes as JSON")
         ->expected(2)
         ->type_name("FILE");
     app.add_option("--copy-history", options.copyHistoryPaths,
-                   "Measure nothing: copy every measurement of the first history (a file, or a server's "
-                   "postgresql:// URI) into the second, made if missing, each once however often it is run")
+                   "Measure nothing: copy every measurement of the first history (a file, a server's "
+                   "postgresql:// URI, or a results file) into the second, made if missing, each once however often "
+                   "it is run")
         ->expected(2)
         ->type_name("FROM TO");
     app.add_option("--label", options.label, "Where a history is kept: a name for this measurement (a build, a setting)")
