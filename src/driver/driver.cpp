@@ -1,12 +1,12 @@
 #include "driver/driver.h"
 
 #include "analyse/analysis.h"
-#include "analyse/machine_spread.h"
 #include "analyse/warnings.h"
 #include "export/files.h"
 #include "export/comparison.h"
 #include "export/history_page.h"
 #include "export/json.h"
+#include "driver/earlier.h"
 #include "history/history_file.h"
 #include "history/open_store.h"
 #include "history/history_series.h"
@@ -70,35 +70,6 @@ HistoryQuery ComparableQuery(const Options& options, const Environment& environm
     query.sprites = options.sprites;
     query.allocator = AllocatorPolicyName(environment.allocator);
     return query;
-}
-
-// Per selected test, the newest earlier measurement in the history that its
-// change is taken against.
-std::vector<std::optional<SavedTest>> EarlierMeasurements(const HistoryStore& history, const Options& options,
-                                                          const Environment& environment)
-{
-    HistoryQuery query = ComparableQuery(options, environment);
-    query.baselineLabel = options.baselineLabel;
-    std::vector<std::optional<SavedTest>> earlier;
-    for (const int test : options.tests)
-        earlier.push_back(history.Earlier(TestAt(test).name, query));
-    return earlier;
-}
-
-// Per selected test, the runs of the newest earlier measurements of runs
-// that this version of the program made on the machine with these
-// settings and this measurement's label: the intervals take the machine's
-// spread from them.
-EarlierRunsByTest EarlierRunsInHistory(const HistoryStore& history, const Options& options,
-                                       const Environment& environment)
-{
-    HistoryQuery query = ComparableQuery(options, environment);
-    query.programVersion = BENCH_VERSION;
-    query.exactLabel = options.label;
-    EarlierRunsByTest earlier;
-    for (const int test : options.tests)
-        earlier[test] = EarlierRunsOfTest(options.sides, history.Newest(TestAt(test).name, query, kEarlierMeasurementsRead, true));
-    return earlier;
 }
 
 // The history the measurement is saved to. A history asked for (--save)
@@ -301,8 +272,9 @@ int RunBenchmark(const Options& options)
     EarlierRunsByTest earlierRuns;
     if (history) {
         try {
-            earlier = EarlierMeasurements(*history, options, environment);
-            earlierRuns = EarlierRunsInHistory(*history, options, environment);
+            EarlierInHistory read = ReadEarlier(*history, options, ComparableQuery(options, environment));
+            earlier = std::move(read.measurements);
+            earlierRuns = std::move(read.runs);
         } catch (const std::exception& e) {
             DiscardExports(*exports);
             std::cerr << "sdl-sfml-bench: cannot read the history at " << history->name() << ": " << e.what()
