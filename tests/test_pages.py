@@ -344,8 +344,8 @@ class Pages(unittest.TestCase):
         """Each chart's axis, as the chart library set it, holds every
         interval whole, on pages whose intervals reach far beyond their
         figures' range: the measurement's page with one interval made a third
-        to three times its figure, and the history's page with one point's
-        interval made so."""
+        to three times its figure, and the history's page with its lowest and
+        highest points' intervals reaching thirty times beyond them."""
         def widen(point):
             point["low"], point["high"] = point["percent"] / 3, point["percent"] * 3
 
@@ -360,13 +360,24 @@ class Pages(unittest.TestCase):
                 self.assertLessEqual(low, comparison["low"], comparison)
                 self.assertGreaterEqual(high, comparison["high"], comparison)
 
+        # The lowest figure's interval reaching thirty times below it, the
+        # highest's thirty times above: further than an axis drawn over the
+        # figures alone ever rounds out to (a power of ten at most), whatever
+        # figures the machine gave.
+        def widen_the_ends(data):
+            points = [point for series in data["rows"][0]["series"] for point in series["points"]]
+            lowest = min(points, key=lambda point: point["percent"])
+            highest = max(points, key=lambda point: point["percent"])
+            lowest["low"] = lowest["percent"] / 30
+            highest["high"] = highest["percent"] * 30
+
         history, _ = self.history_of_two_machines()
         page = os.path.join(self.dir, "history.html")
         done = subprocess.run([PROGRAM, "--show-history", history, "--html", page], capture_output=True, text=True,
                               timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr)
         widened = os.path.join(self.dir, "widened-history.html")
-        data = with_page_data(page, widened, lambda data: widen(data["rows"][0]["series"][0]["points"][0]))
+        data = with_page_data(page, widened, widen_the_ends)
         self.open(widened)
         for r, row in enumerate(data["rows"]):
             canvas = self.browser.find_element("css selector", f"canvas[data-row='{r}']")
