@@ -37,7 +37,7 @@ import results  # noqa: E402
 
 PROGRAM = "history.py"
 APPLICATION_ID = 0x53534642
-SCHEMA_VERSION = 1
+SCHEMA_VERSION = 2
 MACHINE_FIELDS = ("cpu_model", "gl_renderer", "sdl_version", "sdl_ttf_version", "sdl_gfx_version", "sfml_version",
                   "kernel")
 COLOURS = ("#2f6db5", "#e07b00", "#3a9a4a", "#b0413e", "#7b5ea7", "#8c6d31")

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev xvfb xauth fonts-dejavu-core libcli11-dev libboost-dev nlohmann-json3-dev libgl-dev python3-matplotlib python3-scipy
   libsdl2-dev libsdl2-ttf-dev
   liballegro5-dev liballegro-image5-dev liballegro-ttf5-dev
-  libsqlite3-dev libsqlitecpp-dev
+  libsqlite3-dev libsqlitecpp-dev zlib1g-dev
   postgresql libpq-dev
   libjs-chart.js chromium chromium-driver python3-selenium
   "$@"

@@ -26,10 +26,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <numeric>
 #include <random>
 #include <set>
 #include <thread>
@@ -227,14 +230,16 @@ TEST_F(HistoryTest, AFileIsMarkedAsAHistoryAndKeepsAWriteAheadLog)
 {
     OpenHistory();
     SQLite::Database database(path);
-    EXPECT_EQ(database.execAndGet("PRAGMA user_version").getInt(), kHistorySchemaVersion);
+    EXPECT_EQ(database.execAndGet("PRAGMA user_version").getInt(), kHistoryFileSchemaVersion);
     EXPECT_EQ(database.execAndGet("PRAGMA application_id").getInt(), kHistoryApplicationId);
     EXPECT_EQ(database.execAndGet("PRAGMA journal_mode").getString(), "wal");
 }
 
 // A file written before the frame times were kept once holds each whole
-// document, indented, frame times and all: it is read as it is, gives back
-// what a file of today gives, and takes new measurements beside its own.
+// document, indented, frame times and all, and each trial's frame times as
+// text (schema 1): it is read as it is, gives back what a file of today
+// gives, and takes new measurements beside its own, marked as of today's
+// schema in the same transaction.
 TEST_F(HistoryTest, AFileOfTheEarlierLayoutIsReadAndExtended)
 {
     const std::string first = Document("first", "2026-12-15T10:00:00Z", 0.5, kThreeRuns, {{0, 0.47}});
@@ -250,7 +255,33 @@ TEST_F(HistoryTest, AFileOfTheEarlierLayoutIsReadAndExtended)
         SQLite::Statement earlierLayout(database, "UPDATE measurements SET document = ?");
         earlierLayout.bind(1, nlohmann::ordered_json::parse(first).dump(2));
         ASSERT_EQ(earlierLayout.exec(), 1);
+        SQLite::Statement asText(database, "UPDATE trials SET frame_ms = ? WHERE test = ? AND run = ? AND side = ?");
+        for (const nlohmann::ordered_json& test : nlohmann::ordered_json::parse(first)["tests"])
+            for (const nlohmann::ordered_json& run : test["runs"])
+                for (const char* side : {"sdl", "sfml"}) {
+                    asText.bind(1, run[side]["frame_times_ms"].dump());
+                    asText.bind(2, test["name"].get<std::string>());
+                    asText.bind(3, run["run"].get<int>());
+                    asText.bind(4, side);
+                    ASSERT_EQ(asText.exec(), 1);
+                    asText.reset();
+                }
+        database.exec("PRAGMA user_version = 1");
     }
+    const auto frameTimesOf = [this](const std::string& id) {
+        std::string error;
+        const std::optional<HistoryFile> history = HistoryFile::OpenToRead(path, error);
+        EXPECT_TRUE(history) << error;
+        std::map<std::string, std::string> times;
+        if (const std::optional<StoredRows> rows = history ? history->Rows(id) : std::nullopt)
+            for (const TrialRow& trial : rows->trials)
+                times[trial.test + " " + std::to_string(trial.run) + " " + trial.side] = trial.frameMs;
+        return times;
+    };
+    const std::map<std::string, std::string> firstsTimes = frameTimesOf("first");
+    ASSERT_EQ(firstsTimes.size(), 12u);
+    EXPECT_EQ(firstsTimes.at("sprites 2 sfml"),
+              nlohmann::ordered_json::parse(first)["tests"][0]["runs"][1]["sfml"]["frame_times_ms"].dump());
     HistoryFile history = OpenHistory();
     const std::optional<SavedTest> asSavedBefore = history.Earlier("static-text", QueryOf(first));
     ASSERT_TRUE(asSavedNow && asSavedBefore);
@@ -260,10 +291,84 @@ TEST_F(HistoryTest, AFileOfTheEarlierLayoutIsReadAndExtended)
     ASSERT_EQ(asSavedBefore->ratios.size(), 1u);
     EXPECT_EQ(asSavedBefore->ratios[0].percent, asSavedNow->ratios[0].percent);
 
-    ASSERT_TRUE(history.Save(Document("second", "2026-12-15T11:00:00Z", 0.5, kThreeRuns), std::nullopt, error))
-        << error;
+    const std::string second = Document("second", "2026-12-15T11:00:00Z", 0.5, kThreeRuns);
+    ASSERT_TRUE(history.Save(second, std::nullopt, error)) << error;
     EXPECT_EQ(history.Measurements().size(), 2u);
     EXPECT_EQ(history.Newest("static-text", QueryOf(first), 5).size(), 2u);
+    EXPECT_EQ(SQLite::Database(path).execAndGet("PRAGMA user_version").getInt(), kHistoryFileSchemaVersion);
+    EXPECT_EQ(frameTimesOf("first"), firstsTimes) << "the text rows are read as they were";
+    EXPECT_EQ(frameTimesOf("second").at("static-text 3 sdl"),
+              nlohmann::ordered_json::parse(second)["tests"][1]["runs"][2]["sdl"]["frame_times_ms"].dump());
+}
+
+// A measurement of the five tests as this machine makes one with --runs 16
+// --seconds 0.5: each side's frames per trial as measured, each frame's
+// time about its median with the spread a trial shows, to the microsecond,
+// and both probes of fifteen CPUs before every trial. Kept without asking,
+// it must take at most 300 KB of the file, every frame time still in it
+// (it took 385 KB with the frame times as text).
+TEST_F(HistoryTest, ASixteenRunMeasurementOfTheFiveTestsTakesAtMost300KB)
+{
+    const int framesPerTrial[5][2] = {{11, 30}, {7, 30}, {3, 30}, {668, 255}, {380, 241}};
+    std::mt19937 generator(20261218);
+    std::lognormal_distribution<double> spread(0, 0.15);
+    const auto toTheMicrosecond = [](double ms) { return std::round(ms * 1000) / 1000; };
+    Measurement measurement;
+    measurement.sides = DefaultSides();
+    for (int test = 0; test < 5; ++test) {
+        TestRuns runs{test, {}};
+        for (int run = 1; run <= 16; ++run) {
+            RunResult result;
+            result.run = run;
+            result.order = RunOrder(DefaultSides(), run);
+            for (const int frames : framesPerTrial[test]) {
+                TrialResult trial;
+                trial.frames = frames;
+                for (int frame = 0; frame < frames; ++frame)
+                    trial.frameMs.push_back(toTheMicrosecond(500.0 / frames * spread(generator)));
+                trial.seconds = std::accumulate(trial.frameMs.begin(), trial.frameMs.end(), 0.0) / 1000;
+                trial.wallSeconds = trial.seconds + 0.04;
+                for (int cpu = 0; cpu < 15; ++cpu)
+                    trial.machine.probes.push_back(
+                        {cpu, toTheMicrosecond(0.34 * spread(generator)), toTheMicrosecond(0.7 * spread(generator))});
+                result.trials.push_back(trial);
+            }
+            runs.runs.push_back(result);
+        }
+        measurement.tests.push_back(runs);
+    }
+    Options options;
+    options.runs = 16;
+    options.seconds = 0.5;
+    Environment environment;
+    environment.cpuModel = "Test CPU";
+    const std::string document =
+        JsonExport({options, environment, {}, Analyse(measurement, nullptr), "2026-12-18T00:00:00Z", "sixteen", {}});
+
+    OpenHistory();
+    const auto schemaOnly = fs::file_size(path);
+    {
+        std::string error;
+        HistoryFile history = OpenHistory();
+        ASSERT_TRUE(history.Save(document, std::nullopt, error)) << error;
+    }
+    ASSERT_FALSE(fs::exists(path + "-wal")) << "the log is folded into the file when the last program closes it";
+    const auto added = fs::file_size(path) - schemaOnly;
+    EXPECT_LE(added, 300u * 1024) << "bytes";
+    std::printf("a 16-run measurement of the five tests: %ju bytes of the file\n", static_cast<uintmax_t>(added));
+
+    std::string error;
+    const std::optional<HistoryFile> history = HistoryFile::OpenToRead(path, error);
+    ASSERT_TRUE(history) << error;
+    const std::optional<StoredRows> rows = history->Rows("sixteen");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->trials.size(), 160u);
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(document);
+    const auto last = std::find_if(rows->trials.begin(), rows->trials.end(), [](const TrialRow& trial) {
+        return trial.test == "dynamic-text" && trial.run == 16 && trial.side == "sdl";
+    });
+    ASSERT_NE(last, rows->trials.end());
+    EXPECT_EQ(last->frameMs, json["tests"][4]["runs"][15]["sdl"]["frame_times_ms"].dump());
 }
 
 // A sweep keeps every point's trials under its sprite count, and no ratio:

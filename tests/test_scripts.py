@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import tempfile
 import unittest
+import zlib
 
 import matplotlib.image
 import numpy
@@ -481,7 +482,8 @@ class Scripts(unittest.TestCase):
             document = connection.execute("SELECT document FROM measurements WHERE id = ?", (measurement_id,)).fetchone()[0]
             trials = connection.execute("SELECT test, run, side, frames_shown, frame_ms FROM trials WHERE "
                                         "measurement_id = ? ORDER BY test, run, side", (measurement_id,)).fetchall()
-            rows[path] = (json.loads(document), [(t, r, s, n, json.loads(ms)) for t, r, s, n, ms in trials])
+            rows[path] = (json.loads(document),
+                          [(t, r, s, n, json.loads(zlib.decompress(ms))) for t, r, s, n, ms in trials])
             self.assertNotIn("frame_times_ms", document)
             self.assertNotIn("\n", document)
             connection.close()

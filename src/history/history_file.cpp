@@ -1,5 +1,6 @@
 #include "history/history_file.h"
 
+#include "history/deflated_text.h"
 #include "history/results_document.h"
 #include "history/schema.h"
 
@@ -70,9 +71,9 @@ std::optional<std::string> ProblemWithExisting(const std::string& path)
             return std::nullopt;
         if (applicationId != kHistoryApplicationId)
             return path + " is a database of another program, not a history of sdl-sfml-bench";
-        if (version > kHistorySchemaVersion)
+        if (version > kHistoryFileSchemaVersion)
             return path + " was written by a newer sdl-sfml-bench (history schema " + std::to_string(version) +
-                   "; this one reads up to " + std::to_string(kHistorySchemaVersion) + ")";
+                   "; this one reads up to " + std::to_string(kHistoryFileSchemaVersion) + ")";
         return std::nullopt;
     } catch (const SQLite::Exception& e) {
         return path + " is not a usable SQLite database (" + e.getErrorStr() + ")";
@@ -238,7 +239,7 @@ std::optional<HistoryFile> HistoryFile::Open(const std::string& path, std::strin
         if (database->execAndGet("PRAGMA user_version").getInt() == 0) {
             database->exec(kSchema);
             database->exec("PRAGMA application_id = " + std::to_string(kHistoryApplicationId));
-            database->exec("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion));
+            database->exec("PRAGMA user_version = " + std::to_string(kHistoryFileSchemaVersion));
         }
         transaction.Commit();
         return HistoryFile(path, std::move(database));
@@ -408,6 +409,11 @@ bool HistoryFile::Insert(const StoredRows& rows, bool& added, std::string& error
         insert.bind(13, m.document);
         added = insert.exec() > 0;
         if (added) {
+            // A file of the first schema keeps its frame times as text, and
+            // the program that wrote it reads no other: it is marked as of
+            // this schema before the first deflated row goes in.
+            if (database_->execAndGet("PRAGMA user_version").getInt() < kHistoryFileSchemaVersion)
+                database_->exec("PRAGMA user_version = " + std::to_string(kHistoryFileSchemaVersion));
             SQLite::Statement trial(*database_,
                                     "INSERT INTO trials (measurement_id, test, sprites, run, side, frames, "
                                     "frames_shown, seconds, wall_seconds, frame_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -421,7 +427,8 @@ bool HistoryFile::Insert(const StoredRows& rows, bool& added, std::string& error
                 trial.bind(7, row.framesShown);
                 trial.bind(8, row.seconds);
                 BindOptional(trial, 9, row.wallSeconds);
-                trial.bind(10, row.frameMs);
+                const std::vector<unsigned char> frameMs = Deflated(row.frameMs);
+                trial.bind(10, frameMs.data(), static_cast<int>(frameMs.size()));
                 trial.exec();
                 trial.reset();
             }
@@ -498,7 +505,15 @@ std::optional<StoredRows> HistoryFile::Rows(const std::string& id) const
         row.framesShown = trials.getColumn(5).getInt();
         row.seconds = trials.getColumn(6).getDouble();
         row.wallSeconds = OptionalColumn<double>(trials.getColumn(7));
-        row.frameMs = trials.getColumn(8).getString();
+        const SQLite::Column frameMs = trials.getColumn(8);
+        if (!frameMs.isBlob()) {
+            row.frameMs = frameMs.getString();
+            continue;
+        }
+        const std::optional<std::string> text = Inflated(frameMs.getBlob(), static_cast<size_t>(frameMs.getBytes()));
+        if (!text)
+            throw SQLite::Exception("the frame times of a trial of measurement " + id + " are damaged");
+        row.frameMs = *text;
     }
     SQLite::Statement ratios(*database_,
                              "SELECT test, side, baseline, runs, percent, low, high, degrees_of_freedom, verdict "

@@ -16,6 +16,12 @@ namespace SQLite {
 class Database;
 }
 
+// The schema of the files this program writes. 1: each trial's frame
+// times as text; 2: deflated (deflated_text.h), a third of the room. A file
+// of schema 1 is read as it is, and marked as of schema 2 when it takes its
+// first measurement of this program.
+constexpr int kHistoryFileSchemaVersion = 2;
+
 // Where a history kept without asking cannot be written: its directory
 // cannot be made (made here where missing, with its parents), or it or the
 // file cannot be written. Nullopt where it can.

@@ -1,4 +1,4 @@
--- The history file's schema (PRAGMA user_version 1, application_id 0x53534642).
+-- The history file's schema (PRAGMA user_version 2, application_id 0x53534642).
 -- The program makes new files from it; scripts/history.py reads them.
 CREATE TABLE IF NOT EXISTS measurements (
     id TEXT PRIMARY KEY,          -- the measurement id the JSON results file carries
@@ -27,7 +27,8 @@ CREATE TABLE IF NOT EXISTS trials (
     frames_shown INTEGER NOT NULL,
     seconds REAL NOT NULL,        -- from the timer's start to the last frame shown
     wall_seconds REAL,            -- the whole trial, set-up and clean-up included
-    frame_ms TEXT NOT NULL,       -- JSON array: each frame's time
+    frame_ms BLOB NOT NULL,       -- JSON array: each frame's time, deflated (zlib's format);
+                                  -- as text in files of user_version 1
     PRIMARY KEY (measurement_id, test, sprites, run, side)
 );
 CREATE TABLE IF NOT EXISTS ratios (
