@@ -1255,6 +1255,14 @@ TEST(Server, AnAddressThatCannotBeUsedIsOneLineAndStatusTwo)
         {"no password at all", "postgresql://bench@127.0.0.1:" + server.port + "/bench", {"PGPASSWORD", "PGPASSFILE=/nonexistent"}},
         {"a database that does not exist", "postgresql://bench@127.0.0.1:" + server.port + "/no_such_database", {}},
         {"a URI that is not one", "postgresql://bench@127.0.0.1:" + server.port + "/bench?sslmode=sometimes", {}},
+        // libpq's complaint about a URI it cannot read quotes the part it
+        // stopped at, or the whole URI.
+        {"a password that is not percent-encoded", "postgresql://bench:" + wrongPassword + "%zz@127.0.0.1/bench", {}},
+        {"a password beside a host left open",
+         "postgresql://bench:" + wrongPassword + "@[::1:" + server.port + "/bench", {}},
+        {"a password parameter that is not percent-encoded",
+         "postgresql://bench@127.0.0.1/bench?password=" + wrongPassword + "%zz", {}},
+        {"a password of one asterisk, which its mask holds again", "postgresql://bench:*@[::1/bench", {}},
     };
     for (const auto& c : cases) {
         ScopedWorkDir dir(InputFilesWithout(""));

@@ -5,7 +5,10 @@
 #include <libpq-fe.h>
 
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -52,9 +55,33 @@ std::string FirstLine(const char* message, const std::string& password)
     std::string line = message ? message : "";
     line = line.substr(0, line.find('\n'));
     if (!password.empty())
-        for (size_t at = line.find(password); at != std::string::npos; at = line.find(password, at))
+        for (size_t at = line.find(password); at != std::string::npos; at = line.find(password, at + 3))
             line.replace(at, password.size(), "***");
     return line.empty() ? "no reason given" : line;
+}
+
+// The password as a URI that libpq cannot read spells it, in its user
+// part ("postgresql://user:secret@host") or as a parameter
+// ("?password=secret"): libpq's complaint about such a URI may quote it,
+// or the whole URI.
+std::vector<std::string> PasswordsAsWritten(const std::string& uri)
+{
+    std::vector<std::string> passwords;
+    const size_t scheme = uri.find("://");
+    if (scheme != std::string::npos) {
+        const size_t begin = scheme + 3;
+        const std::string authority = uri.substr(begin, uri.find_first_of("/?", begin) - begin);
+        const size_t at = authority.rfind('@');
+        const size_t colon = authority.find(':');
+        if (at != std::string::npos && colon < at)
+            passwords.push_back(authority.substr(colon + 1, at - colon - 1));
+    }
+    for (size_t at = uri.find("password="); at != std::string::npos; at = uri.find("password=", at + 1))
+        if (at > 0 && (uri[at - 1] == '?' || uri[at - 1] == '&')) {
+            const size_t begin = at + std::strlen("password=");
+            passwords.push_back(uri.substr(begin, uri.find('&', begin) - begin));
+        }
+    return passwords;
 }
 
 // A query's parameters as libpq takes them: text, or null.
@@ -184,6 +211,8 @@ std::unique_ptr<HistoryServer> HistoryServer::Connect(const std::string& uri, bo
     PQconninfoOption* parsed = PQconninfoParse(uri.c_str(), &message);
     if (!parsed) {
         error = "not a PostgreSQL connection URI: " + FirstLine(message, "");
+        for (const std::string& password : PasswordsAsWritten(uri))
+            error = FirstLine(error.c_str(), password);
         PQfreemem(message);
         return nullptr;
     }
