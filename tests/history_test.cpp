@@ -256,7 +256,8 @@ TEST_F(HistoryTest, AFileOfTheEarlierLayoutIsReadAndExtended)
         earlierLayout.bind(1, nlohmann::ordered_json::parse(first).dump(2));
         ASSERT_EQ(earlierLayout.exec(), 1);
         SQLite::Statement asText(database, "UPDATE trials SET frame_ms = ? WHERE test = ? AND run = ? AND side = ?");
-        for (const nlohmann::ordered_json& test : nlohmann::ordered_json::parse(first)["tests"])
+        const nlohmann::ordered_json firstDocument = nlohmann::ordered_json::parse(first);
+        for (const nlohmann::ordered_json& test : firstDocument["tests"])
             for (const nlohmann::ordered_json& run : test["runs"])
                 for (const char* side : {"sdl", "sfml"}) {
                     asText.bind(1, run[side]["frame_times_ms"].dump());
@@ -952,8 +953,7 @@ void SaveMany(const std::string& location, const std::string& prefix, int count,
     if (ready >= 0)
         (void)!write(ready, "r", 1);
     for (int i = 0; i < count; ++i) {
-        char started[3];
-        std::snprintf(started, sizeof started, "%02d", i % 60);
+        const std::string started = (i % 60 < 10 ? "0" : "") + std::to_string(i % 60);
         std::string text = document;
         text.replace(minute, 2, started);
         text.replace(id, 4, prefix + std::to_string(i));
