@@ -64,8 +64,8 @@ void AddRatios(std::vector<RatioRow>& rows, const ordered_json& test, const orde
 
 // The document as the history keeps it: each trial's frame times are in
 // its row of trials, so they leave the document, which is kept without
-// indentation. A 16-run measurement of the five tests then takes some
-// 250 KB rather than 1.4 MB.
+// indentation. Kept in both, indented, a 16-run measurement of the five
+// tests took 1.4 MB.
 std::string StoredDocument(ordered_json document)
 {
     const auto dropFrameTimes = [](ordered_json& runs) {
