@@ -48,16 +48,22 @@ private:
     PGresult* result_;
 };
 
-// The first line of a libpq message, with the password, should the
-// server ever repeat it, put out of sight.
-std::string FirstLine(const char* message, const std::string& password)
+// The first line of a libpq message, with each spelling of the password,
+// should the message ever repeat it, put out of sight.
+std::string FirstLine(const char* message, const std::vector<std::string>& passwords)
 {
     std::string line = message ? message : "";
     line = line.substr(0, line.find('\n'));
-    if (!password.empty())
-        for (size_t at = line.find(password); at != std::string::npos; at = line.find(password, at + 3))
-            line.replace(at, password.size(), "***");
+    for (const std::string& password : passwords)
+        if (!password.empty())
+            for (size_t at = line.find(password); at != std::string::npos; at = line.find(password, at + 3))
+                line.replace(at, password.size(), "***");
     return line.empty() ? "no reason given" : line;
+}
+
+std::string FirstLine(const char* message, const std::string& password)
+{
+    return FirstLine(message, std::vector<std::string>{password});
 }
 
 // The password as a URI that libpq cannot read spells it, in its user
@@ -210,9 +216,7 @@ std::unique_ptr<HistoryServer> HistoryServer::Connect(const std::string& uri, bo
     char* message = nullptr;
     PQconninfoOption* parsed = PQconninfoParse(uri.c_str(), &message);
     if (!parsed) {
-        error = "not a PostgreSQL connection URI: " + FirstLine(message, "");
-        for (const std::string& password : PasswordsAsWritten(uri))
-            error = FirstLine(error.c_str(), password);
+        error = "not a PostgreSQL connection URI: " + FirstLine(message, PasswordsAsWritten(uri));
         PQfreemem(message);
         return nullptr;
     }
