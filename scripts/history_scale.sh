@@ -18,8 +18,6 @@ build=$scripts/../build
 . "$scripts/xvfb.sh"
 
 work=$(mktemp -d)
-# The server runs as the postgres user where the script runs as root.
-chmod 755 "$work"
 server=$work/server
 cleanup() {
   "$scripts/test_server.sh" stop "$server" || true

@@ -7,7 +7,7 @@
 #include <string>
 
 struct TestServer {
-    std::string directory;  // the server's folder, with its socket
+    std::string directory;  // the folder scripts/test_server.sh keeps the server's address in
     std::string url;        // its database "bench" over TCP, without the password
     std::string password;   // of its superuser "bench"
     std::string host, port;
