@@ -58,8 +58,10 @@ Observed Observe(TestFunction test, int sprites = kSpriteCount, double seconds =
 
 // Every frame counted was seen and recorded; the timer started inside the
 // call, before the first frame; and the loop ended only once its budget had
-// passed on its own clock (SDL's whole milliseconds may run up to one
-// millisecond ahead of the recording clock).
+// passed on its own clock. SDL's tick counter truncates its nanoseconds
+// toward zero, so it reads anywhere from a millisecond behind to a
+// millisecond ahead of the recording clock: read behind at the start and
+// ahead at the end, its loop ends up to two milliseconds short.
 void ExpectRanForItsBudget(const Observed& observed, double seconds = kShortBudget)
 {
     // A slow build may show a single frame in the budget, a count that
@@ -69,7 +71,7 @@ void ExpectRanForItsBudget(const Observed& observed, double seconds = kShortBudg
     EXPECT_EQ(observed.framesSeen, observed.result);
     EXPECT_GT(observed.times.start, observed.called);
     EXPECT_GT(observed.times.shown.front(), observed.times.start);
-    EXPECT_GE(RecordedSeconds(observed.times), seconds - 0.0015);
+    EXPECT_GE(RecordedSeconds(observed.times), seconds - 0.002);
 }
 
 // About the angle the rotating sprites had in the last frame: 100 degrees a
