@@ -326,16 +326,18 @@ int OracleStop(const MachineModel& machine, double percent, int longest)
 
 // A measurement to a goal on this machine's two states, whose history holds
 // twenty measurements of 16 runs: once it is longer than all of them, its
-// interval is no narrower than their spread allows at its length. That
-// floor is a floor, not the truth: the states last longer than 16 runs, so
-// the spread of 16-run figures, per run, is about half the long-run
-// variance, and the rest is left to the measurement's own blocks. At the
-// stop the interval holds the long-run centre 87 % to 94 % of the time
-// (goals of +-10 % to +-20 %) where the blocks alone, the floor taken out by
-// hand, hold it 42 % to 60 % of the time; the stop comes at 1.3 to 1.45
-// times an oracle's runs, the oracle knowing the true spread of the figure
-// at every length.
-TEST(Precision, LongerThanItsHistoryTheIntervalKeepsTheSpreadsFloor)
+// interval is carried from their spread to its length by the persistent
+// state fitted to them. The states last longer than 16 runs, so the spread
+// of 16-run figures, per run, is about half the long-run variance: taken as
+// shrinking as 1 / n, with the measurement's own blocks above it (put back
+// by hand), it holds the long-run centre at the stop 84 % to 90 % of the
+// time (goals of +-10 % to +-20 %). Carried by the state, it holds it 94 %
+// to 97 % of the time, the stop coming at 1.3 to 1.5 times an oracle's
+// runs, the oracle knowing the true spread of the figure at every length:
+// what twenty short measurements tell of states that outlast them leans
+// wide (the fitted long-run variance averages 1.2 times the true one), and
+// wider still at a persistence near 1.
+TEST(Precision, LongerThanItsHistoryTheIntervalIsCarriedByTheMachinesStates)
 {
     std::mt19937 generator(20261222);
     const double trueRatio = 0.64;
@@ -361,7 +363,7 @@ TEST(Precision, LongerThanItsHistoryTheIntervalKeepsTheSpreadsFloor)
         const int oracle = OracleStop(machine, percent, 1500);
         std::printf("%s, +-%g%%: coverage %.3f, mean runs %.1f, an oracle's %d\n", machine.name.c_str(), percent,
                     coverage, meanRuns, oracle);
-        EXPECT_GE(coverage, 0.85) << "+-" << percent << "%";
-        EXPECT_LE(meanRuns, 1.5 * oracle) << "+-" << percent << "%";
+        EXPECT_GE(coverage, 0.93) << "+-" << percent << "%";
+        EXPECT_LE(meanRuns, 1.6 * oracle) << "+-" << percent << "%";
     }
 }

@@ -511,28 +511,48 @@ TEST(Statistics, PooledBlocksCountRowsThatMoveTogetherOnce)
     EXPECT_EQ(ErrorOfRow({0.1, 0.3, 0.2}).basis, ErrorBasis::kRuns);
 }
 
-// Worked by hand from the earlier measurements above: none holds three runs
-// five times, and the fifth longest holds two, whose spread is 0.03 per run
-// on 4 degrees of freedom. Three runs that hardly move get no narrower an
-// interval than that spread allows at three runs, sqrt(0.03 / 3) on 4; runs
-// that spread more keep their own.
-TEST(Statistics, AMeasurementLongerThanItsHistoryIsNoNarrowerThanItsSpreadAllows)
+// Worked by hand. Five earlier measurements of three runs (and two too
+// short to count) whose figures, 0.1, 0, 0.1, 0.1 and 0, scatter by 0.003
+// (0.009 per run) where their runs vary by 0.0097: no more than independent
+// runs would, so no state, and six steady runs get the 1 / n floor,
+// sqrt(0.009 / 6), on the five measurements' 2 runs' worth each, 10. Runs
+// that spread more keep their own. Where each earlier measurement's runs
+// hold still and only their levels differ (0 to 0.4, 0.025), the machine's
+// state outlasts them, and thirty runs are no more certain than three: the
+// 1 / n rule would give sqrt(0.025 * 3 / 30).
+TEST(Statistics, AMeasurementLongerThanItsHistoryIsCarriedByHowLongItsStatesLast)
 {
-    const EarlierLogs earlier = {{0.1, 0.3, 9}, {0.0, 0.2}, {5}, {0.3, 0.5}, {0.2, 0.2}, {0.1, 0.1, 0.1}};
-    const RowError steady = ErrorOfRow({0.2, 0.2, 0.21}, earlier);
+    const EarlierLogs earlier = {{0, 0.2, 0.1}, {0.1, -0.1, 0}, {5, 6}, {0, 0.1, 0.2}, {0.2, 0, 0.1}, {9},
+                                 {0.1, 0, -0.1}};
+    const RowError steady = ErrorOfRow({0.05, 0.05, 0.06, 0.05, 0.05, 0.05}, earlier);
     EXPECT_EQ(steady.basis, ErrorBasis::kSpreadFloor);
-    EXPECT_NEAR(steady.estimate.standardError, std::sqrt(0.01), 1e-12);
-    EXPECT_EQ(steady.estimate.degreesOfFreedom, 4);
+    EXPECT_NEAR(steady.estimate.standardError, std::sqrt(0.009 / 6), 1e-12);
+    EXPECT_EQ(steady.estimate.degreesOfFreedom, 10);
     ASSERT_TRUE(steady.spread);
-    EXPECT_EQ(steady.spread->runs, 2);
+    EXPECT_EQ(steady.spread->runs, 3);
     EXPECT_EQ(steady.spread->measurements, 5);
-    const RowError noisy = ErrorOfRow({-1, 1, 0}, earlier);
+    const RowError noisy = ErrorOfRow({-1, 1, 0, -1, 1, 0}, earlier);
     EXPECT_EQ(noisy.basis, ErrorBasis::kRuns);
-    EXPECT_NEAR(noisy.estimate.standardError, std::sqrt(1.0 / 3), 1e-12);
-    EXPECT_EQ(ErrorOfRow({0.2, 0.2, 0.21}, EarlierLogs(earlier.begin() + 1, earlier.end())).basis, ErrorBasis::kRuns)
+    EXPECT_NEAR(noisy.estimate.standardError, std::sqrt(0.8 / 6), 1e-12);
+    EXPECT_NE(ErrorOfRow({0.05, 0.05, 0.06, 0.05, 0.05, 0.05}, EarlierLogs(earlier.begin() + 1, earlier.end())).basis,
+              ErrorBasis::kSpreadFloor)
         << "four earlier measurements give no spread";
-    EXPECT_EQ(MeasurementsShortOfSpread(earlier, 2), 0);
-    EXPECT_EQ(MeasurementsShortOfSpread(earlier, 3), 3);
+    EXPECT_EQ(MeasurementsShortOfSpread(earlier, 3), 0);
+    EXPECT_EQ(MeasurementsShortOfSpread(earlier, 4), 5);
+
+    EarlierLogs levels;
+    for (const double level : {0.0, 0.1, 0.2, 0.3, 0.4})
+        levels.push_back(std::vector<double>(3, level));
+    std::vector<double> thirty(30, 0.2);
+    thirty[7] = 0.21;
+    const RowError persistent = ErrorOfRow(thirty, levels);
+    EXPECT_EQ(persistent.basis, ErrorBasis::kSpreadFloor);
+    EXPECT_NEAR(persistent.estimate.standardError, std::sqrt(0.025), 0.02 * std::sqrt(0.025));
+    const std::optional<PersistentState> state = FitPersistentState(levels, 3);
+    ASSERT_TRUE(state);
+    EXPECT_NEAR(state->stateVariance, 0.025, 1e-12);
+    EXPECT_NEAR(state->noiseVariance, 0, 1e-12);
+    EXPECT_FALSE(FitPersistentState(levels, 2)) << "two runs show no variogram";
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 double StudentQuantile95(double degreesOfFreedom)
@@ -278,7 +279,88 @@ std::optional<MachineSpread> SpreadOfLongest(const EarlierLogs& earlier, int run
     return SpreadOfMeasurements(earlier, lengths[kFewestMeasurementsForSpread - 1]);
 }
 
+// 1 + 2 sum over 0 < h < n of (1 - h / n) p^h: how many runs' worth of one
+// run's state variance the mean of n runs keeps, times n.
+double PersistenceFactor(double persistence, int runs)
+{
+    const double n = static_cast<double>(runs), p = persistence;
+    if (p <= 0)
+        return 1;
+    return (1 + p) / (1 - p) - 2 * p * (1 - std::pow(p, n)) / (n * (1 - p) * (1 - p));
+}
+
+// The persistences tried, as thousandths: a grid, since the variogram's fit
+// has more than one local minimum where the states outlast the runs.
+constexpr int kPersistenceSteps = 1000;
+
 }  // namespace
+
+std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, int runs)
+{
+    if (runs < 3)
+        return std::nullopt;
+    std::vector<const std::vector<double>*> fitted;
+    for (const std::vector<double>& logs : earlier) {
+        if (static_cast<int>(logs.size()) < runs)
+            continue;
+        fitted.push_back(&logs);
+        if (static_cast<int>(fitted.size()) == kMostMeasurementsForSpread)
+            break;
+    }
+    if (static_cast<int>(fitted.size()) < kFewestMeasurementsForSpread)
+        return std::nullopt;
+    const size_t length = static_cast<size_t>(runs);
+    std::vector<double> figures, variogram(length, 0);
+    double squaresAboutFigures = 0;
+    for (const std::vector<double>* logs : fitted) {
+        const double figure = std::accumulate(logs->begin(), logs->begin() + runs, 0.0) / runs;
+        figures.push_back(figure);
+        for (size_t t = 0; t < length; ++t) {
+            squaresAboutFigures += ((*logs)[t] - figure) * ((*logs)[t] - figure);
+            for (size_t h = 1; t + h < length; ++h)
+                variogram[h] += ((*logs)[t + h] - (*logs)[t]) * ((*logs)[t + h] - (*logs)[t]);
+        }
+    }
+    const double measurements = static_cast<double>(fitted.size()), n = static_cast<double>(runs);
+    const double degreesOfFreedom = measurements * (n - 1);
+    // A run's variance is what its measurement's figure misses of it plus how
+    // far the figures themselves scatter.
+    const double figureVariance = SampleVariance(figures);
+    const double runVariance = squaresAboutFigures / (measurements * n) + figureVariance;
+    if (!(n * figureVariance > runVariance))
+        return PersistentState{n * figureVariance, 0, 0, degreesOfFreedom};
+    std::vector<double> pairs(length, 0);
+    for (size_t h = 1; h < length; ++h) {
+        pairs[h] = measurements * static_cast<double>(length - h);
+        variogram[h] /= 2 * pairs[h];
+    }
+    std::optional<PersistentState> best;
+    double bestMisfit = std::numeric_limits<double>::infinity();
+    for (int step = 1; step < kPersistenceSteps; ++step) {
+        const double p = static_cast<double>(step) / kPersistenceSteps;
+        // Var(figure) n = noise + state PersistenceFactor, and run = noise +
+        // state; figures that scatter as much as runs do are all state.
+        const double state =
+            std::min(runVariance, (n * figureVariance - runVariance) / (PersistenceFactor(p, runs) - 1));
+        const double noise = runVariance - state;
+        double misfit = 0, power = 1;
+        for (size_t h = 1; h < length; ++h) {
+            power *= p;
+            const double deviation = variogram[h] - (noise + state * (1 - power));
+            misfit += pairs[h] * deviation * deviation;
+        }
+        if (misfit < bestMisfit) {
+            bestMisfit = misfit;
+            best = PersistentState{noise, state, p, degreesOfFreedom};
+        }
+    }
+    return best;
+}
+
+double RunVarianceOfMean(const PersistentState& state, int runs)
+{
+    return state.noiseVariance + state.stateVariance * PersistenceFactor(state.persistence, runs);
+}
 
 std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, int runs)
 {
@@ -335,15 +417,19 @@ RowError ErrorOfRow(const std::vector<double>& logs, const EarlierLogs& earlier,
         error.spread = spread;
         return error;
     }
-    const auto [own, basis] = ErrorOfOwnRuns(logs, pooled);
-    if (const std::optional<MachineSpread> longest = SpreadOfLongest(earlier, runs)) {
-        const ErrorAndQuantile floor = Quantified({std::sqrt(longest->runVariance / runs), longest->degreesOfFreedom});
-        if (Wider(floor, own)) {
-            RowError error = result(floor, ErrorBasis::kSpreadFloor);
+    if (std::optional<MachineSpread> longest = SpreadOfLongest(earlier, runs))
+        if (const std::optional<PersistentState> state = FitPersistentState(earlier, longest->runs)) {
+            const ErrorAndQuantile overRuns = Quantified(StandardErrorOverBlocks(logs, 1));
+            longest->runVariance = RunVarianceOfMean(*state, runs);
+            const ErrorAndQuantile carried =
+                Quantified({std::sqrt(longest->runVariance / runs), state->degreesOfFreedom});
+            if (!Wider(carried, overRuns))
+                return result(overRuns, ErrorBasis::kRuns);
+            RowError error = result(carried, ErrorBasis::kSpreadFloor);
             error.spread = longest;
             return error;
         }
-    }
+    const auto [own, basis] = ErrorOfOwnRuns(logs, pooled);
     RowError error = result(own, basis);
     if (basis == ErrorBasis::kPooledBlocks)
         error.pooledRows = pooled->rows;

@@ -125,6 +125,35 @@ constexpr int kMostMeasurementsForSpread = 20;
 // such measurements than kFewestMeasurementsForSpread.
 std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, int runs);
 
+// A row's runs as a machine whose state persists: each run's log is the
+// row's centre, plus the machine's state of the moment, shared by runs that
+// follow each other (variance stateVariance, its correlation between runs h
+// apart persistence^h), plus noise of the run's own (noiseVariance). Two
+// states that each last for minutes, as this machine's cache speed does,
+// decay so; so do slow stretches. With it, the spread of short measurements
+// says how far longer ones scatter: the spread of n-run figures, per run,
+// grows with n toward noiseVariance + stateVariance (1 + p) / (1 - p).
+struct PersistentState {
+    double noiseVariance = 0;
+    double stateVariance = 0;
+    double persistence = 0;
+    double degreesOfFreedom = 0;  // of the runs it was fitted to: each measurement's less one
+};
+
+// Fitted to the first runs runs (at least three) of the newest
+// kMostMeasurementsForSpread earlier measurements at least that long, from
+// at least kFewestMeasurementsForSpread of them: the variance of one run and
+// of their figures fix the two variances at each persistence, and the
+// persistence is the one whose variogram (half the mean squared difference
+// of runs h apart, h < runs) fits theirs best. Where the figures scatter no
+// more than independent runs would, no state: noiseVariance is then the
+// figures' spread per run, and a longer measurement's figure is taken to
+// shrink as 1 / n from it.
+std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, int runs);
+
+// The variance of the mean of runs runs, times runs, on that machine.
+double RunVarianceOfMean(const PersistentState& state, int runs);
+
 // How many more earlier measurements of at least runs runs the spread
 // needs; 0 once it has them.
 int MeasurementsShortOfSpread(const EarlierLogs& earlier, int runs);
@@ -135,7 +164,7 @@ enum class ErrorBasis {
     kBlocks,        // the row's own blocks of consecutive runs
     kPooledBlocks,  // the blocks' inflation pooled over the measurement's rows
     kMachineSpread, // the spread of earlier measurements as long
-    kSpreadFloor,   // no narrower than the spread of the longest earlier measurements allows
+    kSpreadFloor,   // the spread of the longest earlier measurements, carried to this length by their state
 };
 
 // "runs", "blocks", "pooled-blocks", "machine-spread", "spread-floor", as
@@ -154,10 +183,12 @@ struct RowError {
 // - where at least kFewestMeasurementsForSpread earlier measurements are as
 //   long, their spread, or the runs' own error where that is the larger, so
 //   that a measurement noisier than the machine's history keeps it;
+// - else, longer than kFewestMeasurementsForSpread of them, the wider of
+//   the runs' own interval and what the persistent state fitted to the
+//   longest of them gives at this length: the state model reads the
+//   machine's slow swings from many measurements, where this one's own
+//   blocks, few and long, would hold the stop back to no gain in coverage;
 // - else the wider of the runs' own interval and the blocks' (pooled where
-//   the measurement's rows give a pool, the row's own where not), and no
-//   narrower than the spread of the longest earlier measurements allows at
-//   this length: the spread of n-run figures shrinks no faster than 1 / n
-//   when runs that follow each other are alike.
+//   the measurement's rows give a pool, the row's own where not).
 RowError ErrorOfRow(const std::vector<double>& logs, const EarlierLogs& earlier = {},
                     const std::optional<PooledInflation>& pooled = std::nullopt);

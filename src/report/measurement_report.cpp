@@ -98,9 +98,10 @@ std::optional<std::string> IntervalSourceLine(const Comparison& comparison)
                " earlier measurements on this machine: " + SpreadText(std::sqrt(ratio.spread->runVariance)) +
                " per run";
     case ErrorBasis::kSpreadFloor:
-        return "    interval no narrower than the spread of " + std::to_string(ratio.spread->measurements) +
-               " earlier measurements of " + std::to_string(ratio.spread->runs) +
-               " runs on this machine allows: " + SpreadText(std::sqrt(ratio.spread->runVariance)) + " per run";
+        return "    interval from the spread of " + std::to_string(ratio.spread->measurements) +
+               " earlier measurements of " + std::to_string(ratio.spread->runs) + " runs on this machine, carried to " +
+               std::to_string(ratio.comparableRuns) + " by how long its states last: " +
+               SpreadText(std::sqrt(ratio.spread->runVariance)) + " per run";
     }
     return std::nullopt;
 }
