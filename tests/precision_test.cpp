@@ -104,6 +104,40 @@ TEST(Precision, EveryComparisonOfATestMustMeetTheGoal)
     EXPECT_DOUBLE_EQ(*precision.halfWidth, *wide.comparisons.front().ratio.halfWidth);
 }
 
+// What a test short of its goal would take: as 1 / sqrt(runs) from here
+// where its interval is its runs' or blocks'; where the machine's states
+// carried it from earlier measurements, as they carry it further, which for
+// states that outlast every earlier measurement is far more. Five earlier
+// measurements whose runs hold still at levels 0 to 0.4 give such a state.
+TEST(Precision, WhatAShortTestWouldTakeFollowsWhereItsIntervalCameFrom)
+{
+    const TestSummary swinging = SummaryAtRates(Swinging(10));
+    const double share = *swinging.comparisons.front().ratio.halfWidth / (kStopMargin * 0.1);
+    EXPECT_EQ(PrecisionOfTest(Goal(10), swinging).runsForGoal, static_cast<int>(std::ceil(10 * share * share)));
+
+    const PersistentState independent{0.04, 0, 0, 300};
+    const int needed = static_cast<int>(std::ceil(std::pow(StudentQuantile95(300), 2) * 0.04 / (0.05 * 0.05)));
+    EXPECT_EQ(RunsWithinOnTheState(independent, 10, 0.05), needed);
+    EXPECT_EQ(RunsWithinOnTheState(independent, needed + 5, 0.05), needed + 5) << "already within";
+
+    EarlierLogs levels;
+    for (const double level : {0.0, 0.1, 0.2, 0.3, 0.4})
+        levels.push_back(std::vector<double>(3, level));
+    std::vector<std::pair<double, double>> rates = Repeated(30, {100, 60});
+    rates[7] = {100, 61};
+    TestSummary carried;
+    carried.runs = 30;
+    carried.comparisons.push_back({Side::kSFML, Side::kSDL, SummariseRateRatios(rates, levels), {}, {}});
+    const RatioSummary& ratio = carried.comparisons.front().ratio;
+    ASSERT_EQ(ratio.basis, ErrorBasis::kSpreadFloor);
+    ASSERT_TRUE(ratio.spread && ratio.spread->carriedBy);
+    const TestPrecision precision = PrecisionOfTest(Goal(10), carried);
+    ASSERT_TRUE(precision.runsForGoal);
+    EXPECT_EQ(*precision.runsForGoal, RunsWithinOnTheState(*ratio.spread->carriedBy, 30, std::log1p(kStopMargin * 0.1)));
+    const double carriedShare = *ratio.halfWidth / (kStopMargin * 0.1);
+    EXPECT_GT(*precision.runsForGoal, 10 * std::ceil(30 * carriedShare * carriedShare));
+}
+
 // Two tests, 2 s of wall time a run each (two trials of 1 s): one known
 // after 10 runs, the other short after 3.
 TEST(Precision, OnlyTheTestsShortOfTheGoalRunAgainUntilTheTimeCap)

@@ -362,6 +362,32 @@ double RunVarianceOfMean(const PersistentState& state, int runs)
     return state.noiseVariance + state.stateVariance * PersistenceFactor(state.persistence, runs);
 }
 
+int RunsWithinOnTheState(const PersistentState& state, int runs, double logHalfWidth)
+{
+    const double quantile = StudentQuantile95(state.degreesOfFreedom);
+    const auto within = [&](int n) {
+        return quantile * std::sqrt(RunVarianceOfMean(state, n) / n) <= logHalfWidth;
+    };
+    // The mean's variance falls with the runs: double to a length that is
+    // within, then halve the gap down to the first.
+    constexpr int kMostRuns = 1 << 30;
+    int low = std::max(runs, 1), high = low;
+    while (!within(high)) {
+        if (high >= kMostRuns / 2)
+            return kMostRuns;
+        low = high + 1;
+        high *= 2;
+    }
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (within(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return high;
+}
+
 std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, int runs)
 {
     if (runs < 2)
@@ -377,7 +403,7 @@ std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, in
     const int k = static_cast<int>(figures.size());
     if (k < kFewestMeasurementsForSpread)
         return std::nullopt;
-    return MachineSpread{SampleVariance(figures) * runs, static_cast<double>(k - 1), k, runs};
+    return MachineSpread{SampleVariance(figures) * runs, static_cast<double>(k - 1), k, runs, std::nullopt};
 }
 
 int MeasurementsShortOfSpread(const EarlierLogs& earlier, int runs)
@@ -421,6 +447,7 @@ RowError ErrorOfRow(const std::vector<double>& logs, const EarlierLogs& earlier,
         if (const std::optional<PersistentState> state = FitPersistentState(earlier, longest->runs)) {
             const ErrorAndQuantile overRuns = Quantified(StandardErrorOverBlocks(logs, 1));
             longest->runVariance = RunVarianceOfMean(*state, runs);
+            longest->carriedBy = state;
             const ErrorAndQuantile carried =
                 Quantified({std::sqrt(longest->runVariance / runs), state->degreesOfFreedom});
             if (!Wider(carried, overRuns))

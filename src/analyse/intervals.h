@@ -89,6 +89,21 @@ struct PooledInflation {
 // own blocks.
 std::optional<PooledInflation> PoolInflation(const std::vector<std::vector<double>>& rows);
 
+// A row's runs as a machine whose state persists: each run's log is the
+// row's centre, plus the machine's state of the moment, shared by runs that
+// follow each other (variance stateVariance, its correlation between runs h
+// apart persistence^h), plus noise of the run's own (noiseVariance). Two
+// states that each last for minutes, as this machine's cache speed does,
+// decay so; so do slow stretches. With it, the spread of short measurements
+// says how far longer ones scatter: the spread of n-run figures, per run,
+// grows with n toward noiseVariance + stateVariance (1 + p) / (1 - p).
+struct PersistentState {
+    double noiseVariance = 0;
+    double stateVariance = 0;
+    double persistence = 0;
+    double degreesOfFreedom = 0;  // of the runs it was fitted to: each measurement's less one
+};
+
 // How much earlier measurements on one machine scatter. The machine's
 // state (what else runs beside the program, how fast its shared cache is
 // clocked) holds for tens of seconds to minutes, and a row's figure moves
@@ -103,6 +118,9 @@ struct MachineSpread {
     double degreesOfFreedom = 0;  // the measurements less one
     int measurements = 0;
     int runs = 0;  // of each measurement's runs, the first this many
+    // Where runVariance is carried to a longer measurement's length: the
+    // state fitted to those runs that carried it.
+    std::optional<PersistentState> carriedBy;
 };
 
 // Each earlier measurement's logs, in run order; the newest first. Only
@@ -125,21 +143,6 @@ constexpr int kMostMeasurementsForSpread = 20;
 // such measurements than kFewestMeasurementsForSpread.
 std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, int runs);
 
-// A row's runs as a machine whose state persists: each run's log is the
-// row's centre, plus the machine's state of the moment, shared by runs that
-// follow each other (variance stateVariance, its correlation between runs h
-// apart persistence^h), plus noise of the run's own (noiseVariance). Two
-// states that each last for minutes, as this machine's cache speed does,
-// decay so; so do slow stretches. With it, the spread of short measurements
-// says how far longer ones scatter: the spread of n-run figures, per run,
-// grows with n toward noiseVariance + stateVariance (1 + p) / (1 - p).
-struct PersistentState {
-    double noiseVariance = 0;
-    double stateVariance = 0;
-    double persistence = 0;
-    double degreesOfFreedom = 0;  // of the runs it was fitted to: each measurement's less one
-};
-
 // Fitted to the first runs runs (at least three) of the newest
 // kMostMeasurementsForSpread earlier measurements at least that long, from
 // at least kFewestMeasurementsForSpread of them: the variance of one run and
@@ -153,6 +156,10 @@ std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, in
 
 // The variance of the mean of runs runs, times runs, on that machine.
 double RunVarianceOfMean(const PersistentState& state, int runs);
+
+// The fewest runs, from runs on, whose mean that machine puts within
+// logHalfWidth of the centre at 95 % (on its degrees of freedom).
+int RunsWithinOnTheState(const PersistentState& state, int runs, double logHalfWidth);
 
 // How many more earlier measurements of at least runs runs the spread
 // needs; 0 once it has them.

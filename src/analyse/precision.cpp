@@ -27,6 +27,17 @@ double SecondsPerRun(const TestSummary& test)
     return seconds / static_cast<double>(test.runs);
 }
 
+// The runs at which a ratio's interval would reach within stopAt of its
+// figure: where the machine's states carried it, as they carry it further;
+// else as 1 / sqrt(runs) from here.
+int RunsWithin(const RatioSummary& ratio, int runs, double stopAt)
+{
+    if (ratio.spread && ratio.spread->carriedBy)
+        return RunsWithinOnTheState(*ratio.spread->carriedBy, runs, std::log1p(stopAt));
+    const double share = *ratio.halfWidth / stopAt;
+    return static_cast<int>(std::ceil(runs * share * share));
+}
+
 }  // namespace
 
 TestPrecision PrecisionOfTest(const PrecisionGoal& goal, const TestSummary& test)
@@ -51,7 +62,9 @@ TestPrecision PrecisionOfTest(const PrecisionGoal& goal, const TestSummary& test
     else if (test.runs >= goal.maximumRuns)
         precision.state = TestPrecisionState::kRunCap;
     if (precision.state != TestPrecisionState::kMet && everyIntervalDrawn && widest > stopAt && test.runs > 0) {
-        const int runs = static_cast<int>(std::ceil(test.runs * (widest / stopAt) * (widest / stopAt)));
+        int runs = 0;
+        for (const Comparison& comparison : test.comparisons)
+            runs = std::max(runs, RunsWithin(comparison.ratio, test.runs, stopAt));
         precision.runsForGoal = std::max(runs, goal.minimumRuns);
         precision.secondsForGoal = SecondsPerRun(test) * (*precision.runsForGoal - test.runs);
     }

@@ -40,9 +40,10 @@ struct TestPrecision {
     // The widest half-width over the test's ratios, as a fraction of its
     // figure; none while any ratio has no interval.
     std::optional<double> halfWidth;
-    // Short of the goal: the runs that would meet it, were the interval to
-    // narrow as 1 / sqrt(runs) from here, and the wall time the runs beyond
-    // those made would take at the test's pace so far.
+    // Short of the goal: the runs that would meet it, were each interval to
+    // narrow as 1 / sqrt(runs) from here, or as the machine's states allow
+    // where they carried it (far slower where they last long), and the wall
+    // time the runs beyond those made would take at the test's pace so far.
     std::optional<int> runsForGoal;
     double secondsForGoal = 0;
 };

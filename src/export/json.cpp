@@ -71,10 +71,16 @@ ordered_json TrialJson(const TrialSummary& trial)
 // The earlier measurements' spread an interval was drawn at.
 ordered_json SpreadJson(const MachineSpread& spread)
 {
-    return {{"run_log_sd", std::sqrt(spread.runVariance)},
-            {"degrees_of_freedom", spread.degreesOfFreedom},
-            {"measurements", spread.measurements},
-            {"runs", spread.runs}};
+    ordered_json json = {{"run_log_sd", std::sqrt(spread.runVariance)},
+                         {"degrees_of_freedom", spread.degreesOfFreedom},
+                         {"measurements", spread.measurements},
+                         {"runs", spread.runs}};
+    if (const std::optional<PersistentState>& state = spread.carriedBy)
+        json["carried_by"] = {{"noise_log_sd", std::sqrt(state->noiseVariance)},
+                              {"state_log_sd", std::sqrt(state->stateVariance)},
+                              {"persistence", state->persistence},
+                              {"degrees_of_freedom", state->degreesOfFreedom}};
+    return json;
 }
 
 // A side's frame rate over the runs, with its 95 % interval and that
