@@ -280,17 +280,22 @@ std::optional<MachineSpread> SpreadOfLongest(const EarlierLogs& earlier, int run
 }
 
 // 1 + 2 sum over 0 < h < n of (1 - h / n) p^h: how many runs' worth of one
-// run's state variance the mean of n runs keeps, times n.
+// run's state variance the mean of n runs keeps, times n; n itself for a
+// state that never changes.
 double PersistenceFactor(double persistence, int runs)
 {
     const double n = static_cast<double>(runs), p = persistence;
     if (p <= 0)
         return 1;
+    if (p >= 1)
+        return n;
     return (1 + p) / (1 - p) - 2 * p * (1 - std::pow(p, n)) / (n * (1 - p) * (1 - p));
 }
 
-// The persistences tried, as thousandths: a grid, since the variogram's fit
-// has more than one local minimum where the states outlast the runs.
+// The persistences tried, as thousandths up to 1 (a state that holds
+// through every measurement, and moves only between them): a grid, since
+// the variogram's fit has more than one local minimum where the states
+// outlast the runs.
 constexpr int kPersistenceSteps = 1000;
 
 }  // namespace
@@ -336,13 +341,15 @@ std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, in
     }
     std::optional<PersistentState> best;
     double bestMisfit = std::numeric_limits<double>::infinity();
-    for (int step = 1; step < kPersistenceSteps; ++step) {
+    for (int step = 1; step <= kPersistenceSteps; ++step) {
         const double p = static_cast<double>(step) / kPersistenceSteps;
         // Var(figure) n = noise + state PersistenceFactor, and run = noise +
-        // state; figures that scatter as much as runs do are all state.
-        const double state =
-            std::min(runVariance, (n * figureVariance - runVariance) / (PersistenceFactor(p, runs) - 1));
-        const double noise = runVariance - state;
+        // state: a persistence too short for the figures' scatter would need
+        // more state than the runs vary.
+        const double state = (n * figureVariance - runVariance) / (PersistenceFactor(p, runs) - 1);
+        if (state > runVariance * (1 + 1e-9))
+            continue;
+        const double noise = std::max(0.0, runVariance - state);
         double misfit = 0, power = 1;
         for (size_t h = 1; h < length; ++h) {
             power *= p;
