@@ -298,39 +298,53 @@ double PersistenceFactor(double persistence, int runs)
 // outlast the runs.
 constexpr int kPersistenceSteps = 1000;
 
+// The newest kMostMeasurementsForSpread earlier measurements that hold at
+// least runs runs, with each one's figure over its first runs runs.
+struct MeasurementsAsLong {
+    std::vector<const std::vector<double>*> logs;
+    std::vector<double> figures;
+};
+
+MeasurementsAsLong NewestAsLong(const EarlierLogs& earlier, int runs)
+{
+    MeasurementsAsLong found;
+    for (const std::vector<double>& logs : earlier) {
+        if (static_cast<int>(logs.size()) < runs)
+            continue;
+        found.logs.push_back(&logs);
+        found.figures.push_back(std::accumulate(logs.begin(), logs.begin() + runs, 0.0) / runs);
+        if (static_cast<int>(found.logs.size()) == kMostMeasurementsForSpread)
+            break;
+    }
+    return found;
+}
+
 }  // namespace
 
 std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, int runs)
 {
     if (runs < 3)
         return std::nullopt;
-    std::vector<const std::vector<double>*> fitted;
-    for (const std::vector<double>& logs : earlier) {
-        if (static_cast<int>(logs.size()) < runs)
-            continue;
-        fitted.push_back(&logs);
-        if (static_cast<int>(fitted.size()) == kMostMeasurementsForSpread)
-            break;
-    }
-    if (static_cast<int>(fitted.size()) < kFewestMeasurementsForSpread)
+    const MeasurementsAsLong fitted = NewestAsLong(earlier, runs);
+    if (static_cast<int>(fitted.logs.size()) < kFewestMeasurementsForSpread)
         return std::nullopt;
     const size_t length = static_cast<size_t>(runs);
-    std::vector<double> figures, variogram(length, 0);
+    std::vector<double> variogram(length, 0);
     double squaresAboutFigures = 0;
-    for (const std::vector<double>* logs : fitted) {
-        const double figure = std::accumulate(logs->begin(), logs->begin() + runs, 0.0) / runs;
-        figures.push_back(figure);
+    for (size_t m = 0; m < fitted.logs.size(); ++m) {
+        const std::vector<double>* logs = fitted.logs[m];
+        const double figure = fitted.figures[m];
         for (size_t t = 0; t < length; ++t) {
             squaresAboutFigures += ((*logs)[t] - figure) * ((*logs)[t] - figure);
             for (size_t h = 1; t + h < length; ++h)
                 variogram[h] += ((*logs)[t + h] - (*logs)[t]) * ((*logs)[t + h] - (*logs)[t]);
         }
     }
-    const double measurements = static_cast<double>(fitted.size()), n = static_cast<double>(runs);
+    const double measurements = static_cast<double>(fitted.logs.size()), n = static_cast<double>(runs);
     const double degreesOfFreedom = measurements * (n - 1);
     // A run's variance is what its measurement's figure misses of it plus how
     // far the figures themselves scatter.
-    const double figureVariance = SampleVariance(figures);
+    const double figureVariance = SampleVariance(fitted.figures);
     const double runVariance = squaresAboutFigures / (measurements * n) + figureVariance;
     if (!(n * figureVariance > runVariance))
         return PersistentState{n * figureVariance, 0, 0, degreesOfFreedom};
@@ -399,14 +413,7 @@ std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, in
 {
     if (runs < 2)
         return std::nullopt;
-    std::vector<double> figures;
-    for (const std::vector<double>& logs : earlier) {
-        if (static_cast<int>(logs.size()) < runs)
-            continue;
-        figures.push_back(std::accumulate(logs.begin(), logs.begin() + runs, 0.0) / runs);
-        if (static_cast<int>(figures.size()) == kMostMeasurementsForSpread)
-            break;
-    }
+    const std::vector<double> figures = NewestAsLong(earlier, runs).figures;
     const int k = static_cast<int>(figures.size());
     if (k < kFewestMeasurementsForSpread)
         return std::nullopt;
