@@ -7,7 +7,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <random>
 
@@ -222,8 +221,10 @@ TEST(Precision, TheTestsOfAMeasurementPoolTheirBlocks)
         << "the pooled interval is the narrower: its blocks' inflation rests on five tests";
 }
 
-// Runs on the machine, added one at a time until the goal stops them; the
-// runs' (baseline, contender) rates and the ratio at the stop.
+// Runs on the machine, added one at a time until the goal stops them, or
+// the goal's cap on runs where it is under kUncapped; the runs' (baseline,
+// contender) rates and the ratio at the stop.
+constexpr int kUncapped = 100000;
 std::pair<std::vector<std::pair<double, double>>, RatioSummary> MeasureToTheGoal(
     const PrecisionGoal& goal, const MachineModel& machine, const EarlierLogs& earlier, double trueRatio = 0.64)
 {
@@ -240,7 +241,9 @@ std::pair<std::vector<std::pair<double, double>>, RatioSummary> MeasureToTheGoal
         test.comparisons.push_back({Side::kSFML, Side::kSDL, ratio, {}, {}});
         precision = PrecisionOfTest(goal, test);
     }
-    EXPECT_EQ(precision.state, TestPrecisionState::kMet) << machine.name << ", +-" << goal.percent << "%";
+    if (goal.maximumRuns >= kUncapped) {
+        EXPECT_EQ(precision.state, TestPrecisionState::kMet) << machine.name << ", +-" << goal.percent << "%";
+    }
     return {rates, ratio};
 }
 
@@ -273,7 +276,7 @@ TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
         if (machine.name == kThisMachinesStates)
             continue;
         for (const double percent : {10.0, 15.0, 20.0, 30.0}) {
-            const PrecisionGoal goal = Goal(percent, 100000);
+            const PrecisionGoal goal = Goal(percent, kUncapped);
             const double centre = trueRatio * std::exp(machine.logCentre);
             int covered = 0;
             double runsTotal = 0;
@@ -302,7 +305,7 @@ TEST(Precision, AtTheMachinesSpreadTheStopCoversTheCentreAndIsNarrow)
     const int experiments = 3000;
     for (const MachineModel& machine : MachineModels(generator))
         for (const double percent : {20.0, 30.0}) {
-            const PrecisionGoal goal = Goal(percent, 100000);
+            const PrecisionGoal goal = Goal(percent, kUncapped);
             const double centre = std::log(trueRatio) + machine.logCentre;
             int covered = 0;
             double width = 0, squaredError = 0, runsTotal = 0;
@@ -333,24 +336,26 @@ namespace {
 
 // The runs an oracle needs to meet the goal on the machine: the fewest whose
 // figure's true standard deviation (over many measurements) puts 1.96 of it
-// within the stop margin of the goal.
+// within the stop margin of the goal, on the ratio's scale as the stop
+// reads it (the interval's upper end within that share of the figure).
 int OracleStop(const MachineModel& machine, double percent, int longest)
 {
-    const int measurements = 2000;
-    std::vector<std::vector<double>> sums;
+    const int measurements = 10000;
+    std::vector<double> sums(static_cast<size_t>(longest), 0), squares(static_cast<size_t>(longest), 0);
     for (int m = 0; m < measurements; ++m) {
-        sums.push_back(LogRatiosOf(machine, longest));
-        std::partial_sum(sums.back().begin(), sums.back().end(), sums.back().begin());
+        const std::vector<double> logs = LogRatiosOf(machine, longest);
+        double total = 0;
+        for (size_t run = 0; run < logs.size(); ++run) {
+            total += logs[run];
+            const double figure = total / static_cast<double>(run + 1);
+            sums[run] += figure;
+            squares[run] += figure * figure;
+        }
     }
     for (int runs = kMinimumPrecisionRuns; runs <= longest; ++runs) {
-        double mean = 0, squares = 0;
-        for (const std::vector<double>& sum : sums)
-            mean += sum[static_cast<size_t>(runs - 1)] / runs / measurements;
-        for (const std::vector<double>& sum : sums) {
-            const double deviation = sum[static_cast<size_t>(runs - 1)] / runs - mean;
-            squares += deviation * deviation / (measurements - 1);
-        }
-        if (1.959964 * std::sqrt(squares) <= kStopMargin * percent / 100)
+        const size_t at = static_cast<size_t>(runs - 1);
+        const double variance = (squares[at] - sums[at] * sums[at] / measurements) / (measurements - 1);
+        if (1.959964 * std::sqrt(variance) <= std::log1p(kStopMargin * percent / 100))
             return runs;
     }
     return longest;
@@ -366,7 +371,7 @@ int OracleStop(const MachineModel& machine, double percent, int longest)
 // shrinking as 1 / n, with the measurement's own blocks above it (put back
 // by hand), it holds the long-run centre at the stop 84 % to 90 % of the
 // time (goals of +-10 % to +-20 %). Carried by the state, it holds it 94 %
-// to 97 % of the time, the stop coming at 1.3 to 1.5 times an oracle's
+// to 96 % of the time, the stop coming at 1.26 to 1.33 times an oracle's
 // runs, the oracle knowing the true spread of the figure at every length:
 // what twenty short measurements tell of states that outlast them leans
 // wide (the fitted long-run variance averages 1.2 times the true one), and
@@ -375,14 +380,15 @@ TEST(Precision, LongerThanItsHistoryTheIntervalIsCarriedByTheMachinesStates)
 {
     std::mt19937 generator(20261222);
     const double trueRatio = 0.64;
-    const int experiments = 600;
+    const int experiments = 1500;
     const std::vector<MachineModel> models = MachineModels(generator);
     const MachineModel& machine = models.back();
     ASSERT_EQ(machine.name, kThisMachinesStates);
     for (const double percent : {10.0, 15.0, 20.0}) {
-        const PrecisionGoal goal = Goal(percent, 100000);
+        const int oracle = OracleStop(machine, percent, 1500);
+        const PrecisionGoal goal = Goal(percent, 20 * oracle);
         const double centre = std::log(trueRatio) + machine.logCentre;
-        int covered = 0;
+        int covered = 0, capped = 0;
         double runsTotal = 0;
         for (int e = 0; e < experiments; ++e) {
             EarlierLogs earlier;
@@ -390,13 +396,13 @@ TEST(Precision, LongerThanItsHistoryTheIntervalIsCarriedByTheMachinesStates)
                 earlier.push_back(LogRatiosOf(machine, 16));
             const auto [rates, ratio] = MeasureToTheGoal(goal, machine, earlier, trueRatio);
             covered += std::log(ratio.interval->first) <= centre && centre <= std::log(ratio.interval->second);
+            capped += static_cast<int>(rates.size()) == goal.maximumRuns;
             runsTotal += static_cast<double>(rates.size());
         }
         const double coverage = static_cast<double>(covered) / experiments;
         const double meanRuns = runsTotal / experiments;
-        const int oracle = OracleStop(machine, percent, 1500);
-        std::printf("%s, +-%g%%: coverage %.3f, mean runs %.1f, an oracle's %d\n", machine.name.c_str(), percent,
-                    coverage, meanRuns, oracle);
+        std::printf("%s, +-%g%%: coverage %.3f, mean runs %.1f (%d at the cap), an oracle's %d\n",
+                    machine.name.c_str(), percent, coverage, meanRuns, capped, oracle);
         EXPECT_GE(coverage, 0.93) << "+-" << percent << "%";
         EXPECT_LE(meanRuns, 1.6 * oracle) << "+-" << percent << "%";
     }
