@@ -370,12 +370,14 @@ int OracleStop(const MachineModel& machine, double percent, int longest)
 // of 16-run figures, per run, is about half the long-run variance: taken as
 // shrinking as 1 / n, with the measurement's own blocks above it (put back
 // by hand), it holds the long-run centre at the stop 84 % to 90 % of the
-// time (goals of +-10 % to +-20 %). Carried by the state, it holds it 94 %
-// to 96 % of the time, the stop coming at 1.26 to 1.33 times an oracle's
-// runs, the oracle knowing the true spread of the figure at every length:
-// what twenty short measurements tell of states that outlast them leans
-// wide (the fitted long-run variance averages 1.2 times the true one), and
-// wider still at a persistence near 1.
+// time (goals of +-10 % to +-20 %). Carried by the state under which the
+// earlier runs are likeliest, it holds it 94 % to 96 % of the time, the
+// stop coming at 1.16 to 1.20 times an oracle's runs, the oracle knowing
+// the true spread of the figure at every length. The state whose variogram
+// fits theirs best (put back by hand) leans wide, its long-run variance 1.2
+// times the true one on average: 1.26 to 1.33 times the oracle's runs, at
+// as much coverage. Where the fitted state never ends, no length meets the
+// goal, and a measurement runs to its cap, here 20 times the oracle's runs.
 TEST(Precision, LongerThanItsHistoryTheIntervalIsCarriedByTheMachinesStates)
 {
     std::mt19937 generator(20261222);
@@ -404,6 +406,6 @@ TEST(Precision, LongerThanItsHistoryTheIntervalIsCarriedByTheMachinesStates)
         std::printf("%s, +-%g%%: coverage %.3f, mean runs %.1f (%d at the cap), an oracle's %d\n",
                     machine.name.c_str(), percent, coverage, meanRuns, capped, oracle);
         EXPECT_GE(coverage, 0.93) << "+-" << percent << "%";
-        EXPECT_LE(meanRuns, 1.6 * oracle) << "+-" << percent << "%";
+        EXPECT_LE(meanRuns, 1.3 * oracle) << "+-" << percent << "%";
     }
 }

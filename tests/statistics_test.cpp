@@ -517,9 +517,9 @@ TEST(Statistics, PooledBlocksCountRowsThatMoveTogetherOnce)
 // runs would, so no state, and six steady runs get the 1 / n floor,
 // sqrt(0.009 / 6), on the five measurements' 2 runs' worth each, 10. Runs
 // that spread more keep their own. Where each earlier measurement's runs
-// hold still and only their levels differ (0 to 0.4, 0.025), the machine's
-// state outlasts them, and thirty runs are no more certain than three: the
-// 1 / n rule would give sqrt(0.025 * 3 / 30).
+// barely move and only their levels differ (0 to 0.4), the machine's state
+// outlasts them, and thirty runs are far less certain than the 1 / n rule,
+// sqrt(0.025 * 3 / 30), would make them.
 TEST(Statistics, AMeasurementLongerThanItsHistoryIsCarriedByHowLongItsStatesLast)
 {
     const EarlierLogs earlier = {{0, 0.2, 0.1}, {0.1, -0.1, 0}, {5, 6}, {0, 0.1, 0.2}, {0.2, 0, 0.1}, {9},
@@ -542,17 +542,55 @@ TEST(Statistics, AMeasurementLongerThanItsHistoryIsCarriedByHowLongItsStatesLast
 
     EarlierLogs levels;
     for (const double level : {0.0, 0.1, 0.2, 0.3, 0.4})
-        levels.push_back(std::vector<double>(3, level));
+        levels.push_back({level - 0.01, level + 0.01, level});
     std::vector<double> thirty(30, 0.2);
     thirty[7] = 0.21;
     const RowError persistent = ErrorOfRow(thirty, levels);
     EXPECT_EQ(persistent.basis, ErrorBasis::kSpreadFloor);
-    EXPECT_NEAR(persistent.estimate.standardError, std::sqrt(0.025), 0.02 * std::sqrt(0.025));
+    EXPECT_GT(persistent.estimate.standardError, 2 * std::sqrt(0.025 * 3 / 30));
     const std::optional<PersistentState> state = FitPersistentState(levels, 3);
     ASSERT_TRUE(state);
-    EXPECT_NEAR(state->stateVariance, 0.025, 1e-12);
-    EXPECT_NEAR(state->noiseVariance, 0, 1e-12);
-    EXPECT_FALSE(FitPersistentState(levels, 2)) << "two runs show no variogram";
+    EXPECT_GT(state->persistence, 0.99);
+    EXPECT_LT(state->noiseVariance, 0.01 * state->stateVariance);
+    EXPECT_FALSE(FitPersistentState(levels, 2)) << "two runs tell nothing of how the state moves";
+}
+
+// Twenty measurements of 1000 runs from a machine of each shape, its state
+// moving from run to run as the fit takes it: the fit finds the shape back,
+// within 3.5 times how far it strays over measurements of other seeds (a
+// persistence of 0.5 leaves its state hard to tell from noise).
+TEST(Statistics, TheStateFittedToLongMeasurementsIsTheOneTheirRunsCameFrom)
+{
+    struct Machine {
+        PersistentState shape;
+        PersistentState tolerance;  // each share of its variances, the persistence as it is
+    };
+    const std::vector<Machine> machines = {
+        {{0.01, 0.01, 0.5, 0}, {0.25, 0.25, 0.1, 0}},
+        {{0.004, 0.02, 0.9, 0}, {0.1, 0.12, 0.01, 0}},
+        {{0.01, 0.01, 0.98, 0}, {0.03, 0.2, 0.008, 0}},
+    };
+    std::mt19937 generator(20261223);
+    std::normal_distribution<double> unit(0, 1);
+    for (const auto& [shape, tolerance] : machines) {
+        EarlierLogs earlier;
+        for (int m = 0; m < kMostMeasurementsForSpread; ++m) {
+            std::vector<double> logs;
+            double state = std::sqrt(shape.stateVariance) * unit(generator);
+            const double step = std::sqrt(shape.stateVariance * (1 - shape.persistence * shape.persistence));
+            for (int run = 0; run < 1000; ++run) {
+                logs.push_back(0.3 + state + std::sqrt(shape.noiseVariance) * unit(generator));
+                state = shape.persistence * state + step * unit(generator);
+            }
+            earlier.push_back(logs);
+        }
+        const std::optional<PersistentState> fitted = FitPersistentState(earlier, 1000);
+        ASSERT_TRUE(fitted);
+        const std::string name = "persistence " + std::to_string(shape.persistence);
+        EXPECT_NEAR(fitted->persistence, shape.persistence, tolerance.persistence) << name;
+        EXPECT_NEAR(fitted->noiseVariance, shape.noiseVariance, tolerance.noiseVariance * shape.noiseVariance) << name;
+        EXPECT_NEAR(fitted->stateVariance, shape.stateVariance, tolerance.stateVariance * shape.stateVariance) << name;
+    }
 }
 
 namespace {

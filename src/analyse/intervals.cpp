@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <numeric>
 
@@ -292,12 +293,6 @@ double PersistenceFactor(double persistence, int runs)
     return (1 + p) / (1 - p) - 2 * p * (1 - std::pow(p, n)) / (n * (1 - p) * (1 - p));
 }
 
-// The persistences tried, as thousandths up to 1 (a state that holds
-// through every measurement, and moves only between them): a grid, since
-// the variogram's fit has more than one local minimum where the states
-// outlast the runs.
-constexpr int kPersistenceSteps = 1000;
-
 // The newest kMostMeasurementsForSpread earlier measurements that hold at
 // least runs runs, with each one's figure over its first runs runs.
 struct MeasurementsAsLong {
@@ -319,6 +314,128 @@ MeasurementsAsLong NewestAsLong(const EarlierLogs& earlier, int runs)
     return found;
 }
 
+// How likely a row's runs are under a persistent state of one shape (its
+// persistence, and the share of a run's variance that is noise of its own),
+// with the centre the measurements share and the variance's scale each at
+// its most likely: -2 log of the likelihood, less what every shape shares.
+struct ShapeLikelihood {
+    double deviance = std::numeric_limits<double>::infinity();
+    double scale = 0;
+};
+
+ShapeLikelihood LikelihoodOfShape(const std::vector<const std::vector<double>*>& logs, size_t length,
+                                  double persistence, double noiseShare)
+{
+    // A Kalman filter of the one state, at scale 1: what each run brings that
+    // the runs before it did not foretell, for each measurement's runs and
+    // for a row of ones, the centre's share of them. Their variances and the
+    // gains do not depend on the runs.
+    const double p = persistence, state = 1 - noiseShare;
+    std::vector<double> variances(length), gains(length), ones(length);
+    double stateError = state, foretoldOne = 0, logDeterminant = 0;
+    for (size_t t = 0; t < length; ++t) {
+        variances[t] = stateError + noiseShare;
+        if (!(variances[t] > 0))
+            return {};
+        gains[t] = stateError / variances[t];
+        ones[t] = 1 - foretoldOne;
+        foretoldOne = p * (foretoldOne + gains[t] * ones[t]);
+        stateError = p * p * stateError * (1 - gains[t]) + (1 - p * p) * state;
+        logDeterminant += std::log(variances[t]);
+    }
+    double squares = 0, withOnes = 0, onesSquares = 0;
+    for (const std::vector<double>* runs : logs) {
+        double foretold = 0;
+        for (size_t t = 0; t < length; ++t) {
+            const double surprise = (*runs)[t] - foretold;
+            squares += surprise * surprise / variances[t];
+            withOnes += surprise * ones[t] / variances[t];
+            onesSquares += ones[t] * ones[t] / variances[t];
+            foretold = p * (foretold + gains[t] * surprise);
+        }
+    }
+    const double values = static_cast<double>(logs.size() * length);
+    const double scale = (squares - withOnes * withOnes / onesSquares) / values;
+    if (!(scale > 0))
+        return {};
+    return {values * std::log(scale) + static_cast<double>(logs.size()) * logDeterminant, scale};
+}
+
+// The shapes tried: persistences 1 - 10^-u for u in steps of kShapeStep up
+// to kLongestPersistenceExponent, then 1 (a state that holds through every
+// measurement, and moves only between them), each with noise shares in
+// steps of kShapeStep; then a grid ten times finer about the likeliest. A
+// grid, since the likelihood has more than one peak where the states
+// outlast the runs; in u, since what a persistence near 1 says of longer
+// measurements turns on how near.
+constexpr double kShapeStep = 0.05;
+constexpr double kLongestPersistenceExponent = 3.5;
+
+double PersistenceAt(double exponent)
+{
+    return exponent > kLongestPersistenceExponent ? 1 : 1 - std::pow(10, -exponent);
+}
+
+std::optional<PersistentState> FitToMeasurements(const MeasurementsAsLong& fitted, int runs)
+{
+    const size_t length = static_cast<size_t>(runs);
+    double squaresAboutFigures = 0;
+    for (size_t m = 0; m < fitted.logs.size(); ++m)
+        for (size_t t = 0; t < length; ++t) {
+            const double miss = (*fitted.logs[m])[t] - fitted.figures[m];
+            squaresAboutFigures += miss * miss;
+        }
+    const double measurements = static_cast<double>(fitted.logs.size()), n = static_cast<double>(runs);
+    const double degreesOfFreedom = measurements * (n - 1);
+    // A run's variance is what its measurement's figure misses of it plus how
+    // far the figures themselves scatter.
+    const double figureVariance = SampleVariance(fitted.figures);
+    const double runVariance = squaresAboutFigures / (measurements * n) + figureVariance;
+    if (!(n * figureVariance > runVariance))
+        return PersistentState{n * figureVariance, 0, 0, degreesOfFreedom};
+    struct Shape {
+        double exponent, noiseShare;
+        ShapeLikelihood likelihood;
+    };
+    Shape best{0, 0, {}};
+    const auto tryShape = [&](double exponent, double noiseShare) {
+        if (exponent < 0 || noiseShare < 0 || noiseShare > 1)
+            return;
+        const ShapeLikelihood likelihood =
+            LikelihoodOfShape(fitted.logs, length, PersistenceAt(exponent), noiseShare);
+        if (likelihood.deviance < best.likelihood.deviance)
+            best = {exponent, noiseShare, likelihood};
+    };
+    const int steps = static_cast<int>(std::lround(1 / kShapeStep));
+    const int exponents = static_cast<int>(std::lround(kLongestPersistenceExponent / kShapeStep)) + 1;
+    for (int u = 0; u <= exponents; ++u)
+        for (int share = 0; share <= steps; ++share)
+            tryShape(u * kShapeStep, share * kShapeStep);
+    const Shape coarse = best;
+    for (int u = -9; u <= 9; ++u)
+        for (int share = -9; share <= 9; ++share)
+            tryShape(coarse.exponent + u * kShapeStep / 10, coarse.noiseShare + share * kShapeStep / 10);
+    if (!std::isfinite(best.likelihood.deviance))
+        return std::nullopt;
+    const double scale = best.likelihood.scale;
+    PersistentState state{scale * best.noiseShare, scale * (1 - best.noiseShare), PersistenceAt(best.exponent), 0};
+    // Runs that share a state are worth fewer independent ones: as many as
+    // give their mean its variance.
+    const double worth = n * (state.noiseVariance + state.stateVariance) / RunVarianceOfMean(state, runs);
+    state.degreesOfFreedom = measurements * worth - 1;
+    return state;
+}
+
+// The fits last made, with the runs they were fitted to. A measurement to a
+// goal summarises every test after each run, against the same history each
+// time, and a fit passes over the history's runs some thousands of times.
+struct RecentFit {
+    std::vector<double> runs;  // each fitted measurement's, one after another
+    size_t measurements = 0;
+    std::optional<PersistentState> state;
+};
+constexpr size_t kRecentFitsKept = 64;
+
 }  // namespace
 
 std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, int runs)
@@ -328,54 +445,21 @@ std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, in
     const MeasurementsAsLong fitted = NewestAsLong(earlier, runs);
     if (static_cast<int>(fitted.logs.size()) < kFewestMeasurementsForSpread)
         return std::nullopt;
-    const size_t length = static_cast<size_t>(runs);
-    std::vector<double> variogram(length, 0);
-    double squaresAboutFigures = 0;
-    for (size_t m = 0; m < fitted.logs.size(); ++m) {
-        const std::vector<double>* logs = fitted.logs[m];
-        const double figure = fitted.figures[m];
-        for (size_t t = 0; t < length; ++t) {
-            squaresAboutFigures += ((*logs)[t] - figure) * ((*logs)[t] - figure);
-            for (size_t h = 1; t + h < length; ++h)
-                variogram[h] += ((*logs)[t + h] - (*logs)[t]) * ((*logs)[t + h] - (*logs)[t]);
-        }
-    }
-    const double measurements = static_cast<double>(fitted.logs.size()), n = static_cast<double>(runs);
-    const double degreesOfFreedom = measurements * (n - 1);
-    // A run's variance is what its measurement's figure misses of it plus how
-    // far the figures themselves scatter.
-    const double figureVariance = SampleVariance(fitted.figures);
-    const double runVariance = squaresAboutFigures / (measurements * n) + figureVariance;
-    if (!(n * figureVariance > runVariance))
-        return PersistentState{n * figureVariance, 0, 0, degreesOfFreedom};
-    std::vector<double> pairs(length, 0);
-    for (size_t h = 1; h < length; ++h) {
-        pairs[h] = measurements * static_cast<double>(length - h);
-        variogram[h] /= 2 * pairs[h];
-    }
-    std::optional<PersistentState> best;
-    double bestMisfit = std::numeric_limits<double>::infinity();
-    for (int step = 1; step <= kPersistenceSteps; ++step) {
-        const double p = static_cast<double>(step) / kPersistenceSteps;
-        // Var(figure) n = noise + state PersistenceFactor, and run = noise +
-        // state: a persistence too short for the figures' scatter would need
-        // more state than the runs vary.
-        const double state = (n * figureVariance - runVariance) / (PersistenceFactor(p, runs) - 1);
-        if (state > runVariance * (1 + 1e-9))
-            continue;
-        const double noise = std::max(0.0, runVariance - state);
-        double misfit = 0, power = 1;
-        for (size_t h = 1; h < length; ++h) {
-            power *= p;
-            const double deviation = variogram[h] - (noise + state * (1 - power));
-            misfit += pairs[h] * deviation * deviation;
-        }
-        if (misfit < bestMisfit) {
-            bestMisfit = misfit;
-            best = PersistentState{noise, state, p, degreesOfFreedom};
-        }
-    }
-    return best;
+    RecentFit fit;
+    fit.measurements = fitted.logs.size();
+    for (const std::vector<double>* logs : fitted.logs)
+        fit.runs.insert(fit.runs.end(), logs->begin(), logs->begin() + runs);
+    thread_local std::deque<RecentFit> recent;
+    const auto same = std::find_if(recent.begin(), recent.end(), [&fit](const RecentFit& other) {
+        return other.measurements == fit.measurements && other.runs == fit.runs;
+    });
+    if (same != recent.end())
+        return same->state;
+    fit.state = FitToMeasurements(fitted, runs);
+    if (recent.size() == kRecentFitsKept)
+        recent.pop_back();
+    recent.push_front(std::move(fit));
+    return recent.front().state;
 }
 
 double RunVarianceOfMean(const PersistentState& state, int runs)

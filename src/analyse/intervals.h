@@ -101,7 +101,7 @@ struct PersistentState {
     double noiseVariance = 0;
     double stateVariance = 0;
     double persistence = 0;
-    double degreesOfFreedom = 0;  // of the runs it was fitted to: each measurement's less one
+    double degreesOfFreedom = 0;  // the independent runs those it was fitted to are worth, less one
 };
 
 // How much earlier measurements on one machine scatter. The machine's
@@ -145,11 +145,10 @@ std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, in
 
 // Fitted to the first runs runs (at least three) of the newest
 // kMostMeasurementsForSpread earlier measurements at least that long, from
-// at least kFewestMeasurementsForSpread of them: the variance of one run and
-// of their figures fix the two variances at each persistence, and the
-// persistence is the one whose variogram (half the mean squared difference
-// of runs h apart, h < runs) fits theirs best. Where the figures scatter no
-// more than independent runs would, no state: noiseVariance is then the
+// at least kFewestMeasurementsForSpread of them: the persistence and the
+// two variances under which those runs are likeliest, read as Gaussian
+// about one centre that the measurements share. Where the figures scatter
+// no more than independent runs would, no state: noiseVariance is then the
 // figures' spread per run, and a longer measurement's figure is taken to
 // shrink as 1 / n from it.
 std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, int runs);
