@@ -7,12 +7,21 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <map>
 #include <numeric>
 
 double StudentQuantile95(double degreesOfFreedom)
 {
+    // Asked for again at the same degrees of freedom each time a measurement
+    // to a goal summarises its tests, and costly where they are fractional.
+    constexpr size_t kQuantilesKept = 4096;
+    thread_local std::map<double, double> known;
+    if (const auto found = known.find(degreesOfFreedom); found != known.end())
+        return found->second;
+    if (known.size() >= kQuantilesKept)
+        known.clear();
     const boost::math::students_t t(degreesOfFreedom);
-    return boost::math::quantile(boost::math::complement(t, 0.025));
+    return known[degreesOfFreedom] = boost::math::quantile(boost::math::complement(t, 0.025));
 }
 
 int RunsPerBlock(int runs)
@@ -328,29 +337,33 @@ ShapeLikelihood LikelihoodOfShape(const std::vector<const std::vector<double>*>&
 {
     // A Kalman filter of the one state, at scale 1: what each run brings that
     // the runs before it did not foretell, for each measurement's runs and
-    // for a row of ones, the centre's share of them. Their variances and the
-    // gains do not depend on the runs.
+    // for a row of ones, the centre's share of them, each weighed by the
+    // inverse of its variance. The variances and the gains do not depend on
+    // the runs.
     const double p = persistence, state = 1 - noiseShare;
-    std::vector<double> variances(length), gains(length), ones(length);
-    double stateError = state, foretoldOne = 0, logDeterminant = 0;
+    std::vector<double> weights(length), gains(length), onesWeighted(length);
+    double stateError = state, foretoldOne = 0, logDeterminant = 0, onesSquares = 0;
     for (size_t t = 0; t < length; ++t) {
-        variances[t] = stateError + noiseShare;
-        if (!(variances[t] > 0))
+        const double variance = stateError + noiseShare;
+        if (!(variance > 0))
             return {};
-        gains[t] = stateError / variances[t];
-        ones[t] = 1 - foretoldOne;
-        foretoldOne = p * (foretoldOne + gains[t] * ones[t]);
+        weights[t] = 1 / variance;
+        gains[t] = stateError / variance;
+        const double one = 1 - foretoldOne;
+        onesWeighted[t] = one * weights[t];
+        onesSquares += one * onesWeighted[t];
+        foretoldOne = p * (foretoldOne + gains[t] * one);
         stateError = p * p * stateError * (1 - gains[t]) + (1 - p * p) * state;
-        logDeterminant += std::log(variances[t]);
+        logDeterminant += std::log(variance);
     }
-    double squares = 0, withOnes = 0, onesSquares = 0;
+    onesSquares *= static_cast<double>(logs.size());
+    double squares = 0, withOnes = 0;
     for (const std::vector<double>* runs : logs) {
         double foretold = 0;
         for (size_t t = 0; t < length; ++t) {
             const double surprise = (*runs)[t] - foretold;
-            squares += surprise * surprise / variances[t];
-            withOnes += surprise * ones[t] / variances[t];
-            onesSquares += ones[t] * ones[t] / variances[t];
+            squares += surprise * surprise * weights[t];
+            withOnes += surprise * onesWeighted[t];
             foretold = p * (foretold + gains[t] * surprise);
         }
     }
