@@ -297,14 +297,18 @@ TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
 // measurements of 100 runs: its interval, at the machine's spread, must
 // hold the ratio's long-run centre at the stop at least 93 % of the time
 // under each machine model, and be at most 1.3 times as wide as an
-// oracle's that knows the true spread of the figures at the stop.
+// oracle's that knows the true spread of the figures at the stop. Each
+// model and goal draws from a generator of its own, so that how one case's
+// measurements stop leaves the others' draws as they were.
 TEST(Precision, AtTheMachinesSpreadTheStopCoversTheCentreAndIsNarrow)
 {
-    std::mt19937 generator(20261219);
+    std::mt19937 generator;
     const double trueRatio = 0.64;
     const int experiments = 3000;
+    unsigned seed = 20261219;
     for (const MachineModel& machine : MachineModels(generator))
         for (const double percent : {20.0, 30.0}) {
+            generator.seed(seed++);
             const PrecisionGoal goal = Goal(percent, kUncapped);
             const double centre = std::log(trueRatio) + machine.logCentre;
             int covered = 0;
@@ -371,13 +375,15 @@ int OracleStop(const MachineModel& machine, double percent, int longest)
 // shrinking as 1 / n, with the measurement's own blocks above it (put back
 // by hand), it holds the long-run centre at the stop 84 % to 90 % of the
 // time (goals of +-10 % to +-20 %). Carried by the state under which the
-// earlier runs are likeliest, it holds it 94 % to 96 % of the time, the
-// stop coming at 1.16 to 1.20 times an oracle's runs, the oracle knowing
-// the true spread of the figure at every length. The state whose variogram
-// fits theirs best (put back by hand) leans wide, its long-run variance 1.2
-// times the true one on average: 1.26 to 1.33 times the oracle's runs, at
-// as much coverage. Where the fitted state never ends, no length meets the
-// goal, and a measurement runs to its cap, here 20 times the oracle's runs.
+// earlier runs are likeliest, among those under which their figures
+// scatter as much as they did, it holds it 95 % to 97 % of the time, the
+// stop coming at 1.24 to 1.33 times an oracle's runs (1.30 on average over
+// six seeds), the oracle knowing the true spread of the figure at every
+// length. Left free of the figures' scatter (put back by hand), the
+// likeliest state can make a longer measurement surer, per run, than the
+// earlier ones were: 1.16 to 1.20 times the oracle's runs, at 94 % to 96 %.
+// Where the fitted state never ends, no length meets the goal, and a
+// measurement runs to its cap, here 20 times the oracle's runs.
 TEST(Precision, LongerThanItsHistoryTheIntervalIsCarriedByTheMachinesStates)
 {
     std::mt19937 generator(20261222);
@@ -406,6 +412,6 @@ TEST(Precision, LongerThanItsHistoryTheIntervalIsCarriedByTheMachinesStates)
         std::printf("%s, +-%g%%: coverage %.3f, mean runs %.1f (%d at the cap), an oracle's %d\n",
                     machine.name.c_str(), percent, coverage, meanRuns, capped, oracle);
         EXPECT_GE(coverage, 0.93) << "+-" << percent << "%";
-        EXPECT_LE(meanRuns, 1.3 * oracle) << "+-" << percent << "%";
+        EXPECT_LE(meanRuns, 1.35 * oracle) << "+-" << percent << "%";
     }
 }

@@ -326,14 +326,15 @@ MeasurementsAsLong NewestAsLong(const EarlierLogs& earlier, int runs)
 // How likely a row's runs are under a persistent state of one shape (its
 // persistence, and the share of a run's variance that is noise of its own),
 // with the centre the measurements share and the variance's scale each at
-// its most likely: -2 log of the likelihood, less what every shape shares.
+// its most likely, the scale no less than leastScale: -2 log of the
+// likelihood, less what every shape shares.
 struct ShapeLikelihood {
     double deviance = std::numeric_limits<double>::infinity();
     double scale = 0;
 };
 
 ShapeLikelihood LikelihoodOfShape(const std::vector<const std::vector<double>*>& logs, size_t length,
-                                  double persistence, double noiseShare)
+                                  double persistence, double noiseShare, double leastScale)
 {
     // A Kalman filter of the one state, at scale 1: what each run brings that
     // the runs before it did not foretell, for each measurement's runs and
@@ -368,10 +369,12 @@ ShapeLikelihood LikelihoodOfShape(const std::vector<const std::vector<double>*>&
         }
     }
     const double values = static_cast<double>(logs.size() * length);
-    const double scale = (squares - withOnes * withOnes / onesSquares) / values;
+    const double unexplained = squares - withOnes * withOnes / onesSquares;
+    const double scale = std::max(unexplained / values, leastScale);
     if (!(scale > 0))
         return {};
-    return {values * std::log(scale) + static_cast<double>(logs.size()) * logDeterminant, scale};
+    return {values * std::log(scale) + unexplained / scale + static_cast<double>(logs.size()) * logDeterminant,
+            scale};
 }
 
 // The shapes tried: persistences 1 - 10^-u for u in steps of kShapeStep up
@@ -411,11 +414,17 @@ std::optional<PersistentState> FitToMeasurements(const MeasurementsAsLong& fitte
         ShapeLikelihood likelihood;
     };
     Shape best{0, 0, {}};
+    // The state is never one under which the figures would scatter less than
+    // they did: a longer measurement's figure scatters, per run, at least as
+    // much as theirs. Left free, the likeliest state, whose measurements'
+    // runs outnumber their figures, can put it lower.
     const auto tryShape = [&](double exponent, double noiseShare) {
         if (exponent < 0 || noiseShare < 0 || noiseShare > 1)
             return;
-        const ShapeLikelihood likelihood =
-            LikelihoodOfShape(fitted.logs, length, PersistenceAt(exponent), noiseShare);
+        const double p = PersistenceAt(exponent);
+        const double leastScale =
+            n * figureVariance / (noiseShare + (1 - noiseShare) * PersistenceFactor(p, runs));
+        const ShapeLikelihood likelihood = LikelihoodOfShape(fitted.logs, length, p, noiseShare, leastScale);
         if (likelihood.deviance < best.likelihood.deviance)
             best = {exponent, noiseShare, likelihood};
     };

@@ -147,7 +147,8 @@ std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, in
 // kMostMeasurementsForSpread earlier measurements at least that long, from
 // at least kFewestMeasurementsForSpread of them: the persistence and the
 // two variances under which those runs are likeliest, read as Gaussian
-// about one centre that the measurements share. Where the figures scatter
+// about one centre that the measurements share, among those under which
+// their figures scatter at least as much as they did. Where the figures scatter
 // no more than independent runs would, no state: noiseVariance is then the
 // figures' spread per run, and a longer measurement's figure is taken to
 // shrink as 1 / n from it.
