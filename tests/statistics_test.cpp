@@ -593,6 +593,36 @@ TEST(Statistics, TheStateFittedToLongMeasurementsIsTheOneTheirRunsCameFrom)
     }
 }
 
+// The state fitted to twenty 16-run measurements on this machine's two
+// states carries their spread to longer measurements: at their own length
+// it must have their figures scatter at least as much as they did, so that
+// a longer measurement is never surer, per run, than theirs. The likeliest
+// state left free (put back by hand) has them scatter less in 72 of the
+// 100 histories.
+TEST(Statistics, TheCarriedStateNeverHasTheSavedFiguresScatterLessThanTheyDid)
+{
+    std::mt19937 generator(20261224);
+    const std::vector<MachineModel> models = MachineModels(generator);
+    const MachineModel& machine = models.back();
+    ASSERT_EQ(machine.name, kThisMachinesStates);
+    const int runs = 16;
+    for (int history = 0; history < 100; ++history) {
+        EarlierLogs earlier;
+        double sum = 0, squares = 0;
+        for (int m = 0; m < kMostMeasurementsForSpread; ++m) {
+            earlier.push_back(LogRatiosOf(machine, runs));
+            const double figure = std::accumulate(earlier.back().begin(), earlier.back().end(), 0.0) / runs;
+            sum += figure;
+            squares += figure * figure;
+        }
+        const double figureVariance =
+            (squares - sum * sum / kMostMeasurementsForSpread) / (kMostMeasurementsForSpread - 1);
+        const std::optional<PersistentState> state = FitPersistentState(earlier, runs);
+        ASSERT_TRUE(state);
+        EXPECT_GE(RunVarianceOfMean(*state, runs), runs * figureVariance * (1 - 1e-9)) << "history " << history;
+    }
+}
+
 namespace {
 
 // Each test's log ratios in one measurement of several tests on a machine.
