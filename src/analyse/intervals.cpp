@@ -326,8 +326,9 @@ MeasurementsAsLong NewestAsLong(const EarlierLogs& earlier, int runs)
 // How likely a row's runs are under a persistent state of one shape (its
 // persistence, and the share of a run's variance that is noise of its own),
 // with the centre the measurements share and the variance's scale each at
-// its most likely, the scale no less than leastScale: -2 log of the
-// likelihood, less what every shape shares.
+// its most likely, the scale no less than leastScale (above 0): -2 log of
+// the likelihood, less what every shape shares; infinite for a shape under
+// which some run would be foretold exactly.
 struct ShapeLikelihood {
     double deviance = std::numeric_limits<double>::infinity();
     double scale = 0;
@@ -371,8 +372,6 @@ ShapeLikelihood LikelihoodOfShape(const std::vector<const std::vector<double>*>&
     const double values = static_cast<double>(logs.size() * length);
     const double unexplained = squares - withOnes * withOnes / onesSquares;
     const double scale = std::max(unexplained / values, leastScale);
-    if (!(scale > 0))
-        return {};
     return {values * std::log(scale) + unexplained / scale + static_cast<double>(logs.size()) * logDeterminant,
             scale};
 }
@@ -392,7 +391,7 @@ double PersistenceAt(double exponent)
     return exponent > kLongestPersistenceExponent ? 1 : 1 - std::pow(10, -exponent);
 }
 
-std::optional<PersistentState> FitToMeasurements(const MeasurementsAsLong& fitted, int runs)
+PersistentState FitToMeasurements(const MeasurementsAsLong& fitted, int runs)
 {
     const size_t length = static_cast<size_t>(runs);
     double squaresAboutFigures = 0;
@@ -402,13 +401,12 @@ std::optional<PersistentState> FitToMeasurements(const MeasurementsAsLong& fitte
             squaresAboutFigures += miss * miss;
         }
     const double measurements = static_cast<double>(fitted.logs.size()), n = static_cast<double>(runs);
-    const double degreesOfFreedom = measurements * (n - 1);
     // A run's variance is what its measurement's figure misses of it plus how
     // far the figures themselves scatter.
     const double figureVariance = SampleVariance(fitted.figures);
     const double runVariance = squaresAboutFigures / (measurements * n) + figureVariance;
     if (!(n * figureVariance > runVariance))
-        return PersistentState{n * figureVariance, 0, 0, degreesOfFreedom};
+        return PersistentState{n * figureVariance, 0, 0, measurements * (n - 1)};
     struct Shape {
         double exponent, noiseShare;
         ShapeLikelihood likelihood;
@@ -437,8 +435,7 @@ std::optional<PersistentState> FitToMeasurements(const MeasurementsAsLong& fitte
     for (int u = -9; u <= 9; ++u)
         for (int share = -9; share <= 9; ++share)
             tryShape(coarse.exponent + u * kShapeStep / 10, coarse.noiseShare + share * kShapeStep / 10);
-    if (!std::isfinite(best.likelihood.deviance))
-        return std::nullopt;
+    // Some shape is always likely: with noise alone no run is foretold.
     const double scale = best.likelihood.scale;
     PersistentState state{scale * best.noiseShare, scale * (1 - best.noiseShare), PersistenceAt(best.exponent), 0};
     // Runs that share a state are worth fewer independent ones: as many as
@@ -454,7 +451,7 @@ std::optional<PersistentState> FitToMeasurements(const MeasurementsAsLong& fitte
 struct RecentFit {
     std::vector<double> runs;  // each fitted measurement's, one after another
     size_t measurements = 0;
-    std::optional<PersistentState> state;
+    PersistentState state;
 };
 constexpr size_t kRecentFitsKept = 64;
 

@@ -148,10 +148,10 @@ std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, in
 // at least kFewestMeasurementsForSpread of them: the persistence and the
 // two variances under which those runs are likeliest, read as Gaussian
 // about one centre that the measurements share, among those under which
-// their figures scatter at least as much as they did. Where the figures scatter
-// no more than independent runs would, no state: noiseVariance is then the
-// figures' spread per run, and a longer measurement's figure is taken to
-// shrink as 1 / n from it.
+// their figures scatter at least as much as they did. Where the figures
+// scatter no more than independent runs would, no state: noiseVariance is
+// then the figures' spread per run, and a longer measurement's figure is
+// taken to shrink as 1 / n from it.
 std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, int runs);
 
 // The variance of the mean of runs runs, times runs, on that machine.
