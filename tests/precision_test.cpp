@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -338,31 +341,78 @@ TEST(Precision, AtTheMachinesSpreadTheStopCoversTheCentreAndIsNarrow)
 
 namespace {
 
-// The runs an oracle needs to meet the goal on the machine: the fewest whose
-// figure's true standard deviation (over many measurements) puts 1.96 of it
-// within the stop margin of the goal, on the ratio's scale as the stop
-// reads it (the interval's upper end within that share of the figure).
-int OracleStop(const MachineModel& machine, double percent, int longest)
+// Runs experiment(e, generator) for e from 0 to count - 1 on every CPU,
+// each with a generator of its own seeded with seed + e, so that the results
+// are the same however many CPUs there are and whichever takes which.
+template <typename Result>
+std::vector<Result> InParallel(int count, unsigned seed,
+                               const std::function<Result(int, std::mt19937&)>& experiment)
 {
-    const int measurements = 10000;
-    std::vector<double> sums(static_cast<size_t>(longest), 0), squares(static_cast<size_t>(longest), 0);
-    for (int m = 0; m < measurements; ++m) {
-        const std::vector<double> logs = LogRatiosOf(machine, longest);
-        double total = 0;
-        for (size_t run = 0; run < logs.size(); ++run) {
-            total += logs[run];
-            const double figure = total / static_cast<double>(run + 1);
-            sums[run] += figure;
-            squares[run] += figure * figure;
+    std::vector<Result> results(static_cast<size_t>(count));
+    std::atomic<int> next{0};
+    const auto work = [&]() {
+        for (int e = next++; e < count; e = next++) {
+            std::mt19937 generator(seed + static_cast<unsigned>(e));
+            results[static_cast<size_t>(e)] = experiment(e, generator);
         }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned cpu = 1; cpu < std::max(1u, std::thread::hardware_concurrency()); ++cpu)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    return results;
+}
+
+const MachineModel& ThisMachine(const std::vector<MachineModel>& models)
+{
+    EXPECT_EQ(models.back().name, kThisMachinesStates);
+    return models.back();
+}
+
+// The runs an oracle needs to meet each goal on this machine: the fewest
+// whose figure's true standard deviation (over many measurements) puts 1.96
+// of it within the stop margin of the goal, on the ratio's scale as the
+// stop reads it (the interval's upper end within that share of the figure).
+std::vector<int> OracleStops(const std::vector<double>& percents, int longest, unsigned seed)
+{
+    // Sums of the figures and of their squares at each length, over batches
+    // of measurements.
+    using Sums = std::vector<std::pair<double, double>>;
+    const int batches = 200, measurementsPerBatch = 200;
+    const std::vector<Sums> batchSums = InParallel<Sums>(batches, seed, [&](int, std::mt19937& generator) {
+        const std::vector<MachineModel> models = MachineModels(generator);
+        Sums sums(static_cast<size_t>(longest), {0, 0});
+        for (int m = 0; m < measurementsPerBatch; ++m) {
+            const std::vector<double> logs = LogRatiosOf(ThisMachine(models), longest);
+            double total = 0;
+            for (size_t run = 0; run < logs.size(); ++run) {
+                total += logs[run];
+                const double figure = total / static_cast<double>(run + 1);
+                sums[run].first += figure;
+                sums[run].second += figure * figure;
+            }
+        }
+        return sums;
+    });
+    const double measurements = static_cast<double>(batches) * measurementsPerBatch;
+    std::vector<int> stops;
+    for (const double percent : percents) {
+        int stop = longest;
+        for (int runs = kMinimumPrecisionRuns; runs <= longest && stop == longest; ++runs) {
+            double sum = 0, squares = 0;
+            for (const Sums& sums : batchSums) {
+                sum += sums[static_cast<size_t>(runs - 1)].first;
+                squares += sums[static_cast<size_t>(runs - 1)].second;
+            }
+            const double variance = (squares - sum * sum / measurements) / (measurements - 1);
+            if (1.959964 * std::sqrt(variance) <= std::log1p(kStopMargin * percent / 100))
+                stop = runs;
+        }
+        stops.push_back(stop);
     }
-    for (int runs = kMinimumPrecisionRuns; runs <= longest; ++runs) {
-        const size_t at = static_cast<size_t>(runs - 1);
-        const double variance = (squares[at] - sums[at] * sums[at] / measurements) / (measurements - 1);
-        if (1.959964 * std::sqrt(variance) <= std::log1p(kStopMargin * percent / 100))
-            return runs;
-    }
-    return longest;
+    return stops;
 }
 
 }  // namespace
@@ -376,41 +426,53 @@ int OracleStop(const MachineModel& machine, double percent, int longest)
 // by hand), it holds the long-run centre at the stop 84 % to 90 % of the
 // time (goals of +-10 % to +-20 %). Carried by the state under which the
 // earlier runs are likeliest, among those under which their figures
-// scatter as much as they did, it holds it 95 % to 97 % of the time, the
-// stop coming at 1.24 to 1.33 times an oracle's runs (1.30 on average over
-// six seeds), the oracle knowing the true spread of the figure at every
-// length. Left free of the figures' scatter (put back by hand), the
-// likeliest state can make a longer measurement surer, per run, than the
-// earlier ones were: 1.16 to 1.20 times the oracle's runs, at 94 % to 96 %.
-// Where the fitted state never ends, no length meets the goal, and a
-// measurement runs to its cap, here 20 times the oracle's runs.
+// scatter as much as they did, it holds it 94 % to 97 % of the time, the
+// stop coming at 1.29 to 1.33 times an oracle's runs, the oracle knowing
+// the true spread of the figure at every length. Left free of the figures'
+// scatter (put back by hand), the likeliest state can make a longer
+// measurement surer, per run, than the earlier ones were: 1.16 to 1.20
+// times the oracle's runs, at 94 % to 96 %. Where the fitted state never
+// ends, no length meets the goal, and a measurement runs to its cap, here
+// 20 times the oracle's runs. The experiments run on every CPU, each from a
+// seed of its own.
 TEST(Precision, LongerThanItsHistoryTheIntervalIsCarriedByTheMachinesStates)
 {
-    std::mt19937 generator(20261222);
     const double trueRatio = 0.64;
     const int experiments = 1500;
-    const std::vector<MachineModel> models = MachineModels(generator);
-    const MachineModel& machine = models.back();
-    ASSERT_EQ(machine.name, kThisMachinesStates);
-    for (const double percent : {10.0, 15.0, 20.0}) {
-        const int oracle = OracleStop(machine, percent, 1500);
+    const std::vector<double> percents = {10.0, 15.0, 20.0};
+    const std::vector<int> oracles = OracleStops(percents, 1500, 20261222);
+    struct Outcome {
+        bool covered = false, capped = false;
+        int runs = 0;
+    };
+    for (size_t goalIndex = 0; goalIndex < percents.size(); ++goalIndex) {
+        const double percent = percents[goalIndex];
+        const int oracle = oracles[goalIndex];
         const PrecisionGoal goal = Goal(percent, 20 * oracle);
-        const double centre = std::log(trueRatio) + machine.logCentre;
+        const std::vector<Outcome> outcomes = InParallel<Outcome>(
+            experiments, 20261300 + 10000 * static_cast<unsigned>(goalIndex), [&](int, std::mt19937& generator) {
+                const std::vector<MachineModel> models = MachineModels(generator);
+                const MachineModel& machine = ThisMachine(models);
+                const double centre = std::log(trueRatio) + machine.logCentre;
+                EarlierLogs earlier;
+                for (int m = 0; m < kMostMeasurementsForSpread; ++m)
+                    earlier.push_back(LogRatiosOf(machine, 16));
+                const auto [rates, ratio] = MeasureToTheGoal(goal, machine, earlier, trueRatio);
+                const int runs = static_cast<int>(rates.size());
+                return Outcome{std::log(ratio.interval->first) <= centre && centre <= std::log(ratio.interval->second),
+                               runs == goal.maximumRuns, runs};
+            });
         int covered = 0, capped = 0;
         double runsTotal = 0;
-        for (int e = 0; e < experiments; ++e) {
-            EarlierLogs earlier;
-            for (int m = 0; m < kMostMeasurementsForSpread; ++m)
-                earlier.push_back(LogRatiosOf(machine, 16));
-            const auto [rates, ratio] = MeasureToTheGoal(goal, machine, earlier, trueRatio);
-            covered += std::log(ratio.interval->first) <= centre && centre <= std::log(ratio.interval->second);
-            capped += static_cast<int>(rates.size()) == goal.maximumRuns;
-            runsTotal += static_cast<double>(rates.size());
+        for (const Outcome& outcome : outcomes) {
+            covered += outcome.covered;
+            capped += outcome.capped;
+            runsTotal += outcome.runs;
         }
         const double coverage = static_cast<double>(covered) / experiments;
         const double meanRuns = runsTotal / experiments;
-        std::printf("%s, +-%g%%: coverage %.3f, mean runs %.1f (%d at the cap), an oracle's %d\n",
-                    machine.name.c_str(), percent, coverage, meanRuns, capped, oracle);
+        std::printf("%s, +-%g%%: coverage %.3f, mean runs %.1f (%.2f of an oracle's %d; %d at the cap)\n",
+                    kThisMachinesStates.c_str(), percent, coverage, meanRuns, meanRuns / oracle, oracle, capped);
         EXPECT_GE(coverage, 0.93) << "+-" << percent << "%";
         EXPECT_LE(meanRuns, 1.35 * oracle) << "+-" << percent << "%";
     }
