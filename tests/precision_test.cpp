@@ -420,21 +420,20 @@ std::vector<int> OracleStops(const std::vector<double>& percents, int longest, u
 // A measurement to a goal on this machine's two states, whose history holds
 // twenty measurements of 16 runs: once it is longer than all of them, its
 // interval is carried from their spread to its length by the persistent
-// state fitted to them. The states last longer than 16 runs, so the spread
-// of 16-run figures, per run, is about half the long-run variance: taken as
-// shrinking as 1 / n, with the measurement's own blocks above it (put back
-// by hand), it holds the long-run centre at the stop 84 % to 90 % of the
-// time (goals of +-10 % to +-20 %). Carried by the state under which the
-// earlier runs are likeliest, among those under which their figures
-// scatter as much as they did, it holds it 94 % to 97 % of the time, the
-// stop coming at 1.29 to 1.33 times an oracle's runs, the oracle knowing
-// the true spread of the figure at every length. Left free of the figures'
-// scatter (put back by hand), the likeliest state can make a longer
-// measurement surer, per run, than the earlier ones were: 1.16 to 1.20
-// times the oracle's runs, at 94 % to 96 %. Where the fitted state never
-// ends, no length meets the goal, and a measurement runs to its cap, here
-// 20 times the oracle's runs. The experiments run on every CPU, each from a
-// seed of its own.
+// state fitted to their runs and its own. The states last longer than 16
+// runs, so the spread of 16-run figures, per run, is about half the
+// long-run variance: taken as shrinking as 1 / n, with the measurement's
+// own blocks above it (put back by hand), it holds the long-run centre at
+// the stop 84 % to 90 % of the time (goals of +-10 % to +-20 %). Carried by
+// the state under which all those runs are likeliest, among those under
+// which the earlier figures scatter as much as they did, it holds it 94 % to
+// 97 % of the time, the stop coming at 1.11 to 1.18 times an oracle's runs
+// (seven seeds), the oracle knowing the true spread of the figure at every
+// length. Fitted to the earlier runs alone (put back by hand), the state
+// has the stop come at 1.29 to 1.33 times the oracle's runs: 16-run
+// measurements tell little of states that last 20 to 25 runs. Where the
+// fitted state never ends, no length meets the goal, and a measurement runs
+// to its cap, here 20 times the oracle's runs.
 TEST(Precision, LongerThanItsHistoryTheIntervalIsCarriedByTheMachinesStates)
 {
     const double trueRatio = 0.64;
@@ -474,6 +473,6 @@ TEST(Precision, LongerThanItsHistoryTheIntervalIsCarriedByTheMachinesStates)
         std::printf("%s, +-%g%%: coverage %.3f, mean runs %.1f (%.2f of an oracle's %d; %d at the cap)\n",
                     kThisMachinesStates.c_str(), percent, coverage, meanRuns, meanRuns / oracle, oracle, capped);
         EXPECT_GE(coverage, 0.93) << "+-" << percent << "%";
-        EXPECT_LE(meanRuns, 1.35 * oracle) << "+-" << percent << "%";
+        EXPECT_LE(meanRuns, 1.3 * oracle) << "+-" << percent << "%";
     }
 }

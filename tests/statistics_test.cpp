@@ -9,6 +9,7 @@
 #include <functional>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -621,6 +622,45 @@ TEST(Statistics, TheCarriedStateNeverHasTheSavedFiguresScatterLessThanTheyDid)
         ASSERT_TRUE(state);
         EXPECT_GE(RunVarianceOfMean(*state, runs), runs * figureVariance * (1 - 1e-9)) << "history " << history;
     }
+}
+
+// A measurement longer than its history has its own runs fitted with the
+// earlier ones, since they show how long its states last past the earlier
+// measurements' length. They keep a centre of their own, as a new build may
+// have moved it. They are fitted as they come, each run taken once, and a
+// fit made run by run must be the fit made of all the runs at once, on a
+// thread of its own that has fitted nothing before.
+TEST(Statistics, AMeasurementsOwnRunsAreFittedWithItsHistoryAboutACentreOfTheirOwn)
+{
+    std::mt19937 generator(20261225);
+    const std::vector<MachineModel> models = MachineModels(generator);
+    const MachineModel& machine = models.back();
+    ASSERT_EQ(machine.name, kThisMachinesStates);
+    EarlierLogs earlier;
+    for (int m = 0; m < kMostMeasurementsForSpread; ++m)
+        earlier.push_back(LogRatiosOf(machine, 16));
+    const std::vector<double> own = LogRatiosOf(machine, 300);
+    std::optional<PersistentState> runByRun;
+    for (std::ptrdiff_t runs = 17; runs <= static_cast<std::ptrdiff_t>(own.size()); ++runs)
+        runByRun = FitPersistentState(earlier, 16, std::vector<double>(own.begin(), own.begin() + runs));
+    std::optional<PersistentState> atOnce, slower;
+    std::thread([&] {
+        atOnce = FitPersistentState(earlier, 16, own);
+        std::vector<double> moved = own;
+        for (double& log : moved)
+            log -= 0.2;
+        slower = FitPersistentState(earlier, 16, moved);
+    }).join();
+    ASSERT_TRUE(runByRun && atOnce && slower);
+    for (const auto& [name, fitted] : {std::pair{"run by run", *runByRun}, std::pair{"moved by 0.2", *slower}}) {
+        EXPECT_NEAR(fitted.persistence, atOnce->persistence, 1e-9) << name;
+        EXPECT_NEAR(fitted.noiseVariance, atOnce->noiseVariance, 1e-9 * atOnce->noiseVariance) << name;
+        EXPECT_NEAR(fitted.stateVariance, atOnce->stateVariance, 1e-9 * atOnce->stateVariance) << name;
+        EXPECT_NEAR(fitted.degreesOfFreedom, atOnce->degreesOfFreedom, 1e-9 * atOnce->degreesOfFreedom) << name;
+    }
+    const std::optional<PersistentState> fromHistory = FitPersistentState(earlier, 16);
+    ASSERT_TRUE(fromHistory);
+    EXPECT_GT(atOnce->degreesOfFreedom, fromHistory->degreesOfFreedom) << "the own runs count";
 }
 
 namespace {

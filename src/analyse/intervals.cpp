@@ -323,10 +323,88 @@ MeasurementsAsLong NewestAsLong(const EarlierLogs& earlier, int runs)
     return found;
 }
 
-// How likely a row's runs are under a persistent state of one shape (its
-// persistence, and the share of a run's variance that is noise of its own),
-// with the centre the measurements share and the variance's scale each at
-// its most likely, the scale no less than leastScale (above 0): -2 log of
+// What a Kalman filter of the one state, at scale 1, makes of runs under one
+// shape of it (its persistence, and the share of a run's variance that is
+// noise of its own): the squares of what each run brings that the runs
+// before it did not foretell, and the share of that a row of ones (the
+// centre) explains, each weighed by the inverse of its variance, and the log
+// determinant of the runs' variance. Summed over measurements that share one
+// centre.
+struct FilteredRuns {
+    double squares = 0;
+    double withOnes = 0;
+    double onesSquares = 0;
+    double logDeterminant = 0;
+    double values = 0;
+    bool foretoldExactly = false;  // some run's variance was 0: the shape cannot be
+
+    FilteredRuns& operator+=(const FilteredRuns& other)
+    {
+        squares += other.squares;
+        withOnes += other.withOnes;
+        onesSquares += other.onesSquares;
+        logDeterminant += other.logDeterminant;
+        values += other.values;
+        foretoldExactly = foretoldExactly || other.foretoldExactly;
+        return *this;
+    }
+
+    // The squares the shared centre leaves unexplained.
+    double Unexplained() const { return values > 0 ? squares - withOnes * withOnes / onesSquares : 0; }
+};
+
+// One measurement's runs, one at a time as they come.
+class RunFilter {
+public:
+    RunFilter(double persistence, double noiseShare)
+        : persistence_(persistence), noiseShare_(noiseShare), stateError_(1 - noiseShare)
+    {
+    }
+
+    void Take(double run)
+    {
+        const double p = persistence_, variance = stateError_ + noiseShare_;
+        if (!(variance > 0)) {
+            filtered_.foretoldExactly = true;
+            return;
+        }
+        const double weight = 1 / variance, gain = stateError_ / variance;
+        const double surprise = run - foretold_, one = 1 - foretoldOne_;
+        filtered_.squares += surprise * surprise * weight;
+        filtered_.withOnes += surprise * one * weight;
+        filtered_.onesSquares += one * one * weight;
+        filtered_.logDeterminant += std::log(variance);
+        filtered_.values += 1;
+        foretold_ = p * (foretold_ + gain * surprise);
+        foretoldOne_ = p * (foretoldOne_ + gain * one);
+        stateError_ = p * p * stateError_ * (1 - gain) + (1 - p * p) * (1 - noiseShare_);
+    }
+
+    const FilteredRuns& Filtered() const { return filtered_; }
+
+private:
+    double persistence_, noiseShare_;
+    double stateError_, foretold_ = 0, foretoldOne_ = 0;
+    FilteredRuns filtered_;
+};
+
+// The earlier measurements' first length runs, about the centre they share.
+FilteredRuns FilterMeasurements(const std::vector<const std::vector<double>*>& logs, size_t length,
+                                double persistence, double noiseShare)
+{
+    FilteredRuns filtered;
+    for (const std::vector<double>* runs : logs) {
+        RunFilter filter(persistence, noiseShare);
+        for (size_t t = 0; t < length; ++t)
+            filter.Take((*runs)[t]);
+        filtered += filter.Filtered();
+    }
+    return filtered;
+}
+
+// How likely the earlier measurements' runs and the measurement's own are
+// under one shape, with each group's centre and the variance's scale at
+// their most likely, the scale no less than leastScale (above 0): -2 log of
 // the likelihood, less what every shape shares; infinite for a shape under
 // which some run would be foretold exactly.
 struct ShapeLikelihood {
@@ -334,46 +412,14 @@ struct ShapeLikelihood {
     double scale = 0;
 };
 
-ShapeLikelihood LikelihoodOfShape(const std::vector<const std::vector<double>*>& logs, size_t length,
-                                  double persistence, double noiseShare, double leastScale)
+ShapeLikelihood LikelihoodOf(const FilteredRuns& earlier, const FilteredRuns& own, double leastScale)
 {
-    // A Kalman filter of the one state, at scale 1: what each run brings that
-    // the runs before it did not foretell, for each measurement's runs and
-    // for a row of ones, the centre's share of them, each weighed by the
-    // inverse of its variance. The variances and the gains do not depend on
-    // the runs.
-    const double p = persistence, state = 1 - noiseShare;
-    std::vector<double> weights(length), gains(length), onesWeighted(length);
-    double stateError = state, foretoldOne = 0, logDeterminant = 0, onesSquares = 0;
-    for (size_t t = 0; t < length; ++t) {
-        const double variance = stateError + noiseShare;
-        if (!(variance > 0))
-            return {};
-        weights[t] = 1 / variance;
-        gains[t] = stateError / variance;
-        const double one = 1 - foretoldOne;
-        onesWeighted[t] = one * weights[t];
-        onesSquares += one * onesWeighted[t];
-        foretoldOne = p * (foretoldOne + gains[t] * one);
-        stateError = p * p * stateError * (1 - gains[t]) + (1 - p * p) * state;
-        logDeterminant += std::log(variance);
-    }
-    onesSquares *= static_cast<double>(logs.size());
-    double squares = 0, withOnes = 0;
-    for (const std::vector<double>* runs : logs) {
-        double foretold = 0;
-        for (size_t t = 0; t < length; ++t) {
-            const double surprise = (*runs)[t] - foretold;
-            squares += surprise * surprise * weights[t];
-            withOnes += surprise * onesWeighted[t];
-            foretold = p * (foretold + gains[t] * surprise);
-        }
-    }
-    const double values = static_cast<double>(logs.size() * length);
-    const double unexplained = squares - withOnes * withOnes / onesSquares;
+    if (earlier.foretoldExactly || own.foretoldExactly)
+        return {};
+    const double unexplained = earlier.Unexplained() + own.Unexplained();
+    const double values = earlier.values + own.values;
     const double scale = std::max(unexplained / values, leastScale);
-    return {values * std::log(scale) + unexplained / scale + static_cast<double>(logs.size()) * logDeterminant,
-            scale};
+    return {values * std::log(scale) + unexplained / scale + earlier.logDeterminant + own.logDeterminant, scale};
 }
 
 // The shapes tried: persistences 1 - 10^-u for u in steps of kShapeStep up
@@ -385,14 +431,74 @@ ShapeLikelihood LikelihoodOfShape(const std::vector<const std::vector<double>*>&
 // measurements turns on how near.
 constexpr double kShapeStep = 0.05;
 constexpr double kLongestPersistenceExponent = 3.5;
+constexpr int kFinerSteps = 9;  // each way, of a tenth of kShapeStep
 
 double PersistenceAt(double exponent)
 {
     return exponent > kLongestPersistenceExponent ? 1 : 1 - std::pow(10, -exponent);
 }
 
-PersistentState FitToMeasurements(const MeasurementsAsLong& fitted, int runs)
+// One shape, with what the earlier runs and the measurement's own runs
+// taken so far make of it. The own runs have a centre of their own: a new
+// build may have moved it.
+struct Shape {
+    double exponent = 0, noiseShare = 0;
+    double leastScale = 0;
+    FilteredRuns earlier;
+    RunFilter own{0, 0};
+    ShapeLikelihood likelihood;
+};
+
+// The fit of one row: the earlier measurements it was fitted to, the own
+// runs taken so far, and each shape tried with them. A measurement to a
+// goal is fitted again after each run, and each shape then takes the new
+// run alone rather than all of them again.
+struct RowFit {
+    std::vector<double> earlierRuns;  // each fitted measurement's, one after another
+    size_t measurements = 0;
+    std::vector<double> ownRuns;
+    std::vector<Shape> coarse, finer;
+    double figureVariance = 0;
+    std::optional<PersistentState> independent;  // where the figures scatter as independent runs would
+};
+
+Shape ShapeOf(const MeasurementsAsLong& fitted, int runs, double figureVariance, double exponent,
+              double noiseShare)
 {
+    // The state is never one under which the figures would scatter less than
+    // they did: a longer measurement's figure scatters, per run, at least as
+    // much as theirs. Left free, the likeliest state, whose measurements'
+    // runs outnumber their figures, can put it lower.
+    const double p = PersistenceAt(exponent);
+    Shape shape;
+    shape.exponent = exponent;
+    shape.noiseShare = noiseShare;
+    shape.leastScale = runs * figureVariance / (noiseShare + (1 - noiseShare) * PersistenceFactor(p, runs));
+    shape.earlier = FilterMeasurements(fitted.logs, static_cast<size_t>(runs), p, noiseShare);
+    shape.own = RunFilter(p, noiseShare);
+    shape.likelihood = LikelihoodOf(shape.earlier, shape.own.Filtered(), shape.leastScale);
+    return shape;
+}
+
+void TakeRun(Shape& shape, double run)
+{
+    shape.own.Take(run);
+    shape.likelihood = LikelihoodOf(shape.earlier, shape.own.Filtered(), shape.leastScale);
+}
+
+const Shape& Likeliest(const std::vector<Shape>& shapes, const Shape* best)
+{
+    for (const Shape& shape : shapes)
+        if (!best || shape.likelihood.deviance < best->likelihood.deviance)
+            best = &shape;
+    return *best;
+}
+
+RowFit StartFit(const MeasurementsAsLong& fitted, int runs, std::vector<double> earlierRuns)
+{
+    RowFit fit;
+    fit.measurements = fitted.logs.size();
+    fit.earlierRuns = std::move(earlierRuns);
     const size_t length = static_cast<size_t>(runs);
     double squaresAboutFigures = 0;
     for (size_t m = 0; m < fitted.logs.size(); ++m)
@@ -403,82 +509,110 @@ PersistentState FitToMeasurements(const MeasurementsAsLong& fitted, int runs)
     const double measurements = static_cast<double>(fitted.logs.size()), n = static_cast<double>(runs);
     // A run's variance is what its measurement's figure misses of it plus how
     // far the figures themselves scatter.
-    const double figureVariance = SampleVariance(fitted.figures);
-    const double runVariance = squaresAboutFigures / (measurements * n) + figureVariance;
-    if (!(n * figureVariance > runVariance))
-        return PersistentState{n * figureVariance, 0, 0, measurements * (n - 1)};
-    struct Shape {
-        double exponent, noiseShare;
-        ShapeLikelihood likelihood;
-    };
-    Shape best{0, 0, {}};
-    // The state is never one under which the figures would scatter less than
-    // they did: a longer measurement's figure scatters, per run, at least as
-    // much as theirs. Left free, the likeliest state, whose measurements'
-    // runs outnumber their figures, can put it lower.
-    const auto tryShape = [&](double exponent, double noiseShare) {
-        if (exponent < 0 || noiseShare < 0 || noiseShare > 1)
-            return;
-        const double p = PersistenceAt(exponent);
-        const double leastScale =
-            n * figureVariance / (noiseShare + (1 - noiseShare) * PersistenceFactor(p, runs));
-        const ShapeLikelihood likelihood = LikelihoodOfShape(fitted.logs, length, p, noiseShare, leastScale);
-        if (likelihood.deviance < best.likelihood.deviance)
-            best = {exponent, noiseShare, likelihood};
-    };
+    fit.figureVariance = SampleVariance(fitted.figures);
+    const double runVariance = squaresAboutFigures / (measurements * n) + fit.figureVariance;
+    if (!(n * fit.figureVariance > runVariance)) {
+        fit.independent = PersistentState{n * fit.figureVariance, 0, 0, measurements * (n - 1)};
+        return fit;
+    }
     const int steps = static_cast<int>(std::lround(1 / kShapeStep));
     const int exponents = static_cast<int>(std::lround(kLongestPersistenceExponent / kShapeStep)) + 1;
     for (int u = 0; u <= exponents; ++u)
         for (int share = 0; share <= steps; ++share)
-            tryShape(u * kShapeStep, share * kShapeStep);
-    const Shape coarse = best;
-    for (int u = -9; u <= 9; ++u)
-        for (int share = -9; share <= 9; ++share)
-            tryShape(coarse.exponent + u * kShapeStep / 10, coarse.noiseShare + share * kShapeStep / 10);
+            fit.coarse.push_back(ShapeOf(fitted, runs, fit.figureVariance, u * kShapeStep, share * kShapeStep));
+    return fit;
+}
+
+// Takes the own runs the fit has not yet taken, and finds the likeliest
+// shape again: on the coarse grid, then on the finer one about it (made
+// anew where the coarse grid's likeliest moved).
+PersistentState Refit(RowFit& fit, const MeasurementsAsLong& fitted, int runs, const std::vector<double>& own)
+{
+    if (fit.independent)
+        return *fit.independent;
+    for (size_t taken = fit.ownRuns.size(); taken < own.size(); ++taken) {
+        for (Shape& shape : fit.coarse)
+            TakeRun(shape, own[taken]);
+        for (Shape& shape : fit.finer)
+            TakeRun(shape, own[taken]);
+        fit.ownRuns.push_back(own[taken]);
+    }
+    const Shape& coarse = Likeliest(fit.coarse, nullptr);
+    const Shape* centre = fit.finer.empty() ? nullptr : &fit.finer.front();
+    if (!centre || centre->exponent != coarse.exponent || centre->noiseShare != coarse.noiseShare) {
+        fit.finer.clear();
+        const double step = kShapeStep / 10;
+        for (int u = -kFinerSteps; u <= kFinerSteps; ++u)
+            for (int share = -kFinerSteps; share <= kFinerSteps; ++share) {
+                const double exponent = coarse.exponent + u * step, noiseShare = coarse.noiseShare + share * step;
+                if (exponent < 0 || noiseShare < 0 || noiseShare > 1)
+                    continue;
+                Shape shape = ShapeOf(fitted, runs, fit.figureVariance, exponent, noiseShare);
+                for (const double run : fit.ownRuns)
+                    TakeRun(shape, run);
+                // Its centre first: it tells which coarse shape the finer
+                // grid was made about.
+                if (u == 0 && share == 0)
+                    fit.finer.insert(fit.finer.begin(), std::move(shape));
+                else
+                    fit.finer.push_back(std::move(shape));
+            }
+    }
+    const Shape& best = Likeliest(fit.finer, &coarse);
     // Some shape is always likely: with noise alone no run is foretold.
     const double scale = best.likelihood.scale;
     PersistentState state{scale * best.noiseShare, scale * (1 - best.noiseShare), PersistenceAt(best.exponent), 0};
     // Runs that share a state are worth fewer independent ones: as many as
-    // give their mean its variance.
-    const double worth = n * (state.noiseVariance + state.stateVariance) / RunVarianceOfMean(state, runs);
-    state.degreesOfFreedom = measurements * worth - 1;
+    // give their mean its variance. The own runs, with a centre of their
+    // own, add theirs less one.
+    const auto worth = [&state](int n) {
+        return n * (state.noiseVariance + state.stateVariance) / RunVarianceOfMean(state, n);
+    };
+    state.degreesOfFreedom = static_cast<double>(fit.measurements) * worth(runs) - 1;
+    if (!own.empty())
+        state.degreesOfFreedom += worth(static_cast<int>(own.size())) - 1;
     return state;
 }
 
-// The fits last made, with the runs they were fitted to. A measurement to a
-// goal summarises every test after each run, against the same history each
-// time, and a fit passes over the history's runs some thousands of times.
-struct RecentFit {
-    std::vector<double> runs;  // each fitted measurement's, one after another
-    size_t measurements = 0;
-    PersistentState state;
-};
-constexpr size_t kRecentFitsKept = 64;
+// The rows fitted last. A measurement to a goal summarises every test after
+// each run, against the same history each time: five tests of four sides
+// have 50 rows (each side's rates, each contender's ratios over whole trials
+// and after start-up), each fit about 330 KB.
+constexpr size_t kRowFitsKept = 64;
+
+bool StartsWith(const std::vector<double>& runs, const std::vector<double>& start)
+{
+    return runs.size() >= start.size() && std::equal(start.begin(), start.end(), runs.begin());
+}
 
 }  // namespace
 
-std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, int runs)
+std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, int runs,
+                                                  const std::vector<double>& own)
 {
     if (runs < 3)
         return std::nullopt;
     const MeasurementsAsLong fitted = NewestAsLong(earlier, runs);
     if (static_cast<int>(fitted.logs.size()) < kFewestMeasurementsForSpread)
         return std::nullopt;
-    RecentFit fit;
-    fit.measurements = fitted.logs.size();
+    std::vector<double> earlierRuns;
     for (const std::vector<double>* logs : fitted.logs)
-        fit.runs.insert(fit.runs.end(), logs->begin(), logs->begin() + runs);
-    thread_local std::deque<RecentFit> recent;
-    const auto same = std::find_if(recent.begin(), recent.end(), [&fit](const RecentFit& other) {
-        return other.measurements == fit.measurements && other.runs == fit.runs;
+        earlierRuns.insert(earlierRuns.end(), logs->begin(), logs->begin() + runs);
+    thread_local std::deque<RowFit> recent;
+    auto same = std::find_if(recent.begin(), recent.end(), [&](const RowFit& fit) {
+        return fit.measurements == fitted.logs.size() && fit.earlierRuns == earlierRuns &&
+               StartsWith(own, fit.ownRuns);
     });
-    if (same != recent.end())
-        return same->state;
-    fit.state = FitToMeasurements(fitted, runs);
-    if (recent.size() == kRecentFitsKept)
-        recent.pop_back();
-    recent.push_front(std::move(fit));
-    return recent.front().state;
+    if (same == recent.end()) {
+        if (recent.size() == kRowFitsKept)
+            recent.pop_back();
+        recent.push_front(StartFit(fitted, runs, std::move(earlierRuns)));
+    } else if (same != recent.begin()) {
+        RowFit moved = std::move(*same);
+        recent.erase(same);
+        recent.push_front(std::move(moved));
+    }
+    return Refit(recent.front(), fitted, runs, own);
 }
 
 double RunVarianceOfMean(const PersistentState& state, int runs)
@@ -561,7 +695,7 @@ RowError ErrorOfRow(const std::vector<double>& logs, const EarlierLogs& earlier,
         return error;
     }
     if (std::optional<MachineSpread> longest = SpreadOfLongest(earlier, runs))
-        if (const std::optional<PersistentState> state = FitPersistentState(earlier, longest->runs)) {
+        if (const std::optional<PersistentState> state = FitPersistentState(earlier, longest->runs, logs)) {
             const ErrorAndQuantile overRuns = Quantified(StandardErrorOverBlocks(logs, 1));
             longest->runVariance = RunVarianceOfMean(*state, runs);
             longest->carriedBy = state;

@@ -101,7 +101,7 @@ struct PersistentState {
     double noiseVariance = 0;
     double stateVariance = 0;
     double persistence = 0;
-    double degreesOfFreedom = 0;  // the independent runs those it was fitted to are worth, less one
+    double degreesOfFreedom = 0;  // the independent runs it was fitted to are worth, less one for each centre
 };
 
 // How much earlier measurements on one machine scatter. The machine's
@@ -145,14 +145,17 @@ std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, in
 
 // Fitted to the first runs runs (at least three) of the newest
 // kMostMeasurementsForSpread earlier measurements at least that long, from
-// at least kFewestMeasurementsForSpread of them: the persistence and the
-// two variances under which those runs are likeliest, read as Gaussian
-// about one centre that the measurements share, among those under which
-// their figures scatter at least as much as they did. Where the figures
-// scatter no more than independent runs would, no state: noiseVariance is
-// then the figures' spread per run, and a longer measurement's figure is
-// taken to shrink as 1 / n from it.
-std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, int runs);
+// at least kFewestMeasurementsForSpread of them, and to own, a longer
+// measurement's runs so far (in run order; none for the earlier alone): the
+// persistence and the two variances under which all those runs are
+// likeliest, read as Gaussian about one centre that the earlier
+// measurements share and one of own's, among those under which the earlier
+// figures scatter at least as much as they did. Where they scatter no more
+// than independent runs would, no state: noiseVariance is then the figures'
+// spread per run, and a longer measurement's figure is taken to shrink as
+// 1 / n from it. Fitted again as own grows, the fit takes only its new runs.
+std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, int runs,
+                                                  const std::vector<double>& own = {});
 
 // The variance of the mean of runs runs, times runs, on that machine.
 double RunVarianceOfMean(const PersistentState& state, int runs);
@@ -192,9 +195,10 @@ struct RowError {
 //   that a measurement noisier than the machine's history keeps it;
 // - else, longer than kFewestMeasurementsForSpread of them, the wider of
 //   the runs' own interval and what the persistent state fitted to the
-//   longest of them gives at this length: the state model reads the
-//   machine's slow swings from many measurements, where this one's own
-//   blocks, few and long, would hold the stop back to no gain in coverage;
+//   longest of them and to these runs gives at this length: the state model
+//   reads the machine's slow swings from many measurements and from this
+//   one's whole length, where this one's own blocks, few and long, would
+//   hold the stop back to no gain in coverage;
 // - else the wider of the runs' own interval and the blocks' (pooled where
 //   the measurement's rows give a pool, the row's own where not).
 RowError ErrorOfRow(const std::vector<double>& logs, const EarlierLogs& earlier = {},
