@@ -4,6 +4,7 @@
 // that save at once or die in the middle of a save.
 
 #include "analyse/machine_spread.h"
+#include "analyse/sample.h"
 #include "export/comparison.h"
 #include "export/json.h"
 #include "history/history_file.h"

@@ -1,5 +1,6 @@
 #include "analyse/analysis.h"
 #include "analyse/precision.h"
+#include "analyse/sample.h"
 #include "noise_models.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "analyse/sample.h"
 #include "analyse/statistics.h"
 #include "noise_models.h"
 #include "report/wording.h"

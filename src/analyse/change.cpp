@@ -1,5 +1,7 @@
 #include "analyse/change.h"
 
+#include "analyse/sample.h"
+
 #include <algorithm>
 #include <cmath>
 

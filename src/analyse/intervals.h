@@ -6,12 +6,12 @@
 // spread of earlier measurements on the machine, or no narrower than that
 // spread allows. Plain functions of plain numbers.
 
+#include "analyse/earlier_logs.h"
+#include "analyse/persistent_state.h"
+
 #include <optional>
 #include <utility>
 #include <vector>
-
-// The two-sided 95 % quantile of Student's t with these degrees of freedom.
-double StudentQuantile95(double degreesOfFreedom);
 
 // Runs that follow each other share the machine's state of the moment (what
 // else runs beside the program, on its CPUs and in the caches and memory
@@ -89,21 +89,6 @@ struct PooledInflation {
 // own blocks.
 std::optional<PooledInflation> PoolInflation(const std::vector<std::vector<double>>& rows);
 
-// A row's runs as a machine whose state persists: each run's log is the
-// row's centre, plus the machine's state of the moment, shared by runs that
-// follow each other (variance stateVariance, its correlation between runs h
-// apart persistence^h), plus noise of the run's own (noiseVariance). Two
-// states that each last for minutes, as this machine's cache speed does,
-// decay so; so do slow stretches. With it, the spread of short measurements
-// says how far longer ones scatter: the spread of n-run figures, per run,
-// grows with n toward noiseVariance + stateVariance (1 + p) / (1 - p).
-struct PersistentState {
-    double noiseVariance = 0;
-    double stateVariance = 0;
-    double persistence = 0;
-    double degreesOfFreedom = 0;  // the independent runs it was fitted to are worth, less one for each centre
-};
-
 // How much earlier measurements on one machine scatter. The machine's
 // state (what else runs beside the program, how fast its shared cache is
 // clocked) holds for tens of seconds to minutes, and a row's figure moves
@@ -119,20 +104,10 @@ struct MachineSpread {
     int measurements = 0;
     int runs = 0;  // of each measurement's runs, the first this many
     // Where runVariance is carried to a longer measurement's length: the
-    // state fitted to those runs that carried it.
+    // state fitted to those runs, and the longer measurement's own, that
+    // carried it.
     std::optional<PersistentState> carriedBy;
 };
-
-// Each earlier measurement's logs, in run order; the newest first. Only
-// measurements of a number of runs fixed beforehand: one that stopped on
-// its own figures (to a precision goal) stopped when they looked steady,
-// and the runs of such measurements spread less than the machine does.
-using EarlierLogs = std::vector<std::vector<double>>;
-
-// The spread needs this many earlier measurements; it uses the newest
-// kMostMeasurementsForSpread of them.
-constexpr int kFewestMeasurementsForSpread = 5;
-constexpr int kMostMeasurementsForSpread = 20;
 
 // For a measurement of runs runs (at least two), from the earlier
 // measurements of a fixed number of runs, at least as many: the variance
@@ -142,31 +117,6 @@ constexpr int kMostMeasurementsForSpread = 20;
 // length alone would say, and that of a shorter one more. None with fewer
 // such measurements than kFewestMeasurementsForSpread.
 std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, int runs);
-
-// Fitted to the first runs runs (at least three) of the newest
-// kMostMeasurementsForSpread earlier measurements at least that long, from
-// at least kFewestMeasurementsForSpread of them, and to own, a longer
-// measurement's runs so far (in run order; none for the earlier alone): the
-// persistence and the two variances under which all those runs are
-// likeliest, read as Gaussian about one centre that the earlier
-// measurements share and one of own's, among those under which the earlier
-// figures scatter at least as much as they did. Where they scatter no more
-// than independent runs would, no state: noiseVariance is then the figures'
-// spread per run, and a longer measurement's figure is taken to shrink as
-// 1 / n from it. Fitted again as own grows, the fit takes only its new runs.
-std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, int runs,
-                                                  const std::vector<double>& own = {});
-
-// The variance of the mean of runs runs, times runs, on that machine.
-double RunVarianceOfMean(const PersistentState& state, int runs);
-
-// The fewest runs, from runs on, whose mean that machine puts within
-// logHalfWidth of the centre at 95 % (on its degrees of freedom).
-int RunsWithinOnTheState(const PersistentState& state, int runs, double logHalfWidth);
-
-// How many more earlier measurements of at least runs runs the spread
-// needs; 0 once it has them.
-int MeasurementsShortOfSpread(const EarlierLogs& earlier, int runs);
 
 // Where a figure's standard error came from.
 enum class ErrorBasis {

@@ -1,5 +1,7 @@
 #include "analyse/statistics.h"
 
+#include "analyse/sample.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -133,11 +135,6 @@ Fraction MedianFraction(std::vector<Fraction> fractions)
     const Fraction& a = fractions[middle - 1];
     const Fraction& b = fractions[middle];
     return {a.numerator * b.denominator + b.numerator * a.denominator, 2 * a.denominator * b.denominator};
-}
-
-double MeanOf(const std::vector<double>& values)
-{
-    return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
 // The interval's reach from figure, on its wider side, relative to figure.

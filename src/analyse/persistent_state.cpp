@@ -1,0 +1,347 @@
+#include "analyse/persistent_state.h"
+
+#include "analyse/sample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// 1 + 2 sum over 0 < h < n of (1 - h / n) p^h: how many runs' worth of one
+// run's state variance the mean of n runs keeps, times n; n itself for a
+// state that never changes.
+double PersistenceFactor(double persistence, int runs)
+{
+    const double n = static_cast<double>(runs), p = persistence;
+    if (p <= 0)
+        return 1;
+    if (p >= 1)
+        return n;
+    return (1 + p) / (1 - p) - 2 * p * (1 - std::pow(p, n)) / (n * (1 - p) * (1 - p));
+}
+
+// What a Kalman filter of the one state, at scale 1, makes of runs under one
+// shape of it (its persistence, and the share of a run's variance that is
+// noise of its own): the squares of what each run brings that the runs
+// before it did not foretell, and the share of that a row of ones (the
+// centre) explains, each weighed by the inverse of its variance, and the log
+// determinant of the runs' variance. Summed over measurements that share one
+// centre.
+struct FilteredRuns {
+    double squares = 0;
+    double withOnes = 0;
+    double onesSquares = 0;
+    double logDeterminant = 0;
+    double values = 0;
+    bool foretoldExactly = false;  // some run's variance was 0: the shape cannot be
+
+    FilteredRuns& operator+=(const FilteredRuns& other)
+    {
+        squares += other.squares;
+        withOnes += other.withOnes;
+        onesSquares += other.onesSquares;
+        logDeterminant += other.logDeterminant;
+        values += other.values;
+        foretoldExactly = foretoldExactly || other.foretoldExactly;
+        return *this;
+    }
+
+    // The squares the shared centre leaves unexplained.
+    double Unexplained() const { return values > 0 ? squares - withOnes * withOnes / onesSquares : 0; }
+};
+
+// One measurement's runs, one at a time as they come.
+class RunFilter {
+public:
+    RunFilter(double persistence, double noiseShare)
+        : persistence_(persistence), noiseShare_(noiseShare), stateError_(1 - noiseShare)
+    {
+    }
+
+    void Take(double run)
+    {
+        const double p = persistence_, variance = stateError_ + noiseShare_;
+        if (!(variance > 0)) {
+            filtered_.foretoldExactly = true;
+            return;
+        }
+        const double weight = 1 / variance, gain = stateError_ / variance;
+        const double surprise = run - foretold_, one = 1 - foretoldOne_;
+        filtered_.squares += surprise * surprise * weight;
+        filtered_.withOnes += surprise * one * weight;
+        filtered_.onesSquares += one * one * weight;
+        filtered_.logDeterminant += std::log(variance);
+        filtered_.values += 1;
+        foretold_ = p * (foretold_ + gain * surprise);
+        foretoldOne_ = p * (foretoldOne_ + gain * one);
+        stateError_ = p * p * stateError_ * (1 - gain) + (1 - p * p) * (1 - noiseShare_);
+    }
+
+    const FilteredRuns& Filtered() const { return filtered_; }
+
+private:
+    double persistence_, noiseShare_;
+    double stateError_, foretold_ = 0, foretoldOne_ = 0;
+    FilteredRuns filtered_;
+};
+
+// The earlier measurements' first length runs, about the centre they share.
+FilteredRuns FilterMeasurements(const std::vector<const std::vector<double>*>& logs, size_t length,
+                                double persistence, double noiseShare)
+{
+    FilteredRuns filtered;
+    for (const std::vector<double>* runs : logs) {
+        RunFilter filter(persistence, noiseShare);
+        for (size_t t = 0; t < length; ++t)
+            filter.Take((*runs)[t]);
+        filtered += filter.Filtered();
+    }
+    return filtered;
+}
+
+// How likely the earlier measurements' runs and the measurement's own are
+// under one shape, with each group's centre and the variance's scale at
+// their most likely, the scale no less than leastScale (above 0): -2 log of
+// the likelihood, less what every shape shares; infinite for a shape under
+// which some run would be foretold exactly.
+struct ShapeLikelihood {
+    double deviance = std::numeric_limits<double>::infinity();
+    double scale = 0;
+};
+
+ShapeLikelihood LikelihoodOf(const FilteredRuns& earlier, const FilteredRuns& own, double leastScale)
+{
+    if (earlier.foretoldExactly || own.foretoldExactly)
+        return {};
+    const double unexplained = earlier.Unexplained() + own.Unexplained();
+    const double values = earlier.values + own.values;
+    const double scale = std::max(unexplained / values, leastScale);
+    return {values * std::log(scale) + unexplained / scale + earlier.logDeterminant + own.logDeterminant, scale};
+}
+
+// The shapes tried: persistences 1 - 10^-u for u in steps of kShapeStep up
+// to kLongestPersistenceExponent, then 1 (a state that holds through every
+// measurement, and moves only between them), each with noise shares in
+// steps of kShapeStep; then a grid ten times finer about the likeliest. A
+// grid, since the likelihood has more than one peak where the states
+// outlast the runs; in u, since what a persistence near 1 says of longer
+// measurements turns on how near.
+constexpr double kShapeStep = 0.05;
+constexpr double kLongestPersistenceExponent = 3.5;
+constexpr int kFinerSteps = 9;  // each way, of a tenth of kShapeStep
+
+double PersistenceAt(double exponent)
+{
+    return exponent > kLongestPersistenceExponent ? 1 : 1 - std::pow(10, -exponent);
+}
+
+// One shape, with what the earlier runs and the measurement's own runs
+// taken so far make of it. The own runs have a centre of their own: a new
+// build may have moved it.
+struct Shape {
+    double exponent = 0, noiseShare = 0;
+    double leastScale = 0;
+    FilteredRuns earlier;
+    RunFilter own{0, 0};
+    ShapeLikelihood likelihood;
+};
+
+// The fit of one row: the earlier measurements it was fitted to, the own
+// runs taken so far, and each shape tried with them. A measurement to a
+// goal is fitted again after each run, and each shape then takes the new
+// run alone rather than all of them again.
+struct RowFit {
+    std::vector<double> earlierRuns;  // each fitted measurement's, one after another
+    size_t measurements = 0;
+    std::vector<double> ownRuns;
+    std::vector<Shape> coarse, finer;
+    double figureVariance = 0;
+    std::optional<PersistentState> independent;  // where the figures scatter as independent runs would
+};
+
+Shape ShapeOf(const MeasurementsAsLong& fitted, int runs, double figureVariance, double exponent,
+              double noiseShare)
+{
+    // The state is never one under which the figures would scatter less than
+    // they did: a longer measurement's figure scatters, per run, at least as
+    // much as theirs. Left free, the likeliest state, whose measurements'
+    // runs outnumber their figures, can put it lower.
+    const double p = PersistenceAt(exponent);
+    Shape shape;
+    shape.exponent = exponent;
+    shape.noiseShare = noiseShare;
+    shape.leastScale = runs * figureVariance / (noiseShare + (1 - noiseShare) * PersistenceFactor(p, runs));
+    shape.earlier = FilterMeasurements(fitted.logs, static_cast<size_t>(runs), p, noiseShare);
+    shape.own = RunFilter(p, noiseShare);
+    shape.likelihood = LikelihoodOf(shape.earlier, shape.own.Filtered(), shape.leastScale);
+    return shape;
+}
+
+void TakeRun(Shape& shape, double run)
+{
+    shape.own.Take(run);
+    shape.likelihood = LikelihoodOf(shape.earlier, shape.own.Filtered(), shape.leastScale);
+}
+
+const Shape& Likeliest(const std::vector<Shape>& shapes, const Shape* best)
+{
+    for (const Shape& shape : shapes)
+        if (!best || shape.likelihood.deviance < best->likelihood.deviance)
+            best = &shape;
+    return *best;
+}
+
+RowFit StartFit(const MeasurementsAsLong& fitted, int runs, std::vector<double> earlierRuns)
+{
+    RowFit fit;
+    fit.measurements = fitted.logs.size();
+    fit.earlierRuns = std::move(earlierRuns);
+    const size_t length = static_cast<size_t>(runs);
+    double squaresAboutFigures = 0;
+    for (size_t m = 0; m < fitted.logs.size(); ++m)
+        for (size_t t = 0; t < length; ++t) {
+            const double miss = (*fitted.logs[m])[t] - fitted.figures[m];
+            squaresAboutFigures += miss * miss;
+        }
+    const double measurements = static_cast<double>(fitted.logs.size()), n = static_cast<double>(runs);
+    // A run's variance is what its measurement's figure misses of it plus how
+    // far the figures themselves scatter.
+    fit.figureVariance = SampleVariance(fitted.figures);
+    const double runVariance = squaresAboutFigures / (measurements * n) + fit.figureVariance;
+    if (!(n * fit.figureVariance > runVariance)) {
+        fit.independent = PersistentState{n * fit.figureVariance, 0, 0, measurements * (n - 1)};
+        return fit;
+    }
+    const int steps = static_cast<int>(std::lround(1 / kShapeStep));
+    const int exponents = static_cast<int>(std::lround(kLongestPersistenceExponent / kShapeStep)) + 1;
+    for (int u = 0; u <= exponents; ++u)
+        for (int share = 0; share <= steps; ++share)
+            fit.coarse.push_back(ShapeOf(fitted, runs, fit.figureVariance, u * kShapeStep, share * kShapeStep));
+    return fit;
+}
+
+// Takes the own runs the fit has not yet taken, and finds the likeliest
+// shape again: on the coarse grid, then on the finer one about it (made
+// anew where the coarse grid's likeliest moved).
+PersistentState Refit(RowFit& fit, const MeasurementsAsLong& fitted, int runs, const std::vector<double>& own)
+{
+    if (fit.independent)
+        return *fit.independent;
+    for (size_t taken = fit.ownRuns.size(); taken < own.size(); ++taken) {
+        for (Shape& shape : fit.coarse)
+            TakeRun(shape, own[taken]);
+        for (Shape& shape : fit.finer)
+            TakeRun(shape, own[taken]);
+        fit.ownRuns.push_back(own[taken]);
+    }
+    const Shape& coarse = Likeliest(fit.coarse, nullptr);
+    const Shape* centre = fit.finer.empty() ? nullptr : &fit.finer.front();
+    if (!centre || centre->exponent != coarse.exponent || centre->noiseShare != coarse.noiseShare) {
+        fit.finer.clear();
+        const double step = kShapeStep / 10;
+        for (int u = -kFinerSteps; u <= kFinerSteps; ++u)
+            for (int share = -kFinerSteps; share <= kFinerSteps; ++share) {
+                const double exponent = coarse.exponent + u * step, noiseShare = coarse.noiseShare + share * step;
+                if (exponent < 0 || noiseShare < 0 || noiseShare > 1)
+                    continue;
+                Shape shape = ShapeOf(fitted, runs, fit.figureVariance, exponent, noiseShare);
+                for (const double run : fit.ownRuns)
+                    TakeRun(shape, run);
+                // Its centre first: it tells which coarse shape the finer
+                // grid was made about.
+                if (u == 0 && share == 0)
+                    fit.finer.insert(fit.finer.begin(), std::move(shape));
+                else
+                    fit.finer.push_back(std::move(shape));
+            }
+    }
+    const Shape& best = Likeliest(fit.finer, &coarse);
+    // Some shape is always likely: with noise alone no run is foretold.
+    const double scale = best.likelihood.scale;
+    PersistentState state{scale * best.noiseShare, scale * (1 - best.noiseShare), PersistenceAt(best.exponent), 0};
+    // Runs that share a state are worth fewer independent ones: as many as
+    // give their mean its variance. The own runs, with a centre of their
+    // own, add theirs less one.
+    const auto worth = [&state](int n) {
+        return n * (state.noiseVariance + state.stateVariance) / RunVarianceOfMean(state, n);
+    };
+    state.degreesOfFreedom = static_cast<double>(fit.measurements) * worth(runs) - 1;
+    if (!own.empty())
+        state.degreesOfFreedom += worth(static_cast<int>(own.size())) - 1;
+    return state;
+}
+
+// The rows fitted last. A measurement to a goal summarises every test after
+// each run, against the same history each time: five tests of four sides
+// have 50 rows (each side's rates, each contender's ratios over whole trials
+// and after start-up), each fit about 330 KB.
+constexpr size_t kRowFitsKept = 64;
+
+bool StartsWith(const std::vector<double>& runs, const std::vector<double>& start)
+{
+    return runs.size() >= start.size() && std::equal(start.begin(), start.end(), runs.begin());
+}
+
+}  // namespace
+
+std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, int runs,
+                                                  const std::vector<double>& own)
+{
+    if (runs < 3)
+        return std::nullopt;
+    const MeasurementsAsLong fitted = NewestAsLong(earlier, runs);
+    if (static_cast<int>(fitted.logs.size()) < kFewestMeasurementsForSpread)
+        return std::nullopt;
+    std::vector<double> earlierRuns;
+    for (const std::vector<double>* logs : fitted.logs)
+        earlierRuns.insert(earlierRuns.end(), logs->begin(), logs->begin() + runs);
+    thread_local std::deque<RowFit> recent;
+    auto same = std::find_if(recent.begin(), recent.end(), [&](const RowFit& fit) {
+        return fit.measurements == fitted.logs.size() && fit.earlierRuns == earlierRuns &&
+               StartsWith(own, fit.ownRuns);
+    });
+    if (same == recent.end()) {
+        if (recent.size() == kRowFitsKept)
+            recent.pop_back();
+        recent.push_front(StartFit(fitted, runs, std::move(earlierRuns)));
+    } else if (same != recent.begin()) {
+        RowFit moved = std::move(*same);
+        recent.erase(same);
+        recent.push_front(std::move(moved));
+    }
+    return Refit(recent.front(), fitted, runs, own);
+}
+
+double RunVarianceOfMean(const PersistentState& state, int runs)
+{
+    return state.noiseVariance + state.stateVariance * PersistenceFactor(state.persistence, runs);
+}
+
+int RunsWithinOnTheState(const PersistentState& state, int runs, double logHalfWidth)
+{
+    const double quantile = StudentQuantile95(state.degreesOfFreedom);
+    const auto within = [&](int n) {
+        return quantile * std::sqrt(RunVarianceOfMean(state, n) / n) <= logHalfWidth;
+    };
+    // The mean's variance falls with the runs: double to a length that is
+    // within, then halve the gap down to the first.
+    constexpr int kMostRuns = 1 << 30;
+    int low = std::max(runs, 1), high = low;
+    while (!within(high)) {
+        if (high >= kMostRuns / 2)
+            return kMostRuns;
+        low = high + 1;
+        high *= 2;
+    }
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (within(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return high;
+}
