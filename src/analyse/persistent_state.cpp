@@ -240,22 +240,19 @@ PersistentState Refit(RowFit& fit, const MeasurementsAsLong& fitted, int runs, c
     const Shape& coarse = Likeliest(fit.coarse, nullptr);
     const Shape* centre = fit.finer.empty() ? nullptr : &fit.finer.front();
     if (!centre || centre->exponent != coarse.exponent || centre->noiseShare != coarse.noiseShare) {
-        fit.finer.clear();
+        // Its centre, the coarse shape itself, first: it tells which coarse
+        // shape the finer grid was made about.
+        fit.finer.assign(1, coarse);
         const double step = kShapeStep / 10;
         for (int u = -kFinerSteps; u <= kFinerSteps; ++u)
             for (int share = -kFinerSteps; share <= kFinerSteps; ++share) {
                 const double exponent = coarse.exponent + u * step, noiseShare = coarse.noiseShare + share * step;
-                if (exponent < 0 || noiseShare < 0 || noiseShare > 1)
+                if ((u == 0 && share == 0) || exponent < 0 || noiseShare < 0 || noiseShare > 1)
                     continue;
                 Shape shape = ShapeOf(fitted, runs, fit.figureVariance, exponent, noiseShare);
                 for (const double run : fit.ownRuns)
                     TakeRun(shape, run);
-                // Its centre first: it tells which coarse shape the finer
-                // grid was made about.
-                if (u == 0 && share == 0)
-                    fit.finer.insert(fit.finer.begin(), std::move(shape));
-                else
-                    fit.finer.push_back(std::move(shape));
+                fit.finer.push_back(std::move(shape));
             }
     }
     const Shape& best = Likeliest(fit.finer, &coarse);
