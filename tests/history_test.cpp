@@ -411,6 +411,10 @@ TEST_P(Stores, TheEarlierMeasurementIsTheNewestComparableOne)
         Document("second", "2026-12-15T11:00:00Z", 0.5, {{100, 90}, {100, 95}}, {{2, 0.47}, {3, 0.61}});
     ASSERT_TRUE(history.Save(second, std::nullopt, error)) << error;
     ASSERT_TRUE(history.Save(Document("longer", "2026-12-15T12:00:00Z", 1.0, kThreeRuns), std::nullopt, error));
+    // Saved last but made first, as a copy of an older history brings it:
+    // the newest is the newest in time, not the last saved.
+    ASSERT_TRUE(history.Save(Document("copied", "2026-12-15T09:00:00Z", 0.5, kThreeRuns), std::nullopt, error))
+        << error;
     HistoryQuery query = QueryOf(first);
 
     std::optional<SavedTest> earlier = history.Earlier("static-text", query);
@@ -1263,6 +1267,8 @@ TEST(Server, AnAddressThatCannotBeUsedIsOneLineAndStatusTwo)
          "postgresql://bench:" + wrongPassword + "@[::1:" + server.port + "/bench", {}},
         {"a password parameter that is not percent-encoded",
          "postgresql://bench@127.0.0.1/bench?password=" + wrongPassword + "%zz", {}},
+        {"a password parameter after another",
+         "postgresql://bench@127.0.0.1/bench?sslmode=require&password=" + wrongPassword + "%zz", {}},
         {"a password of one asterisk, which its mask holds again", "postgresql://bench:*@[::1/bench", {}},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 
 #include "sides/allegro/alpha_sprites.h"
 #include "sides/allegro/dynamic_text.h"
+#include "sides/allegro/rotating_sprites.h"
 #include "sides/allegro/static_text.h"
 #include "sides/sdl/alpha_sprites.h"
 #include "sides/sdl/dynamic_text.h"
@@ -175,37 +176,129 @@ TEST(ObservedSprites, SpriteCountReachesTheDrawingOnEverySide)
     }
 }
 
-// One sprite, placed by a known seed well inside the window: SFML turns it
-// about its middle, so whatever the angle the middle of its lit pixels stays
-// where the middle of the unturned image was.
-TEST(ObservedSprites, SfmlTurnsEachSpriteAboutItsMiddle)
+bool IsMarker(const Rgb& c)
 {
-    unsigned seed = 1;
+    return c.r > 230 && c.g > 230 && c.b > 230;
+}
+
+// The angle in degrees, counter-clockwise on screen and within [0, 360), at
+// which a point lies from a centre.
+double ScreenAngle(double x, double y, double centreX, double centreY)
+{
+    const double degrees = std::atan2(centreY - y, x - centreX) * 180 / M_PI;
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+// How far apart two angles in degrees are, the short way round.
+double AngleApart(double a, double b)
+{
+    const double apart = std::fmod(std::abs(a - b), 360);
+    return std::min(apart, 360 - apart);
+}
+
+// Where one sprite lands, image and top-left corner, from a seed.
+struct OneSprite {
     int image = 0;
     float x = 0, y = 0;
-    for (;; ++seed) {
+};
+
+// Waits for the start of the next second whose calendar seed places one
+// sprite well inside the window, seeds the generator with it, and gives
+// the placement: a side that seeds its field from the calendar, and one
+// that draws from the generator as it is, both place the sprite so when
+// called at once.
+OneSprite AtASecondThatPlacesOneSpriteWellInside()
+{
+    for (unsigned seed = static_cast<unsigned>(std::time(nullptr)) + 1;; ++seed) {
         std::srand(seed);
-        image = RandomInt(0, kImageCount - 1);
-        x = RandomFloat(0, 700);
-        y = RandomFloat(0, 500);
-        if (x > 80 && x < 620 && y > 80 && y < 400)
-            break;
+        OneSprite sprite;
+        sprite.image = RandomInt(0, kImageCount - 1);
+        sprite.x = RandomFloat(0, 700);
+        sprite.y = RandomFloat(0, 500);
+        if (sprite.x > 80 && sprite.x < 620 && sprite.y > 80 && sprite.y < 400) {
+            while (static_cast<unsigned>(std::time(nullptr)) < seed)
+                SDL_Delay(1);
+            std::srand(seed);
+            return sprite;
+        }
     }
-    const Frame reference = ReferenceImage(image);
-    std::srand(seed);
-    // A second, so that even a slow build turns the sprite well away from
-    // flat before its last frame, where a wrong pivot shows.
-    const Observed observed = Observe(RotatingSpritesSFML, 1, 1.0);
-    ExpectRanForItsBudget(observed, 1.0);
-    const Area lit = FindPixels(observed.lastFrame, IsLit);
-    EXPECT_NEAR(lit.centreX, x + reference.width / 2.0, 1.5);
-    EXPECT_NEAR(lit.centreY, y + reference.height / 2.0, 1.5);
-    // Turned well away from flat, its box is not the image's.
-    const double angle = std::fmod(LastFrameAngle(observed), 180);
-    if (angle > 15 && angle < 165) {
-        const bool sameBox = std::abs(lit.right - lit.left + 1 - reference.width) <= 5 &&
-                             std::abs(lit.bottom - lit.top + 1 - reference.height) <= 5;
-        EXPECT_FALSE(sameBox) << "not turned at " << angle << " degrees";
+}
+
+// One sprite, placed well inside the window, watched for a second: SFML
+// and Allegro turn it about its middle, so the middle of its lit pixels
+// stays where the middle of the unturned image was, and the white square in
+// its corner has turned counter-clockwise by 100 degrees a second, as far
+// as the clock had run when its last frame was drawn: after the frame
+// before was shown, before that one was.
+TEST(ObservedSprites, SfmlAndAllegroTurnEachSpriteAboutItsMiddleAtOneHundredDegreesASecond)
+{
+    for (const auto& [name, test] : {std::pair<const char*, TestFunction>{"SFML", RotatingSpritesSFML},
+                                     std::pair<const char*, TestFunction>{"Allegro", RotatingSpritesAllegro}}) {
+        const OneSprite sprite = AtASecondThatPlacesOneSpriteWellInside();
+        const Observed observed = Observe(test, 1, 1.0);
+        ExpectRanForItsBudget(observed, 1.0);
+        const Frame reference = ReferenceImage(sprite.image);
+        const double middleX = sprite.x + reference.width / 2.0, middleY = sprite.y + reference.height / 2.0;
+        const Area lit = FindPixels(observed.lastFrame, IsLit);
+        EXPECT_NEAR(lit.centreX, middleX, 1.5) << name;
+        EXPECT_NEAR(lit.centreY, middleY, 1.5) << name;
+
+        const std::vector<FrameTimes::Clock::time_point>& shown = observed.times.shown;
+        ASSERT_GE(shown.size(), 2u) << name;
+        const auto degreesAt = [&](FrameTimes::Clock::time_point t) {
+            return 100 * std::chrono::duration<double>(t - observed.times.start).count();
+        };
+        const double earliest = degreesAt(shown[shown.size() - 2]), latest = degreesAt(shown.back());
+        const Area unturned = FindPixels(reference, IsMarker);
+        const double flat = ScreenAngle(unturned.centreX, unturned.centreY, reference.width / 2.0,
+                                        reference.height / 2.0);
+        const Area marker = FindPixels(observed.lastFrame, IsMarker);
+        ASSERT_GT(marker.count, 0) << name;
+        const double turned = ScreenAngle(marker.centreX, marker.centreY, middleX, middleY) - flat;
+        // Within the frame's span of the clock, give or take how well a
+        // few pixels of a filtered square place their middle.
+        EXPECT_LE(AngleApart(turned, (earliest + latest) / 2), (latest - earliest) / 2 + 4)
+            << name << ": turned " << std::fmod(turned + 360, 360) << " degrees, drawn between " << earliest
+            << " and " << latest << " degrees' worth of the clock";
+    }
+}
+
+// The screen shows the frames a side draws: read from the X server while
+// the next frame is being drawn, the window holds the frame before it,
+// which in a still field is the same picture. A frame counted but never
+// presented would leave the window as it was. The server may be a request
+// behind at a given moment, so any of a few readings will do.
+TEST(ObservedSprites, EverySideShowsItsFramesInItsWindow)
+{
+    for (const auto& [name, test] : {std::pair<const char*, TestFunction>{"SDL", SpritesSDL},
+                                     std::pair<const char*, TestFunction>{"SFML", SpritesSFML},
+                                     std::pair<const char*, TestFunction>{"Allegro", SpritesAllegro}}) {
+        Frame previous;
+        int frames = 0, readings = 0, matching = 0;
+        int closest = kWindowWidth * kWindowHeight;
+        FrameObserver observer;
+        observer.frameDrawn = [&](const Picture& picture) {
+            if (++frames >= 2 && readings < 5) {
+                ++readings;
+                if (const std::optional<Frame> screen = ReadShownTestWindow()) {
+                    int differing = 0;
+                    for (size_t i = 0; i < screen->pixels.size(); ++i)
+                        differing += ChannelDistance(screen->pixels[i], previous.pixels[i]) > 2;
+                    closest = std::min(closest, differing);
+                    matching += differing == 0;
+                }
+            }
+            previous = ToFrame(picture);
+        };
+        Trial trial;
+        trial.seconds = 1.0;
+        trial.sprites = 200;
+        trial.observer = &observer;
+        const int result = test(trial);
+        EXPECT_GE(result, 6) << name;
+        EXPECT_GT(CountPixels(previous, IsLit), 50000) << name << ": a field to see";
+        EXPECT_GT(matching, 0) << name << ": of " << readings << " readings of the screen, the closest to the frame "
+                               << "before differed in " << closest << " pixels";
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -215,6 +217,95 @@ TEST(Options, DurationsTakeUnitsOrBareSeconds)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseDuration(c.text), c.seconds) << "'" << c.text << "'";
+}
+
+// Sets or unsets environment variables for the scope of the object, and
+// puts back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values)
+    {
+        for (const auto& [name, value] : values) {
+            const char* was = std::getenv(name);
+            saved_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+            Set(name, value);
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const auto& [name, value] : saved_)
+            Set(name.c_str(), value ? value->c_str() : nullptr);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    static void Set(const char* name, const char* value)
+    {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The default history follows the base directory rules: XDG_DATA_HOME where
+// it is an absolute path, else ~/.local/share; a relative one is ignored,
+// or the history would land under whatever folder the program started in.
+TEST(Options, TheDefaultHistoryFollowsTheBaseDirectoryRules)
+{
+    const struct {
+        const char* dataHome;
+        const char* home;
+        std::optional<std::string> history;
+    } cases[] = {
+        {"/data", "/home/u", "/data/sdl-sfml-bench/history.db"},
+        {nullptr, "/home/u", "/home/u/.local/share/sdl-sfml-bench/history.db"},
+        {"", "/home/u", "/home/u/.local/share/sdl-sfml-bench/history.db"},
+        {"data", "/home/u", "/home/u/.local/share/sdl-sfml-bench/history.db"},
+        {"./data", "/home/u", "/home/u/.local/share/sdl-sfml-bench/history.db"},
+        {"data", "home", std::nullopt},
+        {nullptr, nullptr, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnvironment environment({{"XDG_DATA_HOME", c.dataHome}, {"HOME", c.home}});
+        const std::string name = std::string("XDG_DATA_HOME=") + (c.dataHome ? c.dataHome : "(unset)") +
+                                 " HOME=" + (c.home ? c.home : "(unset)");
+        EXPECT_EQ(DefaultHistoryPath(), c.history) << name;
+    }
+}
+
+// Every measurement mode, the sweep among them, keeps the default history
+// without being asked, and so takes --label; a single run and --no-save
+// keep none.
+TEST(Options, EveryMeasurementModeKeepsTheDefaultHistory)
+{
+    const ScopedEnvironment environment({{"XDG_DATA_HOME", "/data"}});
+    const struct {
+        std::vector<const char*> arguments;
+        bool kept;
+    } cases[] = {
+        {{"--runs", "2"}, true},
+        {{"--precision", "5"}, true},
+        {{"--sweep"}, true},
+        {{"--sweep", "--label", "nightly"}, true},
+        {{}, false},
+        {{"--seconds", "1"}, false},
+        {{"--sweep", "--no-save"}, false},
+        {{"--runs", "2", "--no-save"}, false},
+    };
+    for (const auto& c : cases) {
+        std::string name;
+        for (const char* argument : c.arguments)
+            name += std::string(argument) + " ";
+        const Parsed p = Parse(c.arguments);
+        EXPECT_FALSE(p.status) << name << p.err;
+        EXPECT_EQ(p.options.historyPath, c.kept ? "/data/sdl-sfml-bench/history.db" : "") << name;
+        EXPECT_EQ(p.options.historyIsDefault, c.kept) << name;
+    }
+    const Parsed unsaved = Parse({"--seconds", "1", "--label", "nightly"});
+    EXPECT_EQ(unsaved.status, 2) << "a single run keeps no history to label";
 }
 
 TEST(Options, HelpNamesEveryOptionAndVersionItsNumber)

@@ -508,6 +508,14 @@ TEST(Statistics, PooledBlocksCountRowsThatMoveTogetherOnce)
     EXPECT_EQ(pooled.pooledRows, 2);
     EXPECT_GT(pooled.estimate.degreesOfFreedom, own.estimate.degreesOfFreedom);
 
+    // A pool known exactly, of rows that never move together, leaves the
+    // row's own run variance as all that is estimated: the n - 1 degrees of
+    // freedom of ten runs' sample variance.
+    const PooledInflation exact{2, 0, 1000000, 0};
+    const RowError ownVarianceAlone = ErrorOfRow(zigzag, {}, exact);
+    EXPECT_EQ(ownVarianceAlone.basis, ErrorBasis::kPooledBlocks);
+    EXPECT_NEAR(ownVarianceAlone.estimate.degreesOfFreedom, 9, 1e-3);
+
     EXPECT_FALSE(PoolInflation({{0.1, 0.2, 0.3}})) << "too few runs for blocks";
     EXPECT_FALSE(PoolInflation({std::vector<double>(12, 0.5)})) << "no spread";
     EXPECT_EQ(ErrorOfRow({0.1, 0.3, 0.2}).basis, ErrorBasis::kRuns);

@@ -142,6 +142,57 @@ std::vector<TopLevelWindow> TopLevelWindows(const char* displayName)
     return windows;
 }
 
+std::optional<Frame> ReadShownTestWindow()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    const auto previousHandler = XSetErrorHandler(IgnoreXError);
+    const Window rootWindow = DefaultRootWindow(display);
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<XWindowAttributes> shown;
+    if (XQueryTree(display, rootWindow, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+                attributes.width == kWindowWidth && attributes.height == kWindowHeight)
+                shown.push_back(attributes);
+        }
+        XFree(children);
+    }
+    std::optional<Frame> frame;
+    // The screen itself at the window's place: the window with whatever
+    // its children show, as the user would see it.
+    XImage* image = shown.size() == 1 ? XGetImage(display, rootWindow, shown[0].x, shown[0].y, kWindowWidth,
+                                                  kWindowHeight, AllPlanes, ZPixmap)
+                                      : nullptr;
+    if (image) {
+        const auto channel = [](unsigned long pixel, unsigned long mask) {
+            int shift = 0;
+            while (mask && !(mask & 1)) {
+                mask >>= 1;
+                ++shift;
+            }
+            return static_cast<int>((pixel >> shift) & mask);
+        };
+        frame = Frame{kWindowWidth, kWindowHeight, {}};
+        frame->pixels.reserve(static_cast<size_t>(kWindowWidth) * kWindowHeight);
+        for (int y = 0; y < kWindowHeight; ++y)
+            for (int x = 0; x < kWindowWidth; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                frame->pixels.push_back({channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+                                         channel(pixel, image->blue_mask)});
+            }
+        XDestroyImage(image);
+    }
+    XSync(display, False);
+    XSetErrorHandler(previousHandler);
+    XCloseDisplay(display);
+    return frame;
+}
+
 bool IsWindowShown(const std::string& name, const char* display)
 {
     for (const TopLevelWindow& window : TopLevelWindows(display))

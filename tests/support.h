@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 
 #include <set>
 #include <string>
@@ -63,6 +64,11 @@ struct TopLevelWindow {
 // The top-level windows of the display (the current one when null); empty
 // when the display cannot be reached.
 std::vector<TopLevelWindow> TopLevelWindows(const char* display = nullptr);
+
+// What the screen shows where the one viewable 800 x 600 top-level window of
+// the current display is: the frame a test last presented. Nullopt when no
+// such window is shown, or more than one.
+std::optional<Frame> ReadShownTestWindow();
 
 // True while a window of that name is shown; an SDL 1.2 window has no name.
 bool IsWindowShown(const std::string& name, const char* display = nullptr);

@@ -639,6 +639,28 @@ class Scripts(unittest.TestCase):
                 for name, content in before.items():
                     self.assertEqual(open(os.path.join(self.dir, name), "rb").read(), content, name)
 
+    def test_xvfb_runs_its_arguments_under_a_display_of_its_own_or_is_sourced(self):
+        # Without a display of the caller's, run as a command: the benchmark
+        # measures under the script's own server and its status comes back.
+        xvfb = os.path.join(SCRIPTS, "xvfb.sh")
+        environment = {name: value for name, value in os.environ.items() if name != "DISPLAY"}
+        done = subprocess.run([xvfb, PROGRAM, "--tests", "static-text", "--seconds", "0.1", "--no-wait"],
+                              cwd=self.dir, env=environment, capture_output=True, text=True, timeout=240)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertRegex(done.stdout, r"SDL  displayed [0-9]{2,} frames\nSFML displayed [0-9]{2,} frames")
+        done = subprocess.run([xvfb, "sh", "-c", 'echo "$DISPLAY"; exit 3'], cwd=self.dir, env=environment,
+                              capture_output=True, text=True, timeout=240)
+        self.assertEqual(done.returncode, 3, done.stderr)
+        self.assertRegex(done.stdout, r"^:[0-9]+\n$")
+        done = run([xvfb], self.dir)
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stderr.count("\n"), 1, done.stderr)
+        # Sourced, it only defines the function, which then runs a command.
+        done = subprocess.run(["bash", "-c", '. "$1" && run_under_xvfb sh -c \'echo "$DISPLAY"\'', "bash", xvfb],
+                              cwd=self.dir, env=environment, capture_output=True, text=True, timeout=240)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertRegex(done.stdout, r"^:[0-9]+\n$")
+
     def other_database(self):
         import sqlite3
         path = os.path.join(self.dir, "other.db")
