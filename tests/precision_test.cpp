@@ -271,7 +271,7 @@ std::pair<std::vector<std::pair<double, double>>, RatioSummary> MeasureToTheGoal
 // share of them it missed, and this interval holds the long-run ratio at
 // the stop only 42 % to 60 % of the time (goals of +-10 % to +-20 %): that
 // model is left to the interval drawn from earlier measurements (below).
-TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
+TEST(PrecisionSimulation, TheIntervalAtTheStopStillCoversTheTrueRatio)
 {
     std::mt19937 generator(20261218);
     const double trueRatio = 0.64;
@@ -304,7 +304,7 @@ TEST(Precision, TheIntervalAtTheStopStillCoversTheTrueRatio)
 // oracle's that knows the true spread of the figures at the stop. Each
 // model and goal draws from a generator of its own, so that how one case's
 // measurements stop leaves the others' draws as they were.
-TEST(Precision, AtTheMachinesSpreadTheStopCoversTheCentreAndIsNarrow)
+TEST(PrecisionSimulation, AtTheMachinesSpreadTheStopCoversTheCentreAndIsNarrow)
 {
     std::mt19937 generator;
     const double trueRatio = 0.64;
@@ -435,7 +435,7 @@ std::vector<int> OracleStops(const std::vector<double>& percents, int longest, u
 // measurements tell little of states that last 20 to 25 runs. Where the
 // fitted state never ends, no length meets the goal, and a measurement runs
 // to its cap, here 20 times the oracle's runs.
-TEST(Precision, LongerThanItsHistoryTheIntervalIsCarriedByTheMachinesStates)
+TEST(PrecisionSimulation, LongerThanItsHistoryTheIntervalIsCarriedByTheMachinesStates)
 {
     const double trueRatio = 0.64;
     const int experiments = 1500;

@@ -305,7 +305,7 @@ TEST(Statistics, TheIntervalCarriesTheMachinesSlowStretches)
 // most 1.5 times its mean width at 16 runs, 1.3 times at 30 and 60, with the
 // twenty earlier measurements a history gives it. With five it covers as
 // well, paying for its few degrees of freedom with width.
-TEST(Statistics, AtTheMachinesSpreadTheIntervalCoversTheCentreAndIsNarrow)
+TEST(StatisticsSimulation, AtTheMachinesSpreadTheIntervalCoversTheCentreAndIsNarrow)
 {
     std::mt19937 generator(20261217);
     const double trueRatio = 0.6;

@@ -39,7 +39,7 @@ PAGES = {
     "single": ("--seconds", "0.2", "--tests", "sprites,static-text"),
     "runs": ("--runs", "3", "--seconds", "0.2", "--tests", "sprites,static-text", "--save", "history.db",
              "--label", LABEL),
-    "again": ("--runs", "3", "--seconds", "0.2", "--tests", "sprites,static-text", "--save", "history.db",
+    "again": ("--runs", "3", "--seconds", "0.2", "--tests", "sprites,static-text", "--save", "again.db",
               "--label", "again"),
     "three": ("--sides", "sdl,sfml,sdl2", "--runs", "2", "--seconds", "0.2", "--tests", "static-text"),
     "precision": ("--precision", "40", "--runs", "10", "--seconds", "0.2", "--tests", "static-text"),
@@ -215,7 +215,11 @@ class Pages(unittest.TestCase):
                                        msg=f"{test['name']} {side} {key}")
 
     def test_a_measurement_saved_after_another_shows_its_change(self):
+        # Saved into a copy of the history that holds the first alone: the
+        # other tests read that history as the first measurement left it.
         self.measure("runs")
+        if not os.path.exists(os.path.join(self.dir, "again.db")):
+            shutil.copy(os.path.join(self.dir, "history.db"), os.path.join(self.dir, "again.db"))
         page, document = self.check_page("again", ["intervals", "rates", "rates", "frames", "frames"])
         changes = table(page, "changes")
         # A line per ratio and per side, and one for the whole page where a CPU ran at another speed.
@@ -270,7 +274,8 @@ class Pages(unittest.TestCase):
         that the hundredfold rise is a clear change and the last one none.
         The history's path and the four documents."""
         _, first = self.measure("runs")
-        history = os.path.join(self.dir, "history.db")
+        history = os.path.join(self.dir, "two-machines.db")
+        shutil.copy(os.path.join(self.dir, "history.db"), history)
         connection = sqlite3.connect(history)
         with connection:
             connection.execute("UPDATE ratios SET low = percent / 110.0, high = percent * 1.1 / 100, "

@@ -40,7 +40,7 @@ def pixels_near(image, colour, tolerance=8):
 
 class Scripts(unittest.TestCase):
     # The results files the tests read, each measured when a test first asks
-    # for it: CTest runs every test in a process of its own.
+    # for it and read, never changed, by the tests after it.
     MEASUREMENTS = {
         "runs": ("--runs", "2", "--seconds", "0.3", "--tests", "sprites,static-text"),
         "single": ("--seconds", "0.3", "--tests", "dynamic-text"),
@@ -470,7 +470,7 @@ class Scripts(unittest.TestCase):
         results file imported by history.py: the same document (without its
         frame times, which each trial's row keeps) and the same trials."""
         saved, _, later, _ = self.saved_pair()
-        imported = os.path.join(self.dir, "imported.db")
+        imported = os.path.join(self.dir, "imported-later.db")
         done = self.script("history.py", "import", imported, later)
         self.assertEqual(done.returncode, 0, done.stderr)
         with open(later, encoding="utf-8") as file:
