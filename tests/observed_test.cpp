@@ -263,42 +263,46 @@ TEST(ObservedSprites, SfmlAndAllegroTurnEachSpriteAboutItsMiddleAtOneHundredDegr
     }
 }
 
-// The screen shows the frames a side draws: read from the X server while
-// the next frame is being drawn, the window holds the frame before it,
-// which in a still field is the same picture. A frame counted but never
-// presented would leave the window as it was. The server may be a request
-// behind at a given moment, so any of a few readings will do.
+// The screen shows the frames a side draws: while the second frame is held
+// back in the observer, the window comes to show the first, which in a
+// still field is the same picture. A frame counted but never presented
+// would leave the window as it was. The server may still be handling the
+// side's last requests when the observer is called: the screen is read
+// again until it shows the frame or a few seconds have passed.
 TEST(ObservedSprites, EverySideShowsItsFramesInItsWindow)
 {
     for (const auto& [name, test] : {std::pair<const char*, TestFunction>{"SDL", SpritesSDL},
                                      std::pair<const char*, TestFunction>{"SFML", SpritesSFML},
                                      std::pair<const char*, TestFunction>{"Allegro", SpritesAllegro}}) {
-        Frame previous;
-        int frames = 0, readings = 0, matching = 0;
-        int closest = kWindowWidth * kWindowHeight;
+        Frame first;
+        int frames = 0, readings = 0, closest = kWindowWidth * kWindowHeight;
         FrameObserver observer;
         observer.frameDrawn = [&](const Picture& picture) {
-            if (++frames >= 2 && readings < 5) {
+            if (++frames == 1) {
+                first = ToFrame(picture);
+                return;
+            }
+            if (frames > 2)
+                return;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (closest > 0 && std::chrono::steady_clock::now() < giveUp) {
                 ++readings;
                 if (const std::optional<Frame> screen = ReadShownTestWindow()) {
                     int differing = 0;
                     for (size_t i = 0; i < screen->pixels.size(); ++i)
-                        differing += ChannelDistance(screen->pixels[i], previous.pixels[i]) > 2;
+                        differing += ChannelDistance(screen->pixels[i], first.pixels[i]) > 2;
                     closest = std::min(closest, differing);
-                    matching += differing == 0;
                 }
             }
-            previous = ToFrame(picture);
         };
         Trial trial;
         trial.seconds = 1.0;
         trial.sprites = 200;
         trial.observer = &observer;
-        const int result = test(trial);
-        EXPECT_GE(result, 6) << name;
-        EXPECT_GT(CountPixels(previous, IsLit), 50000) << name << ": a field to see";
-        EXPECT_GT(matching, 0) << name << ": of " << readings << " readings of the screen, the closest to the frame "
-                               << "before differed in " << closest << " pixels";
+        ASSERT_GE(test(trial), 2) << name << ": two frames to compare";
+        EXPECT_GT(CountPixels(first, IsLit), 50000) << name << ": a field to see";
+        EXPECT_EQ(closest, 0) << name << ": of " << readings << " readings of the screen, the closest to the first "
+                              << "frame differed in " << closest << " pixels";
     }
 }
 
