@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -53,50 +54,81 @@ struct FilteredRuns {
     double Unexplained() const { return values > 0 ? squares - withOnes * withOnes / onesSquares : 0; }
 };
 
-// One measurement's runs, one at a time as they come.
-class RunFilter {
+// What the filter weighs one run by: the inverse of the run's variance, the
+// share of the surprise it gives the state, and the log of the variance.
+// They follow from the shape and the run's place alone, not from the runs,
+// so every measurement of a shape meets the same ones.
+struct FilterStep {
+    double weight = 0, gain = 0, logVariance = 0;
+};
+
+// The filter's steps under one shape, from a measurement's first run on;
+// none once a run's variance is 0, which foretells it exactly.
+class FilterSteps {
 public:
-    RunFilter(double persistence, double noiseShare)
+    FilterSteps(double persistence, double noiseShare)
         : persistence_(persistence), noiseShare_(noiseShare), stateError_(1 - noiseShare)
     {
     }
 
-    void Take(double run)
+    std::optional<FilterStep> Next()
     {
         const double p = persistence_, variance = stateError_ + noiseShare_;
-        if (!(variance > 0)) {
+        if (!(variance > 0))
+            return std::nullopt;
+        const FilterStep step{1 / variance, stateError_ / variance, std::log(variance)};
+        stateError_ = p * p * stateError_ * (1 - step.gain) + (1 - p * p) * (1 - noiseShare_);
+        return step;
+    }
+
+private:
+    double persistence_, noiseShare_, stateError_;
+};
+
+// One measurement's runs, one at a time as they come.
+class RunFilter {
+public:
+    explicit RunFilter(double persistence) : persistence_(persistence) {}
+
+    void Take(double run, const std::optional<FilterStep>& step)
+    {
+        if (!step) {
             filtered_.foretoldExactly = true;
             return;
         }
-        const double weight = 1 / variance, gain = stateError_ / variance;
+        const double p = persistence_;
         const double surprise = run - foretold_, one = 1 - foretoldOne_;
-        filtered_.squares += surprise * surprise * weight;
-        filtered_.withOnes += surprise * one * weight;
-        filtered_.onesSquares += one * one * weight;
-        filtered_.logDeterminant += std::log(variance);
+        filtered_.squares += surprise * surprise * step->weight;
+        filtered_.withOnes += surprise * one * step->weight;
+        filtered_.onesSquares += one * one * step->weight;
+        filtered_.logDeterminant += step->logVariance;
         filtered_.values += 1;
-        foretold_ = p * (foretold_ + gain * surprise);
-        foretoldOne_ = p * (foretoldOne_ + gain * one);
-        stateError_ = p * p * stateError_ * (1 - gain) + (1 - p * p) * (1 - noiseShare_);
+        foretold_ = p * (foretold_ + step->gain * surprise);
+        foretoldOne_ = p * (foretoldOne_ + step->gain * one);
     }
 
     const FilteredRuns& Filtered() const { return filtered_; }
 
 private:
-    double persistence_, noiseShare_;
-    double stateError_, foretold_ = 0, foretoldOne_ = 0;
+    double persistence_;
+    double foretold_ = 0, foretoldOne_ = 0;
     FilteredRuns filtered_;
 };
 
-// The earlier measurements' first length runs, about the centre they share.
+// The earlier measurements' first length runs, about the centre they share:
+// the steps are worked out once, for all of them.
 FilteredRuns FilterMeasurements(const std::vector<const std::vector<double>*>& logs, size_t length,
                                 double persistence, double noiseShare)
 {
+    std::vector<std::optional<FilterStep>> steps;
+    FilterSteps next(persistence, noiseShare);
+    for (size_t t = 0; t < length; ++t)
+        steps.push_back(next.Next());
     FilteredRuns filtered;
     for (const std::vector<double>* runs : logs) {
-        RunFilter filter(persistence, noiseShare);
+        RunFilter filter(persistence);
         for (size_t t = 0; t < length; ++t)
-            filter.Take((*runs)[t]);
+            filter.Take((*runs)[t], steps[t]);
         filtered += filter.Filtered();
     }
     return filtered;
@@ -145,7 +177,8 @@ struct Shape {
     double exponent = 0, noiseShare = 0;
     double leastScale = 0;
     FilteredRuns earlier;
-    RunFilter own{0, 0};
+    FilterSteps ownSteps{0, 0};
+    RunFilter own{0};
     ShapeLikelihood likelihood;
 };
 
@@ -175,14 +208,15 @@ Shape ShapeOf(const MeasurementsAsLong& fitted, int runs, double figureVariance,
     shape.noiseShare = noiseShare;
     shape.leastScale = runs * figureVariance / (noiseShare + (1 - noiseShare) * PersistenceFactor(p, runs));
     shape.earlier = FilterMeasurements(fitted.logs, static_cast<size_t>(runs), p, noiseShare);
-    shape.own = RunFilter(p, noiseShare);
+    shape.ownSteps = FilterSteps(p, noiseShare);
+    shape.own = RunFilter(p);
     shape.likelihood = LikelihoodOf(shape.earlier, shape.own.Filtered(), shape.leastScale);
     return shape;
 }
 
 void TakeRun(Shape& shape, double run)
 {
-    shape.own.Take(run);
+    shape.own.Take(run, shape.ownSteps.Next());
     shape.likelihood = LikelihoodOf(shape.earlier, shape.own.Filtered(), shape.leastScale);
 }
 
