@@ -176,11 +176,6 @@ TEST(ObservedSprites, SpriteCountReachesTheDrawingOnEverySide)
     }
 }
 
-bool IsMarker(const Rgb& c)
-{
-    return c.r > 230 && c.g > 230 && c.b > 230;
-}
-
 // The angle in degrees, counter-clockwise on screen and within [0, 360), at
 // which a point lies from a centre.
 double ScreenAngle(double x, double y, double centreX, double centreY)
@@ -243,12 +238,10 @@ TEST(ObservedSprites, SfmlAndAllegroTurnEachSpriteAboutItsMiddleAtOneHundredDegr
         EXPECT_NEAR(lit.centreX, middleX, 1.5) << name;
         EXPECT_NEAR(lit.centreY, middleY, 1.5) << name;
 
-        const std::vector<FrameTimes::Clock::time_point>& shown = observed.times.shown;
-        ASSERT_GE(shown.size(), 2u) << name;
-        const auto degreesAt = [&](FrameTimes::Clock::time_point t) {
-            return 100 * std::chrono::duration<double>(t - observed.times.start).count();
-        };
-        const double earliest = degreesAt(shown[shown.size() - 2]), latest = degreesAt(shown.back());
+        ASSERT_GE(observed.times.shown.size(), 2u) << name;
+        const double earliest = LastFrameAngle(observed);
+        const double latest =
+            100 * std::chrono::duration<double>(observed.times.shown.back() - observed.times.start).count();
         const Area unturned = FindPixels(reference, IsMarker);
         const double flat = ScreenAngle(unturned.centreX, unturned.centreY, reference.width / 2.0,
                                         reference.height / 2.0);

@@ -10,11 +10,6 @@ namespace {
 constexpr Placement kPlacement = {2, 300, 200};
 constexpr double kPi = 3.14159265358979323846;
 
-bool IsMarker(const Rgb& c)
-{
-    return c.r > 230 && c.g > 230 && c.b > 230;
-}
-
 // Where the middle of the white corner square lands when the image turns
 // counter-clockwise on screen by the angle about the given point.
 void ExpectMarkerTurned(const Frame& frame, double angle, double pivotX, double pivotY)

@@ -54,6 +54,9 @@ Area FindPixels(const Frame& frame, Predicate matches)
     return area;
 }
 inline bool IsLit(const Rgb& c) { return !(c == kBlack); }
+// The white square in the top-right corner of every sprite image, where it
+// shows at nearly full strength.
+inline bool IsMarker(const Rgb& c) { return c.r > 230 && c.g > 230 && c.b > 230; }
 
 class SdlSpritesTest : public ::testing::Test {
 protected:

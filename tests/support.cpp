@@ -124,6 +124,8 @@ std::vector<TopLevelWindow> TopLevelWindows(const char* displayName)
             TopLevelWindow window;
             window.x = attributes.x;
             window.y = attributes.y;
+            window.width = attributes.width;
+            window.height = attributes.height;
             window.viewable = attributes.map_state == IsViewable;
             // WM_NAME in whichever encoding the library set it: XFetchName
             // reads a Latin-1 one only, and Allegro sets it in UTF-8.
@@ -144,30 +146,23 @@ std::vector<TopLevelWindow> TopLevelWindows(const char* displayName)
 
 std::optional<Frame> ReadShownTestWindow()
 {
+    std::vector<TopLevelWindow> shown = TopLevelWindows();
+    shown.erase(std::remove_if(shown.begin(), shown.end(),
+                               [](const TopLevelWindow& w) {
+                                   return !w.viewable || w.width != kWindowWidth || w.height != kWindowHeight;
+                               }),
+                shown.end());
+    if (shown.size() != 1)
+        return std::nullopt;
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return std::nullopt;
     const auto previousHandler = XSetErrorHandler(IgnoreXError);
-    const Window rootWindow = DefaultRootWindow(display);
-    Window root, parent;
-    Window* children = nullptr;
-    unsigned count = 0;
-    std::vector<XWindowAttributes> shown;
-    if (XQueryTree(display, rootWindow, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-                attributes.width == kWindowWidth && attributes.height == kWindowHeight)
-                shown.push_back(attributes);
-        }
-        XFree(children);
-    }
     std::optional<Frame> frame;
     // The screen itself at the window's place: the window with whatever
     // its children show, as the user would see it.
-    XImage* image = shown.size() == 1 ? XGetImage(display, rootWindow, shown[0].x, shown[0].y, kWindowWidth,
-                                                  kWindowHeight, AllPlanes, ZPixmap)
-                                      : nullptr;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), shown[0].x, shown[0].y, kWindowWidth,
+                              kWindowHeight, AllPlanes, ZPixmap);
     if (image) {
         const auto channel = [](unsigned long pixel, unsigned long mask) {
             int shift = 0;

@@ -59,6 +59,7 @@ int CountViewableWindows();
 struct TopLevelWindow {
     std::string name;  // WM_NAME, empty when none is set
     int x = 0, y = 0;  // top-left corner on the screen
+    int width = 0, height = 0;
     bool viewable = false;
 };
 // The top-level windows of the display (the current one when null); empty
