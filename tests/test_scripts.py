@@ -6,6 +6,7 @@ import atexit
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -647,7 +648,10 @@ class Scripts(unittest.TestCase):
         done = subprocess.run([xvfb, PROGRAM, "--tests", "static-text", "--seconds", "0.1", "--no-wait"],
                               cwd=self.dir, env=environment, capture_output=True, text=True, timeout=240)
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertRegex(done.stdout, r"SDL  displayed [0-9]{2,} frames\nSFML displayed [0-9]{2,} frames")
+        # More than the one frame a test that could not open its window counts.
+        counts = re.findall(r"^(?:SDL |SFML) displayed ([0-9]+) frames$", done.stdout, re.MULTILINE)
+        self.assertEqual(len(counts), 2, done.stdout)
+        self.assertTrue(all(int(count) > 1 for count in counts), done.stdout)
         done = subprocess.run([xvfb, "sh", "-c", 'echo "$DISPLAY"; exit 3'], cwd=self.dir, env=environment,
                               capture_output=True, text=True, timeout=240)
         self.assertEqual(done.returncode, 3, done.stderr)
