@@ -22,6 +22,7 @@
 #include "report/progress.h"
 #include "report/sweep_report.h"
 #include "sides/shared/stop.h"
+#include "tables/builds.h"
 #include "tables/tests.h"
 
 #include <unistd.h>
@@ -239,12 +240,21 @@ int RunBenchmark(const Options& options)
         return ShowHistory(options);
     if (!options.comparePaths.empty())
         return CompareResults(options);
+    // Each build given by folder loads in its runner before any window opens.
+    std::string error;
+    if (!IdentifyBuildSides(options.sides, error)) {
+        std::cerr << "sdl-sfml-bench: --sides: " << error << std::endl;
+        return 2;
+    }
     if (options.printEnvironment) {
-        WriteEnvironment(std::cout, ProbeEnvironment(options.allocator, DetectPlacement(), AllSides()));
+        std::vector<Side> described = AllSides();
+        for (const Side side : options.sides)
+            if (!SideAt(side).folder.empty())
+                described.push_back(side);
+        WriteEnvironment(std::cout, ProbeEnvironment(options.allocator, DetectPlacement(), described));
         return 0;
     }
     // Before the probe, which makes an OpenGL context and so a hidden window.
-    std::string error;
     const std::optional<std::vector<ExportTarget>> exports = PrepareExports(options, error);
     if (!exports) {
         std::cerr << "sdl-sfml-bench: " << error << std::endl;

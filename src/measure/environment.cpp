@@ -64,9 +64,13 @@ Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placeme
     environment.glVendor = sfml.glVendor;
     environment.glRenderer = sfml.glRenderer;
     environment.glVersion = sfml.glVersion;
-    for (const Side side : sides)
+    for (const Side side : sides) {
         for (auto& field : DescribeSideLibrary(side))
             environment.sideLibraries.push_back(std::move(field));
+        std::string unused;
+        if (std::optional<LoadedLibraries> libraries = LibrariesOfSide(side, unused))
+            environment.libraries.emplace_back(SideKey(side), std::move(*libraries));
+    }
 
     environment.cpuModel = ValueInFile("/proc/cpuinfo", "model name", ':');
     environment.logicalCores = static_cast<int>(std::thread::hardware_concurrency());

@@ -18,6 +18,9 @@ struct Environment {
     // What the other sides measured say of their libraries (SDL2's version
     // and renderer, Allegro's version), by the record's field names.
     SideFields sideLibraries;
+    // Every side's libraries as the process that draws it loaded them, by
+    // the side's key: which file each came from, and its version.
+    std::vector<std::pair<std::string, LoadedLibraries>> libraries;
     // Through a context SFML makes for the purpose; absent without a display.
     std::optional<std::string> glVendor, glRenderer, glVersion;
     // Absent without a display.

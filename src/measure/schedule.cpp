@@ -56,7 +56,7 @@ Measurement RunSchedule(const Options& options, const Placement& placement, cons
         const Clock::time_point trialStarted = Clock::now();
         result.machine.startSeconds = secondsSince(started);
         ErrorStreamCapture libraryMessages;
-        result.frames = FunctionOf(TestAt(step.test), side)(trial);
+        result.frames = RunTest(TestAt(step.test), side, trial);
         result.libraryMessages = libraryMessages.Finish();
         result.wallSeconds = secondsSince(trialStarted);
         result.machine.cpuSeconds = ProcessCpuSeconds() - cpuBefore;

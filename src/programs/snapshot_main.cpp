@@ -1,15 +1,18 @@
-// sdl-sfml-snapshot [OUTPUT.png]
+// sdl-sfml-snapshot [--sides LIST] [OUTPUT.png]
 //
 // Draws one frame of each benchmark workload through every side (SDL 1.2,
-// SFML, SDL2 in its runner, Allegro), writes them side by side as one PNG
-// contact sheet (default "snapshot.png"), one column a side, and prints how
-// much each workload's frame on each side after the first differs from its
-// SDL 1.2 frame: SFML's as "<workload>: ...", the others' as
-// "<workload>, <side>: ...".
+// SFML, SDL2 in its runner, Allegro), or through the sides listed as the
+// benchmark's --sides takes them (builds given by folder among them), writes
+// them side by side as one PNG contact sheet (default "snapshot.png"), one
+// column a side, and prints how much each workload's frame on each side
+// after the first differs from the first side's frame: SFML's from SDL's as
+// "<workload>: ...", the others' as "<workload>, <side>: ...".
 
 #include "io/pending_file.h"
 #include "process/standard_streams.h"
 #include "programs/snapshot.h"
+#include "settings/options.h"
+#include "tables/builds.h"
 #include "sides/sfml/text_block.h"
 
 #include <iostream>
@@ -27,10 +30,10 @@ bool EndsWithPng(const std::string& path)
     return end == ".png";
 }
 
-int Fail(const std::string& message)
+int Fail(const std::string& message, int status = 1)
 {
     std::cerr << "sdl-sfml-snapshot: " << message << std::endl;
-    return 1;
+    return status;
 }
 
 }  // namespace
@@ -38,14 +41,25 @@ int Fail(const std::string& message)
 int main(int argc, char** argv)
 {
     OpenClosedStandardStreams();
-    if (argc > 2 || (argc == 2 && !EndsWithPng(argv[1]))) {
-        std::cerr << "usage: sdl-sfml-snapshot [OUTPUT.png]" << std::endl;
+    std::vector<Side> sides = AllSides();
+    std::string error;
+    int next = 1;
+    if (argc >= 3 && std::string(argv[1]) == "--sides") {
+        const std::optional<std::vector<Side>> listed = ParseSideList(argv[2], error);
+        if (!listed)
+            return Fail(error, 2);
+        sides = *listed;
+        next = 3;
+    }
+    if (argc > next + 1 || (argc == next + 1 && !EndsWithPng(argv[next]))) {
+        std::cerr << "usage: sdl-sfml-snapshot [--sides LIST] [OUTPUT.png]" << std::endl;
         return 2;
     }
-    const std::string path = argc == 2 ? argv[1] : "snapshot.png";
+    if (!IdentifyBuildSides(sides, error))
+        return Fail("--sides: " + error, 2);
+    const std::string path = argc == next + 1 ? argv[next] : "snapshot.png";
     // Made before drawing, so that an unwritable place fails at once; the
     // sheet replaces what is at path only once it is whole.
-    std::string error;
     const std::optional<PendingFile> sheet = CreatePendingFile(path, error);
     if (!sheet)
         return Fail(error);
@@ -54,10 +68,10 @@ int main(int argc, char** argv)
     sf::err().rdbuf(nullptr);
 
     const std::vector<ScenePlacement> scene = MakeScene();
-    std::vector<Frames> frames(kSideCount);
+    std::vector<Frames> frames(sides.size());
     bool drawn = true;
-    for (int side = 0; side < kSideCount && drawn; ++side)
-        drawn = DrawSnapshotsOf(static_cast<Side>(side), scene, frames[side], error);
+    for (size_t side = 0; side < sides.size() && drawn; ++side)
+        drawn = DrawSnapshotsOf(sides[side], scene, frames[side], error);
     ReleaseFontCache();
     if (!drawn) {
         DiscardPendingFile(*sheet);
@@ -72,13 +86,12 @@ int main(int argc, char** argv)
     }
     if (!CommitPendingFile(*sheet, error))
         return Fail(error);
-    const Frames& sdl = frames[static_cast<int>(Side::kSDL)];
-    for (int side = 1; side < kSideCount; ++side)
+    for (size_t side = 1; side < sides.size(); ++side)
         for (int w = 0; w < kWorkloadCount; ++w) {
-            const std::string name = static_cast<Side>(side) == Side::kSFML
+            const std::string name = sides[side] == Side::kSFML && sides.front() == Side::kSDL
                                          ? kWorkloadNames[w]
-                                         : std::string(kWorkloadNames[w]) + ", " + SideName(static_cast<Side>(side));
-            std::cout << DifferenceLine(name.c_str(), CompareFrames(sdl[w], frames[side][w])) << std::endl;
+                                         : std::string(kWorkloadNames[w]) + ", " + SideName(sides[side]);
+            std::cout << DifferenceLine(name.c_str(), CompareFrames(frames.front()[w], frames[side][w])) << std::endl;
         }
     return 0;
 }

@@ -16,6 +16,20 @@ nlohmann::ordered_json EnvironmentJson(const Environment& e)
     };
     for (const auto& [key, value] : e.sideLibraries)
         fields[key] = value;
+    if (!e.libraries.empty()) {
+        nlohmann::ordered_json libraries = nlohmann::ordered_json::object();
+        for (const auto& [side, loaded] : e.libraries) {
+            nlohmann::ordered_json list = nlohmann::ordered_json::array();
+            for (const LoadedLibrary& library : loaded) {
+                nlohmann::ordered_json entry = {{"name", library.name}, {"file", library.file}};
+                if (!library.version.empty())
+                    entry["version"] = library.version;
+                list.push_back(std::move(entry));
+            }
+            libraries[side] = std::move(list);
+        }
+        fields["libraries"] = std::move(libraries);
+    }
     addPresent("gl_vendor", e.glVendor);
     addPresent("gl_renderer", e.glRenderer);
     addPresent("gl_version", e.glVersion);
@@ -48,6 +62,16 @@ void WriteEnvironment(std::ostream& out, const Environment& environment)
 {
     const nlohmann::ordered_json fields = EnvironmentJson(environment);
     for (const auto& [key, value] : fields.items()) {
+        if (key == "libraries") {
+            // One line a library: "library sdl libSDL-1.2.so.0: FILE (VERSION)".
+            for (const auto& [side, list] : value.items())
+                for (const nlohmann::ordered_json& library : list)
+                    out << "library " << side << " " << library.at("name").get<std::string>() << ": "
+                        << library.at("file").get<std::string>()
+                        << (library.contains("version") ? " (" + library.at("version").get<std::string>() + ")" : "")
+                        << "\n";
+            continue;
+        }
         out << key << ": ";
         if (value.is_string())
             out << value.get<std::string>();

@@ -1,6 +1,7 @@
 #include "settings/options.h"
 
 #include "sides/shared/workloads.h"
+#include "tables/builds.h"
 #include "tables/tests.h"
 
 #include <CLI/CLI.hpp>
@@ -249,14 +250,46 @@ std::optional<std::vector<int>> ParseTestList(const std::string& list, std::stri
 std::optional<std::vector<Side>> ParseSideList(const std::string& list, std::string& error)
 {
     std::vector<std::string> keys;
-    for (int i = 0; i < kSideCount; ++i)
-        keys.push_back(SideKey(static_cast<Side>(i)));
-    const std::optional<std::vector<int>> indices = ParseChoices(list, "--sides", "side", keys, false, error);
+    for (const Side library : AllSides())
+        keys.push_back(SideKey(library));
+    // The libraries by name first, as ParseChoices reads them, and the
+    // builds given by folder after, each beside its library.
+    std::string libraries;
+    std::vector<std::string> plain;
+    std::vector<std::pair<std::string, std::string>> builds;
+    std::stringstream entries(list);
+    for (std::string entry; std::getline(entries, entry, ',');) {
+        const size_t at = entry.find('@');
+        if (at == std::string::npos) {
+            plain.push_back(entry);
+            libraries += (libraries.empty() ? "" : ",") + entry;
+        } else {
+            builds.emplace_back(entry.substr(0, at), entry.substr(at + 1));
+            libraries += (libraries.empty() ? "" : ",") + builds.back().first;
+        }
+    }
+    if (!list.empty() && list.back() == ',')
+        libraries += ",";
+    const std::optional<std::vector<int>> indices = ParseChoices(libraries, "--sides", "side", keys, false, error);
     if (!indices)
         return std::nullopt;
     std::vector<Side> sides;
-    for (const int index : *indices)
-        sides.push_back(static_cast<Side>(index));
+    for (const int index : *indices) {
+        const Side library = static_cast<Side>(index);
+        if (std::find(plain.begin(), plain.end(), SideKey(library)) != plain.end())
+            sides.push_back(library);
+        for (const auto& [key, folder] : builds) {
+            if (key != SideKey(library))
+                continue;
+            const std::optional<Side> build = AddBuildInFolder(library, folder, error);
+            if (!build) {
+                error = "--sides: " + error;
+                return std::nullopt;
+            }
+            if (std::find(sides.begin(), sides.end(), *build) == sides.end())
+                sides.push_back(*build);
+        }
+    }
     return sides;
 }
 
@@ -290,7 +323,10 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_option("--sides", sideList,
                    "Comma-separated libraries to run each test through: sdl (SDL 1.2), sfml, sdl2 (SDL2's renderer, "
                    "in a process of its own), allegro (Allegro 5) (default: sdl,sfml); the first of them in this "
-                   "order is the one the others are compared with");
+                   "order is the one the others are compared with. NAME@FOLDER draws that library through the "
+                   "build in FOLDER instead, in a process of its own whose dynamic linker finds the library (and "
+                   "those that depend on it, such as SDL_gfx and SDL_ttf) there first, after the library's own "
+                   "entry; one library may be given several times, as sdl,sdl@/usr/lib/x86_64-linux-gnu/sdl12-compat");
     app.add_option("-w,--warmup", options.warmup, "Whole runs made first and left out of every figure")
         ->check(NumberIn(0, 1000, true))
         ->capture_default_str();

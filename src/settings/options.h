@@ -85,9 +85,11 @@ std::optional<double> ParseDuration(const std::string& text);
 // reason in error, for an empty list or an unknown entry.
 std::optional<std::vector<int>> ParseTestList(const std::string& list, std::string& error);
 
-// Reads a comma-separated list of sides by key ("sdl", "sfml"), in any
-// order, into the table's order. Nullopt, with the reason in error, for an
-// empty list or an unknown entry.
+// Reads a comma-separated list of sides by key ("sdl", "sfml"), or by key
+// and the folder of another build of the library ("sdl@FOLDER"), in any
+// order, into the table's order, each library's builds after it in the
+// order given. Nullopt, with the reason in error, for an empty list, an
+// unknown entry, or a folder that does not hold the library.
 std::optional<std::vector<Side>> ParseSideList(const std::string& list, std::string& error);
 
 // Parses the command line into options. Returns nullopt to go on, or the

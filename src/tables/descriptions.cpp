@@ -1,7 +1,10 @@
 #include "tables/descriptions.h"
 
 #include "sides/allegro/description.h"
-#include "tables/sdl2_runner.h"
+#include "sides/allegro/libraries.h"
+#include "sides/sdl/libraries.h"
+#include "sides/sfml/libraries.h"
+#include "tables/side_runner.h"
 
 #include <cstdlib>
 
@@ -15,10 +18,12 @@ SideFields DescribedElsewhere()
 SideFields DescribeSdl2Side()
 {
     SideFields fields;
-    if (const std::optional<Sdl2Description> sdl2 = DescribeSdl2()) {
-        fields.emplace_back("sdl2_version", sdl2->version);
-        if (!sdl2->renderer.empty())
-            fields.emplace_back("sdl2_renderer", sdl2->renderer);
+    std::string error;
+    if (const std::optional<LoadedLibraries> libraries = LibrariesInRunner(Side::kSDL2, error)) {
+        if (!libraries->empty())
+            fields.emplace_back("sdl2_version", libraries->front().version);
+        if (const std::optional<std::string> renderer = Sdl2Renderer(Side::kSDL2); renderer && !renderer->empty())
+            fields.emplace_back("sdl2_renderer", *renderer);
     }
     if (const char* driver = std::getenv("SDL_RENDER_DRIVER"))
         fields.emplace_back("sdl2_render_driver", driver);
@@ -30,14 +35,27 @@ SideFields DescribeAllegroSide()
     return {{"allegro_version", DescribeAllegro().allegroVersion}};
 }
 
-// By side, in the order of the Side enumeration.
-SideFields (*const kDescriptionsBySide[])() = {DescribedElsewhere, DescribedElsewhere, DescribeSdl2Side,
-                                                DescribeAllegroSide};
-static_assert(sizeof kDescriptionsBySide / sizeof kDescriptionsBySide[0] == kSideCount, "a description per side");
+// By library, in the order of the Side enumeration.
+SideFields (*const kDescriptionsByLibrary[])() = {DescribedElsewhere, DescribedElsewhere, DescribeSdl2Side,
+                                                   DescribeAllegroSide};
+static_assert(sizeof kDescriptionsByLibrary / sizeof kDescriptionsByLibrary[0] == kLibraryCount,
+              "a description per library");
+
+// The libraries of the sides drawn in this process, by library.
+LoadedLibraries (*const kLibrariesInProcess[])() = {LibrariesSDL, LibrariesSFML, nullptr, LibrariesAllegro};
 
 }  // namespace
 
 SideFields DescribeSideLibrary(Side side)
 {
-    return kDescriptionsBySide[static_cast<int>(side)]();
+    if (!SideAt(side).folder.empty())
+        return {};
+    return kDescriptionsByLibrary[static_cast<int>(side)]();
+}
+
+std::optional<LoadedLibraries> LibrariesOfSide(Side side, std::string& error)
+{
+    if (RunsInRunner(side))
+        return LibrariesInRunner(side, error);
+    return kLibrariesInProcess[static_cast<int>(side)]();
 }

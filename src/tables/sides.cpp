@@ -1,42 +1,87 @@
 #include "tables/sides.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
-const SideRow kSides[kSideCount] = {
-    {Side::kSDL, "SDL", "sdl", true, false},
-    {Side::kSFML, "SFML", "sfml", false, true},
-    // Its renderer draws through OpenGL here, as SFML's does; under
-    // SDL_RENDER_DRIVER=software its frames are copied by the X server.
-    {Side::kSDL2, "SDL2", "sdl2", false, true},
-    // Draws through OpenGL, as SFML does, in this process.
-    {Side::kAllegro, "Allegro", "allegro", false, true},
-};
+// The four libraries first, then the builds as they are added. A deque, so
+// that the names handed out stay where they are as builds are added.
+std::deque<SideRow>& Rows()
+{
+    static std::deque<SideRow> rows = {
+        {Side::kSDL, "SDL", "sdl", true, false, Side::kSDL, ""},
+        {Side::kSFML, "SFML", "sfml", false, true, Side::kSFML, ""},
+        // Its renderer draws through OpenGL here, as SFML's does; under
+        // SDL_RENDER_DRIVER=software its frames are copied by the X server.
+        {Side::kSDL2, "SDL2", "sdl2", false, true, Side::kSDL2, ""},
+        // Draws through OpenGL, as SFML does, in this process.
+        {Side::kAllegro, "Allegro", "allegro", false, true, Side::kAllegro, ""},
+    };
+    return rows;
+}
 
 }  // namespace
 
 const SideRow& SideAt(Side side)
 {
-    return kSides[static_cast<int>(side)];
+    return Rows().at(static_cast<size_t>(side));
 }
 
 const char* SideName(Side side)
 {
-    return SideAt(side).name;
+    return SideAt(side).name.c_str();
 }
 
 const char* SideKey(Side side)
 {
-    return SideAt(side).key;
+    return SideAt(side).key.c_str();
+}
+
+Side LibraryOf(Side side)
+{
+    return SideAt(side).library;
+}
+
+bool RunsInRunner(Side side)
+{
+    return LibraryOf(side) == Side::kSDL2 || !SideAt(side).folder.empty();
 }
 
 std::optional<Side> SideOfKey(const std::string& key)
 {
-    for (int side = 0; side < kSideCount; ++side)
-        if (key == SideKey(static_cast<Side>(side)))
-            return static_cast<Side>(side);
+    for (const SideRow& row : Rows())
+        if (key == row.key)
+            return row.side;
     return std::nullopt;
+}
+
+const char* LibraryFileName(Side library)
+{
+    static const char* const kFileNames[kLibraryCount] = {"libSDL-1.2.so.0", "libsfml-graphics.so.2.5",
+                                                          "libSDL2-2.0.so.0", "liballegro.so.5.2"};
+    return kFileNames[static_cast<int>(LibraryOf(library))];
+}
+
+Side AddBuildSide(Side library, const std::string& folder)
+{
+    std::deque<SideRow>& rows = Rows();
+    library = LibraryOf(library);
+    for (const SideRow& row : rows)
+        if (row.library == library && row.folder == folder)
+            return row.side;
+    const SideRow& of = SideAt(library);
+    const Side side = static_cast<Side>(rows.size());
+    rows.push_back({side, of.key + "@" + folder, of.key + "@" + folder, of.besideXServer, of.throughOpenGl, library,
+                    folder});
+    return side;
+}
+
+void IdentifyBuild(Side side, const std::string& name, const std::string& key)
+{
+    SideRow& row = Rows().at(static_cast<size_t>(side));
+    row.name = name;
+    row.key = key;
 }
 
 const std::vector<Side>& DefaultSides()
@@ -48,7 +93,7 @@ const std::vector<Side>& DefaultSides()
 std::vector<Side> AllSides()
 {
     std::vector<Side> sides;
-    for (int side = 0; side < kSideCount; ++side)
+    for (int side = 0; side < kLibraryCount; ++side)
         sides.push_back(static_cast<Side>(side));
     return sides;
 }

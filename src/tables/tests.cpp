@@ -16,7 +16,7 @@
 #include "sides/sfml/sprites.h"
 #include "sides/sfml/static_text.h"
 #include "sides/shared/workloads.h"
-#include "tables/sdl2_runner.h"
+#include "tables/side_runner.h"
 
 const std::vector<TestRow>& TestSequence()
 {
@@ -36,9 +36,16 @@ const TestRow& TestAt(int index)
     return TestSequence()[static_cast<size_t>(index)];
 }
 
-TestFunction FunctionOf(const TestRow& row, Side side)
+TestFunction FunctionOf(const TestRow& row, Side library)
 {
-    return row.functions[static_cast<size_t>(side)];
+    return row.functions[static_cast<size_t>(library)];
+}
+
+int RunTest(const TestRow& row, Side side, const Trial& trial)
+{
+    if (SideAt(side).folder.empty())
+        return FunctionOf(row, side)(trial);
+    return RunTrialInRunner(side, row.name, trial);
 }
 
 void ReleaseSideCaches()

@@ -1,0 +1,81 @@
+#include "programs/runner.h"
+
+#include "sides/shared/stop.h"
+
+#include <sys/prctl.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int RunTrial(TestFunction test, double seconds, int sprites)
+{
+    FrameTimes times;
+    PrepareFrameTimes(times, seconds);
+    Trial trial;
+    trial.seconds = seconds;
+    trial.sprites = sprites;
+    trial.frameTimes = &times;
+    const int frames = test(trial);
+    std::printf("frames %d\n", frames);
+    for (const FrameTimes::Clock::time_point& shown : times.shown)
+        std::printf("%lld\n", static_cast<long long>(std::chrono::nanoseconds(shown - times.start).count()));
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+int WriteLibraries(const LoadedLibraries& libraries)
+{
+    for (const LoadedLibrary& library : libraries) {
+        std::printf("library %s\n", library.name.c_str());
+        if (!library.file.empty())
+            std::printf("file %s\n", library.file.c_str());
+        if (!library.version.empty())
+            std::printf("version %s\n", library.version.c_str());
+    }
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+}  // namespace
+
+int RunnerMain(int argc, char** argv, const std::vector<RunnerSide>& sides, const char* usage)
+{
+    InstallStopHandlers();
+    // A benchmark that dies leaves no window drawing behind it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const RunnerSide* side = nullptr;
+    for (const RunnerSide& served : sides)
+        if (argc >= 3 && std::strcmp(argv[1], served.key) == 0)
+            side = &served;
+    const auto badCommandLine = [usage]() {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        return 2;
+    };
+    if (!side)
+        return badCommandLine();
+    const std::string command = argv[2];
+    if (argc == 3 && command == "libraries")
+        return WriteLibraries(side->libraries());
+    if (argc == 4 && command == "snapshot") {
+        std::string error;
+        if (side->saveSnapshots(argv[3], error))
+            return 0;
+        std::printf("%s\n", error.c_str());
+        return 1;
+    }
+    if (argc != 6 || command != "trial")
+        return badCommandLine();
+    int workload = -1;
+    for (int i = 0; i < kWorkloadCount; ++i)
+        if (std::strcmp(argv[3], kWorkloadNames[i]) == 0)
+            workload = i;
+    char* end = nullptr;
+    const double seconds = std::strtod(argv[4], &end);
+    const bool secondsRead = *end == '\0' && seconds > 0;
+    const long sprites = std::strtol(argv[5], &end, 10);
+    if (workload < 0 || !secondsRead || *end != '\0' || sprites < 1 || sprites > 1000000)
+        return badCommandLine();
+    return RunTrial(side->tests[workload], seconds, static_cast<int>(sprites));
+}

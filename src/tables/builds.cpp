@@ -1,0 +1,112 @@
+#include "tables/builds.h"
+
+#include "tables/side_runner.h"
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string Entry(Side side)
+{
+    return std::string(SideKey(LibraryOf(side))) + "@" + SideAt(side).folder;
+}
+
+// The file the folder's copy of the library is, links resolved.
+std::string ResolvedFile(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? resolved : path;
+}
+
+// The CRC-32 of the file's bytes as eight hexadecimal digits; empty when it
+// cannot be read.
+std::string ChecksumOf(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return "";
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    char text[16];
+    std::snprintf(text, sizeof text, "%08lx", crc);
+    return text;
+}
+
+}  // namespace
+
+std::optional<Side> AddBuildInFolder(Side library, const std::string& folder, std::string& error)
+{
+    const std::string entry = std::string(SideKey(library)) + "@" + folder;
+    struct stat status;
+    if (folder.empty() || stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        error = entry + ": no such folder";
+        return std::nullopt;
+    }
+    char resolved[PATH_MAX];
+    if (!realpath(folder.c_str(), resolved)) {
+        error = entry + ": no such folder";
+        return std::nullopt;
+    }
+    // The dynamic linker's path is a list split at colons.
+    if (std::string(resolved).find(':') != std::string::npos) {
+        error = entry + ": a folder whose path holds ':' cannot be searched for libraries";
+        return std::nullopt;
+    }
+    const std::string file = std::string(resolved) + "/" + LibraryFileName(library);
+    if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = entry + ": holds no " + LibraryFileName(library);
+        return std::nullopt;
+    }
+    return AddBuildSide(library, resolved);
+}
+
+bool IdentifyBuildSides(const std::vector<Side>& sides, std::string& error)
+{
+    std::vector<std::string> names, keys;
+    for (const Side side : sides) {
+        const SideRow& row = SideAt(side);
+        if (row.folder.empty())
+            continue;
+        std::string reason;
+        const std::optional<LoadedLibraries> libraries = LibrariesInRunner(side, reason);
+        if (!libraries) {
+            error = Entry(side) + ": its " + LibraryFileName(side) + " cannot be used: " + reason;
+            return false;
+        }
+        const LoadedLibrary* own = nullptr;
+        for (const LoadedLibrary& library : *libraries)
+            if (library.name == LibraryFileName(side))
+                own = &library;
+        if (!own || own->file.empty() || own->file != ResolvedFile(row.folder + "/" + LibraryFileName(side))) {
+            error = Entry(side) + ": its runner loaded " + LibraryFileName(side) + " from " +
+                    (own && !own->file.empty() ? own->file : "an unknown place") + ", not from the folder";
+            return false;
+        }
+        const std::string version = own->version.empty() ? "" : " " + own->version;
+        std::string name = std::string(SideName(LibraryOf(side))) + version + " (" +
+                           row.folder.substr(row.folder.rfind('/') + 1) + ")";
+        // Two folders of the same name and version keep their paths apart.
+        for (const std::string& taken : names)
+            if (taken == name)
+                name = std::string(SideName(LibraryOf(side))) + version + " (" + row.folder + ")";
+        names.push_back(name);
+        const std::string build = std::string(SideKey(LibraryOf(side))) + "@" +
+                                  (own->version.empty() ? "" : own->version + "-") + ChecksumOf(own->file);
+        // The same bytes in two folders are one build, asked for twice.
+        std::string key = build;
+        for (int copy = 2; std::find(keys.begin(), keys.end(), key) != keys.end(); ++copy)
+            key = build + "-" + std::to_string(copy);
+        keys.push_back(key);
+        IdentifyBuild(side, name, key);
+    }
+    return true;
+}

@@ -1,0 +1,241 @@
+#include "tables/side_runner.h"
+
+#include "sides/shared/stop.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct RunnerOutput {
+    bool started = false;
+    int status = -1;  // as waitpid gives it
+    std::string text;
+    std::string errors;  // only where they were asked for
+
+    // Started, and ended of itself with status 0.
+    bool Succeeded() const { return started && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
+// This process's environment, with the side's folder first in the dynamic
+// linker's path where it has one. Every function is bound as the runner
+// starts, so that a build lacking one the side calls is refused then,
+// before any window, and not in the middle of a trial.
+std::vector<std::string> RunnerEnvironment(Side side)
+{
+    std::vector<std::string> variables;
+    const std::string& folder = SideAt(side).folder;
+    std::string searched;
+    if (!folder.empty()) {
+        searched = "LD_LIBRARY_PATH=" + folder;
+        variables.push_back("LD_BIND_NOW=1");
+    }
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string text = *variable;
+        if (folder.empty() || (text.rfind("LD_LIBRARY_PATH=", 0) != 0 && text.rfind("LD_BIND_NOW=", 0) != 0)) {
+            variables.push_back(text);
+        } else if (text.rfind("LD_LIBRARY_PATH=", 0) == 0 && text.size() > 16) {
+            searched += ":" + text.substr(16);
+        }
+    }
+    if (!searched.empty())
+        variables.push_back(searched);
+    return variables;
+}
+
+// Appends what is readable on fd to text; false once it has ended.
+bool ReadSome(int fd, std::string& text)
+{
+    char buffer[65536];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0)
+        text.append(buffer, static_cast<size_t>(got));
+    return got > 0 || (got < 0 && errno == EINTR);
+}
+
+// Starts the side's runner with the arguments and collects its standard
+// output (and its error stream, where asked) until it ends. A stop request
+// is passed on to it once.
+RunnerOutput RunRunner(Side side, const std::vector<std::string>& arguments, bool collectErrors)
+{
+    RunnerOutput output;
+    const std::string path = RunnerPath(side);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const std::vector<std::string> variables = RunnerEnvironment(side);
+    std::vector<char*> envp;
+    for (const std::string& variable : variables)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+
+    int outPipe[2], errorPipe[2] = {-1, -1};
+    if (pipe2(outPipe, O_CLOEXEC) != 0)
+        return output;
+    if (collectErrors && pipe2(errorPipe, O_CLOEXEC) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return output;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    if (collectErrors)
+        posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
+    pid_t runner = -1;
+    output.started = posix_spawn(&runner, path.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    if (collectErrors)
+        close(errorPipe[1]);
+    if (output.started) {
+        bool stopPassedOn = false;
+        pollfd readable[2] = {{outPipe[0], POLLIN, 0}, {errorPipe[0], POLLIN, 0}};
+        int open = collectErrors ? 2 : 1;
+        while (open > 0) {
+            if (StopRequested() && !stopPassedOn) {
+                kill(runner, SIGTERM);
+                stopPassedOn = true;
+            }
+            if (poll(readable, collectErrors ? 2 : 1, 50) <= 0)
+                continue;
+            for (int i = 0; i < 2; ++i)
+                if (readable[i].fd >= 0 && readable[i].revents != 0 &&
+                    !ReadSome(readable[i].fd, i == 0 ? output.text : output.errors)) {
+                    readable[i].fd = -1;
+                    --open;
+                }
+        }
+        while (waitpid(runner, &output.status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(outPipe[0]);
+    if (collectErrors)
+        close(errorPipe[0]);
+    return output;
+}
+
+// The last line that says something, of the runner's error stream or its
+// output, without the program's name that the dynamic linker puts first.
+std::string FailureOf(const RunnerOutput& output)
+{
+    std::istringstream lines(output.errors.empty() ? output.text : output.errors);
+    std::string reason;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            reason = line;
+    if (const size_t at = reason.find(": error while loading shared libraries: "); at != std::string::npos)
+        reason = reason.substr(at + 2);
+    else if (const size_t lookup = reason.find(": symbol lookup error: "); lookup != std::string::npos)
+        reason = reason.substr(lookup + 2);
+    if (!reason.empty())
+        return reason;
+    if (output.started && WIFSIGNALED(output.status))
+        return std::string("the runner died of ") + strsignal(WTERMSIG(output.status));
+    return "the runner failed";
+}
+
+}  // namespace
+
+std::string RunnerPath(Side side)
+{
+    const char* program = LibraryOf(side) == Side::kSDL2 ? "sdl-sfml-sdl2" : "sdl-sfml-side";
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return program;
+    std::string path(self, static_cast<size_t>(length));
+    return path.substr(0, path.rfind('/') + 1) + program;
+}
+
+int RunTrialInRunner(Side side, const char* workload, const Trial& trial)
+{
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.17g", trial.seconds);
+    const RunnerOutput output =
+        RunRunner(side, {SideKey(LibraryOf(side)), "trial", workload, seconds, std::to_string(trial.sprites)}, false);
+    if (!output.Succeeded())
+        return kFailedTest;
+    std::istringstream lines(output.text);
+    std::string word;
+    int frames = 0;
+    if (!(lines >> word >> frames) || word != "frames")
+        return kFailedTest;
+    if (trial.frameTimes) {
+        FrameTimes& times = *trial.frameTimes;
+        // The runner's clock and ours are the same monotonic clock; only the
+        // offsets from the timer's start matter.
+        times.start = FrameTimes::Clock::now();
+        long long nanoseconds = 0;
+        while (lines >> nanoseconds)
+            times.shown.push_back(times.start + std::chrono::nanoseconds(nanoseconds));
+    }
+    return frames;
+}
+
+bool SaveSnapshotsInRunner(Side side, const std::string& directory, std::string& error)
+{
+    const RunnerOutput output = RunRunner(side, {SideKey(LibraryOf(side)), "snapshot", directory}, false);
+    if (!output.started) {
+        error = "cannot start " + RunnerPath(side);
+        return false;
+    }
+    if (output.Succeeded())
+        return true;
+    error = FailureOf(output);
+    return false;
+}
+
+std::optional<LoadedLibraries> LibrariesInRunner(Side side, std::string& error)
+{
+    const RunnerOutput output = RunRunner(side, {SideKey(LibraryOf(side)), "libraries"}, true);
+    if (!output.started) {
+        error = "cannot start " + RunnerPath(side);
+        return std::nullopt;
+    }
+    if (!output.Succeeded()) {
+        error = FailureOf(output);
+        return std::nullopt;
+    }
+    LoadedLibraries libraries;
+    std::istringstream lines(output.text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t space = line.find(' ');
+        const std::string key = line.substr(0, space), value = space == std::string::npos ? "" : line.substr(space + 1);
+        if (key == "library")
+            libraries.push_back({value, "", ""});
+        else if (!libraries.empty() && key == "file")
+            libraries.back().file = value;
+        else if (!libraries.empty() && key == "version")
+            libraries.back().version = value;
+    }
+    return libraries;
+}
+
+std::optional<std::string> Sdl2Renderer(Side side)
+{
+    const RunnerOutput output = RunRunner(side, {"sdl2", "probe"}, false);
+    if (!output.Succeeded())
+        return std::nullopt;
+    std::istringstream lines(output.text);
+    std::string key, value;
+    while (lines >> key >> value)
+        if (key == "renderer")
+            return value;
+    return std::string();
+}

@@ -1,0 +1,250 @@
+// Sides drawn through another build of their library (--sides sdl@FOLDER):
+// sdl12-compat, Debian's SDL 1.2 over SDL2, as the real case; copies of the
+// installed library in folders of the tests' own as builds the machine does
+// not otherwise have; and folders that cannot serve.
+
+#include "programs/snapshot.h"
+#include "support.h"
+#include "tables/builds.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCompatFolder = "/usr/lib/x86_64-linux-gnu/sdl12-compat";
+
+std::string Resolved(const std::string& path)
+{
+    return fs::canonical(path).string();
+}
+
+// A folder of the test's own holding a copy of the installed SDL 1.2, with
+// extra bytes after its end where changed: the same code, another file.
+std::string CopyOfInstalledSdl(const std::string& folder, bool changed)
+{
+    fs::create_directory(folder);
+    const std::string copy = folder + "/libSDL-1.2.so.0";
+    fs::copy_file(Resolved("/usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0"), copy);
+    if (changed)
+        std::ofstream(copy, std::ios::app | std::ios::binary) << "another build";
+    return Resolved(folder);
+}
+
+// A trial as --verbose reports it, with the side's name as the report gives it.
+struct TrialLine {
+    std::string side;
+    int frames;
+    bool drew;
+};
+
+std::vector<TrialLine> TrialLines(const std::string& errors)
+{
+    static const std::regex line(R"(run \d+ of \d+, [a-z-]+, (.+): (\d+) frames(, median frame [0-9.]+ ms)?)");
+    std::vector<TrialLine> trials;
+    for (const std::string& text : SplitLines(errors)) {
+        std::smatch m;
+        if (std::regex_match(text, m, line))
+            trials.push_back({m[1], std::stoi(m[2]), m[3].matched});
+    }
+    return trials;
+}
+
+// The runners the program has started, by process id, whose command line
+// holds the word.
+std::vector<pid_t> RunnersOf(pid_t program, const std::string& word)
+{
+    std::vector<pid_t> runners;
+    std::error_code ignored;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(program) + "/task", ignored)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child; children >> child;) {
+            std::string command = ReadWholeFile("/proc/" + std::to_string(child) + "/cmdline");
+            std::replace(command.begin(), command.end(), '\0', ' ');
+            if (command.find(word) != std::string::npos)
+                runners.push_back(child);
+        }
+    }
+    return runners;
+}
+
+}  // namespace
+
+// sdl12-compat draws each of the five scenes as classic SDL 1.2 does: the
+// same pixels but for the rounding of SDL2's blitters (measured here: in
+// the alpha-blended sprites 20.5 % of the pixels differ, by 2 at most; in
+// the rotating sprites 0.18 %, by 1; the rest not at all).
+TEST(Builds, Sdl12CompatDrawsEachSceneAsClassicSdlDoes)
+{
+    std::string error;
+    const std::optional<Side> compat = AddBuildInFolder(Side::kSDL, kCompatFolder, error);
+    ASSERT_TRUE(compat) << error << " (scripts/setup.sh installs libsdl1.2-compat)";
+    ASSERT_TRUE(IdentifyBuildSides({*compat}, error)) << error;
+    EXPECT_STREQ(SideName(*compat), "SDL 1.2.60 (sdl12-compat)");
+
+    Frames classic, overSdl2;
+    ASSERT_TRUE(DrawSnapshotsOf(Side::kSDL, MakeScene(), classic, error)) << error;
+    ASSERT_TRUE(DrawSnapshotsOf(*compat, MakeScene(), overSdl2, error)) << error;
+    const struct {
+        int maxChannel;   // the most any channel of any pixel differs by
+        double maxShare;  // of the pixels, the share that differ at all
+    } bounds[kWorkloadCount] = {{0, 0.0}, {2, 0.25}, {1, 0.003}, {0, 0.0}, {0, 0.0}};
+    for (int w = 0; w < kWorkloadCount; ++w) {
+        SCOPED_TRACE(kWorkloadNames[w]);
+        ASSERT_EQ(classic[w].width, overSdl2[w].width);
+        ASSERT_EQ(classic[w].rgb.size(), overSdl2[w].rgb.size());
+        int maxChannel = 0;
+        size_t differing = 0;
+        for (size_t i = 0; i < classic[w].rgb.size(); i += 3) {
+            int pixel = 0;
+            for (size_t c = i; c < i + 3; ++c)
+                pixel = std::max(pixel, std::abs(classic[w].rgb[c] - overSdl2[w].rgb[c]));
+            maxChannel = std::max(maxChannel, pixel);
+            differing += pixel > 0;
+        }
+        const double share = static_cast<double>(differing) / (classic[w].rgb.size() / 3);
+        EXPECT_LE(maxChannel, bounds[w].maxChannel);
+        EXPECT_LE(share, bounds[w].maxShare);
+        std::printf("%s: max channel difference %d, %.4f%% of pixels differ\n", kWorkloadNames[w], maxChannel,
+                    share * 100);
+    }
+}
+
+// A folder that cannot serve the side is one line and status 2, before
+// anything is measured: run without a display, a build that loaded would
+// go on to its trials and end well.
+TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    fs::create_directory("empty");
+    fs::create_directory("broken");
+    std::ofstream("broken/libSDL-1.2.so.0") << "not a library\n";
+    fs::create_directory("a:b");
+    std::ofstream("a:b/libSDL-1.2.so.0") << "not a library\n";
+    const struct {
+        std::string entry;
+        std::string says;
+    } cases[] = {
+        {"sdl@/no/such/folder", "sdl@/no/such/folder: no such folder"},
+        {"sdl@", "sdl@: no such folder"},
+        {"sdl@empty", "sdl@empty: holds no libSDL-1.2.so.0"},
+        {"sfml@broken", "sfml@broken: holds no libsfml-graphics.so.2.5"},
+        {"sdl@a:b", "cannot be searched for libraries"},
+        {"sdl@broken", "its libSDL-1.2.so.0 cannot be used: error while loading shared libraries: " +
+                           Resolved("broken") + "/libSDL-1.2.so.0: file too short"},
+        {"sdl@" INCOMPLETE_SDL_DIR, "its libSDL-1.2.so.0 cannot be used: symbol lookup error: "},
+        {"sdl@" INCOMPLETE_SDL_DIR, "undefined symbol: "},
+    };
+    for (const auto& c : cases) {
+        ProgramCall call;
+        call.arguments = {"--sides", "sfml," + c.entry, "--tests", "static-text", "--seconds", "0.2", "--no-save",
+                          "--no-wait"};
+        call.environment = {"DISPLAY"};
+        const ProgramRun run = RunProgram(call);
+        EXPECT_EQ(run.status, 2) << c.entry << "\n" << run.errors;
+        EXPECT_EQ(run.output, "") << c.entry;
+        const std::vector<std::string> lines = SplitLines(run.errors);
+        ASSERT_EQ(lines.size(), 1u) << c.entry << "\n" << run.errors;
+        EXPECT_EQ(lines[0].rfind("sdl-sfml-bench: --sides: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+    }
+}
+
+// The plain library, a copy of it in a folder of the test's own and
+// sdl12-compat, side by side: each build in a process of its own, named in
+// the report by its version and folder, compared with the first side, and
+// its library's file named in the environment as its own process mapped it.
+// In the history each build is its own: a measurement of a changed copy
+// takes no change line from the copy's measurement before it, and has one
+// once its own build was measured before.
+TEST(Builds, EachBuildIsASideOfItsOwnNamedKeyedAndComparedByItsBuild)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const std::string copy = CopyOfInstalledSdl("copy", false);
+    const std::string changed = CopyOfInstalledSdl("changed", true);
+    const auto measure = [](const std::string& sides, const std::string& json) {
+        ProgramCall call;
+        call.arguments = {"--sides", sides, "--tests", "static-text", "--runs", "2", "--seconds", "0.2",
+                          "--save", "h.db", "--json", json, "--no-wait"};
+        call.input = Input::Closed;
+        const ProgramRun run = RunProgram(call);
+        EXPECT_EQ(run.status, 0) << sides << "\n" << run.errors;
+        return run;
+    };
+
+    const ProgramRun first = measure("sdl,sdl@copy,sdl@" + kCompatFolder, "first.json");
+    for (const char* line : {"SDL                       displayed ", "SDL 1.2.15 (copy)         displayed ",
+                             "SDL 1.2.60 (sdl12-compat) displayed ", "--> SDL 1.2.15 (copy) draws ",
+                             "--> SDL 1.2.60 (sdl12-compat) draws "})
+        EXPECT_NE(first.output.find(line), std::string::npos) << line << "\n" << first.output;
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("first.json"));
+    const nlohmann::json& sides = json["settings"]["sides"];
+    ASSERT_EQ(sides.size(), 3u) << sides;
+    EXPECT_EQ(sides[0]["key"], "sdl");
+    EXPECT_TRUE(std::regex_match(sides[1]["key"].get<std::string>(), std::regex("sdl@1\\.2\\.15-[0-9a-f]{8}")))
+        << sides[1];
+    EXPECT_TRUE(std::regex_match(sides[2]["key"].get<std::string>(), std::regex("sdl@1\\.2\\.60-[0-9a-f]{8}")))
+        << sides[2];
+    const nlohmann::json& libraries = json["environment"]["libraries"];
+    const auto sdlFile = [&](const nlohmann::json& side) {
+        return libraries[side["key"].get<std::string>()][0]["file"].get<std::string>();
+    };
+    EXPECT_EQ(sdlFile(sides[0]), Resolved("/usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0"));
+    EXPECT_EQ(sdlFile(sides[1]), copy + "/libSDL-1.2.so.0");
+    EXPECT_EQ(sdlFile(sides[2]), Resolved(kCompatFolder + "/libSDL-1.2.so.0"));
+    EXPECT_EQ(libraries[sides[2]["key"].get<std::string>()][0]["version"], "1.2.60");
+    // SDL_gfx and SDL_ttf follow the build's libSDL into its process.
+    EXPECT_EQ(libraries[sides[2]["key"].get<std::string>()][1]["name"], "libSDL_gfx.so.15");
+
+    const ProgramRun other = measure("sdl,sdl@changed", "other.json");
+    // SDL itself, the same library in every measurement, has its change line.
+    EXPECT_TRUE(std::regex_search(other.output, std::regex("\n      SDL [0-9]"))) << other.output;
+    EXPECT_EQ(other.output.find("      SDL 1.2.15 (changed) "), std::string::npos) << other.output;
+    const ProgramRun again = measure("sdl,sdl@changed", "again.json");
+    EXPECT_NE(again.output.find("      SDL 1.2.15 (changed) "), std::string::npos) << again.output;
+}
+
+// A build whose process dies in its trial is a failed trial, 1 frame, as a
+// test that could not be set up is on any side; the other trials keep
+// their figures.
+TEST(Builds, ABuildThatCrashesInItsTrialCountsOneFrame)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    CopyOfInstalledSdl("copy", false);
+    bool crashed = false;
+    ProgramCall call;
+    call.arguments = {"--sides", "sfml,sdl@copy", "--tests", "static-text", "--runs", "2", "--seconds", "0.3",
+                      "--no-save", "--verbose", "--no-wait"};
+    call.input = Input::Closed;
+    call.watch = [&crashed](const WatchedProgram& program) {
+        if (crashed)
+            return;
+        for (const pid_t runner : RunnersOf(program.pid, " trial "))
+            crashed = kill(runner, SIGSEGV) == 0;
+    };
+    const ProgramRun run = RunProgram(call);
+    ASSERT_TRUE(crashed);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<TrialLine> trials = TrialLines(run.errors);
+    ASSERT_EQ(trials.size(), 4u) << run.errors;
+    int failed = 0;
+    for (const TrialLine& trial : trials) {
+        if (trial.side == "SDL 1.2.15 (copy)" && !trial.drew) {
+            EXPECT_EQ(trial.frames, 1);
+            ++failed;
+        } else {
+            EXPECT_TRUE(trial.drew) << trial.side;
+        }
+    }
+    EXPECT_EQ(failed, 1) << run.errors;
+}
