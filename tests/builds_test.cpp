@@ -166,7 +166,7 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
 // its library's file named in the environment as its own process mapped it.
 // In the history each build is its own: a measurement of a changed copy
 // takes no change line from the copy's measurement before it, and has one
-// once its own build was measured before.
+// once its own build was measured before; --compare matches it too.
 TEST(Builds, EachBuildIsASideOfItsOwnNamedKeyedAndComparedByItsBuild)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
@@ -212,6 +212,14 @@ TEST(Builds, EachBuildIsASideOfItsOwnNamedKeyedAndComparedByItsBuild)
     EXPECT_EQ(other.output.find("      SDL 1.2.15 (changed) "), std::string::npos) << other.output;
     const ProgramRun again = measure("sdl,sdl@changed", "again.json");
     EXPECT_NE(again.output.find("      SDL 1.2.15 (changed) "), std::string::npos) << again.output;
+
+    // Two results files compared later, with no build given: each build is
+    // known by the name it was measured under.
+    ProgramCall compare;
+    compare.arguments = {"--compare", "other.json", "again.json"};
+    const ProgramRun compared = RunProgram(compare);
+    EXPECT_EQ(compared.status, 0) << compared.errors;
+    EXPECT_NE(compared.output.find("      SDL 1.2.15 (changed) "), std::string::npos) << compared.output;
 }
 
 // A build whose process dies in its trial is a failed trial, 1 frame, as a

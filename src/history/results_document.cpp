@@ -96,8 +96,11 @@ std::vector<std::string> SideKeys(const ordered_json& document)
     if (!settings.contains("sides"))
         return {"sdl", "sfml"};
     std::vector<std::string> keys;
-    for (const ordered_json& side : settings.at("sides"))
+    for (const ordered_json& side : settings.at("sides")) {
         keys.push_back(side.at("key").get<std::string>());
+        // A build given by folder is known by the name it was measured under.
+        RecordedSide(keys.back(), side.at("name").get<std::string>());
+    }
     return keys;
 }
 

@@ -77,6 +77,21 @@ Side AddBuildSide(Side library, const std::string& folder)
     return side;
 }
 
+std::optional<Side> RecordedSide(const std::string& key, const std::string& name)
+{
+    if (const std::optional<Side> known = SideOfKey(key))
+        return known;
+    const size_t at = key.find('@');
+    const std::optional<Side> library = at == std::string::npos ? std::nullopt : SideOfKey(key.substr(0, at));
+    if (!library || static_cast<int>(*library) >= kLibraryCount)
+        return std::nullopt;
+    std::deque<SideRow>& rows = Rows();
+    const SideRow& of = SideAt(*library);
+    const Side side = static_cast<Side>(rows.size());
+    rows.push_back({side, name, key, of.besideXServer, of.throughOpenGl, *library, ""});
+    return side;
+}
+
 void IdentifyBuild(Side side, const std::string& name, const std::string& key)
 {
     SideRow& row = Rows().at(static_cast<size_t>(side));

@@ -55,6 +55,12 @@ const char* LibraryFileName(Side library);
 // which build it is. The same library and folder give the same side.
 Side AddBuildSide(Side library, const std::string& folder);
 
+// A side a results file or the history names by key and name, as it was
+// measured: a build given by folder then, known now by the name it was
+// measured under so that its figures are compared with its own build's and
+// no other's. None for a key of no library.
+std::optional<Side> RecordedSide(const std::string& key, const std::string& name);
+
 // Names and keys a side added by AddBuildSide once its build is known.
 void IdentifyBuild(Side side, const std::string& name, const std::string& key);
 
