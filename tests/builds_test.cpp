@@ -41,25 +41,6 @@ std::string CopyOfInstalledSdl(const std::string& folder, bool changed)
     return Resolved(folder);
 }
 
-// A trial as --verbose reports it, with the side's name as the report gives it.
-struct TrialLine {
-    std::string side;
-    int frames;
-    bool drew;
-};
-
-std::vector<TrialLine> TrialLines(const std::string& errors)
-{
-    static const std::regex line(R"(run \d+ of \d+, [a-z-]+, (.+): (\d+) frames(, median frame [0-9.]+ ms)?)");
-    std::vector<TrialLine> trials;
-    for (const std::string& text : SplitLines(errors)) {
-        std::smatch m;
-        if (std::regex_match(text, m, line))
-            trials.push_back({m[1], std::stoi(m[2]), m[3].matched});
-    }
-    return trials;
-}
-
 // The runners the program has started, by process id, whose command line
 // holds the word.
 std::vector<pid_t> RunnersOf(pid_t program, const std::string& word)
@@ -243,10 +224,10 @@ TEST(Builds, ABuildThatCrashesInItsTrialCountsOneFrame)
     const ProgramRun run = RunProgram(call);
     ASSERT_TRUE(crashed);
     ASSERT_EQ(run.status, 0) << run.errors;
-    const std::vector<TrialLine> trials = TrialLines(run.errors);
+    const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
     ASSERT_EQ(trials.size(), 4u) << run.errors;
     int failed = 0;
-    for (const TrialLine& trial : trials) {
+    for (const VerboseTrial& trial : trials) {
         if (trial.side == "SDL 1.2.15 (copy)" && !trial.drew) {
             EXPECT_EQ(trial.frames, 1);
             ++failed;
@@ -255,4 +236,24 @@ TEST(Builds, ABuildThatCrashesInItsTrialCountsOneFrame)
         }
     }
     EXPECT_EQ(failed, 1) << run.errors;
+}
+
+// A build's test that cannot be set up (an image missing) counts 1 frame,
+// as on every side; its other tests draw.
+TEST(Builds, ABuildsTestThatCannotBeSetUpCountsOneFrame)
+{
+    ScopedWorkDir dir(InputFilesWithout("image3.bmp"));
+    CopyOfInstalledSdl("copy", false);
+    ProgramCall call;
+    call.arguments = {"--sides", "sdl@copy", "--tests", "sprites,static-text", "--seconds", "0.2", "--no-save",
+                      "--verbose", "--no-wait"};
+    call.input = Input::Closed;
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
+    ASSERT_EQ(trials.size(), 2u) << run.errors;
+    EXPECT_EQ(trials[0].side, "SDL 1.2.15 (copy)");
+    EXPECT_EQ(trials[0].frames, 1);
+    EXPECT_FALSE(trials[0].drew);
+    EXPECT_TRUE(trials[1].drew);
 }

@@ -70,29 +70,6 @@ TEST(ProgramOptions, ABadCommandLineGivesOneLineOnStderrAndRunsNothing)
     }
 }
 
-// One trial as --verbose reports it.
-struct VerboseTrial {
-    int run;
-    std::string test, side;
-    int frames;
-    // Whether it has a median frame: a trial that drew has at least one
-    // frame time, however slow the machine; one that could not be set up
-    // has none.
-    bool drew;
-};
-
-std::vector<VerboseTrial> VerboseTrials(const std::string& errors)
-{
-    static const std::regex line(R"(run (\d+) of \d+, ([a-z-]+), ([A-Za-z0-9]+): (\d+) frames(, median frame [0-9.]+ ms)?)");
-    std::vector<VerboseTrial> trials;
-    for (const std::string& text : SplitLines(errors)) {
-        std::smatch m;
-        if (std::regex_match(text, m, line))
-            trials.push_back({std::stoi(m[1]), m[2], m[3], std::stoi(m[4]), m[5].matched});
-    }
-    return trials;
-}
-
 // A warm-up run is run, and seen with --verbose, but no figure counts it:
 // neither the report, nor the JSON's runs and summary, nor the CSV.
 TEST(MeasurementMode, WarmUpRunsAreLeftOutOfEveryFigure)
@@ -439,13 +416,16 @@ TEST(Signals, StopTheProgramInEitherHalfAndInTheFinalWait)
 // The SDL2 side runs in a runner of its own: a signal to the program stops
 // the runner's trial too, at once, and leaves no window; a runner that cannot
 // set its test up counts one frame, as the other sides' tests do.
-TEST(Signals, TheSdl2RunnerStopsWithTheProgram)
+TEST(Signals, ARunnerStopsWithTheProgram)
 {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    // SDL2's runner, and the side runner of a build given by folder.
+    for (const auto& [sides, signal] : {std::make_pair("sdl2", SIGINT), std::make_pair("sdl2", SIGTERM),
+                                        std::make_pair("sdl@/usr/lib/x86_64-linux-gnu/sdl12-compat", SIGINT)}) {
+        SCOPED_TRACE(sides);
         ScopedWorkDir dir(InputFilesWithout(""));
         const int windowsBefore = CountViewableWindows();
         ProgramCall call;
-        call.arguments = {"--sides", "sdl2", "--tests", "static-text", "--seconds", "60"};
+        call.arguments = {"--sides", sides, "--tests", "static-text", "--seconds", "60"};
         call.timeLimitSeconds = 40;
         std::chrono::steady_clock::time_point signalled;
         bool sent = false;

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <regex>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -436,4 +437,16 @@ ProgramRun RunBenchProgram(const std::vector<std::string>& environment, Input in
                            int timeLimitSeconds)
 {
     return RunProgram(BENCH_PROGRAM, {}, environment, input, text, timeLimitSeconds);
+}
+
+std::vector<VerboseTrial> VerboseTrials(const std::string& errors)
+{
+    static const std::regex line(R"(run (\d+) of \d+, ([a-z-]+), (.+): (\d+) frames(, median frame [0-9.]+ ms)?)");
+    std::vector<VerboseTrial> trials;
+    for (const std::string& text : SplitLines(errors)) {
+        std::smatch m;
+        if (std::regex_match(text, m, line))
+            trials.push_back({std::stoi(m[1]), m[2], m[3], std::stoi(m[4]), m[5].matched});
+    }
+    return trials;
 }

@@ -125,6 +125,18 @@ private:
 // Every input file except the one named.
 std::vector<std::string> InputFilesWithout(const std::string& name);
 
+// One trial as --verbose reports it.
+struct VerboseTrial {
+    int run;
+    std::string test, side;  // the side as the report names it: "SDL", "SDL 1.2.60 (sdl12-compat)"
+    int frames;
+    // Whether it has a median frame: a trial that drew has at least one
+    // frame time, however slow the machine; one that could not be set up
+    // has none.
+    bool drew;
+};
+std::vector<VerboseTrial> VerboseTrials(const std::string& errors);
+
 // How the benchmark program's standard input is given.
 enum class Input {
     Closed,    // no standard input at all
