@@ -143,7 +143,8 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
 
 // The plain library, a copy of it in a folder of the test's own and
 // sdl12-compat, side by side: each build in a process of its own, named in
-// the report by its version and folder, compared with the first side, and
+// the report by its version and folder (the plain library by its version),
+// compared with the first side, and
 // its library's file named in the environment as its own process mapped it.
 // In the history each build is its own: a measurement of a changed copy
 // takes no change line from the copy's measurement before it, and has one
@@ -164,9 +165,9 @@ TEST(Builds, EachBuildIsASideOfItsOwnNamedKeyedAndComparedByItsBuild)
     };
 
     const ProgramRun first = measure("sdl,sdl@copy,sdl@" + kCompatFolder, "first.json");
-    for (const char* line : {"SDL                       displayed ", "SDL 1.2.15 (copy)         displayed ",
+    for (const char* line : {"SDL 1.2.15                displayed ", "SDL 1.2.15 (copy)         displayed ",
                              "SDL 1.2.60 (sdl12-compat) displayed ", "--> SDL 1.2.15 (copy) draws ",
-                             "--> SDL 1.2.60 (sdl12-compat) draws "})
+                             "--> SDL 1.2.60 (sdl12-compat) draws ", "of SDL 1.2.15's frame rate"})
         EXPECT_NE(first.output.find(line), std::string::npos) << line << "\n" << first.output;
     const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("first.json"));
     const nlohmann::json& sides = json["settings"]["sides"];
@@ -189,7 +190,7 @@ TEST(Builds, EachBuildIsASideOfItsOwnNamedKeyedAndComparedByItsBuild)
 
     const ProgramRun other = measure("sdl,sdl@changed", "other.json");
     // SDL itself, the same library in every measurement, has its change line.
-    EXPECT_TRUE(std::regex_search(other.output, std::regex("\n      SDL [0-9]"))) << other.output;
+    EXPECT_TRUE(std::regex_search(other.output, std::regex("\n      SDL 1\\.2\\.15 [0-9]"))) << other.output;
     EXPECT_EQ(other.output.find("      SDL 1.2.15 (changed) "), std::string::npos) << other.output;
     const ProgramRun again = measure("sdl,sdl@changed", "again.json");
     EXPECT_NE(again.output.find("      SDL 1.2.15 (changed) "), std::string::npos) << again.output;

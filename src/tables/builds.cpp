@@ -1,5 +1,6 @@
 #include "tables/builds.h"
 
+#include "tables/descriptions.h"
 #include "tables/side_runner.h"
 
 #include <sys/stat.h>
@@ -92,12 +93,11 @@ bool IdentifyBuildSides(const std::vector<Side>& sides, std::string& error)
             return false;
         }
         const std::string version = own->version.empty() ? "" : " " + own->version;
-        std::string name = std::string(SideName(LibraryOf(side))) + version + " (" +
-                           row.folder.substr(row.folder.rfind('/') + 1) + ")";
+        std::string name = row.libraryName + version + " (" + row.folder.substr(row.folder.rfind('/') + 1) + ")";
         // Two folders of the same name and version keep their paths apart.
         for (const std::string& taken : names)
             if (taken == name)
-                name = std::string(SideName(LibraryOf(side))) + version + " (" + row.folder + ")";
+                name = row.libraryName + version + " (" + row.folder + ")";
         names.push_back(name);
         const std::string build = std::string(SideKey(LibraryOf(side))) + "@" +
                                   (own->version.empty() ? "" : own->version + "-") + ChecksumOf(own->file);
@@ -107,6 +107,19 @@ bool IdentifyBuildSides(const std::vector<Side>& sides, std::string& error)
             key = build + "-" + std::to_string(copy);
         keys.push_back(key);
         IdentifyBuild(side, name, key);
+    }
+    // Beside a build of its own library, the library the linker finds is
+    // named by its version too: "SDL 1.2.15" against "SDL 1.2.60 (...)".
+    for (const Side side : sides) {
+        const bool besideABuild = std::any_of(sides.begin(), sides.end(), [side](Side other) {
+            return !SideAt(other).folder.empty() && LibraryOf(other) == side;
+        });
+        if (SideAt(side).folder.empty() && besideABuild) {
+            std::string reason;
+            const std::optional<LoadedLibraries> libraries = LibrariesOfSide(side, reason);
+            if (libraries && !libraries->empty() && !libraries->front().version.empty())
+                IdentifyBuild(side, SideAt(side).libraryName + " " + libraries->front().version, SideKey(side));
+        }
     }
     return true;
 }

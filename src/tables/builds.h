@@ -19,7 +19,9 @@ std::optional<Side> AddBuildInFolder(Side library, const std::string& folder, st
 // that its library came from its folder, and names and keys it by the build
 // it found: "SDL 1.2.60 (sdl12-compat)", by the version the library reports
 // and the folder's name, and "sdl@1.2.60-" with the library file's CRC-32,
-// so that two builds never share a key. False, with a one-line reason
+// so that two builds never share a key. Beside a build of its own library,
+// the library the linker finds is named by its version too ("SDL 1.2.15"),
+// its key unchanged. False, with a one-line reason
 // naming the side, for a build that fails to load or lacks a function the
 // side calls.
 bool IdentifyBuildSides(const std::vector<Side>& sides, std::string& error);

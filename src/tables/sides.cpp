@@ -10,13 +10,13 @@ namespace {
 std::deque<SideRow>& Rows()
 {
     static std::deque<SideRow> rows = {
-        {Side::kSDL, "SDL", "sdl", true, false, Side::kSDL, ""},
-        {Side::kSFML, "SFML", "sfml", false, true, Side::kSFML, ""},
+        {Side::kSDL, "SDL", "sdl", true, false, Side::kSDL, "", "SDL"},
+        {Side::kSFML, "SFML", "sfml", false, true, Side::kSFML, "", "SFML"},
         // Its renderer draws through OpenGL here, as SFML's does; under
         // SDL_RENDER_DRIVER=software its frames are copied by the X server.
-        {Side::kSDL2, "SDL2", "sdl2", false, true, Side::kSDL2, ""},
+        {Side::kSDL2, "SDL2", "sdl2", false, true, Side::kSDL2, "", "SDL2"},
         // Draws through OpenGL, as SFML does, in this process.
-        {Side::kAllegro, "Allegro", "allegro", false, true, Side::kAllegro, ""},
+        {Side::kAllegro, "Allegro", "allegro", false, true, Side::kAllegro, "", "Allegro"},
     };
     return rows;
 }
@@ -73,7 +73,7 @@ Side AddBuildSide(Side library, const std::string& folder)
     const SideRow& of = SideAt(library);
     const Side side = static_cast<Side>(rows.size());
     rows.push_back({side, of.key + "@" + folder, of.key + "@" + folder, of.besideXServer, of.throughOpenGl, library,
-                    folder});
+                    folder, of.libraryName});
     return side;
 }
 
@@ -88,7 +88,7 @@ std::optional<Side> RecordedSide(const std::string& key, const std::string& name
     std::deque<SideRow>& rows = Rows();
     const SideRow& of = SideAt(*library);
     const Side side = static_cast<Side>(rows.size());
-    rows.push_back({side, name, key, of.besideXServer, of.throughOpenGl, *library, ""});
+    rows.push_back({side, name, key, of.besideXServer, of.throughOpenGl, *library, "", of.libraryName});
     return side;
 }
 

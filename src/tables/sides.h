@@ -27,8 +27,9 @@ struct SideRow {
     // It draws through OpenGL (SDL2 by the renderer it chooses here), whose
     // renderer may be a software rasteriser on the CPU.
     bool throughOpenGl;
-    Side library;        // whose workloads it draws: one of the four
-    std::string folder;  // where its library is found first; empty for the linker's own choice
+    Side library;              // whose workloads it draws: one of the four
+    std::string folder;        // where its library is found first; empty for the linker's own choice
+    std::string libraryName;   // the library's own name, whatever the build: "SDL"
 };
 
 const SideRow& SideAt(Side side);
