@@ -169,17 +169,17 @@ TEST(Builds, EachBuildIsASideOfItsOwnNamedKeyedAndComparedByItsBuild)
     ScopedWorkDir dir(InputFilesWithout(""));
     const std::string copy = CopyOfInstalledSdl("copy", false);
     const std::string changed = CopyOfInstalledSdl("changed", true);
-    const auto measure = [](const std::string& sides, const std::string& json) {
+    const auto measure = [](const std::string& sides, const std::string& name) {
         ProgramCall call;
         call.arguments = {"--sides", sides, "--tests", "static-text", "--runs", "2", "--seconds", "0.2",
-                          "--save", "h.db", "--json", json, "--no-wait"};
+                          "--save", "h.db", "--json", name + ".json", "--html", name + ".html", "--no-wait"};
         call.input = Input::Closed;
         const ProgramRun run = RunProgram(call);
         EXPECT_EQ(run.status, 0) << sides << "\n" << run.errors;
         return run;
     };
 
-    const ProgramRun first = measure("sdl,sdl@copy,sdl@" + kCompatFolder, "first.json");
+    const ProgramRun first = measure("sdl,sdl@copy,sdl@" + kCompatFolder, "first");
     for (const char* line : {"SDL 1.2.15                displayed ", "SDL 1.2.15 (copy)         displayed ",
                              "SDL 1.2.60 (sdl12-compat) displayed ", "--> SDL 1.2.15 (copy) draws ",
                              "--> SDL 1.2.60 (sdl12-compat) draws ", "of SDL 1.2.15's frame rate"})
@@ -202,12 +202,25 @@ TEST(Builds, EachBuildIsASideOfItsOwnNamedKeyedAndComparedByItsBuild)
     EXPECT_EQ(libraries[sides[2]["key"].get<std::string>()][0]["version"], "1.2.60");
     // SDL_gfx and SDL_ttf follow the build's libSDL into its process.
     EXPECT_EQ(libraries[sides[2]["key"].get<std::string>()][1]["name"], "libSDL_gfx.so.15");
+    // --env and the page say the same, a line or row per library.
+    ProgramCall env;
+    env.arguments = {"--env", "--sides", "sdl,sdl@copy"};
+    const ProgramRun described = RunProgram(env);
+    EXPECT_EQ(described.status, 0) << described.errors;
+    EXPECT_NE(described.output.find("\nlibrary " + sides[1]["key"].get<std::string>() + " libSDL-1.2.so.0: " + copy +
+                                    "/libSDL-1.2.so.0 (1.2.15)\n"),
+              std::string::npos)
+        << described.output;
+    EXPECT_NE(ReadWholeFile("first.html").find("<tr><th>library " + sides[2]["key"].get<std::string>() +
+                                               " libSDL-1.2.so.0</th><td>" + Resolved(kCompatFolder + "/libSDL-1.2.so.0") +
+                                               " (1.2.60)</td></tr>"),
+              std::string::npos);
 
-    const ProgramRun other = measure("sdl,sdl@changed", "other.json");
+    const ProgramRun other = measure("sdl,sdl@changed", "other");
     // SDL itself, the same library in every measurement, has its change line.
     EXPECT_TRUE(std::regex_search(other.output, std::regex("\n      SDL 1\\.2\\.15 [0-9]"))) << other.output;
     EXPECT_EQ(other.output.find("      SDL 1.2.15 (changed) "), std::string::npos) << other.output;
-    const ProgramRun again = measure("sdl,sdl@changed", "again.json");
+    const ProgramRun again = measure("sdl,sdl@changed", "again");
     EXPECT_NE(again.output.find("      SDL 1.2.15 (changed) "), std::string::npos) << again.output;
 
     // Two results files compared later, with no build given: each build is

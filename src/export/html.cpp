@@ -373,7 +373,10 @@ std::string HtmlExport(const Results& results)
                     {"seconds per trial", options.seconds},
                     {"sprites", options.sprites}});
     body << "<h2>Environment</h2>\n";
-    WriteKeyValues(body, "environment", EnvironmentJson(results.environment));
+    body << "<table id=\"environment\">\n";
+    for (const auto& [key, text] : EnvironmentRows(EnvironmentJson(results.environment)))
+        body << "<tr><th>" << HtmlText(key) << "</th>" << TableCell(text) << "</tr>\n";
+    body << "</table>\n";
 
     const std::string title = std::string("sdl-sfml-bench ") + BENCH_VERSION + ": " +
                               (results.analysis.sweep ? "a sprite sweep" : "a measurement") + " of " + results.started;

@@ -58,28 +58,32 @@ nlohmann::ordered_json EnvironmentJson(const Environment& e)
     return fields;
 }
 
-void WriteEnvironment(std::ostream& out, const Environment& environment)
+std::vector<std::pair<std::string, std::string>> EnvironmentRows(const nlohmann::ordered_json& fields)
 {
-    const nlohmann::ordered_json fields = EnvironmentJson(environment);
+    std::vector<std::pair<std::string, std::string>> rows;
     for (const auto& [key, value] : fields.items()) {
-        if (key == "libraries") {
-            // One line a library: "library sdl libSDL-1.2.so.0: FILE (VERSION)".
+        if (key == "libraries" && value.is_object()) {
             for (const auto& [side, list] : value.items())
                 for (const nlohmann::ordered_json& library : list)
-                    out << "library " << side << " " << library.at("name").get<std::string>() << ": "
-                        << library.at("file").get<std::string>()
-                        << (library.contains("version") ? " (" + library.at("version").get<std::string>() + ")" : "")
-                        << "\n";
-            continue;
+                    rows.emplace_back("library " + side + " " + library.value("name", std::string()),
+                                      library.value("file", std::string()) +
+                                          (library.contains("version")
+                                               ? " (" + library.at("version").get<std::string>() + ")"
+                                               : ""));
+        } else if (value.is_string()) {
+            rows.emplace_back(key, value.get<std::string>());
+        } else if (value.is_boolean()) {
+            rows.emplace_back(key, value.get<bool>() ? "yes" : "no");
+        } else {
+            rows.emplace_back(key, value.dump());
         }
-        out << key << ": ";
-        if (value.is_string())
-            out << value.get<std::string>();
-        else if (value.is_boolean())
-            out << (value.get<bool>() ? "yes" : "no");
-        else
-            out << value;
-        out << "\n";
     }
+    return rows;
+}
+
+void WriteEnvironment(std::ostream& out, const Environment& environment)
+{
+    for (const auto& [key, text] : EnvironmentRows(EnvironmentJson(environment)))
+        out << key << ": " << text << "\n";
     out << std::flush;
 }
