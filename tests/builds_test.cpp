@@ -286,3 +286,23 @@ TEST(Builds, ABuildsTestThatCannotBeSetUpCountsOneFrame)
     EXPECT_FALSE(trials[0].drew);
     EXPECT_TRUE(trials[1].drew);
 }
+
+// A page drawn from the history alone has only the keys: a build is named
+// from its key by its library, version and checksum.
+TEST(Builds, AKeyNamesItsBuildWhereNoFileNamesIt)
+{
+    const struct {
+        const char* key;
+        const char* name;
+    } cases[] = {
+        {"sdl", "SDL"},
+        {"allegro", "Allegro"},
+        {"sdl@1.2.60-5a8e508b", "SDL 1.2.60 (build 5a8e508b)"},
+        {"sdl@1.2.15-abcd1234-2", "SDL 1.2.15 (build abcd1234-2)"},
+        {"sfml@0123abcd", "SFML (build 0123abcd)"},
+        {"nothing@1.0-0123abcd", "nothing@1.0-0123abcd"},
+        {"other", "other"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameOfKey(c.key), c.name) << c.key;
+}

@@ -93,14 +93,6 @@ const char* kHistoryScript = R"js(
 })();
 )js";
 
-// The side's name as the report writes it; the key itself for a side this
-// program does not know.
-std::string SideNameOfKey(const std::string& key)
-{
-    const std::optional<Side> side = SideOfKey(key);
-    return side ? SideName(*side) : key;
-}
-
 // "2026-12-15T10:01:00Z" as milliseconds since 1970, for the chart's axis.
 long long MillisecondsOf(const std::string& started)
 {
@@ -147,7 +139,7 @@ std::string HistoryPage(const HistorySummary& history, const std::string& path)
     ordered_json rows = ordered_json::array();
     for (size_t r = 0; r < history.rows.size(); ++r) {
         const HistoryRow& row = history.rows[r];
-        const std::string label = row.test + " " + SideNameOfKey(row.side) + "/" + SideNameOfKey(row.baseline);
+        const std::string label = row.test + " " + NameOfKey(row.side) + "/" + NameOfKey(row.baseline);
         body << "<h2>" << HtmlText(label) << "</h2>\n<div class=\"chart\"><canvas data-row=\"" << r
              << "\"></canvas></div>\n<p class=\"selected\" id=\"selected-" << r << "\"></p>\n"
              << "<details><summary>the points as a table</summary><table class=\"points\"><tr><th>When</th>"

@@ -56,6 +56,21 @@ std::optional<Side> SideOfKey(const std::string& key)
     return std::nullopt;
 }
 
+std::string NameOfKey(const std::string& key)
+{
+    if (const std::optional<Side> side = SideOfKey(key))
+        return SideName(*side);
+    const size_t at = key.find('@');
+    const std::optional<Side> library = at == std::string::npos ? std::nullopt : SideOfKey(key.substr(0, at));
+    if (!library || static_cast<int>(*library) >= kLibraryCount)
+        return key;
+    // "sdl@1.2.60-5a8e508b", or "sdl@5a8e508b" for a library that reports no version.
+    const size_t dash = key.find('-', at);
+    const std::string version = dash == std::string::npos ? "" : key.substr(at + 1, dash - at - 1);
+    const std::string build = key.substr(dash == std::string::npos ? at + 1 : dash + 1);
+    return SideAt(*library).libraryName + (version.empty() ? "" : " " + version) + " (build " + build + ")";
+}
+
 const char* LibraryFileName(Side library)
 {
     static const char* const kFileNames[kLibraryCount] = {"libSDL-1.2.so.0", "libsfml-graphics.so.2.5",

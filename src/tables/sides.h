@@ -47,6 +47,11 @@ bool RunsInRunner(Side side);
 // none for a key no such side has.
 std::optional<Side> SideOfKey(const std::string& key);
 
+// The name of the side with this key as the report writes it; for a build
+// no results file at hand names, its library, version and checksum from the
+// key ("SDL 1.2.60 (build 5a8e508b)"); the key itself for any other.
+std::string NameOfKey(const std::string& key);
+
 // The file name under which each library's side is found in a folder, as
 // its programs ask the dynamic linker for it: "libSDL-1.2.so.0".
 const char* LibraryFileName(Side library);
