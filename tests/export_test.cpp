@@ -500,6 +500,40 @@ TEST(Renderers, EveryOutputOfOneSweepShowsTheSameFigures)
     }
 }
 
+// A build's name is longer than a column: each column widens to its
+// heading, and each rate ends where its heading does.
+TEST(Renderers, ASweepsColumnsHoldTheirSidesNames)
+{
+    const Side build = AddBuildSide(Side::kSDL, "/sweep/columns/sdl12-compat");
+    IdentifyBuild(build, "SDL 1.2.60 (sdl12-compat)", "sdl@1.2.60-0badc0de");
+    Sweep sweep;
+    sweep.sides = {Side::kSDL, build, Side::kSFML};
+    SweepRuns& runs = sweep.tests.emplace_back();
+    runs.test = 0;
+    for (int point = 0; point < 2; ++point) {
+        RunResult run = RunOf(1, 1000 >> point, 900 >> point);
+        run.trials.insert(run.trials.begin() + 1, run.trials.front());
+        run.order = sweep.sides;
+        runs.points.push_back({250 << point, {run}});
+    }
+    Options options;
+    options.sweep = true;
+    const std::vector<std::string> report = SplitLines(RenderAll(Analyse(Measurement(), &sweep), options).report);
+    ASSERT_GE(report.size(), 4u);
+    const std::string& heading = report[1];
+    std::vector<size_t> ends;
+    for (const char* name : {"SDL fps", "SDL 1.2.60 (sdl12-compat) fps", "SFML fps"}) {
+        const size_t at = heading.find(std::string(" ") + name);
+        ASSERT_NE(at, std::string::npos) << name << "\n" << heading;
+        ends.push_back(at + 1 + std::string(name).size());
+    }
+    for (const std::string& row : {report[2], report[3]}) {
+        ASSERT_EQ(row.size(), heading.size()) << row;
+        for (const size_t end : ends)
+            EXPECT_TRUE(row[end - 1] != ' ' && (end == row.size() || row[end] == ' ')) << end << "\n" << heading << "\n" << row;
+    }
+}
+
 // Without a history, whose report begins with how many more measurements
 // its spread needs.
 const std::vector<std::string> kShortRun = {"--runs", "2", "--seconds", "0.3", "--tests", "static-text,sprites",

@@ -3,9 +3,11 @@
 #include "report/wording.h"
 #include "tables/tests.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -16,6 +18,11 @@ std::string Rate(double rate)
     return text.str();
 }
 
+int ColumnWidth(const std::string& heading)
+{
+    return std::max(12, static_cast<int>(heading.size()) + 2);
+}
+
 }  // namespace
 
 void WriteSweepReport(std::ostream& out, const SweepSummary& sweep)
@@ -24,14 +31,19 @@ void WriteSweepReport(std::ostream& out, const SweepSummary& sweep)
         out << "Interrupted: the figures below count only the points that completed." << std::endl << std::endl;
     for (const SweepTestSummary& test : sweep.tests) {
         out << TestAt(test.test).heading << std::endl;
-        out << std::setw(9) << "sprites";
+        // Each column is 12 wide, or as wide as its heading and two spaces
+        // where a build's name is longer.
+        std::vector<std::string> headings;
         for (const Side side : sweep.sides)
-            out << std::setw(12) << std::string(SideName(side)) + " fps";
+            headings.push_back(std::string(SideName(side)) + " fps");
+        out << std::setw(9) << "sprites";
+        for (const std::string& heading : headings)
+            out << std::setw(ColumnWidth(heading)) << heading;
         out << std::endl;
         for (const SweepPointSummary& point : test.points) {
             out << std::setw(9) << point.sprites;
-            for (const double rate : point.framesPerSecond)
-                out << std::setw(12) << Rate(rate);
+            for (size_t side = 0; side < point.framesPerSecond.size(); ++side)
+                out << std::setw(ColumnWidth(headings[side])) << Rate(point.framesPerSecond[side]);
             out << std::endl;
         }
         for (size_t side = 0; side < sweep.sides.size(); ++side) {
