@@ -29,18 +29,6 @@ std::string Resolved(const std::string& path)
     return fs::canonical(path).string();
 }
 
-// A folder of the test's own holding a copy of the installed SDL 1.2, with
-// extra bytes after its end where changed: the same code, another file.
-std::string CopyOfInstalledSdl(const std::string& folder, bool changed)
-{
-    fs::create_directory(folder);
-    const std::string copy = folder + "/libSDL-1.2.so.0";
-    fs::copy_file(Resolved("/usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0"), copy);
-    if (changed)
-        std::ofstream(copy, std::ios::app | std::ios::binary) << "another build";
-    return Resolved(folder);
-}
-
 // The runners the program has started, by process id, whose command line
 // holds the word.
 std::vector<pid_t> RunnersOf(pid_t program, const std::string& word)
@@ -297,7 +285,7 @@ TEST(Builds, AKeyNamesItsBuildWhereNoFileNamesIt)
     } cases[] = {
         {"sdl", "SDL"},
         {"allegro", "Allegro"},
-        {"sdl@1.2.60-5a8e508b", "SDL 1.2.60 (build 5a8e508b)"},
+        {"sdl@1.2.60-00c0ffee", "SDL 1.2.60 (build 00c0ffee)"},
         {"sdl@1.2.15-abcd1234-2", "SDL 1.2.15 (build abcd1234-2)"},
         {"sfml@0123abcd", "SFML (build 0123abcd)"},
         {"nothing@1.0-0123abcd", "nothing@1.0-0123abcd"},

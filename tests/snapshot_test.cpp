@@ -227,6 +227,42 @@ TEST(SnapshotTool, WritesA3200By3000PngAndALinePerWorkloadAndSide)
     }
 }
 
+// The sides asked for, a build given by folder among them: a column each,
+// and a line per workload for each after the first, named by its build. A
+// copy of the installed library draws what the library does, pixel for
+// pixel; a folder that cannot serve is refused before any window.
+TEST(SnapshotTool, DrawsTheSidesAskedForBuildsAmongThem)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    CopyOfInstalledSdl("copy", false);
+    const ProgramRun run = RunProgram(kSnapshotProgram, {"--sides", "sdl,sdl@copy,sfml", "sheet.png"}, {},
+                                      Input::Closed, "", 60);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    sf::Image sheet;
+    ASSERT_TRUE(sheet.loadFromFile("sheet.png"));
+    ASSERT_EQ(sheet.getSize(), sf::Vector2u(2400, 3000)) << "three sides";
+    size_t sameAsFirst = 0;
+    for (unsigned y = 0; y < 3000; y += 3)
+        for (unsigned x = 0; x < 800; x += 3)
+            sameAsFirst += sheet.getPixel(x, y) == sheet.getPixel(800 + x, y);
+    EXPECT_EQ(sameAsFirst, 1000u * 267u) << "the copy's column is the library's";
+
+    const std::vector<std::string> lines = SplitLines(run.output);
+    ASSERT_EQ(lines.size(), 2u * kWorkloadCount) << run.output;
+    for (int w = 0; w < kWorkloadCount; ++w) {
+        EXPECT_EQ(lines[w], std::string(kWorkloadNames[w]) + ", SDL 1.2.15 (copy): differing=0.000% mean=0.000");
+        EXPECT_EQ(lines[kWorkloadCount + w].rfind(std::string(kWorkloadNames[w]) + ": differing=", 0), 0u)
+            << lines[kWorkloadCount + w];
+    }
+
+    const int windowsBefore = CountViewableWindows();
+    const ProgramRun refused = RunProgram(kSnapshotProgram, {"--sides", "sdl,sdl@nowhere", "sheet.png"}, {},
+                                          Input::Closed, "", 60);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.errors, "sdl-sfml-snapshot: --sides: sdl@nowhere: no such folder\n");
+    EXPECT_EQ(CountViewableWindows(), windowsBefore);
+}
+
 TEST(SnapshotTool, WritesSnapshotPngByDefault)
 {
     ScopedWorkDir dir(InputFilesWithout(""));

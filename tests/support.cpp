@@ -252,6 +252,16 @@ std::vector<std::string> InputFilesWithout(const std::string& name)
     return files;
 }
 
+std::string CopyOfInstalledSdl(const std::string& folder, bool changed)
+{
+    fs::create_directory(folder);
+    const std::string copy = folder + "/libSDL-1.2.so.0";
+    fs::copy_file(fs::canonical("/usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0"), copy);
+    if (changed)
+        std::ofstream(copy, std::ios::app | std::ios::binary) << "another build";
+    return fs::canonical(folder).string();
+}
+
 ScopedWorkDir::ScopedWorkDir(const std::vector<std::string>& inputFiles)
     : previous_(fs::current_path().string())
 {

@@ -125,6 +125,11 @@ private:
 // Every input file except the one named.
 std::vector<std::string> InputFilesWithout(const std::string& name);
 
+// A folder of the test's own (made here) holding a copy of the installed
+// SDL 1.2, with extra bytes after its end where changed: the same code,
+// another file. Its absolute path.
+std::string CopyOfInstalledSdl(const std::string& folder, bool changed);
+
 // One trial as --verbose reports it.
 struct VerboseTrial {
     int run;
