@@ -29,24 +29,6 @@ std::string Resolved(const std::string& path)
     return fs::canonical(path).string();
 }
 
-// The runners the program has started, by process id, whose command line
-// holds the word.
-std::vector<pid_t> RunnersOf(pid_t program, const std::string& word)
-{
-    std::vector<pid_t> runners;
-    std::error_code ignored;
-    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(program) + "/task", ignored)) {
-        std::ifstream children(task.path() / "children");
-        for (pid_t child; children >> child;) {
-            std::string command = ReadWholeFile("/proc/" + std::to_string(child) + "/cmdline");
-            std::replace(command.begin(), command.end(), '\0', ' ');
-            if (command.find(word) != std::string::npos)
-                runners.push_back(child);
-        }
-    }
-    return runners;
-}
-
 }  // namespace
 
 // sdl12-compat draws each of the five scenes as classic SDL 1.2 does: the

@@ -6,6 +6,7 @@
 #include "sides/allegro/alpha_sprites.h"
 #include "sides/allegro/dynamic_text.h"
 #include "sides/allegro/rotating_sprites.h"
+#include "sides/allegro/sprites.h"
 #include "sides/allegro/static_text.h"
 #include "sides/sdl/alpha_sprites.h"
 #include "sides/sdl/dynamic_text.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -348,12 +350,69 @@ TEST(FailurePaths, AFrameThatFailsEndsTheTestWithOneAndReleasesEverything)
     ScopedWorkDir dir(InputFilesWithout(""));
     int frames = 0;
     const int result = RunTextSDL([&](TTF_Font*, SDL_Surface* screen) {
-        return RunTimedLoopSDL(screen, Trial{kShortBudget}, [&](Uint32) { return ++frames < 3; });
+        return RunTimedLoopSDL(screen, Trial{kShortBudget}, [&](const FrameClockSDL&) { return ++frames < 3; });
     });
     EXPECT_EQ(result, kFailedTest);
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(TTF_WasInit(), 0);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+}
+
+// A trial whose work is counted draws one frame, then exactly the frames
+// asked, and every input of each is fixed: two counted trials in different
+// calendar seconds, whatever the generator held, show the same frames pixel
+// for pixel; the turning and the text move on from frame to frame as if
+// 1/60 s passed between them, and the still field does not.
+TEST(CountedTrials, DrawTheSameFramesEveryTimeOnEverySide)
+{
+    const struct {
+        const char* name;
+        TestFunction test;
+        std::optional<bool> moves;
+    } cases[] = {
+        {"SDL sprites", SpritesSDL, false},
+        {"SFML sprites", SpritesSFML, false},
+        {"Allegro sprites", SpritesAllegro, false},
+        {"SDL rotating sprites", RotatingSpritesSDL, true},
+        {"SFML rotating sprites", RotatingSpritesSFML, true},
+        {"Allegro rotating sprites", RotatingSpritesAllegro, true},
+        {"SDL dynamic text", DynamicTextSDL, true},
+        // SFML's lines are wider than the window: their times lie past its
+        // right edge.
+        {"SFML dynamic text", DynamicTextSFML, std::nullopt},
+        {"Allegro dynamic text", DynamicTextAllegro, true},
+    };
+    const int kCounted = 3;
+    const auto draw = [kCounted](TestFunction test) {
+        std::vector<Frame> frames;
+        FrameObserver observer;
+        observer.frameDrawn = [&](const Picture& frame) { frames.push_back(ToFrame(frame)); };
+        Trial trial;
+        trial.seconds = 0.001;  // a timed trial would end after one frame
+        trial.sprites = 300;
+        trial.observer = &observer;
+        trial.countedFrames = kCounted;
+        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        const int result = test(trial);
+        EXPECT_EQ(result, kCounted);
+        return frames;
+    };
+    std::vector<std::vector<Frame>> first;
+    for (const auto& c : cases)
+        first.push_back(draw(c.test));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::vector<Frame> again = draw(cases[i].test);
+        ASSERT_EQ(first[i].size(), static_cast<size_t>(kCounted + 1));
+        ASSERT_EQ(again.size(), first[i].size());
+        for (size_t k = 0; k < again.size(); ++k) {
+            EXPECT_TRUE(again[k].pixels == first[i][k].pixels) << "frame " << k;
+            if (k > 0 && cases[i].moves) {
+                EXPECT_EQ(again[k].pixels != again[k - 1].pixels, *cases[i].moves) << "frames " << k - 1 << " and " << k;
+            }
+        }
+    }
 }
 
 }  // namespace

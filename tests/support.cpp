@@ -252,6 +252,22 @@ std::vector<std::string> InputFilesWithout(const std::string& name)
     return files;
 }
 
+std::vector<pid_t> RunnersOf(pid_t program, const std::string& word)
+{
+    std::vector<pid_t> runners;
+    std::error_code ignored;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(program) + "/task", ignored)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child; children >> child;) {
+            std::string command = ReadWholeFile("/proc/" + std::to_string(child) + "/cmdline");
+            std::replace(command.begin(), command.end(), '\0', ' ');
+            if (command.find(word) != std::string::npos)
+                runners.push_back(child);
+        }
+    }
+    return runners;
+}
+
 std::string CopyOfInstalledSdl(const std::string& folder, bool changed)
 {
     fs::create_directory(folder);

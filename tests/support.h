@@ -182,6 +182,10 @@ struct ProgramCall {
 };
 ProgramRun RunProgram(const ProgramCall& call);
 
+// The processes the program has started (its runners), by process id,
+// whose command line holds the word.
+std::vector<pid_t> RunnersOf(pid_t program, const std::string& word);
+
 // A watcher that sends the signal once the error stream shows the text.
 std::function<void(const WatchedProgram&)> SignalWhenErrorsShow(const std::string& text, int signal);
 

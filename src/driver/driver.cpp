@@ -6,6 +6,10 @@
 #include "export/comparison.h"
 #include "export/history_page.h"
 #include "export/json.h"
+#include "export/count_json.h"
+#include "analyse/count_figures.h"
+#include "measure/count.h"
+#include "report/count_report.h"
 #include "driver/earlier.h"
 #include "history/history_file.h"
 #include "history/open_store.h"
@@ -230,6 +234,46 @@ int CopyHistories(const Options& options)
     return 0;
 }
 
+// --count instructions: every side of every selected test counted under
+// callgrind, reported, and written to --json's file.
+int CountWork(const Options& options, const std::vector<ExportTarget>& exports)
+{
+    const std::optional<std::string> valgrind = FindValgrind();
+    if (!valgrind) {
+        DiscardExports(exports);
+        std::cerr << "sdl-sfml-bench: --count: valgrind is not installed (on Debian: sudo apt install valgrind)"
+                  << std::endl;
+        return 2;
+    }
+    const std::string started = UtcTimestamp();
+    ErrorStreamCapture probeMessages;
+    const Environment environment = ProbeEnvironment(options.allocator, Placement(), options.sides);
+    probeMessages.Finish();
+    // A line per count as it ends with --verbose; a failed one always.
+    ProgressOutput progress;
+    progress.err = &std::cerr;
+    const Count count = RunCount(options, *valgrind, [&](size_t test, size_t side, const SideCount& counted) {
+        const std::string what = std::string(TestAt(options.tests[test]).name) + ", " + SideName(options.sides[side]);
+        if (!counted.failure.empty())
+            ShowWarning(progress, "count failed: " + what + ": " + counted.failure);
+        else if (options.verbose)
+            ShowWarning(progress, "counted " + what + ": " + std::to_string(counted.instructions) +
+                                      " instructions in " + std::to_string(counted.frames) + " frames");
+    });
+    const std::vector<CountedTestFigures> figures = CountFigures(count);
+    std::ostringstream nowhere;
+    std::ostream& report = ExportsToStandardOutput(exports) ? nowhere : std::cout;
+    WriteCountReport(report, count, figures);
+    bool exported = true;
+    for (const ExportTarget& target : exports)
+        exported = WriteExport(target, CountJson(count, figures, options.sprites, environment, started), std::cout,
+                               std::cerr) &&
+                   exported;
+    if (count.interrupted)
+        return StatusForSignal(StopSignal());
+    return exported ? 0 : 1;
+}
+
 }  // namespace
 
 int RunBenchmark(const Options& options)
@@ -260,6 +304,8 @@ int RunBenchmark(const Options& options)
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         return 2;
     }
+    if (options.countInstructions)
+        return CountWork(options, *exports);
     std::unique_ptr<HistoryStore> history;
     std::vector<std::string> historyWarnings;
     if (!options.historyPath.empty()) {

@@ -1,6 +1,6 @@
 #include "programs/runner.h"
 
-#include "sides/shared/stop.h"
+#include "sides/shared/counted_work.h"
 
 #include <sys/prctl.h>
 
@@ -11,7 +11,9 @@
 
 namespace {
 
-int RunTrial(TestFunction test, double seconds, int sprites)
+// A timed trial of so many seconds, or, with countedFrames above 0, a
+// counted one of so many frames.
+int RunTrial(TestFunction test, double seconds, int countedFrames, int sprites)
 {
     FrameTimes times;
     PrepareFrameTimes(times, seconds);
@@ -19,6 +21,7 @@ int RunTrial(TestFunction test, double seconds, int sprites)
     trial.seconds = seconds;
     trial.sprites = sprites;
     trial.frameTimes = &times;
+    trial.countedFrames = countedFrames;
     const int frames = test(trial);
     std::printf("frames %d\n", frames);
     for (const FrameTimes::Clock::time_point& shown : times.shown)
@@ -65,17 +68,20 @@ int RunnerMain(int argc, char** argv, const std::vector<RunnerSide>& sides, cons
         std::printf("%s\n", error.c_str());
         return 1;
     }
-    if (argc != 6 || command != "trial")
+    if (argc != 6 || (command != "trial" && command != "count"))
         return badCommandLine();
     int workload = -1;
     for (int i = 0; i < kWorkloadCount; ++i)
         if (std::strcmp(argv[3], kWorkloadNames[i]) == 0)
             workload = i;
     char* end = nullptr;
-    const double seconds = std::strtod(argv[4], &end);
-    const bool secondsRead = *end == '\0' && seconds > 0;
+    const bool counted = command == "count";
+    // A counted trial's frames, or a timed one's seconds.
+    const double length = counted ? static_cast<double>(std::strtol(argv[4], &end, 10)) : std::strtod(argv[4], &end);
+    const bool lengthRead = *end == '\0' && length > 0 && (!counted || length <= kMaxCountedFrames);
     const long sprites = std::strtol(argv[5], &end, 10);
-    if (workload < 0 || !secondsRead || *end != '\0' || sprites < 1 || sprites > 1000000)
+    if (workload < 0 || !lengthRead || *end != '\0' || sprites < 1 || sprites > 1000000)
         return badCommandLine();
-    return RunTrial(side->tests[workload], seconds, static_cast<int>(sprites));
+    return RunTrial(side->tests[workload], counted ? 1.0 : length, counted ? static_cast<int>(length) : 0,
+                    static_cast<int>(sprites));
 }

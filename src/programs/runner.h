@@ -7,6 +7,10 @@
 //   RUNNER SIDE trial WORKLOAD SECONDS SPRITES
 //       "frames N", then one line per frame shown, the nanoseconds from the
 //       timer's start to the frame's present;
+//   RUNNER SIDE count WORKLOAD FRAMES SPRITES
+//       a trial whose work is counted: one frame, then FRAMES counted ones
+//       (sides/shared/counted_work.h), run under callgrind by the
+//       benchmark; answers as a trial does;
 //   RUNNER SIDE snapshot DIRECTORY
 //       one frame of each workload from the snapshots' fixed scene, as
 //       DIRECTORY/<workload>.bmp, and nothing on the output; when it

@@ -1,4 +1,5 @@
 // sdl-sfml-sdl2 sdl2 trial WORKLOAD SECONDS SPRITES
+// sdl-sfml-sdl2 sdl2 count WORKLOAD FRAMES SPRITES
 // sdl-sfml-sdl2 sdl2 snapshot DIRECTORY
 // sdl-sfml-sdl2 sdl2 libraries
 // sdl-sfml-sdl2 sdl2 probe
@@ -49,6 +50,6 @@ int main(int argc, char** argv)
                              {SpritesSDL2, AlphaSpritesSDL2, RotatingSpritesSDL2, StaticTextSDL2, DynamicTextSDL2},
                              SaveSnapshots,
                              LibrariesSDL2};
-    return RunnerMain(argc, argv, {sdl2}, "sdl-sfml-sdl2 sdl2 trial WORKLOAD SECONDS SPRITES | snapshot DIRECTORY | "
+    return RunnerMain(argc, argv, {sdl2}, "sdl-sfml-sdl2 sdl2 trial WORKLOAD SECONDS SPRITES | count WORKLOAD FRAMES SPRITES | snapshot DIRECTORY | "
                                           "libraries | probe");
 }

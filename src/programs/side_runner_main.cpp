@@ -1,4 +1,5 @@
 // sdl-sfml-side SIDE trial WORKLOAD SECONDS SPRITES
+// sdl-sfml-side SIDE count WORKLOAD FRAMES SPRITES
 // sdl-sfml-side SIDE snapshot DIRECTORY
 // sdl-sfml-side SIDE libraries
 //
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
     };
     const int status =
         RunnerMain(argc, argv, sides,
-                   "sdl-sfml-side sdl|sfml|allegro trial WORKLOAD SECONDS SPRITES | snapshot DIRECTORY | libraries");
+                   "sdl-sfml-side sdl|sfml|allegro trial WORKLOAD SECONDS SPRITES | count WORKLOAD FRAMES SPRITES | snapshot DIRECTORY | libraries");
     // SFML's fonts go while its context is still there to take them.
     ReleaseFontCache();
     return status;

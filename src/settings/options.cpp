@@ -105,6 +105,15 @@ const char* const kFooter =
     "missing), each in one transaction and each once however often it is run: a machine that\n"
     "measured offline hands its file to the server later, or a server's history is taken home.\n"
     "\n"
+    "Counting: --count instructions times nothing. Each side of each selected test draws in a process\n"
+    "of its own under Valgrind's callgrind (Debian: apt install valgrind): one frame, then --frames\n"
+    "frames (default 5) whose instructions are counted in every thread of the process, the OpenGL\n"
+    "rasteriser's among them (Mesa's llvmpipe pinned to 2 threads unless LP_NUM_THREADS is set),\n"
+    "not its set-up. What the X server does for a frame is not counted. The frames are the same on\n"
+    "every count: frame k is drawn as at k/60 s and the sprite field from one fixed seed. The report\n"
+    "gives each side's instructions per frame and their ratio to the first side's, and how long the\n"
+    "count took; --json writes the same. The counts run as many at once as the program has CPUs.\n"
+    "\n"
     "Ctrl-C or SIGTERM ends the trial under way within one frame. With one run the program then\n"
     "stops; with more it reports the runs that completed. Exports and the history are written\n"
     "either way, with the runs that completed. The exit status is 128 + the signal's number (130\n"
@@ -386,6 +395,14 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_flag("--sweep", options.sweep,
                  "For each selected sprite test, run both sides at 250, 500, 1000, ... sprites, doubling, until "
                  "both fall below 10 fps or the count reaches 256000; --seconds defaults to 2 here");
+    std::string countWhat;
+    app.add_option("--count", countWhat,
+                   "Count each side's work per frame instead of timing it: 'instructions', every thread of the "
+                   "side's process over --frames frames under Valgrind's callgrind (see below)")
+        ->type_name("WHAT");
+    app.add_option("--frames", options.countedFrames, "With --count: the frames counted on each side")
+        ->check(NumberIn(1, 100000, true))
+        ->capture_default_str();
     app.add_flag_callback(
         "--system-allocator", [&options] { options.allocator = AllocatorPolicy::kSystem; },
         "Leave the C library's allocator as the system set it: it then hands freed memory back after a frame "
@@ -458,6 +475,18 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         for (const CLI::Option* other : app.get_options())
             if (other->count() > 0 && other->get_name() != "--copy-history")
                 return usageError("--copy-history: not with " + other->get_name() + ", it measures nothing");
+    }
+    if (app.count("--count")) {
+        if (countWhat != "instructions")
+            return usageError("--count: '" + countWhat + "' cannot be counted; 'instructions' can");
+        options.countInstructions = true;
+        for (const char* other : {"--runs", "--precision", "--sweep", "--warmup", "--seconds", "--csv", "--markdown",
+                                  "--html", "--save", "--label", "--baseline", "--noise"})
+            if (app.count(other))
+                return usageError(std::string("--count: not with ") + other +
+                                  ", which this version of the count does not carry yet");
+    } else if (app.count("--frames")) {
+        return usageError("--frames: only with --count");
     }
     if (noSave && app.count("--save"))
         return usageError("--no-save: not with --save");

@@ -17,6 +17,11 @@
 // narrow to be believed.
 constexpr int kMinimumPrecisionRuns = 10;
 
+// The frames a count of work counts on each side, unless --frames says: as
+// many as repeat a count to well within half a per cent while the slowest
+// count (SDL's rotating sprites) stays within a minute or two here.
+constexpr int kDefaultCountedFrames = 5;
+
 struct Options {
     int runs = 1;
     double seconds = 5.0;  // 2 in a sweep unless given
@@ -54,6 +59,11 @@ struct Options {
     double noisePercent = 2;
     bool printEnvironment = false;
     bool sweep = false;
+    // --count instructions: each side's work per frame counted under
+    // Valgrind's callgrind over countedFrames frames (--frames), instead of
+    // timing it.
+    bool countInstructions = false;
+    int countedFrames = kDefaultCountedFrames;
     bool testsGiven = false;  // --tests named the tests, rather than all by default
     // What the C library's allocator does with freed memory; main replaces
     // it with the policy in force.

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -66,19 +67,26 @@ bool ReadSome(int fd, std::string& text)
     return got > 0 || (got < 0 && errno == EINTR);
 }
 
-// Starts the side's runner with the arguments and collects its standard
+// Starts the side's runner with the arguments, under the command given
+// first (with its own arguments) where one is, and collects its standard
 // output (and its error stream, where asked) until it ends. A stop request
-// is passed on to it once.
-RunnerOutput RunRunner(Side side, const std::vector<std::string>& arguments, bool collectErrors)
+// is passed on to it once. The variables given are added to the runner's
+// environment.
+RunnerOutput RunRunner(Side side, const std::vector<std::string>& arguments, bool collectErrors,
+                       const std::vector<std::string>& under = {}, const std::vector<std::string>& added = {})
 {
     RunnerOutput output;
-    const std::string path = RunnerPath(side);
+    const std::string runnerPath = RunnerPath(side);
+    const std::string& path = under.empty() ? runnerPath : under.front();
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& word : under)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(const_cast<char*>(runnerPath.c_str()));
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    const std::vector<std::string> variables = RunnerEnvironment(side);
+    std::vector<std::string> variables = RunnerEnvironment(side);
+    variables.insert(variables.end(), added.begin(), added.end());
     std::vector<char*> envp;
     for (const std::string& variable : variables)
         envp.push_back(const_cast<char*>(variable.c_str()));
@@ -186,6 +194,40 @@ int RunTrialInRunner(Side side, const char* workload, const Trial& trial)
             times.shown.push_back(times.start + std::chrono::nanoseconds(nanoseconds));
     }
     return frames;
+}
+
+std::optional<CountedTrial> CountTrialInRunner(Side side, const char* workload, int frames, int sprites,
+                                               const std::string& valgrind, const std::string& directory,
+                                               const std::vector<std::string>& variables, std::string& error)
+{
+    const std::string outFile = directory + "/" + SideKey(side) + "-" + workload + ".callgrind";
+    const RunnerOutput output =
+        RunRunner(side, {SideKey(LibraryOf(side)), "count", workload, std::to_string(frames), std::to_string(sprites)},
+                  true,
+                  {valgrind, "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + outFile,
+                   "--error-exitcode=0", "-q"},
+                  variables);
+    if (!output.Succeeded()) {
+        error = FailureOf(output);
+        return std::nullopt;
+    }
+    CountedTrial counted;
+    std::istringstream lines(output.text);
+    std::string word;
+    if (!(lines >> word >> counted.frames) || word != "frames" || counted.frames < 1) {
+        error = "the runner drew no frame";
+        return std::nullopt;
+    }
+    // callgrind's file ends with the events' totals: "totals: IR".
+    std::ifstream file(outFile);
+    for (std::string line; std::getline(file, line);)
+        if (line.rfind("totals: ", 0) == 0)
+            counted.instructions = std::stoull(line.substr(8));
+    if (counted.instructions == 0) {
+        error = "callgrind counted nothing (" + outFile + ")";
+        return std::nullopt;
+    }
+    return counted;
 }
 
 bool SaveSnapshotsInRunner(Side side, const std::string& directory, std::string& error)

@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The runner beside this program's executable that draws the side.
 std::string RunnerPath(Side side);
@@ -30,6 +31,21 @@ int TrialInSdl2Runner(const Trial& trial = Trial())
 {
     return RunTrialInRunner(Side::kSDL2, kWorkloadNames[workload], trial);
 }
+
+// A trial whose work callgrind counted (--count instructions).
+struct CountedTrial {
+    int frames = 0;                 // counted, as the runner drew them
+    unsigned long long instructions = 0;  // in those frames, every thread of the side's process
+};
+
+// Runs one counted trial of the workload in the side's runner under
+// valgrind (its full path), with the variables given added to the
+// runner's environment, callgrind's output kept in directory. Nullopt, with
+// a one-line reason in error, where the runner failed, crashed or counted
+// nothing.
+std::optional<CountedTrial> CountTrialInRunner(Side side, const char* workload, int frames, int sprites,
+                                               const std::string& valgrind, const std::string& directory,
+                                               const std::vector<std::string>& variables, std::string& error);
 
 // Has the side's runner draw one frame of each workload from the snapshots'
 // fixed scene into directory, as "<workload>.bmp". False, with the reason

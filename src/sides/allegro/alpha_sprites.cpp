@@ -10,7 +10,7 @@ bool DrawFadedSpritesAllegro(const std::vector<SpriteAllegro>& sprites)
 
 int AlphaSpritesAllegro(const Trial& trial)
 {
-    return RunSpriteFieldAllegro(trial, [](const std::vector<SpriteAllegro>& sprites, double) {
+    return RunSpriteFieldAllegro(trial, [](const std::vector<SpriteAllegro>& sprites, const FrameClockAllegro&) {
         return DrawFadedSpritesAllegro(sprites);
     });
 }

@@ -3,9 +3,9 @@
 int DynamicTextAllegro(const Trial& trial)
 {
     return RunTextAllegro([&](ALLEGRO_FONT* font, const DisplayAllegro& display) {
-        return RunTimedLoopAllegro(display, trial, [&](double start) {
+        return RunTimedLoopAllegro(display, trial, [&](const FrameClockAllegro& clock) {
             return DrawDynamicLinesAllegro(
-                font, [start] { return ElapsedSecondsAfterTicks(TicksSinceAllegro(start)); });
+                font, [&clock] { return ElapsedSecondsAfterTicks(clock.ElapsedTicks()); });
         });
     });
 }

@@ -4,10 +4,11 @@
 // trial, an 800 x 600 OpenGL display in a window without vertical sync,
 // cleared to opaque black, flipped, and its events taken each frame.
 
-#include "sides/shared/stop.h"
-#include "sides/shared/trial.h"
+#include "sides/shared/counted_work.h"
 
 #include <allegro5/allegro.h>
+
+#include <optional>
 
 // The display and the queue its events arrive in; both null when Allegro
 // could not give them.
@@ -58,10 +59,18 @@ void PresentAllegro(const DisplayAllegro& display);
 // tick counter counts them.
 unsigned long TicksSinceAllegro(double start);
 
-// The timed loop of every Allegro test: drawWorkload(start) draws one
-// frame's workload, given the time at which the timer started; a frame it
-// cannot draw ends the test as failed. A stop request ends the loop after
-// the frame under way.
+// The time a frame is drawn as: whole milliseconds on Allegro's clock since
+// the timer started, read when the workload asks, or a counted frame's
+// fixed time.
+struct FrameClockAllegro {
+    double start = 0;
+    std::optional<unsigned long> fixed;
+    unsigned long ElapsedTicks() const { return fixed ? *fixed : TicksSinceAllegro(start); }
+};
+
+// The timed loop of every Allegro test: drawWorkload(clock) draws one
+// frame's workload, given the frame's clock; a frame it cannot draw ends the
+// test as failed. A stop request ends the loop after the frame under way.
 template <typename DrawWorkload>
 int RunTimedLoopAllegro(const DisplayAllegro& display, const Trial& trial, DrawWorkload&& drawWorkload)
 {
@@ -70,12 +79,15 @@ int RunTimedLoopAllegro(const DisplayAllegro& display, const Trial& trial, DrawW
     // frames recorded still span the whole budget.
     StartFrameTimes(trial.frameTimes);
     const double start = al_get_time();
-    int count = 0;
-    while (!StopRequested() && TicksSinceAllegro(start) < budget) {
-        if (!DrawFrameAllegro([&] { return drawWorkload(start); }))
-            return kFailedTest;
-        ShowFrame(trial, [&] { return CaptureFrameAllegro(display.display); }, [&] { PresentAllegro(display); });
-        ++count;
-    }
-    return count;
+    return RunFrames(
+        trial, [&] { return TicksSinceAllegro(start) < budget; },
+        [&](int frame) {
+            FrameClockAllegro clock{start, std::nullopt};
+            if (CountsWork(trial))
+                clock.fixed = CountedFrameTicks(frame);
+            if (!DrawFrameAllegro([&] { return drawWorkload(clock); }))
+                return false;
+            ShowFrame(trial, [&] { return CaptureFrameAllegro(display.display); }, [&] { PresentAllegro(display); });
+            return true;
+        });
 }

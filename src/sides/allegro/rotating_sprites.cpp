@@ -14,7 +14,7 @@ bool DrawRotatedSpritesAllegro(const std::vector<SpriteAllegro>& sprites, float 
 
 int RotatingSpritesAllegro(const Trial& trial)
 {
-    return RunSpriteFieldAllegro(trial, [](const std::vector<SpriteAllegro>& sprites, double start) {
-        return DrawRotatedSpritesAllegro(sprites, RotationAngleAfterTicks(TicksSinceAllegro(start)));
+    return RunSpriteFieldAllegro(trial, [](const std::vector<SpriteAllegro>& sprites, const FrameClockAllegro& clock) {
+        return DrawRotatedSpritesAllegro(sprites, RotationAngleAfterTicks(clock.ElapsedTicks()));
     });
 }

@@ -39,7 +39,7 @@ bool DrawSpritesAllegro(const std::vector<SpriteAllegro>& sprites)
 
 int SpritesAllegro(const Trial& trial)
 {
-    return RunSpriteFieldAllegro(trial, [](const std::vector<SpriteAllegro>& sprites, double) {
+    return RunSpriteFieldAllegro(trial, [](const std::vector<SpriteAllegro>& sprites, const FrameClockAllegro&) {
         return DrawSpritesAllegro(sprites);
     });
 }

@@ -47,20 +47,20 @@ bool DrawHeldAllegro(const std::vector<SpriteAllegro>& sprites, DrawOne drawOne)
 bool DrawSpritesAllegro(const std::vector<SpriteAllegro>& sprites);
 
 // The shape of every Allegro sprite test: seeding, start, loading,
-// scattering, the timed loop and the clean-up. drawSprites(sprites, start)
+// scattering, the timed loop and the clean-up. drawSprites(sprites, clock)
 // draws one frame's workload.
 template <typename DrawSprites>
 int RunSpriteFieldAllegro(const Trial& trial, DrawSprites drawSprites)
 {
     // A new field each second, as the SDL 1.2 side's.
-    SeedGeneratorFromCalendar();
+    SeedGeneratorForTrial(trial);
     return RunInDisplayAllegro([&](const DisplayAllegro& display) {
         SpriteFieldAllegro field;
         int result = kFailedTest;
         if (LoadSpriteBitmapsAllegro(field)) {
             ScatterSpritesAllegro(field, trial.sprites);
             result = RunTimedLoopAllegro(display, trial,
-                                         [&](double start) { return drawSprites(field.sprites, start); });
+                                         [&](const FrameClockAllegro& clock) { return drawSprites(field.sprites, clock); });
         }
         FreeSpriteBitmapsAllegro(field);
         return result;

@@ -10,6 +10,6 @@ bool DrawStaticLinesAllegro(ALLEGRO_FONT* font)
 int StaticTextAllegro(const Trial& trial)
 {
     return RunTextAllegro([&](ALLEGRO_FONT* font, const DisplayAllegro& display) {
-        return RunTimedLoopAllegro(display, trial, [&](double) { return DrawStaticLinesAllegro(font); });
+        return RunTimedLoopAllegro(display, trial, [&](const FrameClockAllegro&) { return DrawStaticLinesAllegro(font); });
     });
 }

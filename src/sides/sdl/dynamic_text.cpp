@@ -8,8 +8,8 @@ float ElapsedSecondsSDL(Uint32 elapsedMilliseconds)
 int DynamicTextSDL(const Trial& trial)
 {
     return RunTextSDL([&](TTF_Font* font, SDL_Surface* screen) {
-        return RunTimedLoopSDL(screen, trial, [&](Uint32 start) {
-            return DrawDynamicLinesSDL(font, screen, [start] { return ElapsedSecondsSDL(SDL_GetTicks() - start); });
+        return RunTimedLoopSDL(screen, trial, [&](const FrameClockSDL& clock) {
+            return DrawDynamicLinesSDL(font, screen, [&clock] { return ElapsedSecondsSDL(clock.ElapsedTicks()); });
         });
     });
 }

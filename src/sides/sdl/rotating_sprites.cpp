@@ -24,8 +24,8 @@ void DrawRotatedSpritesSDL(SpriteRecordSDL* records, int count, SDL_Surface* scr
 int RotatingSpritesSDL(const Trial& trial)
 {
     return RunSpriteFieldSDL(trial, LeaveImagesAsLoaded,
-                             [](std::vector<SpriteRecordSDL>& records, SDL_Surface* screen, Uint32 start) {
+                             [](std::vector<SpriteRecordSDL>& records, SDL_Surface* screen, const FrameClockSDL& clock) {
                                  DrawRotatedSpritesSDL(records.data(), static_cast<int>(records.size()), screen,
-                                                       RotationAngleSDL(SDL_GetTicks() - start));
+                                                       RotationAngleSDL(clock.ElapsedTicks()));
                              });
 }

@@ -46,7 +46,7 @@ void DrawSpritesSDL(SpriteRecordSDL* records, int count, SDL_Surface* screen)
         SDL_UpperBlit(records[i].image, nullptr, screen, &records[i].rect);
 }
 
-void DrawSpriteFieldSDL(std::vector<SpriteRecordSDL>& records, SDL_Surface* screen, Uint32)
+void DrawSpriteFieldSDL(std::vector<SpriteRecordSDL>& records, SDL_Surface* screen, const FrameClockSDL&)
 {
     DrawSpritesSDL(records.data(), static_cast<int>(records.size()), screen);
 }

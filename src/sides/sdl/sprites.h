@@ -39,11 +39,11 @@ void DrawSpritesSDL(SpriteRecordSDL* records, int count, SDL_Surface* screen);
 
 // The shape of every SDL sprite test: seeding, start, loading, preparing the
 // images, scattering, the timed loop and the clean-up. drawRecords(records,
-// screen, start) draws one frame's workload.
+// screen, clock) draws one frame's workload.
 template <typename PrepareImages, typename DrawRecords>
 int RunSpriteFieldSDL(const Trial& trial, PrepareImages prepareImages, DrawRecords drawRecords)
 {
-    SeedGeneratorFromCalendar();
+    SeedGeneratorForTrial(trial);
     SDL_Surface* screen = StartSDL();
     if (!screen)
         return kFailedTest;
@@ -53,8 +53,8 @@ int RunSpriteFieldSDL(const Trial& trial, PrepareImages prepareImages, DrawRecor
     if (LoadSpriteImagesSDL(field)) {
         prepareImages(field.images);
         ScatterSpritesSDL(field, trial.sprites);
-        result = RunTimedLoopSDL(screen, trial, [&](Uint32 start) {
-            drawRecords(field.records, screen, start);
+        result = RunTimedLoopSDL(screen, trial, [&](const FrameClockSDL& clock) {
+            drawRecords(field.records, screen, clock);
         });
     }
     FreeSpriteImagesSDL(field);
@@ -65,6 +65,6 @@ int RunSpriteFieldSDL(const Trial& trial, PrepareImages prepareImages, DrawRecor
 // The plain sprite field: images as loaded, records as placed, drawn as they
 // are. The other sprite tests swap one of these for their own.
 inline void LeaveImagesAsLoaded(SDL_Surface**) {}
-void DrawSpriteFieldSDL(std::vector<SpriteRecordSDL>& records, SDL_Surface* screen, Uint32 start);
+void DrawSpriteFieldSDL(std::vector<SpriteRecordSDL>& records, SDL_Surface* screen, const FrameClockSDL& clock);
 
 int SpritesSDL(const Trial& trial = Trial());

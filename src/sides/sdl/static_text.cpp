@@ -13,7 +13,7 @@ int StaticTextSDL(const Trial& trial)
         if (!line)
             return kFailedTest;
         SDL_Rect rect = {0, 0, static_cast<Uint16>(line->w), static_cast<Uint16>(line->h)};
-        const int count = RunTimedLoopSDL(screen, trial, [&](Uint32) { DrawStaticLinesSDL(line, screen, rect); });
+        const int count = RunTimedLoopSDL(screen, trial, [&](const FrameClockSDL&) { DrawStaticLinesSDL(line, screen, rect); });
         SDL_FreeSurface(line);
         return count;
     });

@@ -3,9 +3,9 @@
 int DynamicTextSDL2(const Trial& trial)
 {
     return RunTextSDL2([&](TTF_Font* font, SDL_Renderer* renderer) {
-        return RunTimedLoopSDL2(renderer, trial, [&](Uint32 start) {
+        return RunTimedLoopSDL2(renderer, trial, [&](const FrameClockSDL2& clock) {
             return DrawDynamicLinesSDL2(renderer, font,
-                                        [start] { return ElapsedSecondsAfterTicks(SDL_GetTicks() - start); });
+                                        [&clock] { return ElapsedSecondsAfterTicks(clock.ElapsedTicks()); });
         });
     });
 }

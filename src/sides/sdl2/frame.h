@@ -5,10 +5,11 @@
 // 800 x 600 window without vertical sync. Built into a program of its own:
 // SDL 1.2 and SDL2 export the same names and cannot share a process.
 
-#include "sides/shared/stop.h"
-#include "sides/shared/trial.h"
+#include "sides/shared/counted_work.h"
 
 #include <SDL.h>
+
+#include <optional>
 
 // The window and its renderer, both null when SDL2 could not give them.
 struct WindowSDL2 {
@@ -52,10 +53,18 @@ Picture CaptureFrameSDL2(SDL_Renderer* renderer);
 // as an SDL2 program's loop would.
 void PresentSDL2(SDL_Renderer* renderer);
 
+// The time a frame is drawn as: whole ticks since the timer started, read
+// when the workload asks, or a counted frame's fixed time.
+struct FrameClockSDL2 {
+    Uint32 start = 0;
+    std::optional<Uint32> fixed;
+    Uint32 ElapsedTicks() const { return fixed ? *fixed : SDL_GetTicks() - start; }
+};
+
 // The timed loop of every SDL2 test, on SDL's tick counter as the SDL 1.2
-// side's: drawWorkload(start) draws one frame's workload, given the tick at
-// which the timer started; a frame it cannot draw ends the test as failed.
-// A stop request ends the loop after the frame under way.
+// side's: drawWorkload(clock) draws one frame's workload, given the frame's
+// clock; a frame it cannot draw ends the test as failed. A stop request ends
+// the loop after the frame under way.
 template <typename DrawWorkload>
 int RunTimedLoopSDL2(SDL_Renderer* renderer, const Trial& trial, DrawWorkload&& drawWorkload)
 {
@@ -64,12 +73,15 @@ int RunTimedLoopSDL2(SDL_Renderer* renderer, const Trial& trial, DrawWorkload&& 
     // frames recorded still span the whole budget.
     StartFrameTimes(trial.frameTimes);
     const Uint32 start = SDL_GetTicks();
-    int count = 0;
-    while (!StopRequested() && SDL_GetTicks() < start + budget) {
-        if (!DrawFrameSDL2(renderer, [&] { return drawWorkload(start); }))
-            return kFailedTest;
-        ShowFrame(trial, [&] { return CaptureFrameSDL2(renderer); }, [&] { PresentSDL2(renderer); });
-        ++count;
-    }
-    return count;
+    return RunFrames(
+        trial, [&] { return SDL_GetTicks() < start + budget; },
+        [&](int frame) {
+            FrameClockSDL2 clock{start, std::nullopt};
+            if (CountsWork(trial))
+                clock.fixed = static_cast<Uint32>(CountedFrameTicks(frame));
+            if (!DrawFrameSDL2(renderer, [&] { return drawWorkload(clock); }))
+                return false;
+            ShowFrame(trial, [&] { return CaptureFrameSDL2(renderer); }, [&] { PresentSDL2(renderer); });
+            return true;
+        });
 }

@@ -14,8 +14,8 @@ bool DrawRotatedSpritesSDL2(SDL_Renderer* renderer, const std::vector<SpriteSDL2
 int RotatingSpritesSDL2(const Trial& trial)
 {
     return RunSpriteFieldSDL2(trial, LeaveTexturesAsLoaded,
-                              [](SDL_Renderer* renderer, const std::vector<SpriteSDL2>& sprites, Uint32 start) {
+                              [](SDL_Renderer* renderer, const std::vector<SpriteSDL2>& sprites, const FrameClockSDL2& clock) {
                                   return DrawRotatedSpritesSDL2(renderer, sprites,
-                                                                RotationAngleAfterTicks(SDL_GetTicks() - start));
+                                                                RotationAngleAfterTicks(clock.ElapsedTicks()));
                               });
 }

@@ -50,7 +50,7 @@ bool DrawSpritesSDL2(SDL_Renderer* renderer, const std::vector<SpriteSDL2>& spri
     return true;
 }
 
-bool DrawSpriteFieldSDL2(SDL_Renderer* renderer, const std::vector<SpriteSDL2>& sprites, Uint32)
+bool DrawSpriteFieldSDL2(SDL_Renderer* renderer, const std::vector<SpriteSDL2>& sprites, const FrameClockSDL2&)
 {
     return DrawSpritesSDL2(renderer, sprites);
 }

@@ -37,20 +37,20 @@ bool DrawSpritesSDL2(SDL_Renderer* renderer, const std::vector<SpriteSDL2>& spri
 
 // The shape of every SDL2 sprite test: seeding, start, loading, preparing
 // the textures, scattering, the timed loop and the clean-up.
-// drawSprites(renderer, sprites, start) draws one frame's workload.
+// drawSprites(renderer, sprites, clock) draws one frame's workload.
 template <typename PrepareTextures, typename DrawSprites>
 int RunSpriteFieldSDL2(const Trial& trial, PrepareTextures prepareTextures, DrawSprites drawSprites)
 {
     // A new field each second, as the SDL 1.2 side's.
-    SeedGeneratorFromCalendar();
+    SeedGeneratorForTrial(trial);
     return RunInWindowSDL2([&](SDL_Renderer* renderer) {
         SpriteFieldSDL2 field;
         int result = kFailedTest;
         if (LoadSpriteTexturesSDL2(renderer, field)) {
             prepareTextures(field.textures);
             ScatterSpritesSDL2(field, trial.sprites);
-            result = RunTimedLoopSDL2(renderer, trial, [&](Uint32 start) {
-                return drawSprites(renderer, field.sprites, start);
+            result = RunTimedLoopSDL2(renderer, trial, [&](const FrameClockSDL2& clock) {
+                return drawSprites(renderer, field.sprites, clock);
             });
         }
         FreeSpriteTexturesSDL2(field);
@@ -61,6 +61,6 @@ int RunSpriteFieldSDL2(const Trial& trial, PrepareTextures prepareTextures, Draw
 // The plain sprite field: textures as loaded, sprites as placed. The other
 // sprite tests swap one of these for their own.
 inline void LeaveTexturesAsLoaded(SDL_Texture**) {}
-bool DrawSpriteFieldSDL2(SDL_Renderer* renderer, const std::vector<SpriteSDL2>& sprites, Uint32 start);
+bool DrawSpriteFieldSDL2(SDL_Renderer* renderer, const std::vector<SpriteSDL2>& sprites, const FrameClockSDL2& clock);
 
 int SpritesSDL2(const Trial& trial = Trial());

@@ -14,7 +14,7 @@ int StaticTextSDL2(const Trial& trial)
         SDL_Texture* line = RenderTextLineSDL2(renderer, font, kStaticLine);
         if (!line)
             return kFailedTest;
-        const int count = RunTimedLoopSDL2(renderer, trial, [&](Uint32) { return DrawStaticLinesSDL2(renderer, line); });
+        const int count = RunTimedLoopSDL2(renderer, trial, [&](const FrameClockSDL2&) { return DrawStaticLinesSDL2(renderer, line); });
         SDL_DestroyTexture(line);
         return count;
     });

@@ -6,8 +6,8 @@ int DynamicTextSFML(const Trial& trial)
         sf::Text text;
         // Replaced before the first draw.
         SetUpTextSFML(text, kStaticLine);
-        return RunTimedLoopSFML(window, trial, [&](const sf::Clock& clock) {
-            DrawDynamicLinesSFML(window, text, [&] { return clock.getElapsedTime().asSeconds(); });
+        return RunTimedLoopSFML(window, trial, [&](const FrameClockSFML& clock) {
+            DrawDynamicLinesSFML(window, text, [&] { return clock.ElapsedSeconds(); });
         });
     });
 }

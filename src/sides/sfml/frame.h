@@ -4,10 +4,11 @@
 // "SFML_App", cleared to opaque black, displayed, and its events taken each
 // frame.
 
-#include "sides/shared/stop.h"
-#include "sides/shared/trial.h"
+#include "sides/shared/counted_work.h"
 
 #include <SFML/Graphics.hpp>
+
+#include <optional>
 
 // The budget as SFML's clock counts it: seconds as a float, 5.0f by default.
 float BudgetSeconds(const Trial& trial);
@@ -49,9 +50,17 @@ void DrawFrameSFML(sf::RenderWindow& window, DrawWorkload&& drawWorkload)
 // Shows the frame, then takes the window's pending events and drops them.
 void PresentSFML(sf::RenderWindow& window);
 
+// The time a frame is drawn as: seconds on the clock that started with the
+// timer, read when the workload asks, or a counted frame's fixed time.
+struct FrameClockSFML {
+    const sf::Clock& clock;
+    std::optional<float> fixed;
+    float ElapsedSeconds() const { return fixed ? *fixed : clock.getElapsedTime().asSeconds(); }
+};
+
 // The timed loop of every SFML test. drawWorkload(clock) draws one frame's
-// workload, given the clock that started with the timer. A stop request ends
-// the loop after the frame under way.
+// workload, given the frame's clock. A stop request ends the loop after the
+// frame under way.
 template <typename DrawWorkload>
 int RunTimedLoopSFML(sf::RenderWindow& window, const Trial& trial, DrawWorkload&& drawWorkload)
 {
@@ -60,11 +69,14 @@ int RunTimedLoopSFML(sf::RenderWindow& window, const Trial& trial, DrawWorkload&
     // frames recorded still span the whole budget.
     StartFrameTimes(trial.frameTimes);
     const sf::Clock clock;
-    int count = 0;
-    while (!StopRequested() && clock.getElapsedTime().asSeconds() < budget) {
-        DrawFrameSFML(window, [&] { drawWorkload(clock); });
-        ShowFrame(trial, [&] { return CaptureFrameSFML(window); }, [&] { PresentSFML(window); });
-        ++count;
-    }
-    return count;
+    return RunFrames(
+        trial, [&] { return clock.getElapsedTime().asSeconds() < budget; },
+        [&](int frame) {
+            FrameClockSFML frameClock{clock, std::nullopt};
+            if (CountsWork(trial))
+                frameClock.fixed = CountedFrameSeconds(frame);
+            DrawFrameSFML(window, [&] { drawWorkload(frameClock); });
+            ShowFrame(trial, [&] { return CaptureFrameSFML(window); }, [&] { PresentSFML(window); });
+            return true;
+        });
 }

@@ -28,8 +28,8 @@ void DrawRotatedSpritesSFML(sf::RenderWindow& window, std::vector<sf::Sprite>& s
 int RotatingSpritesSFML(const Trial& trial)
 {
     return RunSpriteFieldSFML(trial, PivotAboutMiddle,
-                              [](sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, const sf::Clock& clock) {
+                              [](sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, const FrameClockSFML& clock) {
                                   DrawRotatedSpritesSFML(window, sprites,
-                                                         RotationAngleSFML(clock.getElapsedTime().asSeconds()));
+                                                         RotationAngleSFML(clock.ElapsedSeconds()));
                               });
 }

@@ -42,7 +42,7 @@ void DrawSpritesSFML(sf::RenderWindow& window, const std::vector<sf::Sprite>& sp
         window.draw(sprite);
 }
 
-void DrawSpriteFieldSFML(sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, const sf::Clock&)
+void DrawSpriteFieldSFML(sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, const FrameClockSFML&)
 {
     DrawSpritesSFML(window, sprites);
 }

@@ -41,12 +41,16 @@ void DrawSpritesSFML(sf::RenderWindow& window, const std::vector<sf::Sprite>& sp
 template <typename Dress, typename DrawSprites>
 int RunSpriteFieldSFML(const Trial& trial, Dress dress, DrawSprites drawSprites)
 {
+    // Timed, the field goes on from the generator as the SDL side left it;
+    // counted, it comes from the fixed seed.
+    if (CountsWork(trial))
+        SeedGeneratorForTrial(trial);
     return RunInWindowSFML([&](sf::RenderWindow& window) {
         SpriteFieldSFML field;
         if (!LoadSpriteTexturesSFML(field))
             return kFailedTest;
         ScatterSpritesSFML(field, trial.sprites, dress);
-        return RunTimedLoopSFML(window, trial, [&](const sf::Clock& clock) {
+        return RunTimedLoopSFML(window, trial, [&](const FrameClockSFML& clock) {
             drawSprites(window, field.sprites, clock);
         });
     });
@@ -55,6 +59,6 @@ int RunSpriteFieldSFML(const Trial& trial, Dress dress, DrawSprites drawSprites)
 // The plain sprite field: sprites as placed, drawn as they are. The other
 // sprite tests swap one of these for their own.
 inline void LeaveSpriteAsPlaced(sf::Sprite&) {}
-void DrawSpriteFieldSFML(sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, const sf::Clock& clock);
+void DrawSpriteFieldSFML(sf::RenderWindow& window, std::vector<sf::Sprite>& sprites, const FrameClockSFML& clock);
 
 int SpritesSFML(const Trial& trial = Trial());

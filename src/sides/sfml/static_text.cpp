@@ -11,6 +11,6 @@ int StaticTextSFML(const Trial& trial)
     return RunInWindowSFML([&](sf::RenderWindow& window) {
         sf::Text text;
         SetUpTextSFML(text, kStaticLine);
-        return RunTimedLoopSFML(window, trial, [&](const sf::Clock&) { DrawStaticLinesSFML(window, text); });
+        return RunTimedLoopSFML(window, trial, [&](const FrameClockSFML&) { DrawStaticLinesSFML(window, text); });
     });
 }

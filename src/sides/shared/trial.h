@@ -24,6 +24,9 @@ struct Trial {
     int sprites = kSpriteCount;
     FrameTimes* frameTimes = nullptr;
     const FrameObserver* observer = nullptr;
+    // Above 0, the trial's work is counted instead of timed: one frame, then
+    // this many counted ones, each with fixed inputs (sides/shared/counted_work.h).
+    int countedFrames = 0;
 };
 
 // A benchmark test: returns the number of frames it displayed within the

@@ -1,0 +1,13 @@
+#pragma once
+
+// A count of work (--count instructions) as JSON: the settings, the
+// environment, and per test each side's frames counted, instructions and
+// instructions per frame, and its share of the first side's work.
+
+#include "analyse/count_figures.h"
+#include "measure/environment.h"
+
+#include <string>
+
+std::string CountJson(const Count& count, const std::vector<CountedTestFigures>& figures, int sprites,
+                      const Environment& environment, const std::string& started);

@@ -1,0 +1,48 @@
+#pragma once
+
+// Counted work (--count instructions): each side of each selected test drawn
+// once for a fixed number of frames in a process of its own under
+// Valgrind's callgrind, which counts the instructions every thread of that
+// process executes in those frames. Raw counts, nothing derived.
+
+#include "settings/options.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the count of one side's frames gave.
+struct SideCount {
+    int frames = 0;                       // counted; 0 where the count failed
+    unsigned long long instructions = 0;  // in those frames
+    std::string failure;                  // why it failed, in one line; empty where it did not
+};
+
+struct TestCount {
+    int test = 0;                  // index into TestSequence()
+    std::vector<SideCount> sides;  // by position in options.sides
+};
+
+struct Count {
+    std::vector<Side> sides;
+    std::vector<TestCount> tests;
+    int framesAsked = 0;
+    double wallSeconds = 0;     // the whole count, from the first process's start to the last one's end
+    bool interrupted = false;   // a stop request ended it: the counts that completed are kept
+    std::string rasteriserThreads;  // LP_NUM_THREADS as the counted processes had it
+};
+
+// The program valgrind, as found on PATH; nullopt where it is not there.
+std::optional<std::string> FindValgrind();
+
+// The rasteriser's threads a count pins Mesa's llvmpipe to, unless
+// LP_NUM_THREADS is set: so many, whatever the machine's CPUs, so that the
+// frames' tiles are shared the same way on every machine.
+constexpr int kCountedRasteriserThreads = 2;
+
+// Counts every selected test on every side, as many processes at once as
+// the program has CPUs (the counts do not depend on how fast they run).
+// afterCount hears each count as it ends (its test and side positions).
+Count RunCount(const Options& options, const std::string& valgrind,
+               const std::function<void(size_t test, size_t side, const SideCount&)>& afterCount);

@@ -1,0 +1,56 @@
+#include "report/count_report.h"
+
+#include "report/wording.h"
+#include "tables/tests.h"
+
+#include <cmath>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+std::string InstructionsText(double instructions)
+{
+    const bool millions = instructions >= 1e6;
+    const double scaled = instructions / (millions ? 1e6 : 1e3);
+    const int integerDigits = scaled >= 1 ? static_cast<int>(std::floor(std::log10(scaled))) + 1 : 1;
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(std::max(0, 5 - integerDigits)) << scaled
+         << (millions ? " million" : " thousand");
+    return text.str();
+}
+
+void WriteCountReport(std::ostream& out, const Count& count, const std::vector<CountedTestFigures>& figures)
+{
+    if (count.interrupted)
+        out << "Interrupted: the figures below hold only the counts that completed." << std::endl << std::endl;
+    const std::string first = SideName(count.sides.front());
+    for (size_t t = 0; t < figures.size(); ++t) {
+        const CountedTestFigures& test = figures[t];
+        out << TestAt(test.test).heading << std::endl;
+        for (size_t s = 0; s < count.sides.size(); ++s) {
+            const SideCount& raw = count.tests[t].sides[s];
+            out << PaddedSideName(count.sides[s], count.sides) << " ";
+            if (test.sides[s].instructionsPerFrame)
+                out << "does " << InstructionsText(*test.sides[s].instructionsPerFrame) << " instructions per frame ("
+                    << raw.frames << " frames counted)";
+            else
+                out << "could not be counted: " << raw.failure;
+            out << std::endl;
+        }
+        for (size_t s = 1; s < count.sides.size(); ++s) {
+            const std::string name = SideName(count.sides[s]);
+            if (const std::optional<double> share = test.sides[s].shareOfFirst)
+                out << "--> " << name << " does " << static_cast<long long>(std::lround(*share * 100)) << "% of "
+                    << first << "'s work per frame" << std::endl;
+            else
+                out << "--> " << name << " cannot be compared: a count failed" << std::endl;
+        }
+        out << std::endl;
+    }
+    out << "Instructions counted by callgrind in every thread of each side's process, over frames 1 to "
+        << count.framesAsked << " after one uncounted frame, frame k drawn as at k/60 s, the sprites from one "
+        << "fixed seed, the rasteriser on " << count.rasteriserThreads
+        << " threads; the X server's work is not counted. The count took " << FormatDuration(count.wallSeconds)
+        << "." << std::endl
+        << std::endl;
+}
