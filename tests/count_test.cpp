@@ -12,6 +12,7 @@
 #include <signal.h>
 
 #include <cmath>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -198,4 +199,66 @@ TEST(CountFigures, PerFrameAndShareOfTheFirst)
                  {7500, "7.5000 thousand"}};
     for (const auto& t : texts)
         EXPECT_EQ(InstructionsText(t.instructions), t.text) << t.instructions;
+}
+
+namespace {
+
+// A count of work as --json writes it, with these instructions per frame
+// for SDL and SFML in the sprites test.
+nlohmann::ordered_json CountDocument(double sdl, double sfml, int sprites)
+{
+    return nlohmann::ordered_json::parse(R"({
+      "program": {"name": "sdl-sfml-bench", "version": "1"},
+      "started": "2026-12-19T16:00:00Z",
+      "settings": {"count": "instructions", "frames": 5, "sprites": )" + std::to_string(sprites) + R"(,
+                   "rasteriser_threads": "2",
+                   "sides": [{"name": "SDL", "key": "sdl"}, {"name": "SFML", "key": "sfml"}]},
+      "environment": {"cpu_model": "x"},
+      "tests": [{"name": "sprites", "heading": "1/ Test : sprites", "count": {
+        "sdl": {"frames": 5, "instructions": 1, "instructions_per_frame": )" + std::to_string(sdl) + R"(},
+        "sfml": {"frames": 5, "instructions": 1, "instructions_per_frame": )" + std::to_string(sfml) + R"(,
+                 "share_of_first": 1}}}],
+      "wall_seconds": 1, "interrupted": false})");
+}
+
+}  // namespace
+
+// Two counts compared: each side's change in work per frame, changed from
+// the noise threshold on and within noise below it; a count compared with
+// timed runs is refused in one line.
+TEST(CountComparison, EachSidesChangeInWorkPerFrameAgainstTheNoise)
+{
+    ScopedWorkDir dir({});
+    std::ofstream("before.json") << CountDocument(559.24e6, 685.49e6, 2000).dump();
+    std::ofstream("after.json") << CountDocument(576.0e6, 686.5e6, 2060).dump();
+    const struct {
+        std::vector<std::string> noise;
+        const char* sfmlVerdict;
+    } cases[] = {{{}, "within noise (below 0.5%)"}, {{"--noise", "0.1"}, "changed"}};
+    for (const auto& c : cases) {
+        ProgramCall call;
+        call.arguments = {"--compare", "before.json", "after.json", "--json", "changes.json"};
+        call.arguments.insert(call.arguments.end(), c.noise.begin(), c.noise.end());
+        const ProgramRun run = RunProgram(call);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.errors, "sdl-sfml-bench: warning: the settings differ in sprites: the work is not alike\n");
+        EXPECT_EQ(run.output, std::string("Changes in work per frame from before.json (2026-12-19 16:00) to after.json "
+                                          "(2026-12-19 16:00)\n\n1/ Test : sprites\n"
+                                          "      SDL  559.24 million -> 576.00 million instructions per frame, +3.00%: "
+                                          "changed\n"
+                                          "      SFML 685.49 million -> 686.50 million instructions per frame, +0.15%: ") +
+                                  c.sfmlVerdict + "\n");
+        const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("changes.json"));
+        EXPECT_EQ(json["tests"][0]["sides"][0]["verdict"], "changed");
+        EXPECT_NEAR(json["tests"][0]["sides"][0]["percent"].get<double>(), 576.0 / 559.24 * 100 - 100, 1e-9);
+    }
+
+    std::ofstream("timed.json") << R"({"program": {"name": "sdl-sfml-bench"}, "settings": {"runs": 2}, "tests": []})";
+    ProgramCall mixed;
+    mixed.arguments = {"--compare", "timed.json", "after.json"};
+    const ProgramRun refused = RunProgram(mixed);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.output, "");
+    EXPECT_EQ(refused.errors, "sdl-sfml-bench: --compare: timed.json holds timed runs and the other a count of work: "
+                              "they do not compare\n");
 }

@@ -126,6 +126,46 @@ int ShowHistory(const Options& options)
 
 // Reports the changes from one results file to another and measures
 // nothing: the lines on standard output, with --json the changes as JSON.
+// --compare of two counts of work.
+int CompareCounts(const Options& options, const std::vector<ExportTarget>& exports, const nlohmann::ordered_json& before,
+                  const nlohmann::ordered_json& after)
+{
+    const std::string& beforePath = options.comparePaths.at(0);
+    const std::string& afterPath = options.comparePaths.at(1);
+    std::string error;
+    std::optional<CountComparison> comparison;
+    if (!IsCountDocument(before) || !IsCountDocument(after)) {
+        error = "--compare: " + (IsCountDocument(before) ? afterPath : beforePath) +
+                " holds timed runs and the other a count of work: they do not compare";
+    } else {
+        try {
+            comparison = CompareCountDocuments(before, beforePath, after, afterPath,
+                                               options.noiseGiven ? options.noisePercent : kCountNoisePercent);
+            if (comparison->tests.empty()) {
+                error = "the two files have no test in common";
+                comparison.reset();
+            }
+        } catch (const nlohmann::json::exception&) {
+            error = beforePath + " or " + afterPath + " lacks what a count of sdl-sfml-bench holds";
+        }
+    }
+    if (!comparison) {
+        DiscardExports(exports);
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        return 2;
+    }
+    for (const std::string& warning : comparison->warnings)
+        std::cerr << "sdl-sfml-bench: warning: " << warning << std::endl;
+    if (!ExportsToStandardOutput(exports))
+        for (const std::string& line : CountComparisonLines(*comparison))
+            std::cout << line << '\n';
+    std::cout.flush();
+    bool written = true;
+    for (const ExportTarget& target : exports)
+        written = WriteExport(target, CountComparisonJson(*comparison), std::cout, std::cerr) && written;
+    return written ? 0 : 1;
+}
+
 int CompareResults(const Options& options)
 {
     std::string error;
@@ -139,6 +179,8 @@ int CompareResults(const Options& options)
     std::optional<MeasurementComparison> comparison;
     if (const auto before = ReadResultsFile(beforePath, error)) {
         if (const auto after = ReadResultsFile(afterPath, error)) {
+            if (IsCountDocument(*before) || IsCountDocument(*after))
+                return CompareCounts(options, *exports, *before, *after);
             try {
                 comparison = CompareDocuments(*before, beforePath, *after, afterPath, options.noisePercent);
                 if (comparison->tests.empty()) {

@@ -7,6 +7,31 @@
 
 using nlohmann::ordered_json;
 
+std::string CountComparisonJson(const CountComparison& comparison)
+{
+    ordered_json tests = ordered_json::array();
+    for (const CountComparison::Test& test : comparison.tests) {
+        ordered_json sides = ordered_json::array();
+        for (const CountChange& side : test.sides)
+            sides.push_back({{"side", side.side},
+                             {"before_instructions_per_frame", side.before},
+                             {"after_instructions_per_frame", side.after},
+                             {"percent", side.percent},
+                             {"verdict", side.changed ? "changed" : "within-noise"}});
+        tests.push_back({{"name", test.name}, {"heading", test.heading}, {"sides", std::move(sides)}});
+    }
+    const ordered_json document = {
+        {"program", {{"name", "sdl-sfml-bench"}, {"version", BENCH_VERSION}}},
+        {"baseline", {{"path", comparison.beforePath}, {"started", comparison.beforeStarted}}},
+        {"contender", {{"path", comparison.afterPath}, {"started", comparison.afterStarted}}},
+        {"count", "instructions"},
+        {"noise_percent", comparison.noisePercent},
+        {"warnings", comparison.warnings},
+        {"tests", std::move(tests)},
+    };
+    return document.dump(2) + "\n";
+}
+
 std::string CountJson(const Count& count, const std::vector<CountedTestFigures>& figures, int sprites,
                       const Environment& environment, const std::string& started)
 {

@@ -213,6 +213,52 @@ MeasurementComparison::Measurement MeasurementOf(const ordered_json& document, c
 
 }  // namespace
 
+bool IsCountDocument(const ordered_json& document)
+{
+    const ordered_json* count = Member(document, {"settings", "count"});
+    return count && *count == "instructions";
+}
+
+CountComparison CompareCountDocuments(const ordered_json& before, const std::string& beforePath,
+                                      const ordered_json& after, const std::string& afterPath, double noisePercent)
+{
+    CountComparison comparison;
+    comparison.beforePath = beforePath;
+    comparison.afterPath = afterPath;
+    comparison.beforeStarted = before.value("started", std::string());
+    comparison.afterStarted = after.value("started", std::string());
+    comparison.noisePercent = noisePercent;
+    std::map<std::string, std::string> names;
+    for (const ordered_json& side : after.at("settings").at("sides"))
+        names[side.at("key").get<std::string>()] = side.at("name").get<std::string>();
+    for (const ordered_json& test : after.at("tests")) {
+        const ordered_json* earlier = nullptr;
+        for (const ordered_json& candidate : before.at("tests"))
+            if (candidate.at("name") == test.at("name"))
+                earlier = &candidate;
+        if (!earlier)
+            continue;
+        CountComparison::Test& compared = comparison.tests.emplace_back();
+        compared.name = test.at("name").get<std::string>();
+        compared.heading = test.value("heading", compared.name);
+        for (const auto& [key, side] : test.at("count").items()) {
+            const ordered_json* was = Member(*earlier, {"count", key, "instructions_per_frame"});
+            const ordered_json& now = side.at("instructions_per_frame");
+            if (was && was->is_number() && now.is_number())
+                compared.sides.push_back(CountChangeBetween(names.count(key) ? names[key] : key, was->get<double>(),
+                                                            now.get<double>(), noisePercent));
+        }
+    }
+    const std::string settings =
+        DifferingKeys(before.at("settings"), after.at("settings"), {"sprites", "frames", "rasteriser_threads"});
+    if (!settings.empty())
+        comparison.warnings.push_back("the settings differ in " + settings + ": the work is not alike");
+    const std::string environment = DifferingKeys(before.at("environment"), after.at("environment"));
+    if (!environment.empty())
+        comparison.warnings.push_back("the environments differ in " + environment);
+    return comparison;
+}
+
 MeasurementComparison CompareDocuments(const ordered_json& before, const std::string& beforePath,
                                        const ordered_json& after, const std::string& afterPath, double noisePercent)
 {

@@ -6,6 +6,7 @@
 // interval, and the machine's speed.
 
 #include "analyse/change.h"
+#include "analyse/count_change.h"
 
 #include <nlohmann/json.hpp>
 
@@ -48,6 +49,18 @@ std::optional<nlohmann::ordered_json> ReadResultsFile(const std::string& path, s
 // The change of every test from the earlier results document to the later,
 // with what makes them unlike. Throws nlohmann's exceptions when a document
 // lacks what a results file holds.
+// Whether the document holds a count of work (--count instructions) rather
+// than timed runs.
+bool IsCountDocument(const nlohmann::ordered_json& document);
+
+// The change in every side's work per frame from the earlier count to the
+// later, test by test and side by side (by key), with what makes them
+// unlike. Throws nlohmann's exceptions when a document lacks what a count
+// holds.
+CountComparison CompareCountDocuments(const nlohmann::ordered_json& before, const std::string& beforePath,
+                                      const nlohmann::ordered_json& after, const std::string& afterPath,
+                                      double noisePercent);
+
 MeasurementComparison CompareDocuments(const nlohmann::ordered_json& before, const std::string& beforePath,
                                        const nlohmann::ordered_json& after, const std::string& afterPath,
                                        double noisePercent);

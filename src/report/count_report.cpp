@@ -3,6 +3,7 @@
 #include "report/wording.h"
 #include "tables/tests.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <ostream>
@@ -17,6 +18,36 @@ std::string InstructionsText(double instructions)
     text << std::fixed << std::setprecision(std::max(0, 5 - integerDigits)) << scaled
          << (millions ? " million" : " thousand");
     return text.str();
+}
+
+std::vector<std::string> CountComparisonLines(const CountComparison& comparison)
+{
+    const auto named = [](const std::string& path, const std::string& started) {
+        std::string when = started.substr(0, 16);
+        if (when.size() > 10 && when[10] == 'T')
+            when[10] = ' ';
+        return path + (when.empty() ? "" : " (" + when + ")");
+    };
+    std::vector<std::string> lines = {"Changes in work per frame from " +
+                                      named(comparison.beforePath, comparison.beforeStarted) + " to " +
+                                      named(comparison.afterPath, comparison.afterStarted)};
+    for (const CountComparison::Test& test : comparison.tests) {
+        lines.push_back("");
+        lines.push_back(test.heading);
+        size_t width = 0;
+        for (const CountChange& side : test.sides)
+            width = std::max(width, side.side.size());
+        for (const CountChange& side : test.sides) {
+            std::ostringstream percent;
+            percent << std::showpos << std::fixed << std::setprecision(2) << side.percent << "%";
+            lines.push_back("      " + side.side + std::string(width - side.side.size(), ' ') + " " +
+                            InstructionsText(side.before) + " -> " + InstructionsText(side.after) +
+                            " instructions per frame, " + percent.str() + ": " +
+                            (side.changed ? "changed"
+                                          : "within noise (below " + FormatGoalPercent(comparison.noisePercent) + "%)"));
+        }
+    }
+    return lines;
 }
 
 void WriteCountReport(std::ostream& out, const Count& count, const std::vector<CountedTestFigures>& figures)

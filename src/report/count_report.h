@@ -4,6 +4,7 @@
 // side's instructions per frame and the share of the first side's work each
 // other side does, then how the count was made and how long it took.
 
+#include "analyse/count_change.h"
 #include "analyse/count_figures.h"
 
 #include <iosfwd>
@@ -12,5 +13,11 @@
 // "559.24 million": instructions, to five significant digits, in millions
 // (thousands below a million).
 std::string InstructionsText(double instructions);
+
+// Two counts compared: "Changes in work per frame from a.json (2026-12-19
+// 16:01) to b.json (...)", then per test its heading and per side
+// "      SDL  559.24 million -> 576.02 million instructions per frame,
+// +3.00%: changed" (or "within noise (below 0.5%)").
+std::vector<std::string> CountComparisonLines(const CountComparison& comparison);
 
 void WriteCountReport(std::ostream& out, const Count& count, const std::vector<CountedTestFigures>& figures);

@@ -113,6 +113,8 @@ const char* const kFooter =
     "every count: frame k is drawn as at k/60 s and the sprite field from one fixed seed. The report\n"
     "gives each side's instructions per frame and their ratio to the first side's, and how long the\n"
     "count took; --json writes the same. The counts run as many at once as the program has CPUs.\n"
+    "--compare BEFORE.json AFTER.json of two counts gives each side's change in instructions per\n"
+    "frame: 'changed' from 0.5% on (--noise), 'within noise' below.\n"
     "\n"
     "Ctrl-C or SIGTERM ends the trial under way within one frame. With one run the program then\n"
     "stops; with more it reports the runs that completed. Exports and the history are written\n"
@@ -388,7 +390,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "Where a history is kept: compare with the newest measurement of this label instead of the last one")
         ->type_name("LABEL");
     app.add_option("--noise", options.noisePercent,
-                   "Where a history is kept, or with --compare: a change smaller than this is within noise, even when its interval leaves out 0")
+                   "Where a history is kept, or with --compare: a change smaller than this is within noise, even when its interval leaves out 0 "
+                   "(of two counts of work: 0.5 unless given)")
         ->type_name("PERCENT")
         ->check(CLI::Range(0.0, 100.0))
         ->capture_default_str();
@@ -498,6 +501,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
             options.historyPath = *path;
             options.historyIsDefault = true;
         }
+    options.noiseGiven = app.count("--noise") > 0;
     if (!app.count("--compare") && app.count("--noise") && options.historyPath.empty())
         return usageError("--noise: only with --compare or where a history is kept (--save, or a measurement mode)");
     for (const char* withSave : {"--label", "--baseline"})

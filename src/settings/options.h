@@ -57,6 +57,7 @@ struct Options {
     std::vector<std::string> copyHistoryPaths;
     std::optional<std::string> label, baselineLabel;
     double noisePercent = 2;
+    bool noiseGiven = false;  // --noise was given: counts are otherwise within noise below 0.5%
     bool printEnvironment = false;
     bool sweep = false;
     // --count instructions: each side's work per frame counted under

@@ -1,0 +1,34 @@
+#pragma once
+
+// The change in each side's work per frame between two counts
+// (--count instructions, --compare). A count does not scatter as a time
+// does: two counts of the same build agree to a fraction of a per cent, so
+// the change needs no interval, and a change smaller than the noise
+// threshold (0.5% unless --noise says) is within noise.
+
+#include <string>
+#include <vector>
+
+// The noise threshold of counts where --noise does not give one: counts of
+// the same build on this machine agree to within 0.06%.
+constexpr double kCountNoisePercent = 0.5;
+
+struct CountChange {
+    std::string side;  // as the report names it
+    double before = 0, after = 0;  // instructions per frame
+    double percent = 0;            // after over before, minus 1, as a percentage
+    bool changed = false;          // at least the noise threshold either way
+};
+
+CountChange CountChangeBetween(const std::string& side, double before, double after, double noisePercent);
+
+struct CountComparison {
+    std::string beforePath, afterPath, beforeStarted, afterStarted;
+    double noisePercent = kCountNoisePercent;
+    struct Test {
+        std::string name, heading;
+        std::vector<CountChange> sides;  // the sides both counted, in the later count's order
+    };
+    std::vector<Test> tests;
+    std::vector<std::string> warnings;  // what makes the two counts unlike
+};
