@@ -126,6 +126,30 @@ int ShowHistory(const Options& options)
 
 // Reports the changes from one results file to another and measures
 // nothing: the lines on standard output, with --json the changes as JSON.
+// How both kinds of --compare end: refused in one line, status 2, where the
+// comparison could not be made; otherwise its warnings, its lines (unless an
+// export takes standard output) and its exports.
+template <typename Comparison, typename Lines, typename Json>
+int FinishComparison(const std::vector<ExportTarget>& exports, const std::optional<Comparison>& comparison,
+                     const std::string& error, Lines&& lines, Json&& json)
+{
+    if (!comparison) {
+        DiscardExports(exports);
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        return 2;
+    }
+    for (const std::string& warning : comparison->warnings)
+        std::cerr << "sdl-sfml-bench: warning: " << warning << std::endl;
+    if (!ExportsToStandardOutput(exports))
+        for (const std::string& line : lines(*comparison))
+            std::cout << line << '\n';
+    std::cout.flush();
+    bool written = true;
+    for (const ExportTarget& target : exports)
+        written = WriteExport(target, json(*comparison), std::cout, std::cerr) && written;
+    return written ? 0 : 1;
+}
+
 // --compare of two counts of work.
 int CompareCounts(const Options& options, const std::vector<ExportTarget>& exports, const nlohmann::ordered_json& before,
                   const nlohmann::ordered_json& after)
@@ -149,21 +173,7 @@ int CompareCounts(const Options& options, const std::vector<ExportTarget>& expor
             error = beforePath + " or " + afterPath + " lacks what a count of sdl-sfml-bench holds";
         }
     }
-    if (!comparison) {
-        DiscardExports(exports);
-        std::cerr << "sdl-sfml-bench: " << error << std::endl;
-        return 2;
-    }
-    for (const std::string& warning : comparison->warnings)
-        std::cerr << "sdl-sfml-bench: warning: " << warning << std::endl;
-    if (!ExportsToStandardOutput(exports))
-        for (const std::string& line : CountComparisonLines(*comparison))
-            std::cout << line << '\n';
-    std::cout.flush();
-    bool written = true;
-    for (const ExportTarget& target : exports)
-        written = WriteExport(target, CountComparisonJson(*comparison), std::cout, std::cerr) && written;
-    return written ? 0 : 1;
+    return FinishComparison(exports, comparison, error, CountComparisonLines, CountComparisonJson);
 }
 
 int CompareResults(const Options& options)
@@ -192,21 +202,7 @@ int CompareResults(const Options& options)
             }
         }
     }
-    if (!comparison) {
-        DiscardExports(*exports);
-        std::cerr << "sdl-sfml-bench: " << error << std::endl;
-        return 2;
-    }
-    for (const std::string& warning : comparison->warnings)
-        std::cerr << "sdl-sfml-bench: warning: " << warning << std::endl;
-    if (!ExportsToStandardOutput(*exports))
-        for (const std::string& line : ComparisonLines(*comparison))
-            std::cout << line << '\n';
-    std::cout.flush();
-    bool written = true;
-    for (const ExportTarget& target : *exports)
-        written = WriteExport(target, ComparisonJson(*comparison), std::cout, std::cerr) && written;
-    return written ? 0 : 1;
+    return FinishComparison(*exports, comparison, error, ComparisonLines, ComparisonJson);
 }
 
 // The text of the file at path where it is a JSON document, as a results
