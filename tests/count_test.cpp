@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <signal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <regex>
@@ -29,7 +30,9 @@ namespace {
 ProgramRun CountStaticText(const std::vector<std::string>& extra, const std::function<void(const WatchedProgram&)>& watch = {})
 {
     ProgramCall call;
-    call.arguments = {"--count", "instructions", "--frames", "1", "--tests", "static-text"};
+    call.arguments = {"--count", "instructions", "--tests", "static-text"};
+    if (std::find(extra.begin(), extra.end(), "--frames") == extra.end())
+        call.arguments.insert(call.arguments.end(), {"--frames", "1"});
     call.arguments.insert(call.arguments.end(), extra.begin(), extra.end());
     call.input = Input::Closed;
     call.timeLimitSeconds = 240;
@@ -87,14 +90,18 @@ TEST(CountOptions, WithoutValgrindTheLineSaysHowToInstallIt)
 
 // Counted twice, one invocation after the other, every side's count is the
 // same to well within half a per cent, and the report, the JSON and the
-// ratio all come from it.
+// ratio all come from it. The history keeps each: the second count ends its
+// test with each side's change since the first, within noise; a count of
+// other frames has no earlier one to compare with.
 TEST(Count, EachSidesWorkPerFrameIsTheSameOnEveryCount)
 {
     SKIP_UNDER_SANITIZERS();
     ScopedWorkDir dir(InputFilesWithout(""));
     std::vector<nlohmann::json> counts;
+    std::vector<std::string> reports;
     for (const char* name : {"first.json", "second.json"}) {
-        const ProgramRun run = CountStaticText({"--json", name});
+        const ProgramRun run = CountStaticText({"--json", name, "--save", "h.db"});
+        reports.push_back(run.output);
         ASSERT_EQ(run.status, 0) << run.errors;
         const nlohmann::json json = nlohmann::json::parse(ReadWholeFile(name));
         const nlohmann::json& test = json["tests"][0]["count"];
@@ -119,6 +126,17 @@ TEST(Count, EachSidesWorkPerFrameIsTheSameOnEveryCount)
         const double first = counts[0][side]["instructions"], second = counts[1][side]["instructions"];
         EXPECT_NEAR(second / first, 1.0, 0.005) << side << ": " << first << " then " << second;
     }
+    EXPECT_EQ(reports[0].find("    since "), std::string::npos) << reports[0];
+    EXPECT_TRUE(std::regex_search(
+        reports[1], std::regex("--> SFML does [0-9]+% of SDL's work per frame\n    since [-0-9: ]+:\n"
+                               "      SDL  [0-9.]+ million -> [0-9.]+ million instructions per frame, [-+]0\\.00%: "
+                               "within noise \\(below 0\\.5%\\)\n"
+                               "      SFML [0-9.]+ million -> [0-9.]+ million instructions per frame, [-+]0\\.[0-4][0-9]%: "
+                               "within noise \\(below 0\\.5%\\)\n\n")))
+        << reports[1];
+    const ProgramRun otherFrames = CountStaticText({"--frames", "2", "--save", "h.db"});
+    ASSERT_EQ(otherFrames.status, 0) << otherFrames.errors;
+    EXPECT_EQ(otherFrames.output.find("    since "), std::string::npos) << otherFrames.output;
 }
 
 // A side whose process dies under the count is a failed count, reported as

@@ -6,6 +6,8 @@
 #include "analyse/machine_spread.h"
 #include "analyse/sample.h"
 #include "export/comparison.h"
+#include "export/count_json.h"
+#include "history/stored_rows.h"
 #include "export/json.h"
 #include "history/history_file.h"
 #include "history/open_store.h"
@@ -467,6 +469,75 @@ TEST_P(Stores, TheEarlierMeasurementIsTheNewestComparableOne)
 // the same version of the program, newest first: a single run, a
 // measurement to a goal and another version's are left out, whatever
 // their label; only the runs' rates are read, and each row's logs follow.
+// A count of work (SDL and SFML, static text) as the program writes it.
+std::string CountDocumentOf(const std::string& id, const std::string& started, unsigned long long sdl,
+                            const std::string& cpuFeatures, int sprites = 2000)
+{
+    Count count;
+    count.sides = DefaultSides();
+    count.framesAsked = 5;
+    count.rasteriserThreads = "2";
+    count.tests.push_back({3, {{5, sdl, ""}, {5, 5 * sdl, ""}}});
+    Environment environment;
+    environment.cpuModel = "Test CPU";
+    environment.cpuFeatures = cpuFeatures;
+    return CountJson(count, CountFigures(count), sprites, environment, started, id);
+}
+
+// A count is kept whole in each store under its own key, found newest in
+// time first by that key and --sprites only, never taken for a timed
+// measurement's earlier one, and copied as it is.
+TEST_P(Stores, ACountIsKeptAndFoundByWhatItDependsOn)
+{
+    const std::unique_ptr<HistoryStore> stored = OpenStore();
+    HistoryStore& history = *stored;
+    std::string error;
+    const std::string first = CountDocumentOf("count-1", "2026-12-19T10:00:00Z", 1000000, "sse2 avx2");
+    const std::string second = CountDocumentOf("count-2", "2026-12-19T11:00:00Z", 1030000, "sse2 avx2");
+    const std::string copied = CountDocumentOf("count-0", "2026-12-19T09:00:00Z", 990000, "sse2 avx2");
+    const std::string otherCpu = CountDocumentOf("count-3", "2026-12-19T12:00:00Z", 700000, "sse2 avx2 avx512f");
+    const std::string moreSprites = CountDocumentOf("count-4", "2026-12-19T13:00:00Z", 1100000, "sse2 avx2", 4000);
+    for (const std::string* document : {&first, &second, &copied, &otherCpu, &moreSprites})
+        ASSERT_TRUE(history.Save(*document, std::nullopt, error)) << error;
+    ASSERT_TRUE(history.Save(Document("timed", "2026-12-19T14:00:00Z", 0.5, kThreeRuns), std::nullopt, error))
+        << error;
+
+    const nlohmann::ordered_json environment = nlohmann::ordered_json::parse(first)["environment"];
+    const std::string key = CountKey(environment, BENCH_VERSION);
+    EXPECT_NE(key, CountKey(nlohmann::ordered_json::parse(otherCpu)["environment"], BENCH_VERSION));
+    EXPECT_NE(key, CountKey(environment, "0.0.1")) << "another version of the program";
+    const std::vector<std::string> found = history.NewestCounts(key, 2000, 5);
+    ASSERT_EQ(found.size(), 3u);
+    const std::vector<std::string> order = {"count-2", "count-1", "count-0"};
+    for (size_t i = 0; i < found.size(); ++i) {
+        const nlohmann::ordered_json document = nlohmann::ordered_json::parse(found[i]);
+        EXPECT_EQ(document["measurement_id"], order[i]);
+        EXPECT_EQ(document["tests"], nlohmann::ordered_json::parse(i == 0 ? second : i == 1 ? first : copied)["tests"]);
+    }
+    EXPECT_EQ(history.NewestCounts(key, 4000, 5).size(), 1u);
+
+    // The timed measurement's earlier one is a timed measurement, whatever
+    // counts came between.
+    const std::optional<SavedTest> earlier = history.Earlier("static-text", QueryOf(Document("next", "2026-12-19T15:00:00Z", 0.5, kThreeRuns)));
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->measurementId, "timed");
+    std::vector<std::string> kinds;
+    for (const SavedMeasurement& measurement : history.Measurements())
+        kinds.push_back(measurement.kind);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "count"), 5);
+
+    char name[] = "/tmp/history-copy.XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string copyPath = std::string(name) + "/copy.db";
+    std::unique_ptr<HistoryStore> copy = OpenHistoryStore(copyPath, error);
+    ASSERT_TRUE(copy) << error;
+    CopyCount copiedCount;
+    ASSERT_TRUE(CopyHistory(history, *copy, copiedCount, error)) << error;
+    EXPECT_EQ(copiedCount.added, 6);
+    EXPECT_EQ(copy->NewestCounts(key, 2000, 5).size(), 3u);
+    fs::remove_all(name);
+}
+
 TEST_P(Stores, TheSpreadReadsTheNewestRunsOfThisVersion)
 {
     const std::unique_ptr<HistoryStore> stored = OpenStore();

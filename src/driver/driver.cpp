@@ -15,6 +15,7 @@
 #include "history/open_store.h"
 #include "history/history_series.h"
 #include "history/results_document.h"
+#include "history/stored_rows.h"
 #include "measure/environment.h"
 #include "measure/schedule.h"
 #include "measure/sweep.h"
@@ -124,8 +125,6 @@ int ShowHistory(const Options& options)
     return WriteExport(exports->front(), page, std::cout, std::cerr) ? 0 : 1;
 }
 
-// Reports the changes from one results file to another and measures
-// nothing: the lines on standard output, with --json the changes as JSON.
 // How both kinds of --compare end: refused in one line, status 2, where the
 // comparison could not be made; otherwise its warnings, its lines (unless an
 // export takes standard output) and its exports.
@@ -176,6 +175,8 @@ int CompareCounts(const Options& options, const std::vector<ExportTarget>& expor
     return FinishComparison(exports, comparison, error, CountComparisonLines, CountComparisonJson);
 }
 
+// Reports the changes from one results file to another and measures
+// nothing: the lines on standard output, with --json the changes as JSON.
 int CompareResults(const Options& options)
 {
     std::string error;
@@ -272,8 +273,24 @@ int CopyHistories(const Options& options)
     return 0;
 }
 
+// The newest count in the history that this one compares with: of the same
+// key (the CPU's features, the renderer, the libraries, the program), the
+// same --sprites and the same frames; none where the history holds none.
+std::optional<nlohmann::ordered_json> EarlierCount(const HistoryStore& history, const Options& options,
+                                                  const Environment& environment)
+{
+    const std::string key = CountKey(EnvironmentJson(environment), BENCH_VERSION);
+    for (const std::string& text : history.NewestCounts(key, options.sprites, 20)) {
+        nlohmann::ordered_json document = nlohmann::ordered_json::parse(text, nullptr, false);
+        if (!document.is_discarded() && document["settings"].value("frames", 0) == options.countedFrames)
+            return document;
+    }
+    return std::nullopt;
+}
+
 // --count instructions: every side of every selected test counted under
-// callgrind, reported, and written to --json's file.
+// callgrind, reported with the change since the last comparable count,
+// written to --json's file and kept in the history.
 int CountWork(const Options& options, const std::vector<ExportTarget>& exports)
 {
     const std::optional<std::string> valgrind = FindValgrind();
@@ -283,13 +300,38 @@ int CountWork(const Options& options, const std::vector<ExportTarget>& exports)
                   << std::endl;
         return 2;
     }
+    std::string error;
+    std::unique_ptr<HistoryStore> history;
+    std::vector<std::string> historyWarnings;
+    if (!options.historyPath.empty()) {
+        history = OpenHistory(options, error, historyWarnings);
+        if (!history && !error.empty()) {
+            DiscardExports(exports);
+            std::cerr << "sdl-sfml-bench: " << error << std::endl;
+            return 2;
+        }
+    }
     const std::string started = UtcTimestamp();
     ErrorStreamCapture probeMessages;
     const Environment environment = ProbeEnvironment(options.allocator, Placement(), options.sides);
     probeMessages.Finish();
+    // Looked up before this count is saved, so never itself.
+    std::optional<nlohmann::ordered_json> earlier;
+    if (history) {
+        try {
+            earlier = EarlierCount(*history, options, environment);
+        } catch (const std::exception& e) {
+            DiscardExports(exports);
+            std::cerr << "sdl-sfml-bench: cannot read the history at " << history->name() << ": " << e.what()
+                      << std::endl;
+            return 2;
+        }
+    }
     // A line per count as it ends with --verbose; a failed one always.
     ProgressOutput progress;
     progress.err = &std::cerr;
+    for (const std::string& warning : historyWarnings)
+        ShowWarning(progress, warning);
     const Count count = RunCount(options, *valgrind, [&](size_t test, size_t side, const SideCount& counted) {
         const std::string what = std::string(TestAt(options.tests[test]).name) + ", " + SideName(options.sides[side]);
         if (!counted.failure.empty())
@@ -299,14 +341,23 @@ int CountWork(const Options& options, const std::vector<ExportTarget>& exports)
                                       " instructions in " + std::to_string(counted.frames) + " frames");
     });
     const std::vector<CountedTestFigures> figures = CountFigures(count);
+    const std::string document =
+        CountJson(count, figures, options.sprites, environment, started, NewMeasurementId());
+    std::optional<CountComparison> changes;
+    if (earlier)
+        changes = CompareCountDocuments(*earlier, "", nlohmann::ordered_json::parse(document), "",
+                                        options.noiseGiven ? options.noisePercent : kCountNoisePercent);
     std::ostringstream nowhere;
     std::ostream& report = ExportsToStandardOutput(exports) ? nowhere : std::cout;
-    WriteCountReport(report, count, figures);
+    WriteCountReport(report, count, figures,
+                     {changes ? changes->beforeStarted : "", changes ? &*changes : nullptr});
     bool exported = true;
     for (const ExportTarget& target : exports)
-        exported = WriteExport(target, CountJson(count, figures, options.sprites, environment, started), std::cout,
-                               std::cerr) &&
-                   exported;
+        exported = WriteExport(target, document, std::cout, std::cerr) && exported;
+    if (history && !history->Save(document, options.label, error)) {
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        exported = false;
+    }
     if (count.interrupted)
         return StatusForSignal(StopSignal());
     return exported ? 0 : 1;

@@ -33,7 +33,7 @@ std::string CountComparisonJson(const CountComparison& comparison)
 }
 
 std::string CountJson(const Count& count, const std::vector<CountedTestFigures>& figures, int sprites,
-                      const Environment& environment, const std::string& started)
+                      const Environment& environment, const std::string& started, const std::string& measurementId)
 {
     ordered_json sides = ordered_json::array();
     for (const Side side : count.sides)
@@ -57,6 +57,7 @@ std::string CountJson(const Count& count, const std::vector<CountedTestFigures>&
     }
     const ordered_json document = {
         {"program", {{"name", "sdl-sfml-bench"}, {"version", BENCH_VERSION}}},
+        {"measurement_id", measurementId},
         {"started", started},
         {"settings",
          {{"count", "instructions"},

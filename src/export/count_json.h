@@ -15,5 +15,7 @@
 // before and after, the change in percent and whether it changed.
 std::string CountComparisonJson(const CountComparison& comparison);
 
+// The count as a results document: what --json writes and the history
+// keeps, under the measurement's id.
 std::string CountJson(const Count& count, const std::vector<CountedTestFigures>& figures, int sprites,
-                      const Environment& environment, const std::string& started);
+                      const Environment& environment, const std::string& started, const std::string& measurementId);

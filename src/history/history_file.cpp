@@ -341,6 +341,20 @@ std::vector<FoundMeasurement> HistoryFile::Find(const std::string& test, const H
     return found;
 }
 
+std::vector<std::string> HistoryFile::NewestCounts(const std::string& countKey, int sprites, int count) const
+{
+    SQLite::Statement find(*database_,
+                           "SELECT document FROM measurements WHERE kind = 'count' AND machine_key = ? AND sprites = ? "
+                           "ORDER BY started DESC, rowid DESC LIMIT ?");
+    find.bind(1, countKey);
+    find.bind(2, sprites);
+    find.bind(3, count);
+    std::vector<std::string> documents;
+    while (find.executeStep())
+        documents.push_back(find.getColumn(0).getString());
+    return documents;
+}
+
 std::vector<TrialTime> HistoryFile::TrialTimes(const std::string& id, const std::string& test) const
 {
     SQLite::Statement trials = RowsOfTest(*database_,

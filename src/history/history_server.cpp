@@ -337,6 +337,18 @@ std::vector<FoundMeasurement> HistoryServer::Find(const std::string& test, const
     return found;
 }
 
+std::vector<std::string> HistoryServer::NewestCounts(const std::string& countKey, int sprites, int count) const
+{
+    const Result result = Checked(connection_, password_,
+                                  "SELECT document FROM measurements WHERE kind = 'count' AND machine_key = $1 "
+                                  "AND sprites = $2::integer ORDER BY started DESC, seq DESC LIMIT $3::integer",
+                                  Parameters().add(countKey).add(sprites).add(count));
+    std::vector<std::string> documents;
+    for (int i = 0; i < result.rows(); ++i)
+        documents.push_back(result.text(i, 0));
+    return documents;
+}
+
 std::vector<TrialTime> HistoryServer::TrialTimes(const std::string& id, const std::string& test) const
 {
     const Result result = Checked(connection_, password_,

@@ -36,6 +36,7 @@ public:
     bool Insert(const StoredRows& rows, bool& added, std::string& error) override;
     std::vector<std::string> MeasurementIds() const override;
     std::optional<StoredRows> Rows(const std::string& id) const override;
+    std::vector<std::string> NewestCounts(const std::string& countKey, int sprites, int count) const override;
 
 protected:
     std::vector<FoundMeasurement> Find(const std::string& test, const HistoryQuery& query, int count) const override;

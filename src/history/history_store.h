@@ -88,6 +88,10 @@ public:
     std::vector<SavedTest> Newest(const std::string& test, const HistoryQuery& query, int count,
                                   bool ratesOnly = false) const;
 
+    // The documents of the newest counts of work (kind "count") with this
+    // key and --sprites, newest in time first, at most count of them.
+    virtual std::vector<std::string> NewestCounts(const std::string& countKey, int sprites, int count) const = 0;
+
     // Adds the measurement, as its JSON results document (which carries its
     // id), with the label, in one transaction. A measurement whose id is
     // already there is left as it is. False, with the reason in error, when

@@ -6,7 +6,7 @@ CREATE TABLE IF NOT EXISTS measurements (
     program_version TEXT NOT NULL,
     label TEXT,                   -- --label
     machine_key TEXT NOT NULL,    -- CPU, OpenGL renderer, libraries, kernel
-    kind TEXT NOT NULL,           -- single, runs, precision, sweep
+    kind TEXT NOT NULL,           -- single, runs, precision, sweep, count (its figures in its document)
     seconds REAL NOT NULL,        -- --seconds: each trial's budget
     sprites INTEGER NOT NULL,     -- --sprites
     warmup INTEGER NOT NULL,

@@ -10,6 +10,8 @@ namespace {
 
 std::string KindOf(const ordered_json& document)
 {
+    if (IsCountDocument(document))
+        return "count";
     const ordered_json& settings = document.at("settings");
     if (settings.value("sweep", false))
         return "sweep";
@@ -78,7 +80,7 @@ std::string StoredDocument(ordered_json document)
         if (test.contains("points"))
             for (ordered_json& point : test.at("points"))
                 dropFrameTimes(point.at("runs"));
-        else
+        else if (test.contains("runs"))
             dropFrameTimes(test.at("runs"));
     }
     return document.dump();
@@ -98,6 +100,16 @@ std::string MachineKey(const ordered_json& environment)
     return key;
 }
 
+std::string CountKey(const ordered_json& environment, const std::string& programVersion)
+{
+    const auto text = [&environment](const char* field) {
+        const auto found = environment.find(field);
+        return found != environment.end() && found->is_string() ? found->get<std::string>() : std::string();
+    };
+    return "count; cpu_features=" + text("cpu_features") + "; gl_renderer=" + text("gl_renderer") +
+           "; libraries=" + environment.value("libraries", ordered_json::object()).dump() + "; program=" + programVersion;
+}
+
 StoredRows RowsOfDocument(const std::string& text, const std::optional<std::string>& label)
 {
     const ordered_json document = ordered_json::parse(text);
@@ -113,9 +125,11 @@ StoredRows RowsOfDocument(const std::string& text, const std::optional<std::stri
     m.started = document.value("started", std::string());
     m.programVersion = document.value("program", ordered_json::object()).value("version", std::string());
     m.label = label;
-    m.machineKey = MachineKey(environment);
     m.kind = KindOf(document);
-    m.seconds = settings.value("seconds", 5.0);
+    const bool counted = m.kind == "count";
+    m.machineKey = counted ? CountKey(environment, m.programVersion) : MachineKey(environment);
+    // A count has frames, not seconds.
+    m.seconds = counted ? 0 : settings.value("seconds", 5.0);
     m.sprites = settings.value("sprites", 2000);
     m.warmup = settings.value("warmup", 0);
     for (const std::string& key : keys)
@@ -126,7 +140,9 @@ StoredRows RowsOfDocument(const std::string& text, const std::optional<std::stri
 
     for (const ordered_json& test : document.at("tests")) {
         const std::string name = test.at("name").get<std::string>();
-        if (test.contains("points")) {
+        if (counted) {
+            continue;  // its figures are in its document
+        } else if (test.contains("points")) {
             for (const ordered_json& point : test.at("points"))
                 AddTrials(rows.trials, name, point.at("sprites").get<int>(), point.at("runs"), keys);
         } else {

@@ -17,10 +17,16 @@
 // export holds it.
 std::string MachineKey(const nlohmann::ordered_json& environment);
 
+// What a count of work (--count instructions) is comparable by, as the
+// history keys it in place of the machine: the CPU's instruction-set
+// features, the OpenGL renderer, every side's libraries (file and version)
+// and the program's version; not the machine's speed.
+std::string CountKey(const nlohmann::ordered_json& environment, const std::string& programVersion);
+
 struct MeasurementRow {
     std::string id, started, programVersion;
     std::optional<std::string> label;
-    std::string machineKey, kind;  // kind: single, runs, precision, sweep
+    std::string machineKey, kind;  // kind: single, runs, precision, sweep, count
     double seconds = 0;
     int sprites = 0, warmup = 0;
     std::string sides;  // keys in order, the first the baseline: "sdl,sfml"

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -48,6 +50,20 @@ void ProbeDisplay(Environment& environment)
 
 }  // namespace
 
+std::string InstructionSetFeatures(const std::string& flags)
+{
+    std::set<std::string> offered;
+    std::istringstream words(flags);
+    for (std::string word; words >> word;)
+        offered.insert(word);
+    std::string features;
+    for (const char* feature : {"sse2", "ssse3", "sse4_1", "sse4_2", "avx", "avx2", "fma", "f16c", "bmi1", "bmi2",
+                                "avx512f", "avx512bw", "avx512vl", "avx512_vnni"})
+        if (offered.count(feature))
+            features += (features.empty() ? "" : " ") + std::string(feature);
+    return features;
+}
+
 Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placement, const std::vector<Side>& sides)
 {
     Environment environment;
@@ -73,6 +89,7 @@ Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placeme
     }
 
     environment.cpuModel = ValueInFile("/proc/cpuinfo", "model name", ':');
+    environment.cpuFeatures = InstructionSetFeatures(ValueInFile("/proc/cpuinfo", "flags", ':'));
     environment.logicalCores = static_cast<int>(std::thread::hardware_concurrency());
     environment.operatingSystem = ValueInFile("/etc/os-release", "PRETTY_NAME", '=');
     utsname system;

@@ -27,6 +27,10 @@ struct Environment {
     std::optional<std::string> xDisplay, xVendor;
     std::optional<int> xRelease, screenWidth, screenHeight, screenDepth;
     std::string cpuModel;
+    // The instruction-set extensions the CPU offers that code is chosen by
+    // at run time ("sse4_2 avx avx2 ..."), as /proc/cpuinfo lists them:
+    // what a count of instructions depends on besides the builds.
+    std::string cpuFeatures;
     int logicalCores = 0;
     std::string operatingSystem;
     std::string kernel;
@@ -38,6 +42,10 @@ struct Environment {
     bool freedMemoryKept = false;  // as the policy behaves, measured in this process
     Placement placement;                                   // of the trials' threads
 };
+
+// Of a "flags" line of /proc/cpuinfo, the vector and bit-manipulation
+// extensions that libraries choose their code by, in a fixed order.
+std::string InstructionSetFeatures(const std::string& flags);
 
 // The sides given say what they are too (SDL2's runner opens a window).
 Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placement, const std::vector<Side>& sides);

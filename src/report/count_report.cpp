@@ -20,13 +20,40 @@ std::string InstructionsText(double instructions)
     return text.str();
 }
 
+namespace {
+
+// "2026-12-19 16:01" of an ISO 8601 time.
+std::string WhenText(const std::string& started)
+{
+    std::string when = started.substr(0, 16);
+    if (when.size() > 10 && when[10] == 'T')
+        when[10] = ' ';
+    return when;
+}
+
+}  // namespace
+
+std::vector<std::string> CountChangeLines(const std::vector<CountChange>& sides, double noisePercent)
+{
+    size_t width = 0;
+    for (const CountChange& side : sides)
+        width = std::max(width, side.side.size());
+    std::vector<std::string> lines;
+    for (const CountChange& side : sides) {
+        std::ostringstream percent;
+        percent << std::showpos << std::fixed << std::setprecision(2) << side.percent << "%";
+        lines.push_back("      " + side.side + std::string(width - side.side.size(), ' ') + " " +
+                        InstructionsText(side.before) + " -> " + InstructionsText(side.after) +
+                        " instructions per frame, " + percent.str() + ": " +
+                        (side.changed ? "changed" : "within noise (below " + FormatGoalPercent(noisePercent) + "%)"));
+    }
+    return lines;
+}
+
 std::vector<std::string> CountComparisonLines(const CountComparison& comparison)
 {
     const auto named = [](const std::string& path, const std::string& started) {
-        std::string when = started.substr(0, 16);
-        if (when.size() > 10 && when[10] == 'T')
-            when[10] = ' ';
-        return path + (when.empty() ? "" : " (" + when + ")");
+        return path + (started.empty() ? "" : " (" + WhenText(started) + ")");
     };
     std::vector<std::string> lines = {"Changes in work per frame from " +
                                       named(comparison.beforePath, comparison.beforeStarted) + " to " +
@@ -34,23 +61,14 @@ std::vector<std::string> CountComparisonLines(const CountComparison& comparison)
     for (const CountComparison::Test& test : comparison.tests) {
         lines.push_back("");
         lines.push_back(test.heading);
-        size_t width = 0;
-        for (const CountChange& side : test.sides)
-            width = std::max(width, side.side.size());
-        for (const CountChange& side : test.sides) {
-            std::ostringstream percent;
-            percent << std::showpos << std::fixed << std::setprecision(2) << side.percent << "%";
-            lines.push_back("      " + side.side + std::string(width - side.side.size(), ' ') + " " +
-                            InstructionsText(side.before) + " -> " + InstructionsText(side.after) +
-                            " instructions per frame, " + percent.str() + ": " +
-                            (side.changed ? "changed"
-                                          : "within noise (below " + FormatGoalPercent(comparison.noisePercent) + "%)"));
-        }
+        const std::vector<std::string> changes = CountChangeLines(test.sides, comparison.noisePercent);
+        lines.insert(lines.end(), changes.begin(), changes.end());
     }
     return lines;
 }
 
-void WriteCountReport(std::ostream& out, const Count& count, const std::vector<CountedTestFigures>& figures)
+void WriteCountReport(std::ostream& out, const Count& count, const std::vector<CountedTestFigures>& figures,
+                      const CountChangesSince& changes)
 {
     if (count.interrupted)
         out << "Interrupted: the figures below hold only the counts that completed." << std::endl << std::endl;
@@ -76,6 +94,13 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
             else
                 out << "--> " << name << " cannot be compared: a count failed" << std::endl;
         }
+        if (changes.comparison)
+            for (const CountComparison::Test& compared : changes.comparison->tests)
+                if (compared.name == TestAt(test.test).name && !compared.sides.empty()) {
+                    out << "    since " << WhenText(changes.started) << ":" << std::endl;
+                    for (const std::string& line : CountChangeLines(compared.sides, changes.comparison->noisePercent))
+                        out << line << std::endl;
+                }
         out << std::endl;
     }
     out << "Instructions counted by callgrind in every thread of each side's process, over frames 1 to "

@@ -20,4 +20,16 @@ std::string InstructionsText(double instructions);
 // +3.00%: changed" (or "within noise (below 0.5%)").
 std::vector<std::string> CountComparisonLines(const CountComparison& comparison);
 
-void WriteCountReport(std::ostream& out, const Count& count, const std::vector<CountedTestFigures>& figures);
+// Each side's change as "      SDL  559.24 million -> 576.02 million
+// instructions per frame, +3.00%: changed", the names padded alike.
+std::vector<std::string> CountChangeLines(const std::vector<CountChange>& sides, double noisePercent);
+
+// The report of the count; with an earlier count of the same kind in the
+// history (since: when it started), each test ends with each side's change
+// since then.
+struct CountChangesSince {
+    std::string started;
+    const CountComparison* comparison = nullptr;
+};
+void WriteCountReport(std::ostream& out, const Count& count, const std::vector<CountedTestFigures>& figures,
+                      const CountChangesSince& changes = {});

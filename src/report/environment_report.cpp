@@ -40,6 +40,7 @@ nlohmann::ordered_json EnvironmentJson(const Environment& e)
     addPresent("screen_height", e.screenHeight);
     addPresent("screen_depth", e.screenDepth);
     fields["cpu_model"] = e.cpuModel;
+    fields["cpu_features"] = e.cpuFeatures;
     fields["logical_cores"] = e.logicalCores;
     fields["operating_system"] = e.operatingSystem;
     fields["kernel"] = e.kernel;

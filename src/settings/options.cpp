@@ -80,7 +80,7 @@ const char* const kFooter =
     "hold; with --json FILE it writes the changes as JSON, --noise sets what is within noise. It\n"
     "warns where the settings the rates depend on, or the environments, differ.\n"
     "\n"
-    "History: --runs, --precision and --sweep add each measurement to a history kept without asking,\n"
+    "History: --runs, --precision, --sweep and --count add each measurement to a history kept without asking,\n"
     "$XDG_DATA_HOME/sdl-sfml-bench/history.db (~/.local/share/sdl-sfml-bench/history.db where\n"
     "XDG_DATA_HOME is unset), made on first use; --save FILE names another (and saves a single run\n"
     "too), --no-save keeps none. A default history that cannot be written is a warning and the\n"
@@ -114,7 +114,11 @@ const char* const kFooter =
     "gives each side's instructions per frame and their ratio to the first side's, and how long the\n"
     "count took; --json writes the same. The counts run as many at once as the program has CPUs.\n"
     "--compare BEFORE.json AFTER.json of two counts gives each side's change in instructions per\n"
-    "frame: 'changed' from 0.5% on (--noise), 'within noise' below.\n"
+    "frame: 'changed' from 0.5% on (--noise), 'within noise' below. A count is kept in the history\n"
+    "as the measurements are, keyed by what it depends on (the CPU's instruction-set features, the\n"
+    "OpenGL renderer, every side's library files, the program's version), not the machine's speed;\n"
+    "each test then ends with each side's change since the newest count of the same key, --sprites\n"
+    "and --frames, judged the same way.\n"
     "\n"
     "Ctrl-C or SIGTERM ends the trial under way within one frame. With one run the program then\n"
     "stops; with more it reports the runs that completed. Exports and the history are written\n"
@@ -484,7 +488,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
             return usageError("--count: '" + countWhat + "' cannot be counted; 'instructions' can");
         options.countInstructions = true;
         for (const char* other : {"--runs", "--precision", "--sweep", "--warmup", "--seconds", "--csv", "--markdown",
-                                  "--html", "--save", "--label", "--baseline", "--noise"})
+                                  "--html", "--baseline"})
             if (app.count(other))
                 return usageError(std::string("--count: not with ") + other +
                                   ", which this version of the count does not carry yet");
@@ -494,7 +498,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     if (noSave && app.count("--save"))
         return usageError("--no-save: not with --save");
     // The measurement modes keep a history without being asked.
-    if ((IsMeasurementMode(options) || options.sweep) && !noSave && !app.count("--save") &&
+    if ((IsMeasurementMode(options) || options.sweep || options.countInstructions) && !noSave && !app.count("--save") &&
         !app.count("--show-history") && !app.count("--compare") && !app.count("--copy-history") &&
         !options.printEnvironment)
         if (const std::optional<std::string> path = DefaultHistoryPath()) {
