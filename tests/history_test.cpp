@@ -7,10 +7,12 @@
 #include "analyse/sample.h"
 #include "export/comparison.h"
 #include "export/count_json.h"
+#include "export/history_page.h"
 #include "history/stored_rows.h"
 #include "export/json.h"
 #include "history/history_file.h"
 #include "history/open_store.h"
+#include "history/history_series.h"
 #include "history/results_document.h"
 #include "report/change_report.h"
 #include "support.h"
@@ -536,6 +538,48 @@ TEST_P(Stores, ACountIsKeptAndFoundByWhatItDependsOn)
     EXPECT_EQ(copiedCount.added, 6);
     EXPECT_EQ(copy->NewestCounts(key, 2000, 5).size(), 3u);
     fs::remove_all(name);
+}
+
+// The history's page charts each side's counted work beside the rates: a
+// series per build, a point per count, a ring (and a marked row) where the
+// work changed by the counts' threshold or more since the point before.
+TEST_P(Stores, ThePageChartsCountsBesideRates)
+{
+    const std::unique_ptr<HistoryStore> stored = OpenStore();
+    HistoryStore& history = *stored;
+    std::string error;
+    ASSERT_TRUE(history.Save(Document("timed", "2026-12-19T09:00:00Z", 0.5, kThreeRuns), std::nullopt, error));
+    const unsigned long long work[] = {1000000, 1001000, 1030000};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(history.Save(CountDocumentOf("count-" + std::to_string(i), "2026-12-19T1" + std::to_string(i) + ":00:00Z",
+                                                 work[i], "sse2 avx2"),
+                                 std::nullopt, error))
+            << error;
+    const HistorySummary summary = SummariseHistory(history.Measurements(), 2, history.CountDocuments(), 0.5);
+    EXPECT_EQ(summary.machines.size(), 1u) << "the counts are keyed by build, not as machines";
+    ASSERT_EQ(summary.countKeys.size(), 1u);
+    ASSERT_EQ(summary.countRows.size(), 2u);
+    const CountHistoryRow& sdl = summary.countRows[0];
+    EXPECT_EQ(sdl.test, "static-text");
+    EXPECT_EQ(sdl.side, "sdl");
+    ASSERT_EQ(sdl.series.size(), 1u);
+    const std::vector<CountHistoryPoint>& points = sdl.series[0].points;
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_DOUBLE_EQ(points[0].instructionsPerFrame, 200000);
+    EXPECT_FALSE(points[0].change);
+    ASSERT_TRUE(points[1].change && points[2].change);
+    EXPECT_FALSE(points[1].change->changed) << "+0.1%, below the threshold";
+    EXPECT_TRUE(points[2].change->changed) << "+2.9%";
+
+    const std::string page = HistoryPage(summary, "h.db");
+    EXPECT_NE(page.find("<h2>static-text SDL instructions per frame</h2>"), std::string::npos);
+    EXPECT_NE(page.find("<h2>static-text SFML instructions per frame</h2>"), std::string::npos);
+    EXPECT_NE(page.find("<h2>static-text SFML/SDL</h2>"), std::string::npos);
+    EXPECT_NE(page.find("<tr class=\"changed\"><td>2026-12-19T12:00:00Z</td><td></td><td>1</td><td>206.00 thousand</td>"
+                        "<td>+2.90% since the point before: changed</td></tr>"),
+              std::string::npos)
+        << page.substr(page.find("<h2>static-text SDL instructions"), 1200);
+    EXPECT_NE(page.find("\"millions\":0.206"), std::string::npos);
 }
 
 TEST_P(Stores, TheSpreadReadsTheNewestRunsOfThisVersion)

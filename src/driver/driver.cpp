@@ -107,9 +107,12 @@ int ShowHistory(const Options& options)
     }
     std::unique_ptr<HistoryStore> history = OpenHistoryStoreToRead(options.showHistoryPath, error);
     std::vector<SavedMeasurement> measurements;
+    std::vector<std::string> counts;
     try {
-        if (history)
+        if (history) {
             measurements = history->Measurements();
+            counts = history->CountDocuments();
+        }
     } catch (const std::exception& e) {
         error = "cannot read the history at " + history->name() + ": " + e.what();
     }
@@ -121,7 +124,9 @@ int ShowHistory(const Options& options)
         return 2;
     }
     const std::string page =
-        HistoryPage(SummariseHistory(std::move(measurements), options.noisePercent), history->name());
+        HistoryPage(SummariseHistory(std::move(measurements), options.noisePercent, counts,
+                                     options.noiseGiven ? options.noisePercent : kCountNoisePercent),
+                    history->name());
     return WriteExport(exports->front(), page, std::cout, std::cerr) ? 0 : 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "export/page.h"
 #include "report/change_report.h"
+#include "report/count_report.h"
 #include "report/wording.h"
 #include "tables/sides.h"
 
@@ -25,6 +26,8 @@ const char* kHistoryScript = R"js(
   const data = pageData;
   function when(ms) { return new Date(ms).toISOString().slice(0, 16).replace("T", " "); }
   function describe(p) {
+    if (p.text)
+      return p.text;
     const m = data.measurements[p.measurement];
     return when(m.started_ms) + (m.label ? " (" + m.label + ")" : "") + ": " + p.percent + "%" +
       (p.low !== null ? " (95% confidence " + Math.round(p.low) + "% to " + Math.round(p.high) + "%)" : "") +
@@ -63,7 +66,7 @@ const char* kHistoryScript = R"js(
   // past the chart's edge would be cut, or drawn over the labels.
   function extent(row) {
     const values = row.series.flatMap(series => series.points.flatMap(
-      p => p.low !== null ? [p.percent, p.low, p.high] : [p.percent]));
+      p => p.low !== null ? [p[row.key], p.low, p.high] : [p[row.key]]));
     return { min: Math.min(...values) / 1.05, max: Math.max(...values) * 1.05 };
   }
   data.rows.forEach((row, r) => {
@@ -73,13 +76,13 @@ const char* kHistoryScript = R"js(
     new Chart(canvas, {
       type: "line",
       data: { datasets: row.series.map(series => ({
-        label: "machine " + series.machine, data: series.points, borderColor: series.colour,
+        label: series.name, data: series.points, borderColor: series.colour,
         backgroundColor: series.colour, pointRadius: 5, pointHoverRadius: 7,
-        parsing: { xAxisKey: "started_ms", yAxisKey: "percent" } })) },
+        parsing: { xAxisKey: "started_ms", yAxisKey: row.key } })) },
       options: {
         scales: {
           x: { type: "linear", title: { display: true, text: "when (UTC)" }, ticks: { callback: v => when(v) } },
-          y: { type: "logarithmic", min: reach.min, max: reach.max, title: { display: true, text: row.label + ", %" } }
+          y: { type: "logarithmic", min: reach.min, max: reach.max, title: { display: true, text: row.axis } }
         },
         plugins: { tooltip: { callbacks: { label: item => describe(item.raw) } } },
         onClick(event, elements, chart) {
@@ -102,6 +105,15 @@ long long MillisecondsOf(const std::string& started)
     if (in.fail())
         return 0;
     return static_cast<long long>(timegm(&time)) * 1000;
+}
+
+// "2026-12-15 10:01", as the page's points name their time.
+std::string WhenOf(const std::string& started)
+{
+    std::string when = started.substr(0, 16);
+    if (when.size() > 10 && when[10] == 'T')
+        when[10] = ' ';
+    return when;
 }
 
 std::string ChangeText(const Change& change)
@@ -167,11 +179,62 @@ std::string HistoryPage(const HistorySummary& history, const std::string& path)
                      {"ringed", ringed}});
             }
             series.push_back({{"machine", s.machine},
+                              {"name", "machine " + std::to_string(s.machine)},
                               {"colour", kMachineColours[static_cast<size_t>(s.machine - 1) % 5]},
                               {"points", points}});
         }
         body << "</table></details>\n";
-        rows.push_back({{"label", label}, {"series", series}});
+        rows.push_back({{"label", label}, {"key", "percent"}, {"axis", label + ", %"}, {"series", series}});
+    }
+    // Each side's work per frame, one series per build counted, beside the
+    // rates: a count has no interval, and a red ring marks a change of at
+    // least the counts' noise threshold.
+    if (!history.countKeys.empty()) {
+        body << "<h2>Counted work</h2>\n<table id=\"builds\">\n";
+        for (size_t build = 0; build < history.countKeys.size(); ++build)
+            body << "<tr><th>build " << build + 1 << "</th>" << TableCell(history.countKeys[build]) << "</tr>\n";
+        body << "</table>\n";
+    }
+    for (const CountHistoryRow& row : history.countRows) {
+        const size_t r = rows.size();
+        const std::string label = row.test + " " + NameOfKey(row.side) + " instructions per frame";
+        body << "<h2>" << HtmlText(label) << "</h2>\n<div class=\"chart\"><canvas data-row=\"" << r
+             << "\"></canvas></div>\n<p class=\"selected\" id=\"selected-" << r << "\"></p>\n"
+             << "<details><summary>the points as a table</summary><table class=\"points\"><tr><th>When</th>"
+                "<th>Label</th><th>Build</th><th>Instructions per frame</th><th>Change</th></tr>\n";
+        ordered_json series = ordered_json::array();
+        for (const CountHistorySeries& s : row.series) {
+            ordered_json points = ordered_json::array();
+            for (const CountHistoryPoint& point : s.points) {
+                const SavedMeasurement& m = history.measurements[point.measurement];
+                const bool ringed = point.change && point.change->changed;
+                std::string change;
+                if (point.change) {
+                    std::ostringstream percent;
+                    percent << std::showpos << std::fixed << std::setprecision(2) << point.change->percent;
+                    change = percent.str() + "% since the point before" + (ringed ? ": changed" : "");
+                }
+                const std::string figure = InstructionsText(point.instructionsPerFrame);
+                body << "<tr" << (ringed ? " class=\"changed\"" : "") << ">" << TableCell(m.started)
+                     << TableCell(m.label.value_or("")) << TableCell(std::to_string(s.build)) << TableCell(figure)
+                     << TableCell(change) << "</tr>\n";
+                points.push_back({{"measurement", point.measurement},
+                                  {"started_ms", measurements[point.measurement]["started_ms"]},
+                                  {"millions", point.instructionsPerFrame / 1e6},
+                                  {"low", nullptr},
+                                  {"high", nullptr},
+                                  {"text", WhenOf(m.started) + (m.label ? " (" + *m.label + ")" : "") + ": " +
+                                               figure + " instructions per frame, version " + m.programVersion +
+                                               ", " + std::to_string(m.sprites) + " sprites, build " +
+                                               std::to_string(s.build) + (change.empty() ? "" : "; " + change)},
+                                  {"ringed", ringed}});
+            }
+            series.push_back({{"name", "build " + std::to_string(s.build)},
+                              {"colour", kMachineColours[static_cast<size_t>(s.build - 1) % 5]},
+                              {"points", points}});
+        }
+        body << "</table></details>\n";
+        rows.push_back({{"label", label}, {"key", "millions"}, {"axis", "millions per frame"}, {"series", series}});
     }
     const ordered_json data = {{"ring", kRingColour}, {"measurements", measurements}, {"rows", rows}};
     return PageStart("sdl-sfml-bench: the history in " + path) + body.str() + PageEnd(data, kHistoryScript);

@@ -355,6 +355,15 @@ std::vector<std::string> HistoryFile::NewestCounts(const std::string& countKey, 
     return documents;
 }
 
+std::vector<std::string> HistoryFile::CountDocuments() const
+{
+    SQLite::Statement all(*database_, "SELECT document FROM measurements WHERE kind = 'count' ORDER BY started, rowid");
+    std::vector<std::string> documents;
+    while (all.executeStep())
+        documents.push_back(all.getColumn(0).getString());
+    return documents;
+}
+
 std::vector<TrialTime> HistoryFile::TrialTimes(const std::string& id, const std::string& test) const
 {
     SQLite::Statement trials = RowsOfTest(*database_,

@@ -50,6 +50,7 @@ public:
     std::vector<std::string> MeasurementIds() const override;
     std::optional<StoredRows> Rows(const std::string& id) const override;
     std::vector<std::string> NewestCounts(const std::string& countKey, int sprites, int count) const override;
+    std::vector<std::string> CountDocuments() const override;
 
 protected:
     std::vector<FoundMeasurement> Find(const std::string& test, const HistoryQuery& query, int count) const override;

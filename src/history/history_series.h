@@ -5,6 +5,7 @@
 // interval, marked where it changed clearly since the machine's point
 // before (by the rule of the change lines).
 
+#include "analyse/count_change.h"
 #include "history/history_file.h"
 
 #include <optional>
@@ -29,10 +30,35 @@ struct HistoryRow {
     std::vector<HistorySeries> series;
 };
 
-struct HistorySummary {
-    std::vector<SavedMeasurement> measurements;  // oldest first
-    std::vector<std::string> machines;           // their keys, by number less one
-    std::vector<HistoryRow> rows;                // in the order the tests and comparisons first appear
+// A side's work per frame in one count of a test, and its change since the
+// point before of the same build (key, sprites and frames).
+struct CountHistoryPoint {
+    size_t measurement = 0;  // its position in the summary's measurements
+    double instructionsPerFrame = 0;
+    std::optional<CountChange> change;
 };
 
-HistorySummary SummariseHistory(std::vector<SavedMeasurement> measurements, double noisePercent);
+struct CountHistorySeries {
+    int build = 0;  // its number, from 1, in the order the counts' keys first appear
+    std::vector<CountHistoryPoint> points;
+};
+
+struct CountHistoryRow {
+    std::string test, side;  // the test's name and the side's key
+    std::vector<CountHistorySeries> series;
+};
+
+struct HistorySummary {
+    std::vector<SavedMeasurement> measurements;  // oldest first
+    std::vector<std::string> machines;           // the timed measurements' keys, by number less one
+    std::vector<HistoryRow> rows;                // in the order the tests and comparisons first appear
+    std::vector<std::string> countKeys;          // the counts' keys with their sprites and frames, by number less one
+    std::vector<CountHistoryRow> countRows;      // in the order the tests and sides first appear
+};
+
+// The history's ratios as series (noisePercent: the change lines' rule), and
+// its counts' work per frame, from the counts' documents, judged by their
+// own threshold (countNoisePercent).
+HistorySummary SummariseHistory(std::vector<SavedMeasurement> measurements, double noisePercent,
+                                const std::vector<std::string>& countDocuments = {},
+                                double countNoisePercent = kCountNoisePercent);

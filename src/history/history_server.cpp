@@ -349,6 +349,17 @@ std::vector<std::string> HistoryServer::NewestCounts(const std::string& countKey
     return documents;
 }
 
+std::vector<std::string> HistoryServer::CountDocuments() const
+{
+    const Result result = Checked(connection_, password_,
+                                  "SELECT document FROM measurements WHERE kind = 'count' ORDER BY started, seq",
+                                  Parameters());
+    std::vector<std::string> documents;
+    for (int i = 0; i < result.rows(); ++i)
+        documents.push_back(result.text(i, 0));
+    return documents;
+}
+
 std::vector<TrialTime> HistoryServer::TrialTimes(const std::string& id, const std::string& test) const
 {
     const Result result = Checked(connection_, password_,

@@ -88,6 +88,9 @@ public:
     std::vector<SavedTest> Newest(const std::string& test, const HistoryQuery& query, int count,
                                   bool ratesOnly = false) const;
 
+    // The documents of every count of work (kind "count"), oldest first.
+    virtual std::vector<std::string> CountDocuments() const = 0;
+
     // The documents of the newest counts of work (kind "count") with this
     // key and --sprites, newest in time first, at most count of them.
     virtual std::vector<std::string> NewestCounts(const std::string& countKey, int sprites, int count) const = 0;
