@@ -7,6 +7,7 @@
 #include "report/count_report.h"
 #include "support.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
@@ -52,7 +53,8 @@ TEST(CountOptions, WhatCannotBeCountedIsOneLineAndStatusTwo)
         {{"--count"}, "--count"},
         {{"--frames", "3"}, "--frames: only with --count"},
         {{"--count", "instructions", "--frames", "0"}, "--frames"},
-        {{"--count", "instructions", "--runs", "3"}, "--count: not with --runs"},
+        {{"--count", "instructions", "--precision", "5"}, "--count: not with --precision"},
+        {{"--count", "instructions", "--seconds", "1"}, "--count: --seconds only with --runs"},
         {{"--count", "instructions", "--html", "x.html"}, "--count: not with --html"},
         {{"--count", "instructions", "--sides", "sdl@/no/such/folder"}, "no such folder"},
     };
@@ -279,4 +281,33 @@ TEST(CountComparison, EachSidesChangeInWorkPerFrameAgainstTheNoise)
     EXPECT_EQ(refused.output, "");
     EXPECT_EQ(refused.errors, "sdl-sfml-bench: --compare: timed.json holds timed runs and the other a count of work: "
                               "they do not compare\n");
+}
+
+// Timed runs and a count in one invocation: the count follows the report,
+// each comparison of work beside the same comparison in time; the JSON
+// carries both, and the history keeps each as a measurement of its own.
+TEST(Count, BesideTimedRunsEachComparisonOfWorkIsFollowedByTheSameInTime)
+{
+    SKIP_UNDER_SANITIZERS();
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const ProgramRun run = CountStaticText({"--runs", "2", "--seconds", "0.2", "--json", "both.json", "--save", "h.db",
+                                            "--no-wait"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("both.json"));
+    const long long percent = json["tests"][0]["summary"]["comparisons"][0]["ratio"]["percent"];
+    ASSERT_GT(percent, 0);
+    const size_t counted = run.output.find("Counted work, beside the times above\n\n4/ Test : static text\n");
+    ASSERT_NE(counted, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\n    in time: SFML draws " + std::to_string(percent) +
+                                  "% of SDL's frame rate, so its frame takes " +
+                                  std::to_string(std::lround(10000.0 / percent)) + "% of SDL's time\n",
+                              counted),
+              std::string::npos)
+        << run.output;
+    EXPECT_GT(json["count"]["tests"][0]["count"]["sfml"]["instructions"].get<double>(), 0);
+    EXPECT_EQ(run.output.rfind("Press enter to exit...\n"), run.output.size() - 23);
+    SQLite::Database history("h.db");
+    EXPECT_EQ(history.execAndGet("SELECT group_concat(kind, ',') FROM (SELECT kind FROM measurements ORDER BY kind)")
+                  .getString(),
+              "count,runs");
 }

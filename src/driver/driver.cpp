@@ -293,16 +293,55 @@ std::optional<nlohmann::ordered_json> EarlierCount(const HistoryStore& history, 
     return std::nullopt;
 }
 
-// --count instructions: every side of every selected test counted under
-// callgrind, reported with the change since the last comparable count,
-// written to --json's file and kept in the history.
+constexpr const char* kNoValgrind = "sdl-sfml-bench: --count: valgrind is not installed (on Debian: sudo apt install valgrind)";
+
+// A count made and judged against the history's newest comparable one.
+struct CountedWork {
+    Count count;
+    std::vector<CountedTestFigures> figures;
+    std::string document;  // as --json writes it and the history keeps it
+    std::optional<CountComparison> changes;
+};
+
+// Counts every selected test on every side, a line per count as it ends
+// with --verbose and a failed one always, and compares it with earlier.
+CountedWork CountAndCompare(const Options& options, const std::string& valgrind, const Environment& environment,
+                            const std::string& started, const std::optional<nlohmann::ordered_json>& earlier,
+                            ProgressOutput& progress)
+{
+    CountedWork work;
+    work.count = RunCount(options, valgrind, [&](size_t test, size_t side, const SideCount& counted) {
+        const std::string what = std::string(TestAt(options.tests[test]).name) + ", " + SideName(options.sides[side]);
+        if (!counted.failure.empty())
+            ShowWarning(progress, "count failed: " + what + ": " + counted.failure);
+        else if (options.verbose)
+            ShowWarning(progress, "counted " + what + ": " + std::to_string(counted.instructions) +
+                                      " instructions in " + std::to_string(counted.frames) + " frames");
+    });
+    work.figures = CountFigures(work.count);
+    work.document = CountJson(work.count, work.figures, options.sprites, environment, started, NewMeasurementId());
+    if (earlier)
+        work.changes = CompareCountDocuments(*earlier, "", nlohmann::ordered_json::parse(work.document), "",
+                                             options.noiseGiven ? options.noisePercent : kCountNoisePercent);
+    return work;
+}
+
+void WriteCountedWork(std::ostream& report, const CountedWork& work, const MeasurementSummary* timed = nullptr)
+{
+    WriteCountReport(report, work.count, work.figures,
+                     {work.changes ? work.changes->beforeStarted : "", work.changes ? &*work.changes : nullptr},
+                     timed);
+}
+
+// --count instructions alone: every side of every selected test counted
+// under callgrind, reported with the change since the last comparable
+// count, written to --json's file and kept in the history.
 int CountWork(const Options& options, const std::vector<ExportTarget>& exports)
 {
     const std::optional<std::string> valgrind = FindValgrind();
     if (!valgrind) {
         DiscardExports(exports);
-        std::cerr << "sdl-sfml-bench: --count: valgrind is not installed (on Debian: sudo apt install valgrind)"
-                  << std::endl;
+        std::cerr << kNoValgrind << std::endl;
         return 2;
     }
     std::string error;
@@ -332,38 +371,21 @@ int CountWork(const Options& options, const std::vector<ExportTarget>& exports)
             return 2;
         }
     }
-    // A line per count as it ends with --verbose; a failed one always.
     ProgressOutput progress;
     progress.err = &std::cerr;
     for (const std::string& warning : historyWarnings)
         ShowWarning(progress, warning);
-    const Count count = RunCount(options, *valgrind, [&](size_t test, size_t side, const SideCount& counted) {
-        const std::string what = std::string(TestAt(options.tests[test]).name) + ", " + SideName(options.sides[side]);
-        if (!counted.failure.empty())
-            ShowWarning(progress, "count failed: " + what + ": " + counted.failure);
-        else if (options.verbose)
-            ShowWarning(progress, "counted " + what + ": " + std::to_string(counted.instructions) +
-                                      " instructions in " + std::to_string(counted.frames) + " frames");
-    });
-    const std::vector<CountedTestFigures> figures = CountFigures(count);
-    const std::string document =
-        CountJson(count, figures, options.sprites, environment, started, NewMeasurementId());
-    std::optional<CountComparison> changes;
-    if (earlier)
-        changes = CompareCountDocuments(*earlier, "", nlohmann::ordered_json::parse(document), "",
-                                        options.noiseGiven ? options.noisePercent : kCountNoisePercent);
+    const CountedWork work = CountAndCompare(options, *valgrind, environment, started, earlier, progress);
     std::ostringstream nowhere;
-    std::ostream& report = ExportsToStandardOutput(exports) ? nowhere : std::cout;
-    WriteCountReport(report, count, figures,
-                     {changes ? changes->beforeStarted : "", changes ? &*changes : nullptr});
+    WriteCountedWork(ExportsToStandardOutput(exports) ? nowhere : std::cout, work);
     bool exported = true;
     for (const ExportTarget& target : exports)
-        exported = WriteExport(target, document, std::cout, std::cerr) && exported;
-    if (history && !history->Save(document, options.label, error)) {
+        exported = WriteExport(target, work.document, std::cout, std::cerr) && exported;
+    if (history && !history->Save(work.document, options.label, error)) {
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         exported = false;
     }
-    if (count.interrupted)
+    if (work.count.interrupted)
         return StatusForSignal(StopSignal());
     return exported ? 0 : 1;
 }
@@ -398,8 +420,15 @@ int RunBenchmark(const Options& options)
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         return 2;
     }
-    if (options.countInstructions)
+    if (options.countInstructions && !IsMeasurementMode(options))
         return CountWork(options, *exports);
+    // Timed runs, then the count: Valgrind is looked for before either.
+    std::optional<std::string> valgrind;
+    if (options.countInstructions && !(valgrind = FindValgrind())) {
+        DiscardExports(*exports);
+        std::cerr << kNoValgrind << std::endl;
+        return 2;
+    }
     std::unique_ptr<HistoryStore> history;
     std::vector<std::string> historyWarnings;
     if (!options.historyPath.empty()) {
@@ -420,11 +449,14 @@ int RunBenchmark(const Options& options)
     // Looked up before this measurement is saved, so never itself.
     std::vector<std::optional<SavedTest>> earlier;
     EarlierRunsByTest earlierRuns;
+    std::optional<nlohmann::ordered_json> earlierCount;
     if (history) {
         try {
             EarlierInHistory read = ReadEarlier(*history, options, ComparableQuery(options, environment));
             earlier = std::move(read.measurements);
             earlierRuns = std::move(read.runs);
+            if (options.countInstructions)
+                earlierCount = EarlierCount(*history, options, environment);
         } catch (const std::exception& e) {
             DiscardExports(*exports);
             std::cerr << "sdl-sfml-bench: cannot read the history at " << history->name() << ": " << e.what()
@@ -514,7 +546,26 @@ int RunBenchmark(const Options& options)
         report << *line << std::endl << std::endl;
 
     const Results results{options, environment, warnings, analysis, started, NewMeasurementId(), changes};
-    bool exported = WriteExports(*exports, results, std::cout, std::cerr);
+    bool exported = true;
+    if (options.countInstructions && !analysis.interrupted) {
+        // The count of the same tests, beside the times just reported; the
+        // JSON carries both, and the history keeps each as its own.
+        const CountedWork work = CountAndCompare(options, *valgrind, environment, UtcTimestamp(), earlierCount, progress);
+        WriteCountedWork(report, work, &analysis.measurement);
+        nlohmann::ordered_json both = nlohmann::ordered_json::parse(JsonExport(results));
+        const nlohmann::ordered_json counted = nlohmann::ordered_json::parse(work.document);
+        both["count"] = {{"measurement_id", counted["measurement_id"]}, {"started", counted["started"]},
+                         {"settings", counted["settings"]}, {"tests", counted["tests"]},
+                         {"wall_seconds", counted["wall_seconds"]}, {"interrupted", counted["interrupted"]}};
+        for (const ExportTarget& target : *exports)
+            exported = WriteExport(target, both.dump(2) + "\n", std::cout, std::cerr) && exported;
+        if (history && !history->Save(work.document, options.label, error)) {
+            std::cerr << "sdl-sfml-bench: " << error << std::endl;
+            exported = false;
+        }
+    } else {
+        exported = WriteExports(*exports, results, std::cout, std::cerr);
+    }
     if (history && !history->Save(JsonExport(results), options.label, error)) {
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         exported = false;

@@ -68,8 +68,10 @@ std::vector<std::string> CountComparisonLines(const CountComparison& comparison)
 }
 
 void WriteCountReport(std::ostream& out, const Count& count, const std::vector<CountedTestFigures>& figures,
-                      const CountChangesSince& changes)
+                      const CountChangesSince& changes, const MeasurementSummary* timed)
 {
+    if (timed)
+        out << "Counted work, beside the times above" << std::endl << std::endl;
     if (count.interrupted)
         out << "Interrupted: the figures below hold only the counts that completed." << std::endl << std::endl;
     const std::string first = SideName(count.sides.front());
@@ -93,6 +95,20 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
                     << first << "'s work per frame" << std::endl;
             else
                 out << "--> " << name << " cannot be compared: a count failed" << std::endl;
+            // The same side's frame rate against the first side's, as the
+            // runs above measured it: its frame's time is the inverse.
+            const TestSummary* inTime = nullptr;
+            if (timed)
+                for (const TestSummary& summary : timed->tests)
+                    if (summary.test == test.test)
+                        inTime = &summary;
+            const std::optional<long long> percent =
+                inTime && s - 1 < inTime->comparisons.size() ? inTime->comparisons[s - 1].ratio.percent : std::nullopt;
+            if (percent && *percent > 0) {
+                out << "    in time: " << name << " draws " << *percent << "% of " << first
+                    << "'s frame rate, so its frame takes " << std::lround(10000.0 / *percent) << "% of " << first
+                    << "'s time" << std::endl;
+            }
         }
         if (changes.comparison)
             for (const CountComparison::Test& compared : changes.comparison->tests)

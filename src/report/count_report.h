@@ -6,6 +6,7 @@
 
 #include "analyse/count_change.h"
 #include "analyse/count_figures.h"
+#include "analyse/analysis.h"
 
 #include <iosfwd>
 #include <string>
@@ -31,5 +32,7 @@ struct CountChangesSince {
     std::string started;
     const CountComparison* comparison = nullptr;
 };
+// With timed, the measurement of the same tests in the same invocation,
+// each comparison of work is followed by the same comparison in time.
 void WriteCountReport(std::ostream& out, const Count& count, const std::vector<CountedTestFigures>& figures,
-                      const CountChangesSince& changes = {});
+                      const CountChangesSince& changes = {}, const MeasurementSummary* timed = nullptr);

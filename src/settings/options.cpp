@@ -113,6 +113,9 @@ const char* const kFooter =
     "every count: frame k is drawn as at k/60 s and the sprite field from one fixed seed. The report\n"
     "gives each side's instructions per frame and their ratio to the first side's, and how long the\n"
     "count took; --json writes the same. The counts run as many at once as the program has CPUs.\n"
+    "With --runs the tests are timed first, as without --count, and the count follows the report,\n"
+    "each comparison of work beside the same comparison in time; the JSON holds the count under\n"
+    "\"count\".\n"
     "--compare BEFORE.json AFTER.json of two counts gives each side's change in instructions per\n"
     "frame: 'changed' from 0.5% on (--noise), 'within noise' below. A count is kept in the history\n"
     "as the measurements are, keyed by what it depends on (the CPU's instruction-set features, the\n"
@@ -487,8 +490,12 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         if (countWhat != "instructions")
             return usageError("--count: '" + countWhat + "' cannot be counted; 'instructions' can");
         options.countInstructions = true;
-        for (const char* other : {"--runs", "--precision", "--sweep", "--warmup", "--seconds", "--csv", "--markdown",
-                                  "--html", "--baseline"})
+        // Alone, a count has frames, not seconds; beside --runs, the runs take them.
+        if (!app.count("--runs"))
+            for (const char* timed : {"--seconds", "--warmup"})
+                if (app.count(timed))
+                    return usageError(std::string("--count: ") + timed + " only with --runs, which times the tests too");
+        for (const char* other : {"--precision", "--sweep", "--csv", "--markdown", "--html", "--baseline"})
             if (app.count(other))
                 return usageError(std::string("--count: not with ") + other +
                                   ", which this version of the count does not carry yet");
