@@ -107,15 +107,6 @@ long long MillisecondsOf(const std::string& started)
     return static_cast<long long>(timegm(&time)) * 1000;
 }
 
-// "2026-12-15 10:01", as the page's points name their time.
-std::string WhenOf(const std::string& started)
-{
-    std::string when = started.substr(0, 16);
-    if (when.size() > 10 && when[10] == 'T')
-        when[10] = ' ';
-    return when;
-}
-
 std::string ChangeText(const Change& change)
 {
     std::string text = ChangePercentText(change.percent) + " since the point before";
@@ -209,11 +200,9 @@ std::string HistoryPage(const HistorySummary& history, const std::string& path)
                 const SavedMeasurement& m = history.measurements[point.measurement];
                 const bool ringed = point.change && point.change->changed;
                 std::string change;
-                if (point.change) {
-                    std::ostringstream percent;
-                    percent << std::showpos << std::fixed << std::setprecision(2) << point.change->percent;
-                    change = percent.str() + "% since the point before" + (ringed ? ": changed" : "");
-                }
+                if (point.change)
+                    change = CountChangePercentText(point.change->percent) + " since the point before" +
+                             (ringed ? ": changed" : "");
                 const std::string figure = InstructionsText(point.instructionsPerFrame);
                 body << "<tr" << (ringed ? " class=\"changed\"" : "") << ">" << TableCell(m.started)
                      << TableCell(m.label.value_or("")) << TableCell(std::to_string(s.build)) << TableCell(figure)
@@ -223,7 +212,7 @@ std::string HistoryPage(const HistorySummary& history, const std::string& path)
                                   {"millions", point.instructionsPerFrame / 1e6},
                                   {"low", nullptr},
                                   {"high", nullptr},
-                                  {"text", WhenOf(m.started) + (m.label ? " (" + *m.label + ")" : "") + ": " +
+                                  {"text", WhenText(m.started) + (m.label ? " (" + *m.label + ")" : "") + ": " +
                                                figure + " instructions per frame, version " + m.programVersion +
                                                ", " + std::to_string(m.sprites) + " sprites, build " +
                                                std::to_string(s.build) + (change.empty() ? "" : "; " + change)},

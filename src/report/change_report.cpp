@@ -9,15 +9,6 @@
 
 namespace {
 
-// "2026-12-15 10:01" from "2026-12-15T10:01:00Z".
-std::string WhenText(const std::string& started)
-{
-    std::string when = started.substr(0, 16);
-    if (when.size() > 10 && when[10] == 'T')
-        when[10] = ' ';
-    return when;
-}
-
 std::string VerdictText(const TestChange& test, const Change& change)
 {
     switch (change.verdict) {

@@ -20,18 +20,12 @@ std::string InstructionsText(double instructions)
     return text.str();
 }
 
-namespace {
-
-// "2026-12-19 16:01" of an ISO 8601 time.
-std::string WhenText(const std::string& started)
+std::string CountChangePercentText(double percent)
 {
-    std::string when = started.substr(0, 16);
-    if (when.size() > 10 && when[10] == 'T')
-        when[10] = ' ';
-    return when;
+    std::ostringstream text;
+    text << std::showpos << std::fixed << std::setprecision(2) << percent << "%";
+    return text.str();
 }
-
-}  // namespace
 
 std::vector<std::string> CountChangeLines(const std::vector<CountChange>& sides, double noisePercent)
 {
@@ -40,11 +34,9 @@ std::vector<std::string> CountChangeLines(const std::vector<CountChange>& sides,
         width = std::max(width, side.side.size());
     std::vector<std::string> lines;
     for (const CountChange& side : sides) {
-        std::ostringstream percent;
-        percent << std::showpos << std::fixed << std::setprecision(2) << side.percent << "%";
         lines.push_back("      " + side.side + std::string(width - side.side.size(), ' ') + " " +
                         InstructionsText(side.before) + " -> " + InstructionsText(side.after) +
-                        " instructions per frame, " + percent.str() + ": " +
+                        " instructions per frame, " + CountChangePercentText(side.percent) + ": " +
                         (side.changed ? "changed" : "within noise (below " + FormatGoalPercent(noisePercent) + "%)"));
     }
     return lines;

@@ -21,6 +21,10 @@ std::string InstructionsText(double instructions);
 // +3.00%: changed" (or "within noise (below 0.5%)").
 std::vector<std::string> CountComparisonLines(const CountComparison& comparison);
 
+// "+2.90%": a change in counted work, to the hundredth of a per cent, where
+// two counts of one build agree to a few hundredths.
+std::string CountChangePercentText(double percent);
+
 // Each side's change as "      SDL  559.24 million -> 576.02 million
 // instructions per frame, +3.00%: changed", the names padded alike.
 std::vector<std::string> CountChangeLines(const std::vector<CountChange>& sides, double noisePercent);

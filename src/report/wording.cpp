@@ -29,6 +29,14 @@ std::string FormatMedianCount(double median)
     return text;
 }
 
+std::string WhenText(const std::string& started)
+{
+    std::string when = started.substr(0, 16);
+    if (when.size() > 10 && when[10] == 'T')
+        when[10] = ' ';
+    return when;
+}
+
 std::string FormatDuration(double seconds)
 {
     const long whole = std::lround(std::ceil(seconds));

@@ -31,6 +31,10 @@ std::string IntervalText(const std::pair<double, double>& interval);
 // "SDL drew more frames", "no clear difference: ...", ...
 std::string VerdictText(const Comparison& comparison);
 
+// "2026-12-15 10:01": an ISO 8601 time in UTC to the minute, as the
+// reports and pages name a measurement's start.
+std::string WhenText(const std::string& started);
+
 // "58 s", "1 min 10 s": a span of time, rounded up to a whole second.
 std::string FormatDuration(double seconds);
 
