@@ -55,7 +55,7 @@ TEST(CountOptions, WhatCannotBeCountedIsOneLineAndStatusTwo)
         {{"--count", "instructions", "--frames", "0"}, "--frames"},
         {{"--count", "instructions", "--precision", "5"}, "--count: not with --precision"},
         {{"--count", "instructions", "--seconds", "1"}, "--count: --seconds only with --runs"},
-        {{"--count", "instructions", "--html", "x.html"}, "--count: not with --html"},
+        {{"--count", "instructions", "--runs", "2", "--html", "x.html"}, "--count: --html of a count alone"},
         {{"--count", "instructions", "--sides", "sdl@/no/such/folder"}, "no such folder"},
     };
     for (const auto& c : cases) {
@@ -113,8 +113,8 @@ TEST(Count, EachSidesWorkPerFrameIsTheSameOnEveryCount)
         EXPECT_GT(sfml, 1e5);
         EXPECT_DOUBLE_EQ(test["sfml"]["share_of_first"].get<double>(), sfml / sdl);
         EXPECT_NE(run.output.find("4/ Test : static text\nSDL  does " + InstructionsText(sdl) +
-                                  " instructions per frame (1 frames counted)\nSFML does " + InstructionsText(sfml) +
-                                  " instructions per frame (1 frames counted)\n--> SFML does " +
+                                  " instructions per frame (1 frame counted)\nSFML does " + InstructionsText(sfml) +
+                                  " instructions per frame (1 frame counted)\n--> SFML does " +
                                   std::to_string(std::lround(sfml / sdl * 100)) + "% of SDL's work per frame\n"),
                   std::string::npos)
             << run.output;
@@ -148,7 +148,9 @@ TEST(Count, ASideThatCrashesIsAFailedCountAndTheOthersStand)
     SKIP_UNDER_SANITIZERS();
     ScopedWorkDir dir(InputFilesWithout(""));
     bool crashed = false;
-    const ProgramRun run = CountStaticText({"--json", "count.json"}, [&crashed](const WatchedProgram& program) {
+    const ProgramRun run = CountStaticText({"--json", "count.json", "--csv", "count.csv", "--markdown", "count.md",
+                                            "--html", "count.html"},
+                                           [&crashed](const WatchedProgram& program) {
         if (!crashed)
             for (const pid_t runner : RunnersOf(program.pid, " sfml count "))
                 crashed = kill(runner, SIGSEGV) == 0;
@@ -163,6 +165,20 @@ TEST(Count, ASideThatCrashesIsAFailedCountAndTheOthersStand)
     EXPECT_GT(test["sdl"]["instructions"].get<double>(), 0);
     EXPECT_TRUE(test["sfml"]["instructions_per_frame"].is_null());
     EXPECT_TRUE(test["sfml"].contains("failure"));
+    // The tables say the same: SDL's figures, SFML's count failed.
+    const std::vector<std::string> csv = SplitLines(ReadWholeFile("count.csv"), "\r\n");
+    ASSERT_EQ(csv.size(), 3u);
+    EXPECT_EQ(csv[0], "test,side,frames,instructions,instructions_per_frame,share_of_first");
+    EXPECT_EQ(csv[1].rfind("static-text,sdl,1," + std::to_string(test["sdl"]["instructions"].get<unsigned long long>()) + ",", 0),
+              0u)
+        << csv[1];
+    EXPECT_EQ(csv[2], "static-text,sfml,0,,,");
+    const std::string sdl = InstructionsText(test["sdl"]["instructions_per_frame"].get<double>());
+    EXPECT_NE(ReadWholeFile("count.md").find("| static-text | " + sdl + " | failed |  |\n"), std::string::npos)
+        << ReadWholeFile("count.md");
+    EXPECT_NE(ReadWholeFile("count.html").find("<tr><td>static-text</td><td class=\"number\">" + sdl +
+                                               "</td><td class=\"number\">failed</td>"),
+              std::string::npos);
 }
 
 // Ctrl-C ends the counting processes too: the program reports what was

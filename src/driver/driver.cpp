@@ -7,6 +7,7 @@
 #include "export/history_page.h"
 #include "export/json.h"
 #include "export/count_json.h"
+#include "export/count_tables.h"
 #include "analyse/count_figures.h"
 #include "measure/count.h"
 #include "report/count_report.h"
@@ -379,8 +380,16 @@ int CountWork(const Options& options, const std::vector<ExportTarget>& exports)
     std::ostringstream nowhere;
     WriteCountedWork(ExportsToStandardOutput(exports) ? nowhere : std::cout, work);
     bool exported = true;
-    for (const ExportTarget& target : exports)
-        exported = WriteExport(target, work.document, std::cout, std::cerr) && exported;
+    for (const ExportTarget& target : exports) {
+        std::string text = work.document;
+        if (target.format == ExportFormat::kCsv)
+            text = CountCsv(work.count, work.figures);
+        else if (target.format == ExportFormat::kMarkdown)
+            text = CountMarkdown(work.count, work.figures);
+        else if (target.format == ExportFormat::kHtml)
+            text = CountHtml(work.count, work.figures, started);
+        exported = WriteExport(target, text, std::cout, std::cerr) && exported;
+    }
     if (history && !history->Save(work.document, options.label, error)) {
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         exported = false;

@@ -20,6 +20,11 @@ std::string InstructionsText(double instructions)
     return text.str();
 }
 
+std::string FramesText(int frames)
+{
+    return std::to_string(frames) + (frames == 1 ? " frame" : " frames");
+}
+
 std::string CountChangePercentText(double percent)
 {
     std::ostringstream text;
@@ -75,7 +80,7 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
             out << PaddedSideName(count.sides[s], count.sides) << " ";
             if (test.sides[s].instructionsPerFrame)
                 out << "does " << InstructionsText(*test.sides[s].instructionsPerFrame) << " instructions per frame ("
-                    << raw.frames << " frames counted)";
+                    << FramesText(raw.frames) << " counted)";
             else
                 out << "could not be counted: " << raw.failure;
             out << std::endl;

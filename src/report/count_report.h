@@ -21,6 +21,9 @@ std::string InstructionsText(double instructions);
 // +3.00%: changed" (or "within noise (below 0.5%)").
 std::vector<std::string> CountComparisonLines(const CountComparison& comparison);
 
+// "1 frame", "5 frames".
+std::string FramesText(int frames);
+
 // "+2.90%": a change in counted work, to the hundredth of a per cent, where
 // two counts of one build agree to a few hundredths.
 std::string CountChangePercentText(double percent);

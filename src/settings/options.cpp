@@ -112,7 +112,8 @@ const char* const kFooter =
     "not its set-up. What the X server does for a frame is not counted. The frames are the same on\n"
     "every count: frame k is drawn as at k/60 s and the sprite field from one fixed seed. The report\n"
     "gives each side's instructions per frame and their ratio to the first side's, and how long the\n"
-    "count took; --json writes the same. The counts run as many at once as the program has CPUs.\n"
+    "count took; --json, --csv, --markdown and --html write the same. The counts run as many at once\n"
+    "as the program has CPUs.\n"
     "With --runs the tests are timed first, as without --count, and the count follows the report,\n"
     "each comparison of work beside the same comparison in time; the JSON holds the count under\n"
     "\"count\".\n"
@@ -495,10 +496,14 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
             for (const char* timed : {"--seconds", "--warmup"})
                 if (app.count(timed))
                     return usageError(std::string("--count: ") + timed + " only with --runs, which times the tests too");
-        for (const char* other : {"--precision", "--sweep", "--csv", "--markdown", "--html", "--baseline"})
+        for (const char* other : {"--precision", "--sweep", "--baseline"})
             if (app.count(other))
                 return usageError(std::string("--count: not with ") + other +
                                   ", which this version of the count does not carry yet");
+        // Beside timed runs the JSON carries both; the tables hold one or the other.
+        for (const char* other : {"--csv", "--markdown", "--html"})
+            if (app.count(other) && app.count("--runs"))
+                return usageError(std::string("--count: ") + other + " of a count alone, not beside --runs (--json holds both)");
     } else if (app.count("--frames")) {
         return usageError("--frames: only with --count");
     }

@@ -1,0 +1,131 @@
+#include "export/count_tables.h"
+
+#include "export/page.h"
+#include "report/count_report.h"
+#include "report/wording.h"
+#include "tables/tests.h"
+
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+// "123%", or empty where there is no share.
+std::string ShareText(const std::optional<double>& share)
+{
+    return share ? std::to_string(std::lround(*share * 100)) + "%" : "";
+}
+
+std::string Exact(double value)
+{
+    std::ostringstream text;
+    text << std::setprecision(17) << value;
+    return text.str();
+}
+
+// Each test a group of bars, one per side after the first: its work per
+// frame as a percentage of the first side's, on a logarithmic axis about
+// 100%.
+const char* kCountScript = R"js(
+(function () {
+  "use strict";
+  const data = pageData;
+  const canvas = document.getElementById("shares");
+  const values = data.datasets.flatMap(d => d.data.filter(v => v !== null));
+  new Chart(canvas, {
+    type: "bar",
+    data: { labels: data.tests, datasets: data.datasets.map(d => ({
+      label: d.label, data: d.data, backgroundColor: d.colour, borderColor: d.colour })) },
+    options: {
+      scales: { y: { type: "logarithmic", min: Math.min(50, ...values) / 1.1, max: Math.max(200, ...values) * 1.1,
+                     title: { display: true, text: "work per frame, % of " + data.first } } },
+      plugins: { tooltip: { callbacks: { label: item => item.dataset.label + ": " + item.raw + "%" } } }
+    }
+  });
+})();
+)js";
+
+}  // namespace
+
+std::string CountCsv(const Count& count, const std::vector<CountedTestFigures>& figures)
+{
+    std::ostringstream csv;
+    csv << "test,side,frames,instructions,instructions_per_frame,share_of_first\r\n";
+    for (size_t t = 0; t < figures.size(); ++t)
+        for (size_t s = 0; s < count.sides.size(); ++s) {
+            const SideCount& raw = count.tests[t].sides[s];
+            const CountedSideFigures& side = figures[t].sides[s];
+            csv << TestAt(figures[t].test).name << "," << SideKey(count.sides[s]) << "," << raw.frames << ","
+                << (side.instructionsPerFrame ? std::to_string(raw.instructions) : "") << ","
+                << (side.instructionsPerFrame ? Exact(*side.instructionsPerFrame) : "") << ","
+                << (side.shareOfFirst ? Exact(*side.shareOfFirst) : "") << "\r\n";
+        }
+    return csv.str();
+}
+
+std::string CountMarkdown(const Count& count, const std::vector<CountedTestFigures>& figures)
+{
+    std::ostringstream md;
+    const std::string first = SideName(count.sides.front());
+    md << "| Test |";
+    for (const Side side : count.sides)
+        md << " " << SideName(side) << " instructions per frame |";
+    for (size_t s = 1; s < count.sides.size(); ++s)
+        md << " " << SideName(count.sides[s]) << "'s work, of " << first << "'s |";
+    md << "\n|:-----|";
+    for (size_t s = 0; s < 2 * count.sides.size() - 1; ++s)
+        md << "-----:|";
+    md << "\n";
+    for (const CountedTestFigures& test : figures) {
+        md << "| " << TestAt(test.test).name << " |";
+        for (const CountedSideFigures& side : test.sides)
+            md << " " << (side.instructionsPerFrame ? InstructionsText(*side.instructionsPerFrame) : "failed") << " |";
+        for (size_t s = 1; s < test.sides.size(); ++s)
+            md << " " << ShareText(test.sides[s].shareOfFirst) << " |";
+        md << "\n";
+    }
+    md << "\n" << FramesText(count.framesAsked) << " counted a side under callgrind, every thread of its process; the X "
+       << "server's work is not counted.\n";
+    return md.str();
+}
+
+std::string CountHtml(const Count& count, const std::vector<CountedTestFigures>& figures, const std::string& started)
+{
+    std::ostringstream body;
+    const std::string first = SideName(count.sides.front());
+    body << "<p>Counted " << HtmlText(WhenText(started)) << " UTC: each side's instructions per frame over "
+         << FramesText(count.framesAsked) << " under callgrind, every thread of its process (the rasteriser on "
+         << HtmlText(count.rasteriserThreads) << " threads); the X server's work is not counted. The count took "
+         << HtmlText(FormatDuration(count.wallSeconds)) << ".</p>\n"
+         << "<div class=\"chart\"><canvas id=\"shares\"></canvas></div>\n<table id=\"counts\">\n<tr><th>Test</th>";
+    for (const Side side : count.sides)
+        body << "<th>" << HtmlText(SideName(side)) << " instructions per frame</th>";
+    for (size_t s = 1; s < count.sides.size(); ++s)
+        body << "<th>" << HtmlText(SideName(count.sides[s])) << "'s work, of " << HtmlText(first) << "'s</th>";
+    body << "</tr>\n";
+    ordered_json tests = ordered_json::array();
+    std::vector<ordered_json> shares(count.sides.size(), ordered_json::array());
+    for (const CountedTestFigures& test : figures) {
+        tests.push_back(TestAt(test.test).name);
+        body << "<tr>" << TableCell(TestAt(test.test).name);
+        for (const CountedSideFigures& side : test.sides)
+            body << TableCell(side.instructionsPerFrame ? InstructionsText(*side.instructionsPerFrame) : "failed", true);
+        for (size_t s = 1; s < test.sides.size(); ++s) {
+            body << TableCell(ShareText(test.sides[s].shareOfFirst), true);
+            shares[s].push_back(test.sides[s].shareOfFirst ? ordered_json(std::lround(*test.sides[s].shareOfFirst * 100))
+                                                           : ordered_json(nullptr));
+        }
+        body << "</tr>\n";
+    }
+    body << "</table>\n";
+    ordered_json datasets = ordered_json::array();
+    for (size_t s = 1; s < count.sides.size(); ++s)
+        datasets.push_back({{"label", SideName(count.sides[s])},
+                            {"colour", kSideColours[s % kSideColourCount]},
+                            {"data", shares[s]}});
+    const ordered_json data = {{"first", first}, {"tests", tests}, {"datasets", datasets}};
+    return PageStart("sdl-sfml-bench: counted work per frame") + body.str() + PageEnd(data, kCountScript);
+}
