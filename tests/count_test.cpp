@@ -55,7 +55,7 @@ TEST(CountOptions, WhatCannotBeCountedIsOneLineAndStatusTwo)
         {{"--count", "instructions", "--frames", "0"}, "--frames"},
         {{"--count", "instructions", "--precision", "5"}, "--count: not with --precision"},
         {{"--count", "instructions", "--seconds", "1"}, "--count: --seconds only with --runs"},
-        {{"--count", "instructions", "--runs", "2", "--html", "x.html"}, "--count: --html of a count alone"},
+        {{"--count", "instructions", "--runs", "2", "--csv", "x.csv"}, "--count: --csv of a count alone"},
         {{"--count", "instructions", "--sides", "sdl@/no/such/folder"}, "no such folder"},
     };
     for (const auto& c : cases) {
@@ -306,8 +306,8 @@ TEST(Count, BesideTimedRunsEachComparisonOfWorkIsFollowedByTheSameInTime)
 {
     SKIP_UNDER_SANITIZERS();
     ScopedWorkDir dir(InputFilesWithout(""));
-    const ProgramRun run = CountStaticText({"--runs", "2", "--seconds", "0.2", "--json", "both.json", "--save", "h.db",
-                                            "--no-wait"});
+    const ProgramRun run = CountStaticText({"--runs", "2", "--seconds", "0.2", "--json", "both.json", "--markdown",
+                                            "both.md", "--html", "both.html", "--save", "h.db", "--no-wait"});
     ASSERT_EQ(run.status, 0) << run.errors;
     const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("both.json"));
     const long long percent = json["tests"][0]["summary"]["comparisons"][0]["ratio"]["percent"];
@@ -321,6 +321,13 @@ TEST(Count, BesideTimedRunsEachComparisonOfWorkIsFollowedByTheSameInTime)
               std::string::npos)
         << run.output;
     EXPECT_GT(json["count"]["tests"][0]["count"]["sfml"]["instructions"].get<double>(), 0);
+    const std::string sdl = InstructionsText(json["count"]["tests"][0]["count"]["sdl"]["instructions_per_frame"].get<double>());
+    const std::string share =
+        std::to_string(std::lround(json["count"]["tests"][0]["count"]["sfml"]["share_of_first"].get<double>() * 100)) + "%";
+    EXPECT_NE(ReadWholeFile("both.md").find("| static-text | " + sdl + " | "), std::string::npos);
+    EXPECT_NE(ReadWholeFile("both.md").find(" | " + share + " |\n"), std::string::npos);
+    EXPECT_NE(ReadWholeFile("both.html").find("<h2>Counted work</h2>"), std::string::npos);
+    EXPECT_NE(ReadWholeFile("both.html").find("<td class=\"number\">" + share + "</td></tr>"), std::string::npos);
     EXPECT_EQ(run.output.rfind("Press enter to exit...\n"), run.output.size() - 23);
     SQLite::Database history("h.db");
     EXPECT_EQ(history.execAndGet("SELECT group_concat(kind, ',') FROM (SELECT kind FROM measurements ORDER BY kind)")

@@ -554,28 +554,26 @@ int RunBenchmark(const Options& options)
     else if (const std::optional<std::string> line = MachineSpeedLine(NamedChanges(analysis.measurement, changes)))
         report << *line << std::endl << std::endl;
 
-    const Results results{options, environment, warnings, analysis, started, NewMeasurementId(), changes};
-    bool exported = true;
+    // The count of the same tests, beside the times just reported: the
+    // exports carry both, and the history keeps each as its own.
+    std::optional<CountedWork> counted;
     if (options.countInstructions && !analysis.interrupted) {
-        // The count of the same tests, beside the times just reported; the
-        // JSON carries both, and the history keeps each as its own.
-        const CountedWork work = CountAndCompare(options, *valgrind, environment, UtcTimestamp(), earlierCount, progress);
-        WriteCountedWork(report, work, &analysis.measurement);
-        nlohmann::ordered_json both = nlohmann::ordered_json::parse(JsonExport(results));
-        const nlohmann::ordered_json counted = nlohmann::ordered_json::parse(work.document);
-        both["count"] = {{"measurement_id", counted["measurement_id"]}, {"started", counted["started"]},
-                         {"settings", counted["settings"]}, {"tests", counted["tests"]},
-                         {"wall_seconds", counted["wall_seconds"]}, {"interrupted", counted["interrupted"]}};
-        for (const ExportTarget& target : *exports)
-            exported = WriteExport(target, both.dump(2) + "\n", std::cout, std::cerr) && exported;
-        if (history && !history->Save(work.document, options.label, error)) {
-            std::cerr << "sdl-sfml-bench: " << error << std::endl;
-            exported = false;
-        }
-    } else {
-        exported = WriteExports(*exports, results, std::cout, std::cerr);
+        counted = CountAndCompare(options, *valgrind, environment, UtcTimestamp(), earlierCount, progress);
+        WriteCountedWork(report, *counted, &analysis.measurement);
     }
-    if (history && !history->Save(JsonExport(results), options.label, error)) {
+    Results results{options, environment, warnings, analysis, started, NewMeasurementId(), changes};
+    const std::string timedDocument = JsonExport(results);
+    if (counted) {
+        results.count = &counted->count;
+        results.countFigures = &counted->figures;
+        results.countDocument = counted->document;
+    }
+    bool exported = WriteExports(*exports, results, std::cout, std::cerr);
+    if (history && !history->Save(timedDocument, options.label, error)) {
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        exported = false;
+    }
+    if (history && counted && !history->Save(counted->document, options.label, error)) {
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         exported = false;
     }

@@ -92,6 +92,28 @@ std::string CountMarkdown(const Count& count, const std::vector<CountedTestFigur
     return md.str();
 }
 
+std::string CountTableHtml(const Count& count, const std::vector<CountedTestFigures>& figures)
+{
+    std::ostringstream table;
+    const std::string first = SideName(count.sides.front());
+    table << "<table id=\"counts\">\n<tr><th>Test</th>";
+    for (const Side side : count.sides)
+        table << "<th>" << HtmlText(SideName(side)) << " instructions per frame</th>";
+    for (size_t s = 1; s < count.sides.size(); ++s)
+        table << "<th>" << HtmlText(SideName(count.sides[s])) << "'s work, of " << HtmlText(first) << "'s</th>";
+    table << "</tr>\n";
+    for (const CountedTestFigures& test : figures) {
+        table << "<tr>" << TableCell(TestAt(test.test).name);
+        for (const CountedSideFigures& side : test.sides)
+            table << TableCell(side.instructionsPerFrame ? InstructionsText(*side.instructionsPerFrame) : "failed", true);
+        for (size_t s = 1; s < test.sides.size(); ++s)
+            table << TableCell(ShareText(test.sides[s].shareOfFirst), true);
+        table << "</tr>\n";
+    }
+    table << "</table>\n";
+    return table.str();
+}
+
 std::string CountHtml(const Count& count, const std::vector<CountedTestFigures>& figures, const std::string& started)
 {
     std::ostringstream body;
@@ -100,27 +122,16 @@ std::string CountHtml(const Count& count, const std::vector<CountedTestFigures>&
          << FramesText(count.framesAsked) << " under callgrind, every thread of its process (the rasteriser on "
          << HtmlText(count.rasteriserThreads) << " threads); the X server's work is not counted. The count took "
          << HtmlText(FormatDuration(count.wallSeconds)) << ".</p>\n"
-         << "<div class=\"chart\"><canvas id=\"shares\"></canvas></div>\n<table id=\"counts\">\n<tr><th>Test</th>";
-    for (const Side side : count.sides)
-        body << "<th>" << HtmlText(SideName(side)) << " instructions per frame</th>";
-    for (size_t s = 1; s < count.sides.size(); ++s)
-        body << "<th>" << HtmlText(SideName(count.sides[s])) << "'s work, of " << HtmlText(first) << "'s</th>";
-    body << "</tr>\n";
+         << "<div class=\"chart\"><canvas id=\"shares\"></canvas></div>\n"
+         << CountTableHtml(count, figures);
     ordered_json tests = ordered_json::array();
     std::vector<ordered_json> shares(count.sides.size(), ordered_json::array());
     for (const CountedTestFigures& test : figures) {
         tests.push_back(TestAt(test.test).name);
-        body << "<tr>" << TableCell(TestAt(test.test).name);
-        for (const CountedSideFigures& side : test.sides)
-            body << TableCell(side.instructionsPerFrame ? InstructionsText(*side.instructionsPerFrame) : "failed", true);
-        for (size_t s = 1; s < test.sides.size(); ++s) {
-            body << TableCell(ShareText(test.sides[s].shareOfFirst), true);
+        for (size_t s = 1; s < test.sides.size(); ++s)
             shares[s].push_back(test.sides[s].shareOfFirst ? ordered_json(std::lround(*test.sides[s].shareOfFirst * 100))
                                                            : ordered_json(nullptr));
-        }
-        body << "</tr>\n";
     }
-    body << "</table>\n";
     ordered_json datasets = ordered_json::array();
     for (size_t s = 1; s < count.sides.size(); ++s)
         datasets.push_back({{"label", SideName(count.sides[s])},

@@ -15,4 +15,8 @@ std::string CountCsv(const Count& count, const std::vector<CountedTestFigures>& 
 
 std::string CountMarkdown(const Count& count, const std::vector<CountedTestFigures>& figures);
 
+// The count's table as HTML (table id "counts"), each side's instructions
+// per frame and each other side's share of the first side's.
+std::string CountTableHtml(const Count& count, const std::vector<CountedTestFigures>& figures);
+
 std::string CountHtml(const Count& count, const std::vector<CountedTestFigures>& figures, const std::string& started);

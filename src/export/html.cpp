@@ -1,9 +1,11 @@
 #include "export/html.h"
 
+#include "export/count_tables.h"
 #include "export/page.h"
 #include "report/change_report.h"
 #include "report/environment_report.h"
 #include "report/measurement_report.h"
+#include "report/count_report.h"
 #include "report/wording.h"
 #include "tables/tests.h"
 
@@ -363,6 +365,11 @@ std::string HtmlExport(const Results& results)
     std::string commandLine;
     for (const std::string& argument : options.commandLine)
         commandLine += (commandLine.empty() ? "" : " ") + argument;
+    if (results.count && results.countFigures)
+        body << "<h2>Counted work</h2>\n<p>Each side's instructions per frame over "
+             << FramesText(results.count->framesAsked)
+             << " under callgrind, beside the runs above; the X server's work is not counted.</p>\n"
+             << CountTableHtml(*results.count, *results.countFigures);
     body << "<h2>Settings</h2>\n";
     WriteKeyValues(body, "settings",
                    {{"command line", commandLine},

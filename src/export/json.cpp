@@ -375,5 +375,11 @@ std::string JsonExport(const Results& results)
     };
     if (measurement.precision)
         document["precision"] = PrecisionJson(*measurement.precision);
+    if (!results.countDocument.empty()) {
+        const ordered_json counted = ordered_json::parse(results.countDocument);
+        document["count"] = {{"measurement_id", counted["measurement_id"]}, {"started", counted["started"]},
+                             {"settings", counted["settings"]}, {"tests", counted["tests"]},
+                             {"wall_seconds", counted["wall_seconds"]}, {"interrupted", counted["interrupted"]}};
+    }
     return document.dump(2) + "\n";
 }

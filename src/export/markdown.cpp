@@ -1,5 +1,7 @@
 #include "export/markdown.h"
 
+#include "export/count_tables.h"
+
 #include "report/measurement_report.h"
 #include "report/wording.h"
 #include "tables/tests.h"
@@ -127,5 +129,7 @@ std::string MarkdownExport(const Results& results)
         table << "\n" << PrecisionHeadline(*precision) << "\n";
     else if (measurement.interrupted)
         table << "\nInterrupted: only the runs that completed are counted.\n";
+    if (results.count && results.countFigures)
+        table << "\n" << CountMarkdown(*results.count, *results.countFigures);
     return table.str();
 }

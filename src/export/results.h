@@ -5,6 +5,7 @@
 
 #include "analyse/analysis.h"
 #include "analyse/change.h"
+#include "analyse/count_figures.h"
 #include "measure/environment.h"
 #include "settings/options.h"
 
@@ -22,6 +23,11 @@ struct Results {
     // By position in the tests: each one's change since an earlier
     // measurement, where the history holds one.
     std::vector<std::optional<TestChange>> changes;
+    // The count of work made beside the runs (--count with --runs), and its
+    // figures; null without one.
+    const Count* count = nullptr;
+    const std::vector<CountedTestFigures>* countFigures = nullptr;
+    std::string countDocument = std::string();  // as the history keeps it: its id, settings and tests
 };
 
 // Now, as "2026-12-16T05:10:00Z".

@@ -116,7 +116,7 @@ const char* const kFooter =
     "as the program has CPUs.\n"
     "With --runs the tests are timed first, as without --count, and the count follows the report,\n"
     "each comparison of work beside the same comparison in time; the JSON holds the count under\n"
-    "\"count\".\n"
+    "\"count\", the Markdown and the page add its table (--csv holds one table: a count's alone).\n"
     "--compare BEFORE.json AFTER.json of two counts gives each side's change in instructions per\n"
     "frame: 'changed' from 0.5% on (--noise), 'within noise' below. A count is kept in the history\n"
     "as the measurements are, keyed by what it depends on (the CPU's instruction-set features, the\n"
@@ -500,10 +500,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
             if (app.count(other))
                 return usageError(std::string("--count: not with ") + other +
                                   ", which this version of the count does not carry yet");
-        // Beside timed runs the JSON carries both; the tables hold one or the other.
-        for (const char* other : {"--csv", "--markdown", "--html"})
-            if (app.count(other) && app.count("--runs"))
-                return usageError(std::string("--count: ") + other + " of a count alone, not beside --runs (--json holds both)");
+        // A CSV holds one table: the runs', or a count's alone.
+        if (app.count("--csv") && app.count("--runs"))
+            return usageError("--count: --csv of a count alone, not beside --runs (--json, --markdown and --html hold both)");
     } else if (app.count("--frames")) {
         return usageError("--frames: only with --count");
     }
