@@ -11,6 +11,32 @@
 
 namespace {
 
+void DieOfTheSignal(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// SDL 1.2 puts a "parachute" on the fatal signals that have no handler: it
+// calls SDL_Quit from the signal handler, which, when the crash came in the
+// middle of an Xlib call, waits forever on the lock that call holds (seen
+// here: SIGSEGV in SDL_Flip's XSync). A runner dies of its signal instead,
+// and the benchmark counts a failed trial. A handler already there (a
+// sanitizer's) is left to report the crash.
+void DieOfFatalSignals()
+{
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGQUIT}) {
+        struct sigaction current = {};
+        sigaction(signal, nullptr, &current);
+        if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO))
+            continue;
+        struct sigaction action = {};
+        action.sa_handler = DieOfTheSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 // A timed trial of so many seconds, or, with countedFrames above 0, a
 // counted one of so many frames.
 int RunTrial(TestFunction test, double seconds, int countedFrames, int sprites)
@@ -46,6 +72,7 @@ int WriteLibraries(const LoadedLibraries& libraries)
 int RunnerMain(int argc, char** argv, const std::vector<RunnerSide>& sides, const char* usage)
 {
     InstallStopHandlers();
+    DieOfFatalSignals();
     // A benchmark that dies leaves no window drawing behind it.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     const RunnerSide* side = nullptr;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@ namespace {
 
 struct RunnerOutput {
     bool started = false;
+    bool outlived = false;  // killed for outliving its time limit
     int status = -1;  // as waitpid gives it
     std::string text;
     std::string errors;  // only where they were asked for
@@ -71,9 +73,11 @@ bool ReadSome(int fd, std::string& text)
 // first (with its own arguments) where one is, and collects its standard
 // output (and its error stream, where asked) until it ends. A stop request
 // is passed on to it once. The variables given are added to the runner's
-// environment.
+// environment. A runner still there limitSeconds after its start (when
+// above 0) is killed: a library that hangs ends the trial, not the program.
 RunnerOutput RunRunner(Side side, const std::vector<std::string>& arguments, bool collectErrors,
-                       const std::vector<std::string>& under = {}, const std::vector<std::string>& added = {})
+                       const std::vector<std::string>& under = {}, const std::vector<std::string>& added = {},
+                       double limitSeconds = 0)
 {
     RunnerOutput output;
     const std::string runnerPath = RunnerPath(side);
@@ -112,6 +116,7 @@ RunnerOutput RunRunner(Side side, const std::vector<std::string>& arguments, boo
     if (collectErrors)
         close(errorPipe[1]);
     if (output.started) {
+        const auto started = std::chrono::steady_clock::now();
         bool stopPassedOn = false;
         pollfd readable[2] = {{outPipe[0], POLLIN, 0}, {errorPipe[0], POLLIN, 0}};
         int open = collectErrors ? 2 : 1;
@@ -119,6 +124,11 @@ RunnerOutput RunRunner(Side side, const std::vector<std::string>& arguments, boo
             if (StopRequested() && !stopPassedOn) {
                 kill(runner, SIGTERM);
                 stopPassedOn = true;
+            }
+            if (limitSeconds > 0 && !output.outlived &&
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > limitSeconds) {
+                kill(runner, SIGKILL);
+                output.outlived = true;
             }
             if (poll(readable, collectErrors ? 2 : 1, 50) <= 0)
                 continue;
@@ -151,6 +161,8 @@ std::string FailureOf(const RunnerOutput& output)
         reason = reason.substr(at + 2);
     else if (const size_t lookup = reason.find(": symbol lookup error: "); lookup != std::string::npos)
         reason = reason.substr(lookup + 2);
+    if (output.outlived)
+        return "the runner did not end in time and was killed";
     if (!reason.empty())
         return reason;
     if (output.started && WIFSIGNALED(output.status))
@@ -175,8 +187,11 @@ int RunTrialInRunner(Side side, const char* workload, const Trial& trial)
 {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.17g", trial.seconds);
+    // A trial's set-up and clean-up take seconds at most: a runner still
+    // there a minute past its budget hangs.
     const RunnerOutput output =
-        RunRunner(side, {SideKey(LibraryOf(side)), "trial", workload, seconds, std::to_string(trial.sprites)}, false);
+        RunRunner(side, {SideKey(LibraryOf(side)), "trial", workload, seconds, std::to_string(trial.sprites)}, false,
+                  {}, {}, 60 + 2 * trial.seconds);
     if (!output.Succeeded())
         return kFailedTest;
     std::istringstream lines(output.text);
