@@ -136,7 +136,7 @@ TEST(Count, EachSidesWorkPerFrameIsTheSameOnEveryCount)
                                "      SFML [0-9.]+ million -> [0-9.]+ million instructions per frame, [-+]0\\.[0-4][0-9]%: "
                                "within noise \\(below 0\\.5%\\)\n\n")))
         << reports[1];
-    const ProgramRun otherFrames = CountStaticText({"--frames", "2", "--save", "h.db"});
+    const ProgramRun otherFrames = CountStaticText({"--frames", "2", "--sides", "sdl", "--save", "h.db"});
     ASSERT_EQ(otherFrames.status, 0) << otherFrames.errors;
     EXPECT_EQ(otherFrames.output.find("    since "), std::string::npos) << otherFrames.output;
 }
@@ -179,6 +179,23 @@ TEST(Count, ASideThatCrashesIsAFailedCountAndTheOthersStand)
     EXPECT_NE(ReadWholeFile("count.html").find("<tr><td>static-text</td><td class=\"number\">" + sdl +
                                                "</td><td class=\"number\">failed</td>"),
               std::string::npos);
+}
+
+// A test that cannot be set up on a side (an image missing) has no frame
+// to count there: a failed count, saying why.
+TEST(Count, ATestThatCannotBeSetUpIsAFailedCount)
+{
+    SKIP_UNDER_SANITIZERS();
+    ScopedWorkDir dir(InputFilesWithout("image3.bmp"));
+    ProgramCall call;
+    call.arguments = {"--count", "instructions", "--frames", "1", "--sides", "sdl", "--tests", "sprites", "--no-save"};
+    call.input = Input::Closed;
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find("\nSDL could not be counted: the test could not be set up (an input file missing, or no "
+                              "window), so no frame was counted\n"),
+              std::string::npos)
+        << run.output;
 }
 
 // Ctrl-C ends the counting processes too: the program reports what was

@@ -238,8 +238,10 @@ std::optional<CountedTrial> CountTrialInRunner(Side side, const char* workload, 
     for (std::string line; std::getline(file, line);)
         if (line.rfind("totals: ", 0) == 0)
             counted.instructions = std::stoull(line.substr(8));
+    // The marks go round drawn frames only: a test that could not be set up
+    // returns before them.
     if (counted.instructions == 0) {
-        error = "callgrind counted nothing (" + outFile + ")";
+        error = "the test could not be set up (an input file missing, or no window), so no frame was counted";
         return std::nullopt;
     }
     return counted;
