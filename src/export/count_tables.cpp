@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iomanip>
 #include <sstream>
+#include <vector>
 
 using nlohmann::ordered_json;
 
@@ -24,6 +25,30 @@ std::string Exact(double value)
     std::ostringstream text;
     text << std::setprecision(17) << value;
     return text.str();
+}
+
+// The count's table, as both the Markdown and the page show it: the
+// headings, then per test its name, each side's instructions per frame and
+// each other side's share of the first side's.
+std::vector<std::string> TableHeadings(const Count& count)
+{
+    const std::string first = SideName(count.sides.front());
+    std::vector<std::string> headings = {"Test"};
+    for (const Side side : count.sides)
+        headings.push_back(std::string(SideName(side)) + " instructions per frame");
+    for (size_t s = 1; s < count.sides.size(); ++s)
+        headings.push_back(std::string(SideName(count.sides[s])) + "'s work, of " + first + "'s");
+    return headings;
+}
+
+std::vector<std::string> TableRow(const CountedTestFigures& test)
+{
+    std::vector<std::string> cells = {TestAt(test.test).name};
+    for (const CountedSideFigures& side : test.sides)
+        cells.push_back(side.instructionsPerFrame ? InstructionsText(*side.instructionsPerFrame) : "failed");
+    for (size_t s = 1; s < test.sides.size(); ++s)
+        cells.push_back(ShareText(test.sides[s].shareOfFirst));
+    return cells;
 }
 
 // Each test a group of bars, one per side after the first: its work per
@@ -69,22 +94,17 @@ std::string CountCsv(const Count& count, const std::vector<CountedTestFigures>& 
 std::string CountMarkdown(const Count& count, const std::vector<CountedTestFigures>& figures)
 {
     std::ostringstream md;
-    const std::string first = SideName(count.sides.front());
-    md << "| Test |";
-    for (const Side side : count.sides)
-        md << " " << SideName(side) << " instructions per frame |";
-    for (size_t s = 1; s < count.sides.size(); ++s)
-        md << " " << SideName(count.sides[s]) << "'s work, of " << first << "'s |";
+    md << "|";
+    for (const std::string& heading : TableHeadings(count))
+        md << " " << heading << " |";
     md << "\n|:-----|";
     for (size_t s = 0; s < 2 * count.sides.size() - 1; ++s)
         md << "-----:|";
     md << "\n";
     for (const CountedTestFigures& test : figures) {
-        md << "| " << TestAt(test.test).name << " |";
-        for (const CountedSideFigures& side : test.sides)
-            md << " " << (side.instructionsPerFrame ? InstructionsText(*side.instructionsPerFrame) : "failed") << " |";
-        for (size_t s = 1; s < test.sides.size(); ++s)
-            md << " " << ShareText(test.sides[s].shareOfFirst) << " |";
+        md << "|";
+        for (const std::string& cell : TableRow(test))
+            md << " " << cell << " |";
         md << "\n";
     }
     md << "\n" << FramesText(count.framesAsked) << " counted a side under callgrind, every thread of its process; the X "
@@ -95,19 +115,15 @@ std::string CountMarkdown(const Count& count, const std::vector<CountedTestFigur
 std::string CountTableHtml(const Count& count, const std::vector<CountedTestFigures>& figures)
 {
     std::ostringstream table;
-    const std::string first = SideName(count.sides.front());
-    table << "<table id=\"counts\">\n<tr><th>Test</th>";
-    for (const Side side : count.sides)
-        table << "<th>" << HtmlText(SideName(side)) << " instructions per frame</th>";
-    for (size_t s = 1; s < count.sides.size(); ++s)
-        table << "<th>" << HtmlText(SideName(count.sides[s])) << "'s work, of " << HtmlText(first) << "'s</th>";
+    table << "<table id=\"counts\">\n<tr>";
+    for (const std::string& heading : TableHeadings(count))
+        table << "<th>" << HtmlText(heading) << "</th>";
     table << "</tr>\n";
     for (const CountedTestFigures& test : figures) {
-        table << "<tr>" << TableCell(TestAt(test.test).name);
-        for (const CountedSideFigures& side : test.sides)
-            table << TableCell(side.instructionsPerFrame ? InstructionsText(*side.instructionsPerFrame) : "failed", true);
-        for (size_t s = 1; s < test.sides.size(); ++s)
-            table << TableCell(ShareText(test.sides[s].shareOfFirst), true);
+        const std::vector<std::string> cells = TableRow(test);
+        table << "<tr>";
+        for (size_t c = 0; c < cells.size(); ++c)
+            table << TableCell(cells[c], c > 0);
         table << "</tr>\n";
     }
     table << "</table>\n";

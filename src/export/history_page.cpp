@@ -107,6 +107,27 @@ long long MillisecondsOf(const std::string& started)
     return static_cast<long long>(timegm(&time)) * 1000;
 }
 
+// A chart's heading, its canvas (the page data's row r), the line a click
+// fills, and the start of its points' table, whose series are numbered in
+// a column of that name and whose figures are named so.
+void WriteChartStart(std::ostream& body, size_t r, const std::string& label, const char* series, const char* figure)
+{
+    body << "<h2>" << HtmlText(label) << "</h2>\n<div class=\"chart\"><canvas data-row=\"" << r
+         << "\"></canvas></div>\n<p class=\"selected\" id=\"selected-" << r << "\"></p>\n"
+         << "<details><summary>the points as a table</summary><table class=\"points\"><tr><th>When</th>"
+            "<th>Label</th><th>"
+         << series << "</th><th>" << figure << "</th><th>Change</th></tr>\n";
+}
+
+// One point of a chart's table, marked where it changed clearly.
+void WritePointRow(std::ostream& body, bool ringed, const SavedMeasurement& m, int series, const std::string& figure,
+                   const std::string& change)
+{
+    body << "<tr" << (ringed ? " class=\"changed\"" : "") << ">" << TableCell(m.started)
+         << TableCell(m.label.value_or("")) << TableCell(std::to_string(series)) << TableCell(figure)
+         << TableCell(change) << "</tr>\n";
+}
+
 std::string ChangeText(const Change& change)
 {
     std::string text = ChangePercentText(change.percent) + " since the point before";
@@ -143,10 +164,7 @@ std::string HistoryPage(const HistorySummary& history, const std::string& path)
     for (size_t r = 0; r < history.rows.size(); ++r) {
         const HistoryRow& row = history.rows[r];
         const std::string label = row.test + " " + NameOfKey(row.side) + "/" + NameOfKey(row.baseline);
-        body << "<h2>" << HtmlText(label) << "</h2>\n<div class=\"chart\"><canvas data-row=\"" << r
-             << "\"></canvas></div>\n<p class=\"selected\" id=\"selected-" << r << "\"></p>\n"
-             << "<details><summary>the points as a table</summary><table class=\"points\"><tr><th>When</th>"
-                "<th>Label</th><th>Machine</th><th>Figure</th><th>Change</th></tr>\n";
+        WriteChartStart(body, r, label, "Machine", "Figure");
         ordered_json series = ordered_json::array();
         for (const HistorySeries& s : row.series) {
             ordered_json points = ordered_json::array();
@@ -156,9 +174,7 @@ std::string HistoryPage(const HistorySummary& history, const std::string& path)
                 std::string figure = std::to_string(point.percent) + "%";
                 if (point.interval)
                     figure += " (" + IntervalText(*point.interval) + ")";
-                body << "<tr" << (ringed ? " class=\"changed\"" : "") << ">" << TableCell(m.started)
-                     << TableCell(m.label.value_or("")) << TableCell(std::to_string(s.machine)) << TableCell(figure)
-                     << TableCell(point.change ? ChangeText(*point.change) : "") << "</tr>\n";
+                WritePointRow(body, ringed, m, s.machine, figure, point.change ? ChangeText(*point.change) : "");
                 points.push_back(
                     {{"measurement", point.measurement},
                      {"machine", s.machine},
@@ -189,10 +205,7 @@ std::string HistoryPage(const HistorySummary& history, const std::string& path)
     for (const CountHistoryRow& row : history.countRows) {
         const size_t r = rows.size();
         const std::string label = row.test + " " + NameOfKey(row.side) + " instructions per frame";
-        body << "<h2>" << HtmlText(label) << "</h2>\n<div class=\"chart\"><canvas data-row=\"" << r
-             << "\"></canvas></div>\n<p class=\"selected\" id=\"selected-" << r << "\"></p>\n"
-             << "<details><summary>the points as a table</summary><table class=\"points\"><tr><th>When</th>"
-                "<th>Label</th><th>Build</th><th>Instructions per frame</th><th>Change</th></tr>\n";
+        WriteChartStart(body, r, label, "Build", "Instructions per frame");
         ordered_json series = ordered_json::array();
         for (const CountHistorySeries& s : row.series) {
             ordered_json points = ordered_json::array();
@@ -204,9 +217,7 @@ std::string HistoryPage(const HistorySummary& history, const std::string& path)
                     change = CountChangePercentText(point.change->percent) + " since the point before" +
                              (ringed ? ": changed" : "");
                 const std::string figure = InstructionsText(point.instructionsPerFrame);
-                body << "<tr" << (ringed ? " class=\"changed\"" : "") << ">" << TableCell(m.started)
-                     << TableCell(m.label.value_or("")) << TableCell(std::to_string(s.build)) << TableCell(figure)
-                     << TableCell(change) << "</tr>\n";
+                WritePointRow(body, ringed, m, s.build, figure, change);
                 points.push_back({{"measurement", point.measurement},
                                   {"started_ms", measurements[point.measurement]["started_ms"]},
                                   {"millions", point.instructionsPerFrame / 1e6},
