@@ -164,6 +164,16 @@ TEST(Precision, OnlyTheTestsShortOfTheGoalRunAgainUntilTheTimeCap)
         goal.maxSeconds = c.maxSeconds;
         EXPECT_EQ(CheckBeforeNextRun(goal, measurement).nextRun, c.next) << c.name;
     }
+    // The machine's probes before each trial are part of a run's time.
+    for (RunResult& run : measurement.tests[1].runs)
+        for (TrialResult& trial : run.trials)
+            trial.machine.probeSeconds = 0.5;
+    for (const auto& [maxSeconds, next] : {std::pair{28.5, false}, std::pair{29.5, true}}) {
+        PrecisionGoal goal = Goal(10);
+        goal.maxSeconds = maxSeconds;
+        EXPECT_EQ(CheckBeforeNextRun(goal, measurement).nextRun, std::vector<bool>({false, next}))
+            << "3 s a run, with the probes, against a cap of " << maxSeconds;
+    }
     measurement.tests[1] = RunsAtRates(Repeated(10, {100, 80}));
     EXPECT_EQ(CheckBeforeNextRun(Goal(10), measurement).nextRun, std::vector<bool>({false, false})) << "both known";
     // A test whose ratio can never have an interval runs no more than the

@@ -321,9 +321,16 @@ TEST(MeasurementMode, PrecisionStopsAtTheTimeCapAndSaysSo)
     ASSERT_EQ(run.status, 0) << run.errors;
     const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("out.json"));
     EXPECT_EQ(json["precision"]["stop_reason"], "time-cap");
+    // The cap is checked before each run, at the pace of the runs so far: the
+    // last run began inside it, and one more at the runs' mean pace would
+    // have ended past it. How far the last run overshoots is the machine's.
     const double wallSeconds = json["precision"]["wall_seconds"];
-    EXPECT_LE(wallSeconds, 4 * 1.25) << "the cap is kept, give or take a run's wobble";
-    EXPECT_GT(wallSeconds, 4 * 0.5) << "the cap, not something else, stopped it";
+    const nlohmann::json& lastRun = json["tests"][0]["runs"].back();
+    const double lastRunStart = std::min(lastRun["sdl"]["machine"]["start_seconds"].get<double>(),
+                                         lastRun["sfml"]["machine"]["start_seconds"].get<double>());
+    EXPECT_LT(lastRunStart, 4) << "no run begins past the cap";
+    EXPECT_GT(wallSeconds + wallSeconds / static_cast<double>(json["tests"][0]["runs"].size()), 4)
+        << "the cap, not something else, stopped it";
 
     const std::vector<std::string> report = SplitLines(run.output);
     ASSERT_FALSE(report.empty());

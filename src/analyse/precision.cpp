@@ -16,14 +16,14 @@ std::optional<PrecisionGoal> PrecisionGoalOf(const Options& options)
 
 namespace {
 
-// The wall time of one of the test's runs so far, windows and files
-// included: its pace.
+// The wall time of one of the test's runs so far, windows, files and the
+// machine's probes before each trial included: its pace.
 double SecondsPerRun(const TestSummary& test)
 {
     double seconds = 0;
     for (const RunSummary& run : test.runSummaries)
         for (const TrialSummary& trial : run.trials)
-            seconds += trial.wallSeconds;
+            seconds += trial.machine.probeSeconds + trial.wallSeconds;
     return seconds / static_cast<double>(test.runs);
 }
 

@@ -45,8 +45,11 @@ Measurement RunSchedule(const Options& options, const Placement& placement, cons
         trial.sprites = options.sprites;
         trial.frameTimes = &times;
         // The plain benchmark runs nothing between its trials.
-        if (!options.plain)
+        if (!options.plain) {
+            const Clock::time_point probesStarted = Clock::now();
             result.machine.probes = ProbeCpuSpeeds(StartingCpus());
+            result.machine.probeSeconds = secondsSince(probesStarted);
+        }
         PlaceTrialThread(placement, SideAt(side).besideXServer);
         const auto xServerCpuSeconds = [&placement]() {
             return placement.xServer ? CpuSecondsOf(*placement.xServer) : std::nullopt;

@@ -23,6 +23,7 @@ struct TrialMachine {
     double cpuSeconds = 0;    // the program's (every thread, and the runners it waited for) in the trial
     std::optional<double> xServerCpuSeconds;  // the X server's in the trial, where it can be read
     std::vector<CpuProbe> probes;  // each starting CPU's, just before the trial
+    double probeSeconds = 0;       // what taking them cost, part of a run's time
 };
 
 struct TrialResult {
