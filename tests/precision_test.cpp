@@ -307,47 +307,6 @@ TEST(PrecisionSimulation, TheIntervalAtTheStopStillCoversTheTrueRatio)
     }
 }
 
-// A measurement to a goal on a machine whose history holds twenty earlier
-// measurements of 100 runs: its interval, at the machine's spread, must
-// hold the ratio's long-run centre at the stop at least 93 % of the time
-// under each machine model, and be at most 1.3 times as wide as an
-// oracle's that knows the true spread of the figures at the stop. Each
-// model and goal draws from a generator of its own, so that how one case's
-// measurements stop leaves the others' draws as they were.
-TEST(PrecisionSimulation, AtTheMachinesSpreadTheStopCoversTheCentreAndIsNarrow)
-{
-    std::mt19937 generator;
-    const double trueRatio = 0.64;
-    const int experiments = 3000;
-    unsigned seed = 20261219;
-    for (const MachineModel& machine : MachineModels(generator))
-        for (const double percent : {20.0, 30.0}) {
-            generator.seed(seed++);
-            const PrecisionGoal goal = Goal(percent, kUncapped);
-            const double centre = std::log(trueRatio) + machine.logCentre;
-            int covered = 0;
-            double width = 0, squaredError = 0, runsTotal = 0;
-            for (int e = 0; e < experiments; ++e) {
-                EarlierLogs earlier;
-                for (int m = 0; m < kMostMeasurementsForSpread; ++m)
-                    earlier.push_back(LogRatiosOf(machine, 100));
-                const auto [rates, ratio] = MeasureToTheGoal(goal, machine, earlier);
-                const double low = std::log(ratio.interval->first), high = std::log(ratio.interval->second);
-                covered += low <= centre && centre <= high;
-                width += high - low;
-                const double error = (low + high) / 2 - centre;
-                squaredError += error * error;
-                runsTotal += static_cast<double>(rates.size());
-            }
-            const double coverage = static_cast<double>(covered) / experiments;
-            const double widthRatio = width / experiments / (2 * 1.959964 * std::sqrt(squaredError / experiments));
-            std::printf("%s, +-%g%%: coverage %.3f, width %.2f of the oracle's, mean runs %.1f\n",
-                        machine.name.c_str(), percent, coverage, widthRatio, runsTotal / experiments);
-            EXPECT_GE(coverage, 0.93) << machine.name << ", +-" << percent << "%";
-            EXPECT_LE(widthRatio, 1.3) << machine.name << ", +-" << percent << "%";
-        }
-}
-
 }  // namespace
 
 namespace {
@@ -426,7 +385,124 @@ std::vector<int> OracleStops(const std::vector<double>& percents, int longest, u
     return stops;
 }
 
+// The runs at which an oracle that knows how the figures of the machine at
+// position model scatter at every length would stop for each goal: the
+// fewest, at least kMinimumPrecisionRuns and at most longest, whose
+// figures lie within the stop's reach of the ratio's centre in 95 % of
+// 40000 measurements.
+std::vector<int> OracleRunsWithinReach(size_t model, const std::vector<double>& percents, int longest,
+                                       unsigned seed)
+{
+    // Per batch of measurements, per goal and length: how many figures lay
+    // within reach.
+    using Counts = std::vector<std::vector<int>>;
+    const int batches = 200, measurementsPerBatch = 200;
+    const std::vector<Counts> batchCounts = InParallel<Counts>(batches, seed, [&](int, std::mt19937& generator) {
+        const std::vector<MachineModel> models = MachineModels(generator);
+        Counts within(percents.size(), std::vector<int>(static_cast<size_t>(longest), 0));
+        for (int m = 0; m < measurementsPerBatch; ++m) {
+            const std::vector<double> logs = LogRatiosOf(models[model], longest);
+            double total = 0;
+            for (size_t run = 0; run < logs.size(); ++run) {
+                total += logs[run];
+                const double miss = std::abs(total / static_cast<double>(run + 1) - models[model].logCentre);
+                for (size_t goal = 0; goal < percents.size(); ++goal)
+                    within[goal][run] += miss <= std::log1p(kStopMargin * percents[goal] / 100);
+            }
+        }
+        return within;
+    });
+    std::vector<int> stops;
+    for (size_t goal = 0; goal < percents.size(); ++goal) {
+        int stop = longest;
+        for (int runs = longest; runs >= kMinimumPrecisionRuns; --runs) {
+            int within = 0;
+            for (const Counts& counts : batchCounts)
+                within += counts[goal][static_cast<size_t>(runs - 1)];
+            if (within >= 0.95 * batches * measurementsPerBatch)
+                stop = runs;
+        }
+        stops.push_back(stop);
+    }
+    return stops;
+}
+
 }  // namespace
+
+// A measurement to a goal on a machine whose history holds twenty earlier
+// measurements of 100 runs: its interval, at the machine's spread, must
+// hold the ratio's long-run centre at the stop at least 94 % of the time
+// under each machine model, be at most 1.3 times as wide as an oracle's
+// that knows the true spread of the figures at the stop, and, under slow
+// stretches, come at most at 1.2 times the runs of an oracle that knows how
+// far the figures stray at every length. Under slow stretches, the case
+// nearest the bound, it must hold on each of ten seeds. The spread taken
+// from the earlier measurements' first runs alone (put back by hand) covers
+// 0.930 to 0.954 there (ten seeds): those figures move together from one
+// length to the next, and the stop comes first where they happen to dip.
+// Each model, goal and seed draws from generators of its own, so that how
+// one case's measurements stop leaves the others' draws as they were.
+TEST(PrecisionSimulation, AtTheMachinesSpreadTheStopCoversTheCentreAndIsNarrow)
+{
+    const double trueRatio = 0.64;
+    const int longest = 100;
+    const std::vector<double> percents = {20.0, 30.0};
+    std::mt19937 unused;
+    const std::vector<MachineModel> names = MachineModels(unused);
+    struct Outcome {
+        bool covered = false;
+        double width = 0, error = 0;
+        int runs = 0;
+    };
+    unsigned seed = 20261219;
+    for (size_t model = 0; model < names.size(); ++model) {
+        const std::vector<int> oracles = OracleRunsWithinReach(model, percents, longest, seed);
+        seed += 100000;
+        const bool slowStretches = names[model].name == "slow stretches";
+        // Ten seeds of fewer experiments where the coverage is nearest the
+        // bound, rather than one: a seed's coverage then strays by 0.005.
+        const int seeds = slowStretches ? 10 : 1, experiments = slowStretches ? 2000 : 3000;
+        for (size_t goalIndex = 0; goalIndex < percents.size(); ++goalIndex) {
+            const PrecisionGoal goal = Goal(percents[goalIndex], kUncapped);
+            for (int s = 0; s < seeds; ++s, seed += 10000) {
+                const std::vector<Outcome> outcomes =
+                    InParallel<Outcome>(experiments, seed, [&](int, std::mt19937& generator) {
+                        const std::vector<MachineModel> models = MachineModels(generator);
+                        const MachineModel& machine = models[model];
+                        EarlierLogs earlier;
+                        for (int m = 0; m < kMostMeasurementsForSpread; ++m)
+                            earlier.push_back(LogRatiosOf(machine, longest));
+                        const auto [rates, ratio] = MeasureToTheGoal(goal, machine, earlier, trueRatio);
+                        const double centre = std::log(trueRatio) + machine.logCentre;
+                        const double low = std::log(ratio.interval->first), high = std::log(ratio.interval->second);
+                        return Outcome{low <= centre && centre <= high, high - low, (low + high) / 2 - centre,
+                                       static_cast<int>(rates.size())};
+                    });
+                int covered = 0;
+                double width = 0, squaredError = 0, runsTotal = 0;
+                for (const Outcome& outcome : outcomes) {
+                    covered += outcome.covered;
+                    width += outcome.width;
+                    squaredError += outcome.error * outcome.error;
+                    runsTotal += outcome.runs;
+                }
+                const double coverage = static_cast<double>(covered) / experiments;
+                const double widthRatio = width / experiments / (2 * 1.959964 * std::sqrt(squaredError / experiments));
+                const double runsRatio = runsTotal / experiments / oracles[goalIndex];
+                const std::string name = names[model].name + ", +-" + std::to_string(int(percents[goalIndex])) + "%";
+                std::printf("%s, seed %d: coverage %.3f, width %.2f of the oracle's, mean runs %.1f (%.2f of an "
+                            "oracle's %d)\n",
+                            name.c_str(), s, coverage, widthRatio, runsTotal / experiments, runsRatio,
+                            oracles[goalIndex]);
+                EXPECT_GE(coverage, 0.94) << name << ", seed " << s;
+                EXPECT_LE(widthRatio, 1.3) << name << ", seed " << s;
+                if (slowStretches) {
+                    EXPECT_LE(runsRatio, 1.2) << name << ", seed " << s;
+                }
+            }
+        }
+    }
+}
 
 // A measurement to a goal on this machine's two states, whose history holds
 // twenty measurements of 16 runs: once it is longer than all of them, its

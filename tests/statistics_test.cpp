@@ -346,17 +346,21 @@ TEST(StatisticsSimulation, AtTheMachinesSpreadTheIntervalCoversTheCentreAndIsNar
             }
 }
 
-// Worked by hand: for two runs, the first two runs of the five earlier
-// measurements of at least two have means 0.2, 0.1, 0.4, 0.2 and 0.1, about
-// 0.2; squares 0.06 over 4 degrees of freedom, 0.015, times the two runs:
-// 0.03 per run. A measurement shorter than the one it is for, or beyond
-// the newest twenty, does not count; with fewer than five there is none.
-TEST(Statistics, TheMachinesSpreadIsThatOfEarlierMeasurementsFirstRuns)
+// Worked by hand: for two runs, the five earlier measurements of at least
+// two hold windows of two runs with means 0.2 and 0.4; 0.1; 0.4; 0.2; 0.1
+// and 0; about the mean of their twelve runs, 0.2, the squares average
+// 0.02, 0.01, 0.04, 0 and 0.025 over each measurement's windows, 0.019
+// over the measurements. The mean of all the runs holds 2 / 12 of each
+// window's, so 0.019 / (1 - 2 / 12) = 0.0228, times the two runs: 0.0456
+// per run, on 4 degrees of freedom. A measurement shorter than the one it
+// is for, or beyond the newest twenty, does not count; with fewer than
+// five there is none.
+TEST(Statistics, TheMachinesSpreadIsThatOfEarlierMeasurementsWindowsOfItsLength)
 {
-    const EarlierLogs earlier = {{0.1, 0.3, 9}, {0.0, 0.2}, {5}, {0.3, 0.5}, {0.2, 0.2}, {0.1, 0.1, 0.1}};
+    const EarlierLogs earlier = {{0.1, 0.3, 0.5}, {0.0, 0.2}, {5}, {0.3, 0.5}, {0.2, 0.2}, {0.1, 0.1, -0.1}};
     const std::optional<MachineSpread> spread = SpreadOfMeasurements(earlier, 2);
     ASSERT_TRUE(spread);
-    EXPECT_NEAR(spread->runVariance, 0.03, 1e-12);
+    EXPECT_NEAR(spread->runVariance, 0.0456, 1e-12);
     EXPECT_EQ(spread->degreesOfFreedom, 4);
     EXPECT_EQ(spread->measurements, 5);
     EXPECT_FALSE(SpreadOfMeasurements(earlier, 3)) << "two measurements of three runs";
@@ -366,13 +370,13 @@ TEST(Statistics, TheMachinesSpreadIsThatOfEarlierMeasurementsFirstRuns)
     newestSteady.insert(newestSteady.end(), {{0, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 0}});
     EXPECT_EQ(SpreadOfMeasurements(newestSteady, 2)->runVariance, 0) << "older than the newest twenty";
 
-    // Two runs at 0.2: the spread's error, sqrt(0.03 / 2), with t(4) =
+    // Two runs at 0.2: the spread's error, sqrt(0.0456 / 2), with t(4) =
     // 2.776445; two runs at -1 and 1 spread more than the machine does, and
     // keep their own error, 1, on 1 degree of freedom.
     const RatioSummary steady = SummariseRateRatios({{100, 100 * std::exp(0.2)}, {100, 100 * std::exp(0.2)}}, earlier);
     ASSERT_TRUE(steady.interval && steady.spread);
-    EXPECT_NEAR(std::log(steady.interval->second) - 0.2, 2.776445 * std::sqrt(0.015), 1e-6);
-    EXPECT_NEAR(0.2 - std::log(steady.interval->first), 2.776445 * std::sqrt(0.015), 1e-6);
+    EXPECT_NEAR(std::log(steady.interval->second) - 0.2, 2.776445 * std::sqrt(0.0228), 1e-6);
+    EXPECT_NEAR(0.2 - std::log(steady.interval->first), 2.776445 * std::sqrt(0.0228), 1e-6);
     EXPECT_EQ(steady.degreesOfFreedom, 4);
     const RatioSummary noisy = SummariseRateRatios({{100, 100 * std::exp(-1)}, {100, 100 * std::exp(1)}}, earlier);
     ASSERT_TRUE(noisy.interval);
@@ -380,7 +384,7 @@ TEST(Statistics, TheMachinesSpreadIsThatOfEarlierMeasurementsFirstRuns)
     EXPECT_NEAR(std::log(noisy.interval->second), StudentQuantile95(1), 1e-9);
     const std::optional<LogEstimate> rate = EstimateOfRates({std::exp(0.2), std::exp(0.2)}, earlier);
     ASSERT_TRUE(rate && rate->standardError && rate->spread);
-    EXPECT_NEAR(*rate->standardError, std::sqrt(0.015), 1e-9);
+    EXPECT_NEAR(*rate->standardError, std::sqrt(0.0228), 1e-9);
     EXPECT_FALSE(EstimateOfRates({std::exp(0.2), std::exp(0.2)})->spread) << "no earlier measurement";
 }
 

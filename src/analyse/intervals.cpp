@@ -155,7 +155,11 @@ std::optional<VarianceComponents> ComponentsOf(const std::vector<double>& logs, 
     components.runToRun = std::sqrt(meanSquareWithin);
     components.blockToBlock = std::sqrt(std::max(0.0, (meanSquareBetween - meanSquareWithin) / sizeForBetween));
     components.varianceRatio = meanSquareBetween / meanSquareWithin;
-    const boost::math::fisher_f f(b - 1, n - b);
+    // In double precision: asked for at every run of a measurement to a
+    // goal, the default long double's series cost more than the rest of the
+    // summary, for digits no report shows.
+    using DoublePrecision = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+    const boost::math::fisher_f_distribution<double, DoublePrecision> f(b - 1, n - b);
     components.pValue = boost::math::cdf(boost::math::complement(f, components.varianceRatio));
     return components;
 }
@@ -265,11 +269,35 @@ std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, in
 {
     if (runs < 2)
         return std::nullopt;
-    const std::vector<double> figures = NewestAsLong(earlier, runs).figures;
-    const int k = static_cast<int>(figures.size());
+    const std::vector<const std::vector<double>*> measurements = NewestAsLong(earlier, runs).logs;
+    const int k = static_cast<int>(measurements.size());
     if (k < kFewestMeasurementsForSpread)
         return std::nullopt;
-    return MachineSpread{SampleVariance(figures) * runs, static_cast<double>(k - 1), k, runs, std::nullopt};
+    double total = 0, count = 0;
+    for (const std::vector<double>* logs : measurements) {
+        total += std::accumulate(logs->begin(), logs->end(), 0.0);
+        count += static_cast<double>(logs->size());
+    }
+    const double grandMean = total / count;
+    // Each measurement weighs the same, however many windows it holds.
+    double squares = 0;
+    for (const std::vector<double>* logs : measurements) {
+        const size_t length = static_cast<size_t>(runs);
+        double window = std::accumulate(logs->begin(), logs->begin() + runs, 0.0), own = 0;
+        for (size_t begin = 0;; ++begin) {
+            const double deviation = window / runs - grandMean;
+            own += deviation * deviation;
+            if (begin + length == logs->size())
+                break;
+            window += (*logs)[begin + length] - (*logs)[begin];
+        }
+        squares += own / static_cast<double>(logs->size() - length + 1);
+    }
+    // The grand mean holds a share runs / count of each window's runs, and
+    // so sits that much nearer them: with every measurement as long as the
+    // windows this is the figures' sample variance.
+    const double variance = squares / k / (1 - runs / count);
+    return MachineSpread{variance * runs, static_cast<double>(k - 1), k, runs, std::nullopt};
 }
 
 const char* ErrorBasisKey(ErrorBasis basis)

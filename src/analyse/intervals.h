@@ -102,7 +102,7 @@ struct MachineSpread {
     double runVariance = 0;
     double degreesOfFreedom = 0;  // the measurements less one
     int measurements = 0;
-    int runs = 0;  // of each measurement's runs, the first this many
+    int runs = 0;  // the length of the windows of each measurement's runs
     // Where runVariance is carried to a longer measurement's length: the
     // state fitted to those runs, and the longer measurement's own, that
     // carried it.
@@ -110,12 +110,18 @@ struct MachineSpread {
 };
 
 // For a measurement of runs runs (at least two), from the earlier
-// measurements of a fixed number of runs, at least as many: the variance
-// of the means of their first runs runs, on the measurements less one.
-// Their first runs runs only, because the machine's states last for many
-// runs, so that the figure of a longer measurement scatters less than its
-// length alone would say, and that of a shorter one more. None with fewer
-// such measurements than kFewestMeasurementsForSpread.
+// measurements of a fixed number of runs, at least as many: the variance of
+// the means of every window of runs consecutive runs in each of them, about
+// the mean of all their runs, on the measurements less one. Windows of
+// runs runs, because the machine's states last for many runs, so that the
+// figure of a longer measurement scatters less than its length alone would
+// say, and that of a shorter one more. Every window rather than the first
+// runs runs alone: the figures of the first runs move together from one
+// length to the next, so that a stop rule reading them length by length
+// stops where they happen to dip together; the windows' spread is steadier.
+// The degrees of freedom stay the measurements', as a measurement's windows
+// share its moments. None with fewer such measurements than
+// kFewestMeasurementsForSpread.
 std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, int runs);
 
 // Where a figure's standard error came from.
