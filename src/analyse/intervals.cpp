@@ -155,11 +155,7 @@ std::optional<VarianceComponents> ComponentsOf(const std::vector<double>& logs, 
     components.runToRun = std::sqrt(meanSquareWithin);
     components.blockToBlock = std::sqrt(std::max(0.0, (meanSquareBetween - meanSquareWithin) / sizeForBetween));
     components.varianceRatio = meanSquareBetween / meanSquareWithin;
-    // In double precision: asked for at every run of a measurement to a
-    // goal, the default long double's series cost more than the rest of the
-    // summary, for digits no report shows.
-    using DoublePrecision = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
-    const boost::math::fisher_f_distribution<double, DoublePrecision> f(b - 1, n - b);
+    const boost::math::fisher_f f(b - 1, n - b);
     components.pValue = boost::math::cdf(boost::math::complement(f, components.varianceRatio));
     return components;
 }
