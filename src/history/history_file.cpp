@@ -202,6 +202,15 @@ SQLite::Statement RowsOfTest(SQLite::Database& database, const char* sql, const 
     return statement;
 }
 
+// Every row's first column, as text.
+std::vector<std::string> FirstColumnOf(SQLite::Statement& query)
+{
+    std::vector<std::string> texts;
+    while (query.executeStep())
+        texts.push_back(query.getColumn(0).getString());
+    return texts;
+}
+
 }  // namespace
 
 std::optional<std::string> ProblemWritingHistory(const std::string& path)
@@ -349,19 +358,13 @@ std::vector<std::string> HistoryFile::NewestCounts(const std::string& countKey, 
     find.bind(1, countKey);
     find.bind(2, sprites);
     find.bind(3, count);
-    std::vector<std::string> documents;
-    while (find.executeStep())
-        documents.push_back(find.getColumn(0).getString());
-    return documents;
+    return FirstColumnOf(find);
 }
 
 std::vector<std::string> HistoryFile::CountDocuments() const
 {
     SQLite::Statement all(*database_, "SELECT document FROM measurements WHERE kind = 'count' ORDER BY started, rowid");
-    std::vector<std::string> documents;
-    while (all.executeStep())
-        documents.push_back(all.getColumn(0).getString());
-    return documents;
+    return FirstColumnOf(all);
 }
 
 std::vector<TrialTime> HistoryFile::TrialTimes(const std::string& id, const std::string& test) const
@@ -484,10 +487,7 @@ bool HistoryFile::Insert(const StoredRows& rows, bool& added, std::string& error
 std::vector<std::string> HistoryFile::MeasurementIds() const
 {
     SQLite::Statement query(*database_, "SELECT id FROM measurements ORDER BY started, rowid");
-    std::vector<std::string> ids;
-    while (query.executeStep())
-        ids.push_back(query.getColumn(0).getString());
-    return ids;
+    return FirstColumnOf(query);
 }
 
 std::optional<StoredRows> HistoryFile::Rows(const std::string& id) const

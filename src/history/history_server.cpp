@@ -26,6 +26,13 @@ public:
     Result(Result&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
 
     int rows() const { return PQntuples(result_); }
+    std::vector<std::string> firstColumn() const
+    {
+        std::vector<std::string> texts;
+        for (int row = 0; row < rows(); ++row)
+            texts.push_back(text(row, 0));
+        return texts;
+    }
     bool isNull(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
     std::string text(int row, int column) const { return PQgetvalue(result_, row, column); }
     std::optional<std::string> optionalText(int row, int column) const
@@ -343,10 +350,7 @@ std::vector<std::string> HistoryServer::NewestCounts(const std::string& countKey
                                   "SELECT document FROM measurements WHERE kind = 'count' AND machine_key = $1 "
                                   "AND sprites = $2::integer ORDER BY started DESC, seq DESC LIMIT $3::integer",
                                   Parameters().add(countKey).add(sprites).add(count));
-    std::vector<std::string> documents;
-    for (int i = 0; i < result.rows(); ++i)
-        documents.push_back(result.text(i, 0));
-    return documents;
+    return result.firstColumn();
 }
 
 std::vector<std::string> HistoryServer::CountDocuments() const
@@ -354,10 +358,7 @@ std::vector<std::string> HistoryServer::CountDocuments() const
     const Result result = Checked(connection_, password_,
                                   "SELECT document FROM measurements WHERE kind = 'count' ORDER BY started, seq",
                                   Parameters());
-    std::vector<std::string> documents;
-    for (int i = 0; i < result.rows(); ++i)
-        documents.push_back(result.text(i, 0));
-    return documents;
+    return result.firstColumn();
 }
 
 std::vector<TrialTime> HistoryServer::TrialTimes(const std::string& id, const std::string& test) const
@@ -478,11 +479,7 @@ bool HistoryServer::Insert(const StoredRows& rows, bool& added, std::string& err
 
 std::vector<std::string> HistoryServer::MeasurementIds() const
 {
-    const Result result = Checked(connection_, password_, "SELECT id FROM measurements ORDER BY started, seq");
-    std::vector<std::string> ids;
-    for (int i = 0; i < result.rows(); ++i)
-        ids.push_back(result.text(i, 0));
-    return ids;
+    return Checked(connection_, password_, "SELECT id FROM measurements ORDER BY started, seq").firstColumn();
 }
 
 std::optional<StoredRows> HistoryServer::Rows(const std::string& id) const
