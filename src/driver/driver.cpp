@@ -45,6 +45,13 @@ void WaitForEnter(std::istream& in)
 
 namespace {
 
+// A change in counted work is within noise below --noise where given, and
+// below the counts' own threshold, far below the times', where not.
+double CountNoisePercent(const Options& options)
+{
+    return options.noiseGiven ? options.noisePercent : kCountNoisePercent;
+}
+
 // The hooks every schedule shares: the progress line, the line per trial,
 // what the libraries wrote during it, and the warning after a trial paced by
 // a display's refresh.
@@ -126,7 +133,7 @@ int ShowHistory(const Options& options)
     }
     const std::string page =
         HistoryPage(SummariseHistory(std::move(measurements), options.noisePercent, counts,
-                                     options.noiseGiven ? options.noisePercent : kCountNoisePercent),
+                                     CountNoisePercent(options)),
                     history->name());
     return WriteExport(exports->front(), page, std::cout, std::cerr) ? 0 : 1;
 }
@@ -169,7 +176,7 @@ int CompareCounts(const Options& options, const std::vector<ExportTarget>& expor
     } else {
         try {
             comparison = CompareCountDocuments(before, beforePath, after, afterPath,
-                                               options.noiseGiven ? options.noisePercent : kCountNoisePercent);
+                                               CountNoisePercent(options));
             if (comparison->tests.empty()) {
                 error = "the two files have no test in common";
                 comparison.reset();
@@ -294,8 +301,6 @@ std::optional<nlohmann::ordered_json> EarlierCount(const HistoryStore& history, 
     return std::nullopt;
 }
 
-constexpr const char* kNoValgrind = "sdl-sfml-bench: --count: valgrind is not installed (on Debian: sudo apt install valgrind)";
-
 // A count made and judged against the history's newest comparable one.
 struct CountedWork {
     Count count;
@@ -323,7 +328,7 @@ CountedWork CountAndCompare(const Options& options, const std::string& valgrind,
     work.document = CountJson(work.count, work.figures, options.sprites, environment, started, NewMeasurementId());
     if (earlier)
         work.changes = CompareCountDocuments(*earlier, "", nlohmann::ordered_json::parse(work.document), "",
-                                             options.noiseGiven ? options.noisePercent : kCountNoisePercent);
+                                             CountNoisePercent(options));
     return work;
 }
 
@@ -337,14 +342,8 @@ void WriteCountedWork(std::ostream& report, const CountedWork& work, const Measu
 // --count instructions alone: every side of every selected test counted
 // under callgrind, reported with the change since the last comparable
 // count, written to --json's file and kept in the history.
-int CountWork(const Options& options, const std::vector<ExportTarget>& exports)
+int CountWork(const Options& options, const std::string& valgrind, const std::vector<ExportTarget>& exports)
 {
-    const std::optional<std::string> valgrind = FindValgrind();
-    if (!valgrind) {
-        DiscardExports(exports);
-        std::cerr << kNoValgrind << std::endl;
-        return 2;
-    }
     std::string error;
     std::unique_ptr<HistoryStore> history;
     std::vector<std::string> historyWarnings;
@@ -376,7 +375,7 @@ int CountWork(const Options& options, const std::vector<ExportTarget>& exports)
     progress.err = &std::cerr;
     for (const std::string& warning : historyWarnings)
         ShowWarning(progress, warning);
-    const CountedWork work = CountAndCompare(options, *valgrind, environment, started, earlier, progress);
+    const CountedWork work = CountAndCompare(options, valgrind, environment, started, earlier, progress);
     std::ostringstream nowhere;
     WriteCountedWork(ExportsToStandardOutput(exports) ? nowhere : std::cout, work);
     bool exported = true;
@@ -429,15 +428,16 @@ int RunBenchmark(const Options& options)
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         return 2;
     }
-    if (options.countInstructions && !IsMeasurementMode(options))
-        return CountWork(options, *exports);
-    // Timed runs, then the count: Valgrind is looked for before either.
+    // Valgrind is looked for before anything is counted or timed.
     std::optional<std::string> valgrind;
     if (options.countInstructions && !(valgrind = FindValgrind())) {
         DiscardExports(*exports);
-        std::cerr << kNoValgrind << std::endl;
+        std::cerr << "sdl-sfml-bench: --count: valgrind is not installed (on Debian: sudo apt install valgrind)"
+                  << std::endl;
         return 2;
     }
+    if (options.countInstructions && !IsMeasurementMode(options))
+        return CountWork(options, *valgrind, *exports);
     std::unique_ptr<HistoryStore> history;
     std::vector<std::string> historyWarnings;
     if (!options.historyPath.empty()) {
