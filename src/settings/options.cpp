@@ -1,5 +1,6 @@
 #include "settings/options.h"
 
+#include "sides/shared/counted_work.h"
 #include "sides/shared/workloads.h"
 #include "tables/builds.h"
 #include "tables/tests.h"
@@ -412,7 +413,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "side's process over --frames frames under Valgrind's callgrind (see below)")
         ->type_name("WHAT");
     app.add_option("--frames", options.countedFrames, "With --count: the frames counted on each side")
-        ->check(NumberIn(1, 100000, true))
+        ->check(NumberIn(1, kMaxCountedFrames, true))
         ->capture_default_str();
     app.add_flag_callback(
         "--system-allocator", [&options] { options.allocator = AllocatorPolicy::kSystem; },
