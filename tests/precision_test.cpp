@@ -341,47 +341,68 @@ const MachineModel& ThisMachine(const std::vector<MachineModel>& models)
     return models.back();
 }
 
+// Over 40000 measurements of the machine at position model, in batches run
+// in parallel: each batch's tally of the figures at every length up to
+// longest, add(tally, run, figure) taking the figure after run + 1 runs.
+constexpr int kFigureBatches = 200, kMeasurementsPerFigureBatch = 200;
+template <typename Tally, typename Add>
+std::vector<Tally> TallyOfFigures(size_t model, int longest, unsigned seed, const Tally& empty, const Add& add)
+{
+    return InParallel<Tally>(kFigureBatches, seed, [&](int, std::mt19937& generator) {
+        const std::vector<MachineModel> models = MachineModels(generator);
+        Tally tally = empty;
+        for (int m = 0; m < kMeasurementsPerFigureBatch; ++m) {
+            const std::vector<double> logs = LogRatiosOf(models[model], longest);
+            double total = 0;
+            for (size_t run = 0; run < logs.size(); ++run) {
+                total += logs[run];
+                add(tally, run, total / static_cast<double>(run + 1));
+            }
+        }
+        return tally;
+    });
+}
+
+// The fewest runs from kMinimumPrecisionRuns on at which met(runs) holds;
+// longest where none up to it does.
+template <typename Met>
+int FewestRunsWhere(int longest, const Met& met)
+{
+    for (int runs = kMinimumPrecisionRuns; runs < longest; ++runs)
+        if (met(runs))
+            return runs;
+    return longest;
+}
+
 // The runs an oracle needs to meet each goal on this machine: the fewest
 // whose figure's true standard deviation (over many measurements) puts 1.96
 // of it within the stop margin of the goal, on the ratio's scale as the
 // stop reads it (the interval's upper end within that share of the figure).
 std::vector<int> OracleStops(const std::vector<double>& percents, int longest, unsigned seed)
 {
-    // Sums of the figures and of their squares at each length, over batches
-    // of measurements.
+    std::mt19937 unused;
+    const size_t thisMachine = MachineModels(unused).size() - 1;
+    EXPECT_EQ(MachineModels(unused)[thisMachine].name, kThisMachinesStates);
+    // Sums of the figures and of their squares at each length.
     using Sums = std::vector<std::pair<double, double>>;
-    const int batches = 200, measurementsPerBatch = 200;
-    const std::vector<Sums> batchSums = InParallel<Sums>(batches, seed, [&](int, std::mt19937& generator) {
-        const std::vector<MachineModel> models = MachineModels(generator);
-        Sums sums(static_cast<size_t>(longest), {0, 0});
-        for (int m = 0; m < measurementsPerBatch; ++m) {
-            const std::vector<double> logs = LogRatiosOf(ThisMachine(models), longest);
-            double total = 0;
-            for (size_t run = 0; run < logs.size(); ++run) {
-                total += logs[run];
-                const double figure = total / static_cast<double>(run + 1);
-                sums[run].first += figure;
-                sums[run].second += figure * figure;
-            }
-        }
-        return sums;
-    });
-    const double measurements = static_cast<double>(batches) * measurementsPerBatch;
+    const std::vector<Sums> batchSums = TallyOfFigures(
+        thisMachine, longest, seed, Sums(static_cast<size_t>(longest), {0, 0}),
+        [](Sums& sums, size_t run, double figure) {
+            sums[run].first += figure;
+            sums[run].second += figure * figure;
+        });
+    const double measurements = static_cast<double>(kFigureBatches) * kMeasurementsPerFigureBatch;
     std::vector<int> stops;
-    for (const double percent : percents) {
-        int stop = longest;
-        for (int runs = kMinimumPrecisionRuns; runs <= longest && stop == longest; ++runs) {
+    for (const double percent : percents)
+        stops.push_back(FewestRunsWhere(longest, [&](int runs) {
             double sum = 0, squares = 0;
             for (const Sums& sums : batchSums) {
                 sum += sums[static_cast<size_t>(runs - 1)].first;
                 squares += sums[static_cast<size_t>(runs - 1)].second;
             }
             const double variance = (squares - sum * sum / measurements) / (measurements - 1);
-            if (1.959964 * std::sqrt(variance) <= std::log1p(kStopMargin * percent / 100))
-                stop = runs;
-        }
-        stops.push_back(stop);
-    }
+            return 1.959964 * std::sqrt(variance) <= std::log1p(kStopMargin * percent / 100);
+        }));
     return stops;
 }
 
@@ -389,41 +410,28 @@ std::vector<int> OracleStops(const std::vector<double>& percents, int longest, u
 // position model scatter at every length would stop for each goal: the
 // fewest, at least kMinimumPrecisionRuns and at most longest, whose
 // figures lie within the stop's reach of the ratio's centre in 95 % of
-// 40000 measurements.
+// them.
 std::vector<int> OracleRunsWithinReach(size_t model, const std::vector<double>& percents, int longest,
                                        unsigned seed)
 {
-    // Per batch of measurements, per goal and length: how many figures lay
-    // within reach.
+    std::mt19937 unused;
+    const double centre = MachineModels(unused)[model].logCentre;
+    // Per goal and length: how many figures lay within reach.
     using Counts = std::vector<std::vector<int>>;
-    const int batches = 200, measurementsPerBatch = 200;
-    const std::vector<Counts> batchCounts = InParallel<Counts>(batches, seed, [&](int, std::mt19937& generator) {
-        const std::vector<MachineModel> models = MachineModels(generator);
-        Counts within(percents.size(), std::vector<int>(static_cast<size_t>(longest), 0));
-        for (int m = 0; m < measurementsPerBatch; ++m) {
-            const std::vector<double> logs = LogRatiosOf(models[model], longest);
-            double total = 0;
-            for (size_t run = 0; run < logs.size(); ++run) {
-                total += logs[run];
-                const double miss = std::abs(total / static_cast<double>(run + 1) - models[model].logCentre);
-                for (size_t goal = 0; goal < percents.size(); ++goal)
-                    within[goal][run] += miss <= std::log1p(kStopMargin * percents[goal] / 100);
-            }
-        }
-        return within;
-    });
+    const std::vector<Counts> batchCounts = TallyOfFigures(
+        model, longest, seed, Counts(percents.size(), std::vector<int>(static_cast<size_t>(longest), 0)),
+        [&](Counts& within, size_t run, double figure) {
+            for (size_t goal = 0; goal < percents.size(); ++goal)
+                within[goal][run] += std::abs(figure - centre) <= std::log1p(kStopMargin * percents[goal] / 100);
+        });
     std::vector<int> stops;
-    for (size_t goal = 0; goal < percents.size(); ++goal) {
-        int stop = longest;
-        for (int runs = longest; runs >= kMinimumPrecisionRuns; --runs) {
+    for (size_t goal = 0; goal < percents.size(); ++goal)
+        stops.push_back(FewestRunsWhere(longest, [&](int runs) {
             int within = 0;
             for (const Counts& counts : batchCounts)
                 within += counts[goal][static_cast<size_t>(runs - 1)];
-            if (within >= 0.95 * batches * measurementsPerBatch)
-                stop = runs;
-        }
-        stops.push_back(stop);
-    }
+            return within >= 0.95 * kFigureBatches * kMeasurementsPerFigureBatch;
+        }));
     return stops;
 }
 
