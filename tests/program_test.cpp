@@ -309,56 +309,78 @@ TEST(MeasurementMode, PrecisionStopsEachTestAtTheRunCap)
 // Only the time cap is certain to stop a measurement on any machine: how
 // soon a goal is met depends on how busy the machine is (a goal met is in
 // Precision.EachTestStopsWhenItsRatiosAreKnownOrCannotBe and
-// MeasurementReport.APrecisionGoalMetByEveryTestSaysSo).
+// MeasurementReport.APrecisionGoalMetByEveryTestSaysSo). How many runs fit
+// in a cap is the machine's too, except that a cap shorter than one trial
+// fits exactly the first run, which draws no interval.
 TEST(MeasurementMode, PrecisionStopsAtTheTimeCapAndSaysSo)
 {
-    ScopedWorkDir dir(InputFilesWithout(""));
-    ProgramCall call;
-    call.arguments = {"--precision", "0.5", "--max-time", "4s", "--tests", "static-text", "--seconds", "0.1",
-                      "--no-wait", "--verbose", "--json", "out.json"};
-    call.input = Input::Closed;
-    const ProgramRun run = RunProgram(call);
-    ASSERT_EQ(run.status, 0) << run.errors;
-    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("out.json"));
-    EXPECT_EQ(json["precision"]["stop_reason"], "time-cap");
-    // The cap is checked before each run, at the pace of the runs so far: the
-    // last run began inside it, and one more at the runs' mean pace would
-    // have ended past it. How far the last run overshoots is the machine's.
-    const double wallSeconds = json["precision"]["wall_seconds"];
-    const nlohmann::json& lastRun = json["tests"][0]["runs"].back();
-    const double lastRunStart = std::min(lastRun["sdl"]["machine"]["start_seconds"].get<double>(),
-                                         lastRun["sfml"]["machine"]["start_seconds"].get<double>());
-    EXPECT_LT(lastRunStart, 4) << "no run begins past the cap";
-    EXPECT_GT(wallSeconds + wallSeconds / static_cast<double>(json["tests"][0]["runs"].size()), 4)
-        << "the cap, not something else, stopped it";
+    const struct {
+        const char* option;
+        double seconds;
+    } caps[] = {{"0.1s", 0.1}, {"4s", 4}};
+    for (const auto& cap : caps) {
+        SCOPED_TRACE(cap.option);
+        ScopedWorkDir dir(InputFilesWithout(""));
+        ProgramCall call;
+        call.arguments = {"--precision", "0.5", "--max-time", cap.option, "--tests", "static-text", "--seconds",
+                          "0.1", "--no-wait", "--verbose", "--json", "out.json"};
+        call.input = Input::Closed;
+        const ProgramRun run = RunProgram(call);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("out.json"));
+        EXPECT_EQ(json["precision"]["stop_reason"], "time-cap");
+        ASSERT_EQ(json["tests"].size(), 1u);
+        const nlohmann::json& test = json["tests"][0];
+        const size_t runs = test["runs"].size();
+        if (cap.seconds < 2 * 0.1) {
+            EXPECT_EQ(runs, 1u) << "the first run, two trials of 0.1 s, always runs and fills the cap";
+        }
+        // The cap is checked before each run, at the pace of the runs so far:
+        // the last run began inside it, and one more at the runs' mean pace
+        // would have ended past it. How far the last run overshoots is the
+        // machine's.
+        const double wallSeconds = json["precision"]["wall_seconds"];
+        const nlohmann::json& lastRun = test["runs"].back();
+        const double lastRunStart = std::min(lastRun["sdl"]["machine"]["start_seconds"].get<double>(),
+                                             lastRun["sfml"]["machine"]["start_seconds"].get<double>());
+        EXPECT_LT(lastRunStart, cap.seconds) << "no run begins past the cap";
+        EXPECT_GT(wallSeconds + wallSeconds / static_cast<double>(runs), cap.seconds)
+            << "the cap, not something else, stopped it";
 
-    const std::vector<std::string> report = SplitLines(run.output);
-    ASSERT_FALSE(report.empty());
-    EXPECT_EQ(report[0].rfind("Precision goal +-0.5% (each test stops within +-0.45%): 0 of 1 tests met it in ", 0), 0u)
-        << report[0];
-    ASSERT_EQ(json["tests"].size(), 1u);
-    const nlohmann::json& test = json["tests"][0];
-    const size_t runs = test["runs"].size();
-    const nlohmann::json& precision = test["summary"]["precision"];
-    EXPECT_EQ(precision["state"], "short");
-    const auto at = std::find(report.begin(), report.end(), TestAt(3).heading);
-    ASSERT_NE(at, report.end()) << run.output;
-    EXPECT_NE(at[1].find("(median of " + std::to_string(runs) + " runs, "), std::string::npos) << at[1];
-    char halfWidth[32] = "no interval";
-    if (!precision["half_width_percent"].is_null())
-        std::snprintf(halfWidth, sizeof halfWidth, "+-%.1f%%", precision["half_width_percent"].get<double>());
-    const auto precisionLine = std::find_if(at, report.end(), [](const std::string& line) {
-        return line.rfind("    precision: ", 0) == 0;
-    });
-    ASSERT_NE(precisionLine, report.end()) << run.output;
-    // What the goal would take at this spread, as the JSON gives it.
-    ASSERT_TRUE(precision.contains("runs_for_goal")) << precision;
-    EXPECT_GT(precision["runs_for_goal"].get<int>(), static_cast<int>(runs));
-    EXPECT_EQ(*precisionLine, std::string("    precision: ") + halfWidth +
-                                  " (goal +-0.5%: not met: the time cap came first; at this spread about " +
-                                  std::to_string(precision["runs_for_goal"].get<int>()) + " runs would meet it, " +
-                                  FormatDuration(precision["seconds_for_goal"].get<double>()) + " more)");
-    EXPECT_EQ(VerboseTrials(run.errors).size(), 2 * runs) << run.errors;
+        const std::vector<std::string> report = SplitLines(run.output);
+        ASSERT_FALSE(report.empty());
+        EXPECT_EQ(
+            report[0].rfind("Precision goal +-0.5% (each test stops within +-0.45%): 0 of 1 tests met it in ", 0), 0u)
+            << report[0];
+        const nlohmann::json& precision = test["summary"]["precision"];
+        EXPECT_EQ(precision["state"], "short");
+        const auto at = std::find(report.begin(), report.end(), TestAt(3).heading);
+        ASSERT_NE(at, report.end()) << run.output;
+        EXPECT_NE(at[1].find("(median of " + std::to_string(runs) + (runs == 1 ? " run, " : " runs, ")),
+                  std::string::npos)
+            << at[1];
+        const auto precisionLine = std::find_if(at, report.end(), [](const std::string& line) {
+            return line.rfind("    precision: ", 0) == 0;
+        });
+        ASSERT_NE(precisionLine, report.end()) << run.output;
+        if (runs == 1) {
+            EXPECT_TRUE(precision["half_width_percent"].is_null()) << precision;
+            EXPECT_FALSE(precision.contains("runs_for_goal")) << precision;
+            EXPECT_EQ(*precisionLine, "    precision: no interval (goal +-0.5%: not met: the time cap came first)");
+        } else {
+            // What the goal would take at this spread, as the JSON gives it.
+            ASSERT_TRUE(precision.contains("runs_for_goal")) << precision;
+            EXPECT_GT(precision["runs_for_goal"].get<int>(), static_cast<int>(runs));
+            char halfWidth[32];
+            std::snprintf(halfWidth, sizeof halfWidth, "+-%.1f%%", precision["half_width_percent"].get<double>());
+            EXPECT_EQ(*precisionLine, std::string("    precision: ") + halfWidth +
+                                          " (goal +-0.5%: not met: the time cap came first; at this spread about " +
+                                          std::to_string(precision["runs_for_goal"].get<int>()) +
+                                          " runs would meet it, " +
+                                          FormatDuration(precision["seconds_for_goal"].get<double>()) + " more)");
+        }
+        EXPECT_EQ(VerboseTrials(run.errors).size(), 2 * runs) << run.errors;
+    }
 }
 
 // A signal during either half of a test, or during the final wait, ends the
