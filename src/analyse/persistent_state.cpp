@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -63,7 +64,9 @@ struct FilterStep {
 };
 
 // The filter's steps under one shape, from a measurement's first run on;
-// none once a run's variance is 0, which foretells it exactly.
+// none once a run's variance is 0, which foretells it exactly. The state's
+// error settles, for most shapes within some tens of runs, to a value that
+// maps to itself: every step from there on is the same one.
 class FilterSteps {
 public:
     FilterSteps(double persistence, double noiseShare)
@@ -73,16 +76,22 @@ public:
 
     std::optional<FilterStep> Next()
     {
+        if (settled_)
+            return settled_;
         const double p = persistence_, variance = stateError_ + noiseShare_;
         if (!(variance > 0))
             return std::nullopt;
         const FilterStep step{1 / variance, stateError_ / variance, std::log(variance)};
-        stateError_ = p * p * stateError_ * (1 - step.gain) + (1 - p * p) * (1 - noiseShare_);
+        const double nextError = p * p * stateError_ * (1 - step.gain) + (1 - p * p) * (1 - noiseShare_);
+        if (nextError == stateError_)
+            settled_ = step;
+        stateError_ = nextError;
         return step;
     }
 
 private:
     double persistence_, noiseShare_, stateError_;
+    std::optional<FilterStep> settled_;
 };
 
 // One measurement's runs, one at a time as they come.
@@ -163,6 +172,8 @@ ShapeLikelihood LikelihoodOf(const FilteredRuns& earlier, const FilteredRuns& ow
 // measurements turns on how near.
 constexpr double kShapeStep = 0.05;
 constexpr double kLongestPersistenceExponent = 3.5;
+constexpr int kFinerPerCoarse = 10;
+constexpr int kFinerShareSteps = static_cast<int>(1 / kShapeStep + 0.5) * kFinerPerCoarse;  // to a share of 1
 constexpr int kFinerSteps = 9;  // each way, of a tenth of kShapeStep
 
 double PersistenceAt(double exponent)
@@ -172,31 +183,40 @@ double PersistenceAt(double exponent)
 
 // One shape, with what the earlier runs and the measurement's own runs
 // taken so far make of it. The own runs have a centre of their own: a new
-// build may have moved it.
+// build may have moved it. Its place on the finer grid, in steps of a tenth
+// of kShapeStep, names it.
 struct Shape {
+    int exponentStep = 0, shareStep = 0;
     double exponent = 0, noiseShare = 0;
     double leastScale = 0;
     FilteredRuns earlier;
     FilterSteps ownSteps{0, 0};
     RunFilter own{0};
+    size_t ownTaken = 0;
     ShapeLikelihood likelihood;
 };
 
 // The fit of one row: the earlier measurements it was fitted to, the own
 // runs taken so far, and each shape tried with them. A measurement to a
 // goal is fitted again after each run, and each shape then takes the new
-// run alone rather than all of them again.
+// runs alone rather than all of them again. The finer grid follows the
+// coarse grid's likeliest, which often moves back to where it was: each
+// finer shape made is kept, and takes the runs it missed when it is about
+// the likeliest again.
 struct RowFit {
     std::vector<double> earlierRuns;  // each fitted measurement's, one after another
     size_t measurements = 0;
     std::vector<double> ownRuns;
-    std::vector<Shape> coarse, finer;
+    std::vector<Shape> coarse;
+    std::map<std::pair<int, int>, Shape> finerMade;
+    std::optional<size_t> finerCentre;  // the coarse shape the finer grid is about
+    std::vector<Shape*> finer;          // in finerMade
     double figureVariance = 0;
     std::optional<PersistentState> independent;  // where the figures scatter as independent runs would
 };
 
-Shape ShapeOf(const MeasurementsAsLong& fitted, int runs, double figureVariance, double exponent,
-              double noiseShare)
+Shape ShapeOf(const MeasurementsAsLong& fitted, int runs, double figureVariance, int exponentStep, int shareStep,
+              double exponent, double noiseShare)
 {
     // The state is never one under which the figures would scatter less than
     // they did: a longer measurement's figure scatters, per run, at least as
@@ -204,6 +224,8 @@ Shape ShapeOf(const MeasurementsAsLong& fitted, int runs, double figureVariance,
     // runs outnumber their figures, can put it lower.
     const double p = PersistenceAt(exponent);
     Shape shape;
+    shape.exponentStep = exponentStep;
+    shape.shareStep = shareStep;
     shape.exponent = exponent;
     shape.noiseShare = noiseShare;
     shape.leastScale = runs * figureVariance / (noiseShare + (1 - noiseShare) * PersistenceFactor(p, runs));
@@ -214,18 +236,14 @@ Shape ShapeOf(const MeasurementsAsLong& fitted, int runs, double figureVariance,
     return shape;
 }
 
-void TakeRun(Shape& shape, double run)
+// The own runs the shape has not taken yet.
+void CatchUp(Shape& shape, const std::vector<double>& ownRuns)
 {
-    shape.own.Take(run, shape.ownSteps.Next());
+    if (shape.ownTaken == ownRuns.size())
+        return;
+    for (; shape.ownTaken < ownRuns.size(); ++shape.ownTaken)
+        shape.own.Take(ownRuns[shape.ownTaken], shape.ownSteps.Next());
     shape.likelihood = LikelihoodOf(shape.earlier, shape.own.Filtered(), shape.leastScale);
-}
-
-const Shape& Likeliest(const std::vector<Shape>& shapes, const Shape* best)
-{
-    for (const Shape& shape : shapes)
-        if (!best || shape.likelihood.deviance < best->likelihood.deviance)
-            best = &shape;
-    return *best;
 }
 
 RowFit StartFit(const MeasurementsAsLong& fitted, int runs, std::vector<double> earlierRuns)
@@ -253,8 +271,39 @@ RowFit StartFit(const MeasurementsAsLong& fitted, int runs, std::vector<double> 
     const int exponents = static_cast<int>(std::lround(kLongestPersistenceExponent / kShapeStep)) + 1;
     for (int u = 0; u <= exponents; ++u)
         for (int share = 0; share <= steps; ++share)
-            fit.coarse.push_back(ShapeOf(fitted, runs, fit.figureVariance, u * kShapeStep, share * kShapeStep));
+            fit.coarse.push_back(ShapeOf(fitted, runs, fit.figureVariance, u * kFinerPerCoarse,
+                                         share * kFinerPerCoarse, u * kShapeStep, share * kShapeStep));
     return fit;
+}
+
+// The finer grid about the coarse shape at centre: each shape on it made
+// where it was not before. A measurement's likeliest visits about three
+// grids' worth of finer shapes on the way to its goal; past five, those kept
+// are let go, which keeps a fit under 1 MB.
+constexpr size_t kFinerShapesKept = 5 * (2 * kFinerSteps + 1) * (2 * kFinerSteps + 1);
+
+void MakeFinerAbout(RowFit& fit, const MeasurementsAsLong& fitted, int runs, size_t centre)
+{
+    const Shape& coarse = fit.coarse[centre];
+    fit.finerCentre = centre;
+    fit.finer.clear();
+    if (fit.finerMade.size() > kFinerShapesKept)
+        fit.finerMade.clear();
+    const double step = kShapeStep / kFinerPerCoarse;
+    for (int u = -kFinerSteps; u <= kFinerSteps; ++u)
+        for (int share = -kFinerSteps; share <= kFinerSteps; ++share) {
+            const int exponentStep = coarse.exponentStep + u, shareStep = coarse.shareStep + share;
+            if ((u == 0 && share == 0) || exponentStep < 0 || shareStep < 0 || shareStep > kFinerShareSteps)
+                continue;
+            auto made = fit.finerMade.find({exponentStep, shareStep});
+            if (made == fit.finerMade.end())
+                made = fit.finerMade
+                           .emplace(std::make_pair(exponentStep, shareStep),
+                                    ShapeOf(fitted, runs, fit.figureVariance, exponentStep, shareStep,
+                                            coarse.exponent + u * step, coarse.noiseShare + share * step))
+                           .first;
+            fit.finer.push_back(&made->second);
+        }
 }
 
 // Takes the own runs the fit has not yet taken, and finds the likeliest
@@ -264,32 +313,22 @@ PersistentState Refit(RowFit& fit, const MeasurementsAsLong& fitted, int runs, c
 {
     if (fit.independent)
         return *fit.independent;
-    for (size_t taken = fit.ownRuns.size(); taken < own.size(); ++taken) {
-        for (Shape& shape : fit.coarse)
-            TakeRun(shape, own[taken]);
-        for (Shape& shape : fit.finer)
-            TakeRun(shape, own[taken]);
-        fit.ownRuns.push_back(own[taken]);
+    fit.ownRuns.insert(fit.ownRuns.end(), own.begin() + static_cast<std::ptrdiff_t>(fit.ownRuns.size()), own.end());
+    size_t likeliestCoarse = 0;
+    for (size_t s = 0; s < fit.coarse.size(); ++s) {
+        CatchUp(fit.coarse[s], fit.ownRuns);
+        if (fit.coarse[s].likelihood.deviance < fit.coarse[likeliestCoarse].likelihood.deviance)
+            likeliestCoarse = s;
     }
-    const Shape& coarse = Likeliest(fit.coarse, nullptr);
-    const Shape* centre = fit.finer.empty() ? nullptr : &fit.finer.front();
-    if (!centre || centre->exponent != coarse.exponent || centre->noiseShare != coarse.noiseShare) {
-        // Its centre, the coarse shape itself, first: it tells which coarse
-        // shape the finer grid was made about.
-        fit.finer.assign(1, coarse);
-        const double step = kShapeStep / 10;
-        for (int u = -kFinerSteps; u <= kFinerSteps; ++u)
-            for (int share = -kFinerSteps; share <= kFinerSteps; ++share) {
-                const double exponent = coarse.exponent + u * step, noiseShare = coarse.noiseShare + share * step;
-                if ((u == 0 && share == 0) || exponent < 0 || noiseShare < 0 || noiseShare > 1)
-                    continue;
-                Shape shape = ShapeOf(fitted, runs, fit.figureVariance, exponent, noiseShare);
-                for (const double run : fit.ownRuns)
-                    TakeRun(shape, run);
-                fit.finer.push_back(std::move(shape));
-            }
+    if (fit.finerCentre != likeliestCoarse)
+        MakeFinerAbout(fit, fitted, runs, likeliestCoarse);
+    const Shape* likeliest = &fit.coarse[likeliestCoarse];
+    for (Shape* shape : fit.finer) {
+        CatchUp(*shape, fit.ownRuns);
+        if (shape->likelihood.deviance < likeliest->likelihood.deviance)
+            likeliest = shape;
     }
-    const Shape& best = Likeliest(fit.finer, &coarse);
+    const Shape& best = *likeliest;
     // Some shape is always likely: with noise alone no run is foretold.
     const double scale = best.likelihood.scale;
     PersistentState state{scale * best.noiseShare, scale * (1 - best.noiseShare), PersistenceAt(best.exponent), 0};
@@ -308,7 +347,7 @@ PersistentState Refit(RowFit& fit, const MeasurementsAsLong& fitted, int runs, c
 // The rows fitted last. A measurement to a goal summarises every test after
 // each run, against the same history each time: five tests of four sides
 // have 50 rows (each side's rates, each contender's ratios over whole trials
-// and after start-up), each fit about 330 KB.
+// and after start-up), each fit 350 KB to 1 MB.
 constexpr size_t kRowFitsKept = 64;
 
 bool StartsWith(const std::vector<double>& runs, const std::vector<double>& start)
