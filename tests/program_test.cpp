@@ -335,15 +335,17 @@ TEST(MeasurementMode, PrecisionStopsAtTheTimeCapAndSaysSo)
         if (cap.seconds < 2 * 0.1) {
             EXPECT_EQ(runs, 1u) << "the first run, two trials of 0.1 s, always runs and fills the cap";
         }
-        // The cap is checked before each run, at the pace of the runs so far:
-        // the last run began inside it, and one more at the runs' mean pace
-        // would have ended past it. How far the last run overshoots is the
-        // machine's.
+        // The cap is checked before each run after the first, at the pace of
+        // the runs so far: the last run began inside it, and one more at the
+        // runs' mean pace would have ended past it. How far the last run
+        // overshoots is the machine's.
         const double wallSeconds = json["precision"]["wall_seconds"];
         const nlohmann::json& lastRun = test["runs"].back();
         const double lastRunStart = std::min(lastRun["sdl"]["machine"]["start_seconds"].get<double>(),
                                              lastRun["sfml"]["machine"]["start_seconds"].get<double>());
-        EXPECT_LT(lastRunStart, cap.seconds) << "no run begins past the cap";
+        if (runs > 1) {
+            EXPECT_LT(lastRunStart, cap.seconds) << "no run begins past the cap";
+        }
         EXPECT_GT(wallSeconds + wallSeconds / static_cast<double>(runs), cap.seconds)
             << "the cap, not something else, stopped it";
 
