@@ -11,7 +11,7 @@ namespace {
 
 TEST(Allocator, FreedMemoryStaysWithTheProcessOnceKept)
 {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef BENCH_SANITIZED
     GTEST_SKIP() << "the sanitiser's allocator takes no settings";
 #endif
     // As the system sets it, the 8 MB go back as soon as they are free.
@@ -40,7 +40,7 @@ TEST(Allocator, TheEnvironmentRecordsThePolicyInForce)
         call.timeLimitSeconds = 30;
         const ProgramRun run = RunProgram(call);
         EXPECT_EQ(run.status, 0) << run.errors;
-#ifdef __SANITIZE_ADDRESS__
+#ifdef BENCH_SANITIZED
         EXPECT_NE(run.output.find("allocator: system\n"), std::string::npos) << run.output;
 #else
         EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;

@@ -22,7 +22,7 @@ namespace {
 
 // A sanitised program cannot run under Valgrind: its shadow memory is laid
 // out where Valgrind's own lies.
-#ifdef __SANITIZE_ADDRESS__
+#ifdef BENCH_SANITIZED
 #define SKIP_UNDER_SANITIZERS() GTEST_SKIP() << "a sanitised program does not run under Valgrind"
 #else
 #define SKIP_UNDER_SANITIZERS() (void)0
