@@ -310,8 +310,8 @@ TEST(MeasurementMode, PrecisionStopsEachTestAtTheRunCap)
 // soon a goal is met depends on how busy the machine is (a goal met is in
 // Precision.EachTestStopsWhenItsRatiosAreKnownOrCannotBe and
 // MeasurementReport.APrecisionGoalMetByEveryTestSaysSo). How many runs fit
-// in a cap is the machine's too, except that a cap shorter than one trial
-// fits exactly the first run, which draws no interval.
+// in a cap is the machine's too, except that a cap shorter than one run
+// (two trials) fits exactly the first run, which draws no interval.
 TEST(MeasurementMode, PrecisionStopsAtTheTimeCapAndSaysSo)
 {
     const struct {

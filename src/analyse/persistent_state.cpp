@@ -307,8 +307,9 @@ void MakeFinerAbout(RowFit& fit, const MeasurementsAsLong& fitted, int runs, siz
 }
 
 // Takes the own runs the fit has not yet taken, and finds the likeliest
-// shape again: on the coarse grid, then on the finer one about it (made
-// anew where the coarse grid's likeliest moved).
+// shape again: on the coarse grid, then on the finer one about it (gathered
+// again, from the finer shapes kept, where the coarse grid's likeliest
+// moved).
 PersistentState Refit(RowFit& fit, const MeasurementsAsLong& fitted, int runs, const std::vector<double>& own)
 {
     if (fit.independent)
