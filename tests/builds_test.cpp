@@ -97,6 +97,13 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
     std::ofstream("broken/libSDL-1.2.so.0") << "not a library\n";
     fs::create_directory("a:b");
     std::ofstream("a:b/libSDL-1.2.so.0") << "not a library\n";
+    // A library built for another machine, which the dynamic linker passes
+    // over for the next one it finds: the system's.
+    {
+        std::string bytes = ReadWholeFile(CopyOfInstalledSdl("foreign", false) + "/libSDL-1.2.so.0");
+        bytes[18] = static_cast<char>(183);  // e_machine: AArch64
+        std::ofstream("foreign/libSDL-1.2.so.0", std::ios::binary | std::ios::trunc) << bytes;
+    }
     const struct {
         std::string entry;
         std::string says;
@@ -108,8 +115,11 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
         {"sdl@a:b", "cannot be searched for libraries"},
         {"sdl@broken", "its libSDL-1.2.so.0 cannot be used: error while loading shared libraries: " +
                            Resolved("broken") + "/libSDL-1.2.so.0: file too short"},
+        // It lacks only a function that a trial's frames call.
         {"sdl@" INCOMPLETE_SDL_DIR, "its libSDL-1.2.so.0 cannot be used: symbol lookup error: "},
-        {"sdl@" INCOMPLETE_SDL_DIR, "undefined symbol: "},
+        {"sdl@" INCOMPLETE_SDL_DIR, "undefined symbol: SDL_Flip"},
+        {"sdl@foreign", "sdl@" + Resolved("foreign") + ": its runner loaded libSDL-1.2.so.0 from " +
+                            Resolved("/usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0") + ", not from the folder"},
     };
     for (const auto& c : cases) {
         ProgramCall call;
@@ -275,4 +285,51 @@ TEST(Builds, AKeyNamesItsBuildWhereNoFileNamesIt)
     };
     for (const auto& c : cases)
         EXPECT_EQ(NameOfKey(c.key), c.name) << c.key;
+}
+
+// The build's folder is searched before the user's own library path: a
+// path that holds another build of the library does not swap it in.
+TEST(Builds, TheFolderIsSearchedBeforeTheUsersLibraryPath)
+{
+    ScopedWorkDir dir({});
+    const std::string copy = CopyOfInstalledSdl("copy", false);
+    ProgramCall call;
+    call.arguments = {"--env", "--sides", "sfml,sdl@copy"};
+    call.environment = {"LD_LIBRARY_PATH=" + kCompatFolder};
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find(" libSDL-1.2.so.0: " + copy + "/libSDL-1.2.so.0 (1.2.15)\n"), std::string::npos)
+        << run.output;
+}
+
+// Two folders of one name holding the same bytes are two sides: the report
+// tells them apart by their paths, and their keys, and so their results,
+// stay apart.
+TEST(Builds, TwoFoldersOfOneNameAndTheSameBytesAreTwoSides)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    fs::create_directory("a");
+    fs::create_directory("b");
+    CopyOfInstalledSdl("a/copy", false);
+    const std::string second = CopyOfInstalledSdl("b/copy", false);
+    ProgramCall call;
+    call.arguments = {"--sides", "sdl@a/copy,sdl@b/copy", "--tests", "static-text", "--seconds", "0.2", "--no-save",
+                      "--json", "two.json", "--no-wait"};
+    call.input = Input::Closed;
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> lines = SplitLines(run.output);
+    ASSERT_GE(lines.size(), 3u) << run.output;
+    EXPECT_EQ(lines[1].rfind("SDL 1.2.15 (copy) ", 0), 0u) << run.output;
+    EXPECT_EQ(lines[2].rfind("SDL 1.2.15 (" + second + ") displayed ", 0), 0u) << run.output;
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("two.json"));
+    const nlohmann::json& sides = json["settings"]["sides"];
+    ASSERT_EQ(sides.size(), 2u);
+    const std::string first = sides[0]["key"];
+    EXPECT_EQ(sides[1]["key"], first + "-2");
+    const nlohmann::json& trials = json["tests"][0]["runs"][0];
+    for (size_t s = 0; s < 2; ++s) {
+        const std::string frames = " displayed " + std::to_string(trials[sides[s]["key"].get<std::string>()]["frames"].get<int>()) + " frames";
+        EXPECT_EQ(lines[s + 1].substr(lines[s + 1].size() - std::min(lines[s + 1].size(), frames.size())), frames);
+    }
 }

@@ -157,7 +157,9 @@ TEST(Count, ASideThatCrashesIsAFailedCountAndTheOthersStand)
     });
     ASSERT_TRUE(crashed);
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_NE(run.output.find("\nSFML could not be counted: "), std::string::npos) << run.output;
+    // The user is told what ended it: the signal, not a missing frame.
+    EXPECT_NE(run.output.find("\nSFML could not be counted: the runner died of Segmentation fault\n"), std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find("--> SFML cannot be compared: a count failed\n"), std::string::npos) << run.output;
     EXPECT_NE(run.errors.find("count failed: static-text, SFML: "), std::string::npos) << run.errors;
     const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("count.json"));
