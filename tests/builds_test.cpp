@@ -12,10 +12,12 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 
 namespace fs = std::filesystem;
@@ -245,6 +247,89 @@ TEST(Builds, ABuildThatCrashesInItsTrialCountsOneFrame)
         }
     }
     EXPECT_EQ(failed, 1) << run.errors;
+}
+
+namespace {
+
+// Whether the process has a socket open: for a runner, its connection to
+// the X server, which SDL_Init makes.
+bool HasASocket(pid_t process)
+{
+    std::error_code ignored;
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", ignored))
+        if (fs::read_symlink(fd.path(), ignored).string().rfind("socket:", 0) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// SDL 1.2's own handler for a crash calls SDL_Quit, which waits on the X
+// server (forever, when the crash came inside an Xlib call): a runner dies
+// of the signal instead, at once, and the benchmark counts a failed trial.
+// Its X server is stopped as it crashes, so that SDL_Quit would wait.
+TEST(Builds, ARunnerDiesOfAFatalSignalAtOnce)
+{
+#ifdef BENCH_SANITIZED
+    GTEST_SKIP() << "the sanitizers handle a crash themselves, to report it";
+#endif
+    ScopedWorkDir dir(InputFilesWithout(""));
+    ScopedXvfb server(1024, 768);
+    ProgramCall call;
+    call.program = (fs::path(BENCH_PROGRAM).parent_path() / "sdl-sfml-side").string();
+    call.arguments = {"sdl", "trial", "sprites", "10", "2000"};
+    call.environment = {"DISPLAY=" + server.display()};
+    call.input = Input::Closed;
+    call.timeLimitSeconds = 15;
+    std::optional<std::chrono::steady_clock::time_point> connected;
+    bool sent = false;
+    call.watch = [&](const WatchedProgram& program) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!connected && HasASocket(program.pid))
+            connected = now;
+        // SDL_Init puts its handlers on as soon as it has connected.
+        if (!sent && connected && now - *connected > std::chrono::milliseconds(300))
+            sent = kill(server.pid(), SIGSTOP) == 0 && kill(program.pid, SIGSEGV) == 0;
+    };
+    const ProgramRun run = RunProgram(call);
+    kill(server.pid(), SIGCONT);
+    ASSERT_TRUE(sent);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 128 + SIGSEGV);
+}
+
+// A runner that hangs (here, stopped) is killed a minute past its trial's
+// budget: its trial counts 1 frame, and the benchmark goes on to the end.
+TEST(Builds, ARunnerThatHangsIsKilledAndItsTrialCountsOneFrame)
+{
+#ifdef BENCH_SANITIZED
+    GTEST_SKIP() << "a minute's wait, for a rule the sanitizers see nothing more of";
+#endif
+    ScopedWorkDir dir(InputFilesWithout(""));
+    CopyOfInstalledSdl("copy", false);
+    bool stopped = false;
+    ProgramCall call;
+    call.arguments = {"--sides", "sfml,sdl@copy", "--tests", "static-text", "--seconds", "0.2", "--no-save",
+                      "--verbose", "--no-wait"};
+    call.input = Input::Closed;
+    call.timeLimitSeconds = 150;
+    call.watch = [&stopped](const WatchedProgram& program) {
+        for (const pid_t runner : RunnersOf(program.pid, " trial "))
+            stopped = stopped || kill(runner, SIGSTOP) == 0;
+    };
+    const ProgramRun run = RunProgram(call);
+    ASSERT_TRUE(stopped);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
+    ASSERT_EQ(trials.size(), 2u) << run.errors;
+    for (const VerboseTrial& trial : trials) {
+        const bool hung = trial.side == "SDL 1.2.15 (copy)";
+        EXPECT_EQ(trial.drew, !hung) << trial.side;
+        if (hung) {
+            EXPECT_EQ(trial.frames, 1);
+        }
+    }
 }
 
 // A build's test that cannot be set up (an image missing) counts 1 frame,
