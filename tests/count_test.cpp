@@ -12,8 +12,11 @@
 #include <nlohmann/json.hpp>
 #include <signal.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -136,9 +139,28 @@ TEST(Count, EachSidesWorkPerFrameIsTheSameOnEveryCount)
                                "      SFML [0-9.]+ million -> [0-9.]+ million instructions per frame, [-+]0\\.[0-4][0-9]%: "
                                "within noise \\(below 0\\.5%\\)\n\n")))
         << reports[1];
-    const ProgramRun otherFrames = CountStaticText({"--frames", "2", "--sides", "sdl", "--save", "h.db"});
+    // Of other frames, the same sides: no earlier count to compare with.
+    // Every frame of the static text is the same frame, so the work per
+    // frame holds: the frame before the counted ones, which compiles the
+    // rasteriser's shaders and fills the glyph caches, is not among them.
+    const ProgramRun otherFrames = CountStaticText({"--frames", "3", "--json", "three.json", "--save", "h.db"});
     ASSERT_EQ(otherFrames.status, 0) << otherFrames.errors;
     EXPECT_EQ(otherFrames.output.find("    since "), std::string::npos) << otherFrames.output;
+    const nlohmann::json three = nlohmann::json::parse(ReadWholeFile("three.json"))["tests"][0]["count"];
+    for (const char* side : {"sdl", "sfml"}) {
+        const double one = counts[1][side]["instructions_per_frame"], each = three[side]["instructions_per_frame"];
+        EXPECT_NEAR(each / one, 1.0, 0.005) << side << ": " << one << " counting 1 frame, " << each << " counting 3";
+    }
+    // Through another build of SDL (sdl12-compat, found first on the
+    // user's library path), no earlier count either: the builds differ.
+    ProgramCall otherBuild;
+    otherBuild.arguments = {"--count", "instructions", "--tests", "static-text", "--frames", "1", "--save", "h.db"};
+    otherBuild.environment = {"LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/sdl12-compat"};
+    otherBuild.input = Input::Closed;
+    otherBuild.timeLimitSeconds = 240;
+    const ProgramRun overCompat = RunProgram(otherBuild);
+    ASSERT_EQ(overCompat.status, 0) << overCompat.errors;
+    EXPECT_EQ(overCompat.output.find("    since "), std::string::npos) << overCompat.output;
 }
 
 // A side whose process dies under the count is a failed count, reported as
@@ -352,4 +374,40 @@ TEST(Count, BesideTimedRunsEachComparisonOfWorkIsFollowedByTheSameInTime)
     EXPECT_EQ(history.execAndGet("SELECT group_concat(kind, ',') FROM (SELECT kind FROM measurements ORDER BY kind)")
                   .getString(),
               "count,runs");
+}
+
+// The rasteriser's threads are the number the count names, whatever the
+// number of CPUs: on one CPU Mesa would run none of its own, and its work
+// would be another.
+TEST(Count, TheRasteriserRunsTheThreadsTheCountNamesOnOneCpu)
+{
+    SKIP_UNDER_SANITIZERS();
+    ScopedWorkDir dir(InputFilesWithout(""));
+    cpu_set_t cpus;
+    ASSERT_EQ(sched_getaffinity(0, sizeof cpus, &cpus), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &cpus))
+        ++first;
+    size_t threads = 0;
+    ProgramCall call;
+    call.program = "/usr/bin/taskset";
+    call.arguments = {"-c", std::to_string(first), BENCH_PROGRAM, "--count", "instructions", "--tests", "static-text",
+                      "--frames", "3", "--sides", "sfml", "--no-save", "--json", "count.json"};
+    call.environment = {"LP_NUM_THREADS"};
+    call.input = Input::Closed;
+    call.timeLimitSeconds = 240;
+    call.watch = [&threads](const WatchedProgram& program) {
+        for (const pid_t runner : RunnersOf(program.pid, " sfml count ")) {
+            std::error_code ignored;
+            size_t rasterising = 0;
+            for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(runner) + "/task", ignored))
+                rasterising += ReadWholeFile((task.path() / "comm").string()).rfind("llvmpipe-", 0) == 0;
+            threads = std::max(threads, rasterising);
+        }
+    };
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("count.json"));
+    EXPECT_EQ(json["settings"]["rasteriser_threads"], "2");
+    EXPECT_EQ(threads, 2u);
 }
