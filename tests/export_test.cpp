@@ -3,6 +3,7 @@
 
 #include "analyse/warnings.h"
 #include "export/csv.h"
+#include "export/html.h"
 #include "export/json.h"
 #include "export/markdown.h"
 #include "report/measurement_report.h"
@@ -281,6 +282,38 @@ TEST(Renderers, EveryOutputOfOneMeasurementShowsTheSameFigures)
             }
     }
     EXPECT_EQ(csvRow, csv.size());
+}
+
+// The page, of the same measurement: each side's rate with its own
+// interval, and a warning that holds markup shown as the text it is.
+TEST(Renderers, ThePageShowsEachRatesIntervalAndItsWarningsAsText)
+{
+    Measurement measurement;
+    measurement.sides = DefaultSides();
+    measurement.tests.push_back({0, {RunOf(1, 120, 80), RunOf(2, 131, 75), RunOf(3, 110, 90)}});
+    const Analysis analysis = Analyse(measurement, nullptr);
+    Options options;
+    options.runs = 3;
+    options.tests = {0};
+    const Environment environment;
+    const std::vector<std::string> warnings = {"note: SFML wrote on the error stream in 1 trial: <b>x</b> & y"};
+    const Results results{options, environment, warnings, analysis, "2026-12-16T00:00:00Z", "", {}};
+    const std::string page = HtmlExport(results);
+    EXPECT_TRUE(Contains(page, "<li class=\"warning\">note: SFML wrote on the error stream in 1 trial: "
+                               "&lt;b&gt;x&lt;/b&gt; &amp; y</li>"));
+    const nlohmann::json json = nlohmann::json::parse(JsonExport(results));
+    for (const char* side : {"sdl", "sfml"}) {
+        const nlohmann::json& rate = json["tests"][0]["summary"][side]["rate"];
+        const auto tenths = [](double value) {
+            std::ostringstream text;
+            text << std::fixed << std::setprecision(1) << value;
+            return text.str();
+        };
+        const std::string cell = tenths(rate["fps"]) + " fps (" + tenths(rate["interval"]["low"]) + " to " +
+                                 tenths(rate["interval"]["high"]) + ")";
+        EXPECT_LT(rate["interval"]["low"].get<double>() * 1.01, rate["interval"]["high"].get<double>()) << side;
+        EXPECT_TRUE(Contains(page, ">" + cell + "</td>")) << side << ": " << cell;
+    }
 }
 
 // Measured to a goal: the report, the JSON and the Markdown show each
