@@ -44,7 +44,11 @@ PAGES = {
     "three": ("--sides", "sdl,sfml,sdl2", "--runs", "2", "--seconds", "0.2", "--tests", "static-text"),
     "precision": ("--precision", "40", "--runs", "10", "--seconds", "0.2", "--tests", "static-text"),
     "sweep": ("--sweep", "--seconds", "0.2", "--tests", "sprites"),
+    "count": ("--count", "instructions", "--frames", "1", "--tests", "static-text,dynamic-text"),
 }
+
+# A sanitised program cannot run under Valgrind, so it cannot count.
+SANITIZED = os.environ.get("BENCH_SANITIZED") == "1"
 
 # A canvas's pixels that are not transparent, as the page reads them back.
 PAINTED = """
@@ -98,6 +102,18 @@ def with_page_data(page, path, change):
         file.write(text[:start] + json.dumps(data).replace("</", "<\\/") + text[end:])
     return data
 
+
+# Where each bar of a chart's first dataset begins and ends, in the values
+# of its x axis, as the chart drew it.
+BAR_ENDS = """
+const chart = Chart.getChart(arguments[0]);
+const scale = chart.scales.x;
+return chart.getDatasetMeta(0).data.map(bar => [bar.x, bar.base].some(isNaN) ? null :
+  [scale.getValueForPixel(Math.min(bar.x, bar.base)), scale.getValueForPixel(Math.max(bar.x, bar.base))]);
+"""
+
+# Each dataset of a chart as the chart holds it.
+CHART_DATA = "return Chart.getChart(arguments[0]).data.datasets.map(d => ({label: d.label, data: d.data}));"
 
 AXIS_RANGE = "const scale = Chart.getChart(arguments[0]).scales[arguments[1]]; return [scale.min, scale.max];"
 
@@ -213,6 +229,35 @@ class Pages(unittest.TestCase):
             for cell, key in zip(row[2:6], ("median", "p90", "p99", "max")):
                 self.assertAlmostEqual(float(cell.split()[0]), times[key], delta=max(0.0005, times[key] * 0.006),
                                        msg=f"{test['name']} {side} {key}")
+
+    def test_each_interval_is_drawn_from_its_low_end_to_its_high_end(self):
+        _, document = self.check_page("runs", ["intervals", "rates", "rates", "frames", "frames"])
+        canvas = self.browser.find_element("css selector", "canvas[data-chart='intervals']")
+        drawn = self.browser.execute_script(BAR_ENDS, canvas)
+        intervals = [comparison["ratio"]["interval"] for test in document["tests"]
+                     for comparison in test["summary"]["comparisons"]]
+        self.assertEqual(len(drawn), len(intervals))
+        for ends, interval in zip(drawn, intervals):
+            self.assertAlmostEqual(ends[0] / (interval["low"] * 100), 1, delta=0.01, msg=(ends, interval))
+            self.assertAlmostEqual(ends[1] / (interval["high"] * 100), 1, delta=0.01, msg=(ends, interval))
+
+    @unittest.skipIf(SANITIZED, "a sanitised program does not run under Valgrind")
+    def test_a_count_charts_each_sides_share_in_per_cent(self):
+        page, document = self.measure("count")
+        console, addresses = self.open(page)
+        self.assertEqual([entry for entry in console if entry["level"] in ("SEVERE", "WARNING")], [])
+        self.assertEqual([address for address in addresses if address != "file://" + page], [])
+        canvas = self.browser.find_element("id", "shares")
+        self.assertGreater(self.browser.execute_script(PAINTED, canvas), 500, "a blank chart")
+        charted = self.browser.execute_script(CHART_DATA, canvas)
+        sides = document["settings"]["sides"]
+        self.assertEqual([dataset["label"] for dataset in charted], [side["name"] for side in sides[1:]])
+        rows = [row for row in table(page, "counts") if row[0] != "Test"]
+        for t, test in enumerate(document["tests"]):
+            for dataset, side in zip(charted, sides[1:]):
+                share = round(test["count"][side["key"]]["share_of_first"] * 100)
+                self.assertEqual(dataset["data"][t], share, test["name"])
+                self.assertEqual(rows[t][-1], f"{share}%")
 
     def test_a_measurement_saved_after_another_shows_its_change(self):
         # Saved into a copy of the history that holds the first alone: the
