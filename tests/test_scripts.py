@@ -131,41 +131,61 @@ class Scripts(unittest.TestCase):
         self.assertIn("SFML/SDL", done.stdout)
 
     def test_compare_says_faster_or_slower_either_way(self):
-        # Four runs against four, the second file's twice the first's, each
-        # side's rate known to +-5%: faster one way, slower the other.
+        # Four runs against four, each side's rate and the ratio known to
+        # +-5%: in the second file SDL draws twice the first's frames and SFML
+        # four times, so the ratio doubles too. Faster and higher one way, slower and
+        # lower the other; within noise where --noise is above the change.
         with open(self.few, encoding="utf-8") as file:
             document = json.load(file)
 
         def with_frames(name, frames):
-            for run, count in zip(document["tests"][0]["runs"], frames):
-                for side in ("sdl", "sfml"):
+            rates = {}
+            for side in ("sdl", "sfml"):
+                for run, count in zip(document["tests"][0]["runs"], frames[side]):
                     run[side]["frames"] = count
                     run[side]["frame_times_ms"] = [1000.0 / count] * count
                     run[side]["seconds"] = 1.0
-            # The program's figure for such runs: their geometric mean, here
-            # with an interval of +-5%.
-            fps = math.exp(sum(math.log(count) for count in frames) / len(frames))
-            for side in ("sdl", "sfml"):
+                # The program's figure for such runs: their geometric mean,
+                # here with an interval of +-5%.
+                fps = math.exp(sum(math.log(count) for count in frames[side]) / len(frames[side]))
                 document["tests"][0]["summary"][side]["rate"] = {
                     "fps": fps, "interval": {"confidence": 0.95, "low": fps / 1.05, "high": fps * 1.05,
                                              "degrees_of_freedom": 3}}
+                rates[side] = fps
+            share = rates["sfml"] / rates["sdl"]
+            ratio = {"comparable_runs": 4, "percent": int(share * 100),
+                     "interval": {"confidence": 0.95, "low": share / 1.05, "high": share * 1.05,
+                                  "degrees_of_freedom": 3}}
+            document["tests"][0]["summary"]["ratio"] = ratio
+            document["tests"][0]["summary"]["comparisons"][0]["ratio"] = ratio
             path = os.path.join(self.dir, name)
             with open(path, "w", encoding="utf-8") as file:
                 json.dump(document, file)
-            return path
+            return path, rates
 
-        slow = with_frames("slow.json", [10, 11, 12, 13])
-        fast = with_frames("fast.json", [20, 22, 24, 26])
-        for baseline, contender, verdict, change in ((slow, fast, "faster", "+100.0%"),
-                                                     (fast, slow, "slower", "-50.0%")):
-            with self.subTest(verdict=verdict):
-                done = self.script("compare.py", baseline, contender)
+        slow = with_frames("slow.json", {"sdl": [10, 11, 12, 13], "sfml": [10, 11, 13, 13]})
+        fast = with_frames("fast.json", {"sdl": [20, 22, 24, 26], "sfml": [40, 45, 47, 53]})
+        cases = ((slow, fast, (), ("faster", "higher")), (fast, slow, (), ("slower", "lower")),
+                 (fast, slow, ("--noise", "80"), ("within noise", "within noise")))
+        for (baseline, before), (contender, after), noise, (side_word, ratio_word) in cases:
+            with self.subTest(words=(side_word, ratio_word)):
+                done = self.script("compare.py", baseline, contender, *noise)
                 self.assertEqual(done.returncode, 0, done.stderr)
                 rows = [line.split() for line in done.stdout.splitlines()]
-                for side in ("SDL", "SFML"):
+                for side, key in (("SDL", "sdl"), ("SFML", "sfml")):
                     row = next(row for row in rows if row[:2] == ["sprites", side])
-                    self.assertEqual(row[-1], verdict, done.stdout)
-                    self.assertEqual(row[4], change, done.stdout)
+                    self.assertEqual(" ".join(row[6:]), side_word, done.stdout)
+                    self.assertEqual(row[4], f"{(after[key] / before[key] - 1) * 100:+.1f}%", done.stdout)
+                row = next(row for row in rows if row[:2] == ["sprites", "SFML/SDL"])
+                self.assertEqual(" ".join(row[6:]), ratio_word, done.stdout)
+
+    def test_compare_names_the_tests_only_one_file_holds(self):
+        for baseline, contender, where in ((self.runs, self.few, "baseline"), (self.few, self.runs, "contender")):
+            with self.subTest(where=where):
+                done = self.script("compare.py", baseline, contender)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertIn(f"compare.py: warning: static-text is only in the {where}\n", done.stderr)
+                self.assertEqual(done.stderr.count(" is only in the "), 1, done.stderr)
 
     def test_compare_finds_no_change_between_a_file_and_itself(self):
         for markdown in ((), ("--markdown",)):
