@@ -296,6 +296,16 @@ class Scripts(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn("Q summed over the rows: 24.0 on 2 degrees of freedom", done.stdout)
 
+        # A third file that lacks one of the tests: the rows are of the test
+        # every file holds.
+        with open(high, encoding="utf-8") as file:
+            fewer = json.load(file)
+        fewer["tests"] = [test for test in fewer["tests"] if test["name"] == "sprites"]
+        done = self.script("agreement.py", low, high, self.write_document("fewer.json", fewer))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        rows = [line for line in done.stdout.splitlines() if line.startswith(("sprites ", "static-text "))]
+        self.assertEqual([row.split()[0] for row in rows], ["sprites"], done.stdout)
+
         done = self.script("agreement.py", low, with_interval("copy.json", 0.0), "--markdown")
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn("| sprites | SFML/SDL | ", done.stdout)
@@ -539,8 +549,15 @@ class Scripts(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         image = matplotlib.image.imread(os.path.join(self.dir, "ringed.png"))
         self.assertGreater(pixels_near(image, RING_COLOUR), 50, "the change is not ringed")
+        # The same measurement saved with a verdict short of a clear change
+        # on every ratio: no ring either.
+        unclear = json.loads(json.dumps(clear))
+        unclear["measurement_id"] = clear["measurement_id"].replace("-clear", "-unclear")
+        for t, test in enumerate(unclear["tests"]):
+            for ratio in test["summary"]["change"]["ratios"]:
+                ratio["verdict"] = ("no-clear-change", "within-noise")[t % 2]
         unchanged = os.path.join(self.dir, "unchanged.db")
-        done = self.script("history.py", "import", unchanged, first, self.slowed(first, "same.json", {"sdl": 1, "sfml": 1}))
+        done = self.script("history.py", "import", unchanged, first, self.write_document("unclear.json", unclear))
         self.assertEqual(done.returncode, 0, done.stderr)
         done = self.script("history.py", unchanged, "--chart", "unchanged.png")
         self.assertEqual(done.returncode, 0, done.stderr)
