@@ -648,6 +648,35 @@ TEST_P(Stores, TheSpreadReadsTheNewestRunsOfThisVersion)
 // with a log standard error of 0.02 on 9 degrees of freedom, so their
 // difference has 0.02 * sqrt(2) on 18; the noise threshold and single runs
 // give the other verdicts.
+// Each point of a machine's series changes since the point before it, not
+// since its first: a ratio that doubled and then held is one change.
+TEST(Change, AHistoryPointChangesSinceTheMachinesPointBefore)
+{
+    const auto measured = [](const char* id, const char* machine, long long percent) {
+        SavedMeasurement measurement;
+        measurement.id = id;
+        measurement.machineKey = machine;
+        measurement.kind = "runs";
+        SavedRatio ratio{"sfml", "sdl", percent, std::make_pair(percent / 102.0, percent / 98.0), 4};
+        measurement.ratios.push_back({"sprites", ratio});
+        return measurement;
+    };
+    const HistorySummary summary = SummariseHistory(
+        {measured("a", "one", 50), measured("b", "two", 200), measured("c", "one", 100), measured("d", "one", 100)}, 2,
+        {}, 0.5);
+    ASSERT_EQ(summary.rows.size(), 1u);
+    ASSERT_EQ(summary.rows[0].series.size(), 2u);
+    const std::vector<HistoryPoint>& points = summary.rows[0].series[0].points;
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_FALSE(points[0].change);
+    ASSERT_TRUE(points[1].change && points[2].change);
+    EXPECT_EQ(points[1].change->verdict, ChangeVerdict::kChanged);
+    EXPECT_NEAR(points[1].change->percent, 100, 1e-9);
+    EXPECT_EQ(points[2].change->verdict, ChangeVerdict::kNoClearChange);
+    EXPECT_NEAR(points[2].change->percent, 0, 1e-9);
+    EXPECT_FALSE(summary.rows[0].series[1].points[0].change) << "another machine's first point";
+}
+
 TEST(Change, OfARatioFromItsTwoIntervalsWithAVerdict)
 {
     const double t9 = 2.262157162798205;
