@@ -1263,6 +1263,24 @@ TEST_F(HistoryTest, ANewFileHeldByAnotherProgramIsWaitedFor)
     EXPECT_EQ(database.execAndGet("PRAGMA journal_mode").getString(), "wal");
 }
 
+// Another program commits to a file still in SQLite's rollback journal (one
+// it is making, before the write-ahead log): for that moment no one may
+// read it, and the check of what the file holds waits for it too.
+TEST_F(HistoryTest, AFileAnotherProgramIsCommittingToIsWaitedFor)
+{
+    SQLite::Database holder(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    holder.exec("CREATE TABLE scratch (x); DROP TABLE scratch");
+    holder.exec("BEGIN EXCLUSIVE");
+    std::thread release([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.exec("COMMIT");
+    });
+    std::string error;
+    const std::optional<HistoryFile> history = HistoryFile::Open(path, error);
+    release.join();
+    EXPECT_TRUE(history) << error;
+}
+
 // A program killed (SIGKILL) at any moment of its saves leaves the file
 // whole, and each measurement in it either with all its trials and ratios
 // or not there at all. The kill comes a while after the saves begin, not
