@@ -807,6 +807,40 @@ TEST(History, TheProgramSavesAndComparesAsTold)
     EXPECT_EQ(saved.execAndGet("SELECT count(*) FROM measurements").getInt(), 4);
 }
 
+// A single run saved after one whose probes found the machine ten times as
+// slow ends its report by saying so: its one sample per side has no change
+// line, and the speed is what tells its reader why its figures moved.
+TEST(History, ASingleRunSavedSaysWhenTheMachineRanAtAnotherSpeed)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const auto measure = [] {
+        return RunProgram(BENCH_PROGRAM, {"--tests", "static-text", "--seconds", "0.2", "--no-wait", "--save", "h.db"},
+                          {}, Input::Pipe, "", 60);
+    };
+    ProgramRun run = measure();
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output.find("another speed"), std::string::npos) << run.output;
+    {
+        SQLite::Database history("h.db", SQLite::OPEN_READWRITE);
+        nlohmann::ordered_json document =
+            nlohmann::ordered_json::parse(history.execAndGet("SELECT document FROM measurements").getString());
+        for (auto& [cpu, ms] : document["tests"][0]["summary"]["blit_probe_ms"].items())
+            ms = ms.get<double>() * 10;
+        SQLite::Statement update(history, "UPDATE measurements SET document = ?");
+        update.bind(1, document.dump());
+        update.exec();
+    }
+    run = measure();
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> lines = SplitLines(run.output);
+    ASSERT_GE(lines.size(), 3u) << run.output;
+    EXPECT_EQ(lines[lines.size() - 3].rfind("The machine ran at another speed than at the earlier measurements in "
+                                            "static-text: CPU ",
+                                            0),
+              0u)
+        << run.output;
+}
+
 // Two results files compared give the change lines that --save gave when
 // the second was measured, the one computed from what the files hold, the
 // other from the runs in memory; --json writes them, and a file that
