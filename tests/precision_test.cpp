@@ -116,7 +116,12 @@ TEST(Precision, WhatAShortTestWouldTakeFollowsWhereItsIntervalCameFrom)
 {
     const TestSummary swinging = SummaryAtRates(Swinging(10));
     const double share = *swinging.comparisons.front().ratio.halfWidth / (kStopMargin * 0.1);
-    EXPECT_EQ(PrecisionOfTest(Goal(10), swinging).runsForGoal, static_cast<int>(std::ceil(10 * share * share)));
+    const TestPrecision short10 = PrecisionOfTest(Goal(10), swinging);
+    EXPECT_EQ(short10.runsForGoal, static_cast<int>(std::ceil(10 * share * share)));
+    // The time still to take is of the runs still to make, at 2 s a run
+    // (two trials of 1 s): not of those already made.
+    ASSERT_TRUE(short10.runsForGoal);
+    EXPECT_DOUBLE_EQ(short10.secondsForGoal, 2.0 * (*short10.runsForGoal - 10));
 
     const PersistentState independent{0.04, 0, 0, 300};
     const int needed = static_cast<int>(std::ceil(std::pow(StudentQuantile95(300), 2) * 0.04 / (0.05 * 0.05)));
