@@ -674,6 +674,15 @@ TEST(Statistics, AMeasurementsOwnRunsAreFittedWithItsHistoryAboutACentreOfTheirO
     const std::optional<PersistentState> fromHistory = FitPersistentState(earlier, 16);
     ASSERT_TRUE(fromHistory);
     EXPECT_GT(atOnce->degreesOfFreedom, fromHistory->degreesOfFreedom) << "the own runs count";
+    // Each measurement's runs are worth as many independent ones as give
+    // their mean its variance, less one for its centre; the own runs too.
+    const auto worth = [](const PersistentState& state, int runs) {
+        return runs * (state.noiseVariance + state.stateVariance) / RunVarianceOfMean(state, runs);
+    };
+    EXPECT_NEAR(fromHistory->degreesOfFreedom, kMostMeasurementsForSpread * worth(*fromHistory, 16) - 1, 1e-9);
+    EXPECT_NEAR(atOnce->degreesOfFreedom,
+                kMostMeasurementsForSpread * worth(*atOnce, 16) - 1 + worth(*atOnce, static_cast<int>(own.size())) - 1,
+                1e-9);
 }
 
 namespace {
