@@ -677,6 +677,45 @@ class Scripts(unittest.TestCase):
                 for name, content in before.items():
                     self.assertEqual(open(os.path.join(self.dir, name), "rb").read(), content, name)
 
+    def test_the_test_command_runs_each_suite_after_its_build(self):
+        """scripts/test.sh, with cmake, ctest and the display stood in for by
+        commands that note what they are asked: the Release build takes
+        longer than the sanitised suite it is made beside, and no suite of
+        the Release build starts before that build has ended."""
+        root = tempfile.mkdtemp(prefix="bench-test-command-", dir=self.dir)
+        stubs, log = os.path.join(root, "stubs"), os.path.join(root, "log")
+        os.makedirs(os.path.join(root, "scripts"))
+        os.makedirs(stubs)
+        for name in ("test.sh", "xvfb.sh"):
+            shutil.copy(os.path.join(SCRIPTS, name), os.path.join(root, "scripts", name))
+        commands = {
+            "scripts/setup.sh": "exit 0",
+            "stubs/cmake": 'if [ "$1" = --build ]; then echo "build $2 starts" >>"$LOG"; '
+                           'if [ "$2" = build ]; then sleep 2; else sleep 0.2; fi; echo "build $2 ends" >>"$LOG"; '
+                           'else mkdir -p "$4"; fi',
+            "stubs/ctest": 'echo "suite ${PWD##*/} $*" >>"$LOG"; sleep 0.2',
+            "stubs/xvfb-run": 'shift 3; exec "$@"',
+            "stubs/taskset": 'if [ "$1" = -pc ]; then echo "pid $2\'s current affinity list: 0,1"; '
+                             'else shift 2; exec "$@"; fi',
+        }
+        for name, body in commands.items():
+            path = os.path.join(root, name)
+            with open(path, "w", encoding="utf-8") as file:
+                file.write(f"#!/bin/bash\n{body}\n")
+            os.chmod(path, 0o755)
+        environment = dict(os.environ, PATH=stubs + os.pathsep + os.environ["PATH"], LOG=log)
+        done = subprocess.run(["bash", os.path.join(root, "scripts", "test.sh")], cwd=root, env=environment,
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(log, encoding="utf-8") as file:
+            events = file.read().splitlines()
+        built = events.index("build build ends")
+        release = [i for i, event in enumerate(events) if event.startswith("suite build ")]
+        self.assertGreaterEqual(len(release), 2, events)
+        self.assertGreater(min(release), built, events)
+        self.assertLess(events.index("build build-sanitize ends"),
+                        min(i for i, event in enumerate(events) if event.startswith("suite build-sanitize ")), events)
+
     def test_xvfb_runs_its_arguments_under_a_display_of_its_own_or_is_sourced(self):
         # Without a display of the caller's, run as a command: the benchmark
         # measures under the script's own server and its status comes back.
