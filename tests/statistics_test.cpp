@@ -751,3 +751,62 @@ TEST(Statistics, AFirstMeasurementPoolsItsTestsBlocksAndCoversAtNearTheOraclesWi
             }
         }
 }
+
+namespace {
+
+// n runs' logs of a machine whose state persists: an autoregressive state
+// of the given persistence plus noise of each run's own, their variances
+// in the given shares of variance.
+std::vector<double> PersistentRuns(std::mt19937& generator, int n, double persistence, double noiseShare,
+                                   double variance)
+{
+    std::normal_distribution<double> normal;
+    const double stateSd = std::sqrt(variance * (1 - noiseShare)), noiseSd = std::sqrt(variance * noiseShare);
+    double state = stateSd * normal(generator);
+    std::vector<double> logs;
+    for (int run = 0; run < n; ++run) {
+        state = persistence * state + std::sqrt(1 - persistence * persistence) * stateSd * normal(generator);
+        logs.push_back(state + noiseSd * normal(generator));
+    }
+    return logs;
+}
+
+}  // namespace
+
+// The likeliest shape moves across the grid as a measurement's own runs
+// come: its history shows short states and much noise, its own runs long
+// states and little. Fitted run by run, the finer shapes kept about one
+// likeliest are met again about another, and each must be the shape asked
+// for, with every run taken; the fit at each length is the fit made at once
+// at that length, on a thread that has fitted nothing before.
+TEST(Statistics, AFitMadeRunByRunIsTheFitMadeAtOnceAtEachLength)
+{
+    int compared = 0;
+    std::vector<std::string> differing;
+    for (int seed = 0; seed < 10; ++seed) {
+        std::mt19937 generator(static_cast<unsigned>(seed));
+        EarlierLogs earlier;
+        for (int m = 0; m < kMostMeasurementsForSpread; ++m)
+            earlier.push_back(PersistentRuns(generator, 8, 1 - std::pow(10, -0.2), 0.8, 0.01));
+        const std::vector<double> own = PersistentRuns(generator, 200, 1 - std::pow(10, -0.8), 0.2, 0.01);
+        for (std::ptrdiff_t runs = 9; runs <= static_cast<std::ptrdiff_t>(own.size()); ++runs) {
+            const std::vector<double> part(own.begin(), own.begin() + runs);
+            const std::optional<PersistentState> runByRun = FitPersistentState(earlier, 8, part);
+            if (runs % 10 != 0)
+                continue;
+            std::optional<PersistentState> atOnce;
+            std::thread([&] { atOnce = FitPersistentState(earlier, 8, part); }).join();
+            ASSERT_EQ(runByRun.has_value(), atOnce.has_value());
+            ++compared;
+            if (atOnce && (std::fabs(runByRun->persistence - atOnce->persistence) > 1e-9 ||
+                           std::fabs(runByRun->noiseVariance / atOnce->noiseVariance - 1) > 1e-9 ||
+                           std::fabs(runByRun->stateVariance - atOnce->stateVariance) > 1e-9 * atOnce->stateVariance))
+                differing.push_back("seed " + std::to_string(seed) + ", " + std::to_string(runs) + " runs: persistence " +
+                                    std::to_string(runByRun->persistence) + " against " +
+                                    std::to_string(atOnce->persistence));
+        }
+    }
+    EXPECT_EQ(compared, 200);
+    EXPECT_TRUE(differing.empty()) << differing.size() << " of " << compared << " lengths differ, the first "
+                                   << differing.front();
+}
