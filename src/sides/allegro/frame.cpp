@@ -35,11 +35,8 @@ DisplayAllegro StartAllegro()
 
 void StopAllegro(DisplayAllegro& display)
 {
-    if (display.events)
-        al_destroy_event_queue(display.events);
-    if (display.display)
-        al_destroy_display(display.display);
-    display = DisplayAllegro();
+    Release(display.events, al_destroy_event_queue);
+    Release(display.display, al_destroy_display);
     al_shutdown_ttf_addon();
     al_shutdown_font_addon();
     al_shutdown_image_addon();
@@ -72,7 +69,7 @@ void PresentAllegro(const DisplayAllegro& display)
     }
 }
 
-unsigned long TicksSinceAllegro(double start)
+unsigned long TicksAllegro()
 {
-    return static_cast<unsigned long>((al_get_time() - start) * 1000);
+    return static_cast<unsigned long>(al_get_time() * 1000);
 }

@@ -4,17 +4,18 @@
 // trial, an 800 x 600 OpenGL display in a window without vertical sync,
 // cleared to opaque black, flipped, and its events taken each frame.
 
-#include "sides/shared/counted_work.h"
+#include "sides/shared/held.h"
+#include "sides/shared/timed_loop.h"
 
 #include <allegro5/allegro.h>
 
-#include <optional>
 
 // The display and the queue its events arrive in; both null when Allegro
 // could not give them.
 struct DisplayAllegro {
     ALLEGRO_DISPLAY* display = nullptr;
     ALLEGRO_EVENT_QUEUE* events = nullptr;
+    explicit operator bool() const { return display; }
 };
 
 // Allegro itself (without an exit hook: each trial shuts it down again, as
@@ -30,12 +31,7 @@ void StopAllegro(DisplayAllegro& display);
 template <typename Body>
 int RunInDisplayAllegro(Body body)
 {
-    DisplayAllegro display = StartAllegro();
-    if (!display.display)
-        return kFailedTest;
-    const int result = body(display);
-    StopAllegro(display);
-    return result;
+    return RunOpened(StartAllegro, StopAllegro, body);
 }
 
 // Clears the back buffer to opaque black, then runs the workload's drawing,
@@ -55,39 +51,19 @@ Picture CaptureFrameAllegro(ALLEGRO_DISPLAY* display);
 // as an Allegro program's loop would.
 void PresentAllegro(const DisplayAllegro& display);
 
-// Whole milliseconds on Allegro's clock since start (al_get_time), as SDL's
-// tick counter counts them.
-unsigned long TicksSinceAllegro(double start);
+// Allegro's clock (al_get_time) in whole milliseconds, as SDL's tick
+// counter counts them.
+unsigned long TicksAllegro();
 
 // The time a frame is drawn as: whole milliseconds on Allegro's clock since
-// the timer started, read when the workload asks, or a counted frame's
-// fixed time.
-struct FrameClockAllegro {
-    double start = 0;
-    std::optional<unsigned long> fixed;
-    unsigned long ElapsedTicks() const { return fixed ? *fixed : TicksSinceAllegro(start); }
-};
+// the timer started.
+using FrameClockAllegro = TickClock<unsigned long, TicksAllegro>;
 
-// The timed loop of every Allegro test: drawWorkload(clock) draws one
-// frame's workload, given the frame's clock; a frame it cannot draw ends the
-// test as failed. A stop request ends the loop after the frame under way.
+// The timed loop of every Allegro test (sides/shared/timed_loop.h).
 template <typename DrawWorkload>
 int RunTimedLoopAllegro(const DisplayAllegro& display, const Trial& trial, DrawWorkload&& drawWorkload)
 {
-    const unsigned long budget = BudgetTicks(trial.seconds);
-    // The record starts first: were the thread held up between the two, the
-    // frames recorded still span the whole budget.
-    StartFrameTimes(trial.frameTimes);
-    const double start = al_get_time();
-    return RunFrames(
-        trial, [&] { return TicksSinceAllegro(start) < budget; },
-        [&](int frame) {
-            FrameClockAllegro clock{start, std::nullopt};
-            if (CountsWork(trial))
-                clock.fixed = CountedFrameTicks(frame);
-            if (!DrawFrameAllegro([&] { return drawWorkload(clock); }))
-                return false;
-            ShowFrame(trial, [&] { return CaptureFrameAllegro(display.display); }, [&] { PresentAllegro(display); });
-            return true;
-        });
+    return RunTimedLoop<FrameClockAllegro>(
+        trial, BudgetTicks(trial.seconds), [&](auto&& workload) { return DrawFrameAllegro(workload); },
+        [&] { return CaptureFrameAllegro(display.display); }, [&] { PresentAllegro(display); }, drawWorkload);
 }

@@ -12,23 +12,15 @@ bool LoadSpriteBitmapsAllegro(SpriteFieldAllegro& field)
 
 void FreeSpriteBitmapsAllegro(SpriteFieldAllegro& field)
 {
-    for (ALLEGRO_BITMAP*& bitmap : field.bitmaps) {
-        if (bitmap)
-            al_destroy_bitmap(bitmap);
-        bitmap = nullptr;
-    }
+    for (ALLEGRO_BITMAP*& bitmap : field.bitmaps)
+        Release(bitmap, al_destroy_bitmap);
 }
 
 void ScatterSpritesAllegro(SpriteFieldAllegro& field, int count)
 {
     field.sprites.clear();
     field.sprites.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        ALLEGRO_BITMAP* bitmap = field.bitmaps[RandomInt(0, kImageCount - 1)];
-        const float x = RandomFloat(0, 700);
-        const float y = RandomFloat(0, 500);
-        field.sprites.push_back({bitmap, x, y});
-    }
+    ScatterSprites(count, [&](int image, float x, float y) { field.sprites.push_back({field.bitmaps[image], x, y}); });
 }
 
 bool DrawSpritesAllegro(const std::vector<SpriteAllegro>& sprites)

@@ -3,13 +3,10 @@
 // The SDL 1.2 side's window and timed frame: the 800 x 600 x 32 video mode in
 // a window on the X display, cleared to black and flipped each frame.
 
-#include "sides/shared/counted_work.h"
-#include "sides/shared/trial.h"
+#include "sides/shared/timed_loop.h"
 
 #include <SDL.h>
 
-#include <optional>
-#include <type_traits>
 
 // The budget as SDL's clock counts it: whole ticks, 5000 by default.
 Uint32 BudgetMilliseconds(const Trial& trial);
@@ -31,40 +28,15 @@ auto DrawFrameSDL(SDL_Surface* screen, DrawWorkload&& drawWorkload)
     return drawWorkload();
 }
 
-// The time a frame is drawn as: whole ticks since the timer started, read
-// when the workload asks, or a counted frame's fixed time.
-struct FrameClockSDL {
-    Uint32 start = 0;
-    std::optional<Uint32> fixed;
-    Uint32 ElapsedTicks() const { return fixed ? *fixed : SDL_GetTicks() - start; }
-};
+// The time a frame is drawn as: SDL's whole ticks since the timer started.
+using FrameClockSDL = TickClock<Uint32, SDL_GetTicks>;
 
-// The timed loop of every SDL test. drawWorkload(clock) draws one frame's
-// workload, given the frame's clock; a workload that returns bool ends the
-// test as failed by returning false. A stop request ends the loop after the
-// frame under way.
+// The timed loop of every SDL test (sides/shared/timed_loop.h): the screen
+// cleared to black and flipped.
 template <typename DrawWorkload>
 int RunTimedLoopSDL(SDL_Surface* screen, const Trial& trial, DrawWorkload&& drawWorkload)
 {
-    const Uint32 budget = BudgetMilliseconds(trial);
-    // The record starts first: were the thread held up between the two, the
-    // frames recorded still span the whole budget.
-    StartFrameTimes(trial.frameTimes);
-    const Uint32 start = SDL_GetTicks();
-    return RunFrames(
-        trial, [&] { return SDL_GetTicks() < start + budget; },
-        [&](int frame) {
-            FrameClockSDL clock{start, std::nullopt};
-            if (CountsWork(trial))
-                clock.fixed = static_cast<Uint32>(CountedFrameTicks(frame));
-            auto draw = [&] { return drawWorkload(clock); };
-            if constexpr (std::is_same_v<decltype(draw()), bool>) {
-                if (!DrawFrameSDL(screen, draw))
-                    return false;
-            } else {
-                DrawFrameSDL(screen, draw);
-            }
-            ShowFrame(trial, [&] { return CaptureFrameSDL(screen); }, [&] { SDL_Flip(screen); });
-            return true;
-        });
+    return RunTimedLoop<FrameClockSDL>(
+        trial, BudgetMilliseconds(trial), [&](auto&& workload) { return DrawFrameSDL(screen, workload); },
+        [&] { return CaptureFrameSDL(screen); }, [&] { SDL_Flip(screen); }, drawWorkload);
 }

@@ -24,11 +24,8 @@ WindowSDL2 StartSDL2()
 
 void StopSDL2(WindowSDL2& window)
 {
-    if (window.renderer)
-        SDL_DestroyRenderer(window.renderer);
-    if (window.window)
-        SDL_DestroyWindow(window.window);
-    window = WindowSDL2();
+    Release(window.renderer, SDL_DestroyRenderer);
+    Release(window.window, SDL_DestroyWindow);
     SDL_Quit();
 }
 

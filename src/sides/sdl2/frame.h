@@ -5,16 +5,17 @@
 // 800 x 600 window without vertical sync. Built into a program of its own:
 // SDL 1.2 and SDL2 export the same names and cannot share a process.
 
-#include "sides/shared/counted_work.h"
+#include "sides/shared/held.h"
+#include "sides/shared/timed_loop.h"
 
 #include <SDL.h>
 
-#include <optional>
 
 // The window and its renderer, both null when SDL2 could not give them.
 struct WindowSDL2 {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    explicit operator bool() const { return renderer; }
 };
 
 // SDL_Init(SDL_INIT_VIDEO), the 800 x 600 window (untitled and placed by the
@@ -28,12 +29,7 @@ void StopSDL2(WindowSDL2& window);
 template <typename Body>
 int RunInWindowSDL2(Body body)
 {
-    WindowSDL2 window = StartSDL2();
-    if (!window.renderer)
-        return kFailedTest;
-    const int result = body(window.renderer);
-    StopSDL2(window);
-    return result;
+    return RunOpened(StartSDL2, StopSDL2, [&](WindowSDL2& window) { return body(window.renderer); });
 }
 
 // Clears to opaque black, then runs the workload's drawing, which returns
@@ -53,35 +49,16 @@ Picture CaptureFrameSDL2(SDL_Renderer* renderer);
 // as an SDL2 program's loop would.
 void PresentSDL2(SDL_Renderer* renderer);
 
-// The time a frame is drawn as: whole ticks since the timer started, read
-// when the workload asks, or a counted frame's fixed time.
-struct FrameClockSDL2 {
-    Uint32 start = 0;
-    std::optional<Uint32> fixed;
-    Uint32 ElapsedTicks() const { return fixed ? *fixed : SDL_GetTicks() - start; }
-};
+// The time a frame is drawn as: SDL's whole ticks since the timer started,
+// as the SDL 1.2 side's.
+using FrameClockSDL2 = TickClock<Uint32, SDL_GetTicks>;
 
-// The timed loop of every SDL2 test, on SDL's tick counter as the SDL 1.2
-// side's: drawWorkload(clock) draws one frame's workload, given the frame's
-// clock; a frame it cannot draw ends the test as failed. A stop request ends
-// the loop after the frame under way.
+// The timed loop of every SDL2 test (sides/shared/timed_loop.h).
 template <typename DrawWorkload>
 int RunTimedLoopSDL2(SDL_Renderer* renderer, const Trial& trial, DrawWorkload&& drawWorkload)
 {
-    const Uint32 budget = static_cast<Uint32>(BudgetTicks(trial.seconds));
-    // The record starts first: were the thread held up between the two, the
-    // frames recorded still span the whole budget.
-    StartFrameTimes(trial.frameTimes);
-    const Uint32 start = SDL_GetTicks();
-    return RunFrames(
-        trial, [&] { return SDL_GetTicks() < start + budget; },
-        [&](int frame) {
-            FrameClockSDL2 clock{start, std::nullopt};
-            if (CountsWork(trial))
-                clock.fixed = static_cast<Uint32>(CountedFrameTicks(frame));
-            if (!DrawFrameSDL2(renderer, [&] { return drawWorkload(clock); }))
-                return false;
-            ShowFrame(trial, [&] { return CaptureFrameSDL2(renderer); }, [&] { PresentSDL2(renderer); });
-            return true;
-        });
+    return RunTimedLoop<FrameClockSDL2>(
+        trial, static_cast<Uint32>(BudgetTicks(trial.seconds)),
+        [&](auto&& workload) { return DrawFrameSDL2(renderer, workload); }, [&] { return CaptureFrameSDL2(renderer); },
+        [&] { PresentSDL2(renderer); }, drawWorkload);
 }

@@ -16,11 +16,8 @@ bool LoadSpriteTexturesSDL2(SDL_Renderer* renderer, SpriteFieldSDL2& field)
 
 void FreeSpriteTexturesSDL2(SpriteFieldSDL2& field)
 {
-    for (SDL_Texture*& texture : field.textures) {
-        if (texture)
-            SDL_DestroyTexture(texture);
-        texture = nullptr;
-    }
+    for (SDL_Texture*& texture : field.textures)
+        Release(texture, SDL_DestroyTexture);
 }
 
 SpriteSDL2 PlaceSpriteSDL2(SDL_Texture* texture, float x, float y)
@@ -34,12 +31,8 @@ void ScatterSpritesSDL2(SpriteFieldSDL2& field, int count)
 {
     field.sprites.clear();
     field.sprites.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        SDL_Texture* texture = field.textures[RandomInt(0, kImageCount - 1)];
-        const float x = RandomFloat(0, 700);
-        const float y = RandomFloat(0, 500);
-        field.sprites.push_back(PlaceSpriteSDL2(texture, x, y));
-    }
+    ScatterSprites(count,
+                   [&](int image, float x, float y) { field.sprites.push_back(PlaceSpriteSDL2(field.textures[image], x, y)); });
 }
 
 bool DrawSpritesSDL2(SDL_Renderer* renderer, const std::vector<SpriteSDL2>& sprites)

@@ -4,7 +4,7 @@
 // "SFML_App", cleared to opaque black, displayed, and its events taken each
 // frame.
 
-#include "sides/shared/counted_work.h"
+#include "sides/shared/timed_loop.h"
 
 #include <SFML/Graphics.hpp>
 
@@ -50,33 +50,30 @@ void DrawFrameSFML(sf::RenderWindow& window, DrawWorkload&& drawWorkload)
 // Shows the frame, then takes the window's pending events and drops them.
 void PresentSFML(sf::RenderWindow& window);
 
-// The time a frame is drawn as: seconds on the clock that started with the
-// timer, read when the workload asks, or a counted frame's fixed time.
-struct FrameClockSFML {
-    const sf::Clock& clock;
-    std::optional<float> fixed;
-    float ElapsedSeconds() const { return fixed ? *fixed : clock.getElapsedTime().asSeconds(); }
+// The time a frame is drawn as: seconds on SFML's clock, started with the
+// timer, read when the workload asks, or, for counted frame k, k/60 s.
+class FrameClockSFML {
+public:
+    bool Within(float budget) const { return clock_.getElapsedTime().asSeconds() < budget; }
+    FrameClockSFML ForFrame(std::optional<int> counted) const
+    {
+        FrameClockSFML frame = *this;
+        if (counted)
+            frame.fixed_ = CountedFrameSeconds(*counted);
+        return frame;
+    }
+    float ElapsedSeconds() const { return fixed_ ? *fixed_ : clock_.getElapsedTime().asSeconds(); }
+
+private:
+    sf::Clock clock_;
+    std::optional<float> fixed_;
 };
 
-// The timed loop of every SFML test. drawWorkload(clock) draws one frame's
-// workload, given the frame's clock. A stop request ends the loop after the
-// frame under way.
+// The timed loop of every SFML test (sides/shared/timed_loop.h).
 template <typename DrawWorkload>
 int RunTimedLoopSFML(sf::RenderWindow& window, const Trial& trial, DrawWorkload&& drawWorkload)
 {
-    const float budget = BudgetSeconds(trial);
-    // The record starts first: were the thread held up between the two, the
-    // frames recorded still span the whole budget.
-    StartFrameTimes(trial.frameTimes);
-    const sf::Clock clock;
-    return RunFrames(
-        trial, [&] { return clock.getElapsedTime().asSeconds() < budget; },
-        [&](int frame) {
-            FrameClockSFML frameClock{clock, std::nullopt};
-            if (CountsWork(trial))
-                frameClock.fixed = CountedFrameSeconds(frame);
-            DrawFrameSFML(window, [&] { drawWorkload(frameClock); });
-            ShowFrame(trial, [&] { return CaptureFrameSFML(window); }, [&] { PresentSFML(window); });
-            return true;
-        });
+    return RunTimedLoop<FrameClockSFML>(
+        trial, BudgetSeconds(trial), [&](auto&& workload) { DrawFrameSFML(window, workload); },
+        [&] { return CaptureFrameSFML(window); }, [&] { PresentSFML(window); }, drawWorkload);
 }

@@ -24,14 +24,14 @@ bool LoadSpriteTexturesSFML(SpriteFieldSFML& field);
 template <typename Dress>
 void ScatterSpritesSFML(SpriteFieldSFML& field, int count, Dress dress)
 {
-    field.sprites.assign(static_cast<size_t>(count), sf::Sprite());
-    for (sf::Sprite& sprite : field.sprites) {
-        sprite.setTexture(field.textures[RandomInt(0, kImageCount - 1)], true);
-        const float x = RandomFloat(0, 700);
-        const float y = RandomFloat(0, 500);
+    field.sprites.clear();
+    field.sprites.reserve(static_cast<size_t>(count));
+    ScatterSprites(count, [&](int image, float x, float y) {
+        sf::Sprite& sprite = field.sprites.emplace_back();
+        sprite.setTexture(field.textures[image], true);
         sprite.setPosition(x, y);
         dress(sprite);
-    }
+    });
 }
 
 void DrawSpritesSFML(sf::RenderWindow& window, const std::vector<sf::Sprite>& sprites);
