@@ -14,6 +14,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -175,8 +176,13 @@ TEST(MeasurementMode, ReportAgreesWithEveryTrialAndTheSidesAlternate)
         ASSERT_EQ(std::sscanf(report[first + 6].c_str(), "    machine speed: CPU %d blended a window in %lf ms", &cpu, &ms),
                   2)
             << report[first + 6];
-        EXPECT_EQ(std::to_string(cpu), speed.begin().key());
-        EXPECT_NEAR(ms, speed.begin().value().get<double>(), 0.0051) << report[first + 6];
+        // The report names the lowest-numbered CPU first (the JSON's keys sort
+        // as text: "10" before "2").
+        int lowest = INT_MAX;
+        for (const auto& [key, value] : speed.items())
+            lowest = std::min(lowest, std::stoi(key));
+        EXPECT_EQ(cpu, lowest);
+        EXPECT_NEAR(ms, speed[std::to_string(cpu)].get<double>(), 0.0051) << report[first + 6];
         EXPECT_EQ(report[first + 7], "");
     }
 }
