@@ -81,6 +81,25 @@ inline bool IsMeasurementMode(const Options& options)
     return options.runs > 1 || options.precision;
 }
 
+// What one invocation does, as its options ask: measure (the plain
+// benchmark, runs, a precision or a sweep, with a count beside them where
+// asked), count work alone, compare two results files, draw the history's
+// page, copy a history, or print the environment.
+enum class Command { kMeasure, kCount, kCompare, kShowHistory, kCopyHistory, kPrintEnvironment };
+
+inline Command CommandOf(const Options& options)
+{
+    if (!options.copyHistoryPaths.empty())
+        return Command::kCopyHistory;
+    if (!options.showHistoryPath.empty())
+        return Command::kShowHistory;
+    if (!options.comparePaths.empty())
+        return Command::kCompare;
+    if (options.printEnvironment)
+        return Command::kPrintEnvironment;
+    return options.countInstructions && !IsMeasurementMode(options) ? Command::kCount : Command::kMeasure;
+}
+
 // Where the measurement modes keep their history unless told otherwise:
 // $XDG_DATA_HOME/sdl-sfml-bench/history.db, or ~/.local/share/... where
 // XDG_DATA_HOME is unset or not an absolute path. Nullopt where neither it

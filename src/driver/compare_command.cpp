@@ -1,0 +1,93 @@
+#include "driver/commands.h"
+
+#include "driver/counted_work.h"
+#include "export/comparison.h"
+#include "export/count_json.h"
+#include "history/results_document.h"
+#include "report/change_report.h"
+#include "report/count_report.h"
+
+#include <iostream>
+
+namespace {
+
+// How both kinds of --compare end: refused in one line, status 2, where the
+// comparison could not be made; otherwise its warnings, its lines (unless an
+// export takes standard output) and its exports.
+template <typename Comparison, typename Lines, typename Json>
+int FinishComparison(const std::vector<ExportTarget>& exports, const std::optional<Comparison>& comparison,
+                     const std::string& error, Lines&& lines, Json&& json)
+{
+    if (!comparison) {
+        DiscardExports(exports);
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        return 2;
+    }
+    for (const std::string& warning : comparison->warnings)
+        std::cerr << "sdl-sfml-bench: warning: " << warning << std::endl;
+    if (!ExportsToStandardOutput(exports))
+        for (const std::string& line : lines(*comparison))
+            std::cout << line << '\n';
+    std::cout.flush();
+    bool written = true;
+    for (const ExportTarget& target : exports)
+        written = WriteExport(target, json(*comparison), std::cout, std::cerr) && written;
+    return written ? 0 : 1;
+}
+
+// --compare of two counts of work.
+int CompareCounts(const Options& options, const std::vector<ExportTarget>& exports, const nlohmann::ordered_json& before,
+                  const nlohmann::ordered_json& after)
+{
+    const std::string& beforePath = options.comparePaths.at(0);
+    const std::string& afterPath = options.comparePaths.at(1);
+    std::string error;
+    std::optional<CountComparison> comparison;
+    if (!IsCountDocument(before) || !IsCountDocument(after)) {
+        error = "--compare: " + (IsCountDocument(before) ? afterPath : beforePath) +
+                " holds timed runs and the other a count of work: they do not compare";
+    } else {
+        try {
+            comparison = CompareCountDocuments(before, beforePath, after, afterPath,
+                                               CountNoisePercent(options));
+            if (comparison->tests.empty()) {
+                error = "the two files have no test in common";
+                comparison.reset();
+            }
+        } catch (const nlohmann::json::exception&) {
+            error = beforePath + " or " + afterPath + " lacks what a count of sdl-sfml-bench holds";
+        }
+    }
+    return FinishComparison(exports, comparison, error, CountComparisonLines, CountComparisonJson);
+}
+
+}  // namespace
+
+int CompareCommand(const Options& options)
+{
+    std::string error;
+    const std::optional<std::vector<ExportTarget>> exports = PrepareExports(options, error);
+    if (!exports) {
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        return 2;
+    }
+    const std::string& beforePath = options.comparePaths.at(0);
+    const std::string& afterPath = options.comparePaths.at(1);
+    std::optional<MeasurementComparison> comparison;
+    if (const auto before = ReadResultsFile(beforePath, error)) {
+        if (const auto after = ReadResultsFile(afterPath, error)) {
+            if (IsCountDocument(*before) || IsCountDocument(*after))
+                return CompareCounts(options, *exports, *before, *after);
+            try {
+                comparison = CompareDocuments(*before, beforePath, *after, afterPath, options.noisePercent);
+                if (comparison->tests.empty()) {
+                    error = "the two files have no test in common";
+                    comparison.reset();
+                }
+            } catch (const nlohmann::json::exception&) {
+                error = beforePath + " or " + afterPath + " lacks what a results file of sdl-sfml-bench holds";
+            }
+        }
+    }
+    return FinishComparison(*exports, comparison, error, ComparisonLines, ComparisonJson);
+}

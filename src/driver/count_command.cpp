@@ -1,0 +1,64 @@
+#include "driver/commands.h"
+
+#include "driver/counted_work.h"
+#include "driver/session.h"
+#include "export/count_json.h"
+#include "export/count_tables.h"
+#include "export/results.h"
+#include "process/error_stream.h"
+#include "sides/shared/stop.h"
+
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+// The count as each export's format writes it.
+std::string CountExport(const CountedWork& work, ExportFormat format, const std::string& started)
+{
+    if (format == ExportFormat::kCsv)
+        return CountCsv(work.count, work.figures);
+    if (format == ExportFormat::kMarkdown)
+        return CountMarkdown(work.count, work.figures);
+    if (format == ExportFormat::kHtml)
+        return CountHtml(work.count, work.figures, started);
+    return work.document;
+}
+
+}  // namespace
+
+int CountCommand(const Options& options, const std::string& valgrind, const std::vector<ExportTarget>& exports)
+{
+    std::unique_ptr<HistoryStore> history;
+    std::vector<std::string> historyWarnings;
+    if (!OpenHistoryOrRefuse(options, exports, history, historyWarnings))
+        return 2;
+    const std::string started = UtcTimestamp();
+    ErrorStreamCapture probeMessages;
+    const Environment environment = ProbeEnvironment(options.allocator, Placement(), options.sides);
+    probeMessages.Finish();
+    // Looked up before this count is saved, so never itself.
+    std::optional<nlohmann::ordered_json> earlier;
+    if (!ReadHistoryOrRefuse(history.get(), exports, [&](const HistoryStore& store) {
+            earlier = EarlierCount(store, options, environment);
+        }))
+        return 2;
+    ProgressOutput progress;
+    progress.err = &std::cerr;
+    for (const std::string& warning : historyWarnings)
+        ShowWarning(progress, warning);
+    const CountedWork work = CountAndCompare(options, valgrind, environment, started, earlier, progress);
+    std::ostringstream nowhere;
+    WriteCountedWork(ExportsToStandardOutput(exports) ? nowhere : std::cout, work);
+    bool exported = true;
+    for (const ExportTarget& target : exports)
+        exported = WriteExport(target, CountExport(work, target.format, started), std::cout, std::cerr) && exported;
+    std::string error;
+    if (history && !history->Save(work.document, options.label, error)) {
+        std::cerr << "sdl-sfml-bench: " << error << std::endl;
+        exported = false;
+    }
+    if (work.count.interrupted)
+        return StatusForSignal(StopSignal());
+    return exported ? 0 : 1;
+}

@@ -1,0 +1,54 @@
+#include "driver/counted_work.h"
+
+#include "export/count_json.h"
+#include "export/json.h"
+#include "history/results_document.h"
+#include "history/stored_rows.h"
+#include "report/count_report.h"
+#include "report/environment_report.h"
+#include "tables/tests.h"
+
+double CountNoisePercent(const Options& options)
+{
+    return options.noiseGiven ? options.noisePercent : kCountNoisePercent;
+}
+
+std::optional<nlohmann::ordered_json> EarlierCount(const HistoryStore& history, const Options& options,
+                                                  const Environment& environment)
+{
+    const std::string key = CountKey(EnvironmentJson(environment), BENCH_VERSION);
+    for (const std::string& text : history.NewestCounts(key, options.sprites, 20)) {
+        nlohmann::ordered_json document = nlohmann::ordered_json::parse(text, nullptr, false);
+        if (!document.is_discarded() && document["settings"].value("frames", 0) == options.countedFrames)
+            return document;
+    }
+    return std::nullopt;
+}
+
+CountedWork CountAndCompare(const Options& options, const std::string& valgrind, const Environment& environment,
+                            const std::string& started, const std::optional<nlohmann::ordered_json>& earlier,
+                            ProgressOutput& progress)
+{
+    CountedWork work;
+    work.count = RunCount(options, valgrind, [&](size_t test, size_t side, const SideCount& counted) {
+        const std::string what = std::string(TestAt(options.tests[test]).name) + ", " + SideName(options.sides[side]);
+        if (!counted.failure.empty())
+            ShowWarning(progress, "count failed: " + what + ": " + counted.failure);
+        else if (options.verbose)
+            ShowWarning(progress, "counted " + what + ": " + std::to_string(counted.instructions) +
+                                      " instructions in " + std::to_string(counted.frames) + " frames");
+    });
+    work.figures = CountFigures(work.count);
+    work.document = CountJson(work.count, work.figures, options.sprites, environment, started, NewMeasurementId());
+    if (earlier)
+        work.changes = CompareCountDocuments(*earlier, "", nlohmann::ordered_json::parse(work.document), "",
+                                             CountNoisePercent(options));
+    return work;
+}
+
+void WriteCountedWork(std::ostream& report, const CountedWork& work, const MeasurementSummary* timed)
+{
+    WriteCountReport(report, work.count, work.figures,
+                     {work.changes ? work.changes->beforeStarted : "", work.changes ? &*work.changes : nullptr},
+                     timed);
+}

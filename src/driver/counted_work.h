@@ -1,0 +1,48 @@
+#pragma once
+
+// A count of work (--count instructions), alone or beside timed runs: made,
+// judged against the history's newest comparable count, and reported.
+
+#include "analyse/analysis.h"
+#include "analyse/count_change.h"
+#include "analyse/count_figures.h"
+#include "history/history_store.h"
+#include "measure/count.h"
+#include "measure/environment.h"
+#include "report/progress.h"
+#include "settings/options.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A change in counted work is within noise below --noise where given, and
+// below the counts' own threshold, far below the times', where not.
+double CountNoisePercent(const Options& options);
+
+// The newest count in the history that this one compares with: of the same
+// key (the CPU's features, the renderer, the libraries, the program), the
+// same --sprites and the same frames; none where the history holds none.
+std::optional<nlohmann::ordered_json> EarlierCount(const HistoryStore& history, const Options& options,
+                                                  const Environment& environment);
+
+// A count made and judged against the history's newest comparable one.
+struct CountedWork {
+    Count count;
+    std::vector<CountedTestFigures> figures;
+    std::string document;  // as --json writes it and the history keeps it
+    std::optional<CountComparison> changes;
+};
+
+// Counts every selected test on every side, a line per count as it ends
+// with --verbose and a failed one always, and compares it with earlier.
+CountedWork CountAndCompare(const Options& options, const std::string& valgrind, const Environment& environment,
+                            const std::string& started, const std::optional<nlohmann::ordered_json>& earlier,
+                            ProgressOutput& progress);
+
+// The count's report, each comparison of work beside the same comparison in
+// time where timed runs came first.
+void WriteCountedWork(std::ostream& report, const CountedWork& work, const MeasurementSummary* timed = nullptr);
