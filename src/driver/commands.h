@@ -16,11 +16,11 @@
 int CopyHistoryCommand(const Options& options);
 
 // Writes the history's page.
-int ShowHistoryCommand(const Options& options);
+int ShowHistoryCommand(const Options& options, const std::vector<ExportTarget>& exports);
 
 // The changes from one results file to another, or from one count to
 // another; with --json, as JSON.
-int CompareCommand(const Options& options);
+int CompareCommand(const Options& options, const std::vector<ExportTarget>& exports);
 
 // The environment, a line per field, with each side's libraries.
 int PrintEnvironmentCommand(const Options& options);

@@ -63,21 +63,16 @@ int CompareCounts(const Options& options, const std::vector<ExportTarget>& expor
 
 }  // namespace
 
-int CompareCommand(const Options& options)
+int CompareCommand(const Options& options, const std::vector<ExportTarget>& exports)
 {
     std::string error;
-    const std::optional<std::vector<ExportTarget>> exports = PrepareExports(options, error);
-    if (!exports) {
-        std::cerr << "sdl-sfml-bench: " << error << std::endl;
-        return 2;
-    }
     const std::string& beforePath = options.comparePaths.at(0);
     const std::string& afterPath = options.comparePaths.at(1);
     std::optional<MeasurementComparison> comparison;
     if (const auto before = ReadResultsFile(beforePath, error)) {
         if (const auto after = ReadResultsFile(afterPath, error)) {
             if (IsCountDocument(*before) || IsCountDocument(*after))
-                return CompareCounts(options, *exports, *before, *after);
+                return CompareCounts(options, exports, *before, *after);
             try {
                 comparison = CompareDocuments(*before, beforePath, *after, afterPath, options.noisePercent);
                 if (comparison->tests.empty()) {
@@ -89,5 +84,5 @@ int CompareCommand(const Options& options)
             }
         }
     }
-    return FinishComparison(*exports, comparison, error, ComparisonLines, ComparisonJson);
+    return FinishComparison(exports, comparison, error, ComparisonLines, ComparisonJson);
 }

@@ -12,14 +12,15 @@ void WaitForEnter(std::istream& in)
     in.ignore(10000, '\n');
 }
 
-namespace {
-
-// The commands that draw: each build given by folder loads in its runner
-// before any window opens, the export paths are checked before the probe
-// (which makes an OpenGL context and so a hidden window), and Valgrind is
-// looked for before anything is counted or timed.
-int RunDrawingCommand(const Options& options, Command command)
+// Each build given by folder loads in its runner before any window opens;
+// the export paths are checked before the probe (which makes an OpenGL
+// context and so a hidden window), and Valgrind is looked for before
+// anything is counted or timed.
+int RunBenchmark(const Options& options)
 {
+    const Command command = CommandOf(options);
+    if (command == Command::kCopyHistory)
+        return CopyHistoryCommand(options);
     std::string error;
     if (!IdentifyBuildSides(options.sides, error)) {
         std::cerr << "sdl-sfml-bench: --sides: " << error << std::endl;
@@ -32,27 +33,14 @@ int RunDrawingCommand(const Options& options, Command command)
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         return 2;
     }
+    if (command == Command::kShowHistory)
+        return ShowHistoryCommand(options, *exports);
+    if (command == Command::kCompare)
+        return CompareCommand(options, *exports);
     std::optional<std::string> valgrind;
     if (options.countInstructions && !(valgrind = FindValgrind()))
         return Refuse(*exports, "--count: valgrind is not installed (on Debian: sudo apt install valgrind)");
     if (command == Command::kCount)
         return CountCommand(options, *valgrind, *exports);
     return MeasureCommand(options, valgrind, *exports);
-}
-
-}  // namespace
-
-int RunBenchmark(const Options& options)
-{
-    const Command command = CommandOf(options);
-    switch (command) {
-    case Command::kCopyHistory:
-        return CopyHistoryCommand(options);
-    case Command::kShowHistory:
-        return ShowHistoryCommand(options);
-    case Command::kCompare:
-        return CompareCommand(options);
-    default:
-        return RunDrawingCommand(options, command);
-    }
 }

@@ -7,14 +7,9 @@
 
 #include <iostream>
 
-int ShowHistoryCommand(const Options& options)
+int ShowHistoryCommand(const Options& options, const std::vector<ExportTarget>& exports)
 {
     std::string error;
-    const std::optional<std::vector<ExportTarget>> exports = PrepareExports(options, error);
-    if (!exports) {
-        std::cerr << "sdl-sfml-bench: " << error << std::endl;
-        return 2;
-    }
     std::unique_ptr<HistoryStore> history = OpenHistoryStoreToRead(options.showHistoryPath, error);
     std::vector<SavedMeasurement> measurements;
     std::vector<std::string> counts;
@@ -29,7 +24,7 @@ int ShowHistoryCommand(const Options& options)
     if (history && measurements.empty())
         error = history->name() + " holds no measurement";
     if (measurements.empty()) {
-        DiscardExports(*exports);
+        DiscardExports(exports);
         std::cerr << "sdl-sfml-bench: " << error << std::endl;
         return 2;
     }
@@ -37,5 +32,5 @@ int ShowHistoryCommand(const Options& options)
         HistoryPage(SummariseHistory(std::move(measurements), options.noisePercent, counts,
                                      CountNoisePercent(options)),
                     history->name());
-    return WriteExport(exports->front(), page, std::cout, std::cerr) ? 0 : 1;
+    return WriteExport(exports.front(), page, std::cout, std::cerr) ? 0 : 1;
 }
