@@ -35,6 +35,25 @@ int FinishComparison(const std::vector<ExportTarget>& exports, const std::option
     return written ? 0 : 1;
 }
 
+// The comparison compare() makes of the two files; none, with the reason in
+// error, where they have no test in common or one lacks what a file of its
+// kind (a results file, a count) holds.
+template <typename Compare>
+auto ComparisonOrNone(const Options& options, const char* kind, std::string& error, Compare&& compare)
+    -> std::optional<decltype(compare())>
+{
+    try {
+        auto comparison = compare();
+        if (!comparison.tests.empty())
+            return comparison;
+        error = "the two files have no test in common";
+    } catch (const nlohmann::json::exception&) {
+        error = options.comparePaths.at(0) + " or " + options.comparePaths.at(1) + " lacks what " + kind +
+                " of sdl-sfml-bench holds";
+    }
+    return std::nullopt;
+}
+
 // --compare of two counts of work.
 int CompareCounts(const Options& options, const std::vector<ExportTarget>& exports, const nlohmann::ordered_json& before,
                   const nlohmann::ordered_json& after)
@@ -43,21 +62,13 @@ int CompareCounts(const Options& options, const std::vector<ExportTarget>& expor
     const std::string& afterPath = options.comparePaths.at(1);
     std::string error;
     std::optional<CountComparison> comparison;
-    if (!IsCountDocument(before) || !IsCountDocument(after)) {
+    if (!IsCountDocument(before) || !IsCountDocument(after))
         error = "--compare: " + (IsCountDocument(before) ? afterPath : beforePath) +
                 " holds timed runs and the other a count of work: they do not compare";
-    } else {
-        try {
-            comparison = CompareCountDocuments(before, beforePath, after, afterPath,
-                                               CountNoisePercent(options));
-            if (comparison->tests.empty()) {
-                error = "the two files have no test in common";
-                comparison.reset();
-            }
-        } catch (const nlohmann::json::exception&) {
-            error = beforePath + " or " + afterPath + " lacks what a count of sdl-sfml-bench holds";
-        }
-    }
+    else
+        comparison = ComparisonOrNone(options, "a count", error, [&] {
+            return CompareCountDocuments(before, beforePath, after, afterPath, CountNoisePercent(options));
+        });
     return FinishComparison(exports, comparison, error, CountComparisonLines, CountComparisonJson);
 }
 
@@ -73,15 +84,9 @@ int CompareCommand(const Options& options, const std::vector<ExportTarget>& expo
         if (const auto after = ReadResultsFile(afterPath, error)) {
             if (IsCountDocument(*before) || IsCountDocument(*after))
                 return CompareCounts(options, exports, *before, *after);
-            try {
-                comparison = CompareDocuments(*before, beforePath, *after, afterPath, options.noisePercent);
-                if (comparison->tests.empty()) {
-                    error = "the two files have no test in common";
-                    comparison.reset();
-                }
-            } catch (const nlohmann::json::exception&) {
-                error = beforePath + " or " + afterPath + " lacks what a results file of sdl-sfml-bench holds";
-            }
+            comparison = ComparisonOrNone(options, "a results file", error, [&] {
+                return CompareDocuments(*before, beforePath, *after, afterPath, options.noisePercent);
+            });
         }
     }
     return FinishComparison(exports, comparison, error, ComparisonLines, ComparisonJson);
