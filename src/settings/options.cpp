@@ -1,5 +1,7 @@
 #include "settings/options.h"
 
+#include "settings/help.h"
+
 #include "sides/shared/counted_work.h"
 #include "sides/shared/workloads.h"
 #include "tables/builds.h"
@@ -15,125 +17,6 @@
 #include <sstream>
 
 namespace {
-
-const char* const kDescription =
-    "Draws the same 2D scenes through SDL 1.2 (with SDL_gfx and SDL_ttf) and through SFML, and reports\n"
-    "how many frames each displayed within its time budget. Each test opens an 800 x 600 window, first\n"
-    "through SDL, then through SFML. --sides adds SDL2's own renderer and Allegro 5 as further sides.";
-
-const char* const kFooter =
-    "Tests, by name or number: 1 sprites, 2 alpha-sprites, 3 rotating-sprites, 4 static-text,\n"
-    "5 dynamic-text. They always run in this order.\n"
-    "\n"
-    "With one run the report comes test by test: the two frame counts and the SFML count as a\n"
-    "percentage of the SDL count. With more runs the sides take turns going first (SDL first in\n"
-    "odd runs of two sides), and the report comes at the end: per side the median count, its range and frame\n"
-    "times; the ratio of the sides' frame rates (the geometric mean of the per-run ratios) with its\n"
-    "95% confidence interval; a verdict; each side's start-up time (its first frames, up to the\n"
-    "first within 25% of the steady pace); and the ratio of the rates after start-up, with its own\n"
-    "interval. From 9 runs on the runs are also taken in blocks of consecutive runs (n^0.7 runs\n"
-    "each), and where the blocks' means give the wider interval, the interval is drawn from the\n"
-    "blocks: runs that follow each other share the machine's state of the moment, and so do the\n"
-    "tests of a run, so how far the blocks scatter beyond the runs is pooled over the tests. Once\n"
-    "the history holds 5 measurements of the same kind on the machine, the interval is drawn from\n"
-    "how far their figures scatter; a measurement longer than all of them gets none narrower than\n"
-    "that spread allows at its length. The report says where each interval came from. --verbose\n"
-    "adds the variation at both levels, and a warning names the tests whose blocks differed beyond\n"
-    "chance.\n"
-    "Before each trial every CPU blends one window-sized image into another: the time it takes\n"
-    "follows the speed of the cache the CPUs share, which on a shared machine swings for minutes at a\n"
-    "time and carries the SDL side's frames with it. --verbose shows each test's median, and where\n"
-    "a history is kept a later measurement names, once, the CPUs whose median moved by more than 10%\n"
-    "and the tests where they did.\n"
-    "\n"
-    "--precision P runs each test until the 95% interval of each of its ratios lies within P% of its\n"
-    "figure on both sides: after each run the tests not yet known run again, the others stop. A test\n"
-    "stops after no fewer than 10 runs and once its interval is within 90% of the goal, so that an\n"
-    "interval that came out narrow by chance rarely ends it. --runs is then the cap on each test's\n"
-    "runs (default 200), --max-time a cap on the wall time (no run is started that would end past\n"
-    "it at the pace so far), and trials are 0.5 s unless --seconds is given. The report's first line\n"
-    "says what ended the measurement, and each test's last line the precision it reached.\n"
-    "\n"
-    "The C library's allocator keeps freed memory for the trials (--system-allocator: as the system\n"
-    "set it). With options, when the X server is local and pinned to one CPU, SDL trials run on that\n"
-    "CPU and the others on every CPU; --env shows both.\n"
-    "\n"
-    "--sweep runs each selected sprite test at 250, 500, 1000, ... sprites and reports per test a\n"
-    "table of frames per second (the median over --runs) for each side, the slope of log fps\n"
-    "against log sprites over the larger half of the counts (-1: cost in proportion to the\n"
-    "sprites; near 0: a fixed cost per frame), and the sprites each side holds at 60 and at 30\n"
-    "fps, interpolated on log-log axes. The text tests do not depend on the count and are skipped.\n"
-    "\n"
-    "Exports: --json, --csv, --markdown and --html each take a FILE, or - for standard output in\n"
-    "place of the report. Every path is checked before the first test; each file is written at\n"
-    "the end under a temporary name beside it, then renamed into place. The HTML page carries its\n"
-    "charts' script (Chart.js) inline and fetches nothing; its tables show every figure without\n"
-    "it. With any option the program also warns on the error stream where the figures say less\n"
-    "than they seem to: a build without optimisation, a software OpenGL renderer, frames paced by\n"
-    "a display's refresh, a machine whose speed changed during the measurement.\n"
-    "\n"
-    "History page: --show-history FILE --html PAGE measures nothing and writes the history in FILE\n"
-    "as one page: each test's figure over time with its interval, one series per machine, the\n"
-    "clear changes ringed, a clicked point's measurement shown.\n"
-    "\n"
-    "Two results files: --compare BEFORE.json AFTER.json measures nothing and reports each test's\n"
-    "change from the first (--json) to the second as the history reports it, from what the files\n"
-    "hold; with --json FILE it writes the changes as JSON, --noise sets what is within noise. It\n"
-    "warns where the settings the rates depend on, or the environments, differ.\n"
-    "\n"
-    "History: --runs, --precision, --sweep and --count add each measurement to a history kept without asking,\n"
-    "$XDG_DATA_HOME/sdl-sfml-bench/history.db (~/.local/share/sdl-sfml-bench/history.db where\n"
-    "XDG_DATA_HOME is unset), made on first use; --save FILE names another (and saves a single run\n"
-    "too), --no-save keeps none. A default history that cannot be written is a warning and the\n"
-    "measurement goes on. The history is an SQLite database: the settings, environment, every trial\n"
-    "with each frame's time and every figure, in one transaction; programs saving to one file at\n"
-    "once all land. --save postgresql://USER@HOST:PORT/DATABASE (or postgres://, with libpq's\n"
-    "parameters such as ?sslmode=require) keeps it on a PostgreSQL server instead, the same tables,\n"
-    "made on first use, where many machines save at once; the password comes from libpq's password\n"
-    "file (~/.pgpass) or PGPASSWORD, as libpq reads them, and is never shown. Where the history\n"
-    "holds an earlier measurement of the same test on the same machine (CPU, OpenGL renderer,\n"
-    "libraries, kernel) with the same --seconds, --sprites and allocator, each test of the report\n"
-    "ends with the change since then: of each ratio, from the two intervals, and of each side's\n"
-    "frame rate, from the two measurements' runs, each with a 95% interval and 'changed', 'no clear\n"
-    "change' or 'within noise' (smaller than --noise, default 2%). --baseline LABEL compares with\n"
-    "the newest measurement labelled LABEL (--label) instead. scripts/history.py tabulates, charts\n"
-    "and merges history files. A file or database that is not this program's history, or of a newer\n"
-    "one, or one asked for with --save that cannot be written or reached, is a usage error, found\n"
-    "before the first test, and it is left as it was.\n"
-    "\n"
-    "Copying: --copy-history FROM TO measures nothing and copies every measurement of the history\n"
-    "FROM (a file or a server), or of a results file (--json), into the history TO (made if\n"
-    "missing), each in one transaction and each once however often it is run: a machine that\n"
-    "measured offline hands its file to the server later, or a server's history is taken home.\n"
-    "\n"
-    "Counting: --count instructions times nothing. Each side of each selected test draws in a process\n"
-    "of its own under Valgrind's callgrind (Debian: apt install valgrind): one frame, then --frames\n"
-    "frames (default 5) whose instructions are counted in every thread of the process, the OpenGL\n"
-    "rasteriser's among them (Mesa's llvmpipe pinned to 2 threads unless LP_NUM_THREADS is set),\n"
-    "not its set-up. What the X server does for a frame is not counted. The frames are the same on\n"
-    "every count: frame k is drawn as at k/60 s and the sprite field from one fixed seed. The report\n"
-    "gives each side's instructions per frame and their ratio to the first side's, and how long the\n"
-    "count took; --json, --csv, --markdown and --html write the same. The counts run as many at once\n"
-    "as the program has CPUs.\n"
-    "With --runs the tests are timed first, as without --count, and the count follows the report,\n"
-    "each comparison of work beside the same comparison in time; the JSON holds the count under\n"
-    "\"count\", the Markdown and the page add its table (--csv holds one table: a count's alone).\n"
-    "--compare BEFORE.json AFTER.json of two counts gives each side's change in instructions per\n"
-    "frame: 'changed' from 0.5% on (--noise), 'within noise' below. A count is kept in the history\n"
-    "as the measurements are, keyed by what it depends on (the CPU's instruction-set features, the\n"
-    "OpenGL renderer, every side's library files, the program's version), not the machine's speed;\n"
-    "each test then ends with each side's change since the newest count of the same key, --sprites\n"
-    "and --frames, judged the same way.\n"
-    "\n"
-    "Ctrl-C or SIGTERM ends the trial under way within one frame. With one run the program then\n"
-    "stops; with more it reports the runs that completed. Exports and the history are written\n"
-    "either way, with the runs that completed. The exit status is 128 + the signal's number (130\n"
-    "for Ctrl-C, 143 for SIGTERM).\n"
-    "\n"
-    "Exit status: 0 on success, 1 when an export or the history could not be written at the end, 2\n"
-    "for a usage error, an export path that cannot be used, a history that cannot be used or\n"
-    "reached, or a results file that --compare or --copy-history cannot read. --copy-history\n"
-    "exits 1 when a measurement cannot be written; those before it are copied.";
 
 // "a, b, c"
 std::string NameList(const std::vector<std::string>& names)
@@ -313,34 +196,39 @@ std::optional<std::vector<Side>> ParseSideList(const std::string& list, std::str
     return sides;
 }
 
-std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
-                                std::ostream& err)
-{
-    CLI::App app(kDescription, "sdl-sfml-bench");
-    app.footer(kFooter);
-    app.set_version_flag("-V,--version", "sdl-sfml-bench " BENCH_VERSION);
-    app.get_formatter()->column_width(28);
-    std::string testList, sideList, maxTime;
+namespace {
+
+// What the command line gives before it is checked: the lists and texts
+// read into the options once the rules between them hold.
+struct RawOptions {
+    std::string testList, sideList, maxTime, countWhat;
     double precision = 0;
+    bool noSave = false;
+};
+
+// The options, in the order --help lists them: how long and how often each
+// test runs, and through which sides.
+void DefineRunOptions(CLI::App& app, Options& options, RawOptions& raw)
+{
     app.add_option("-r,--runs", options.runs,
                    "Run the selected tests this many times; with --precision, the most runs of each test (default "
                    "200 there)")
         ->check(NumberIn(1, 1000, true))
         ->capture_default_str();
-    app.add_option("-p,--precision", precision,
+    app.add_option("-p,--precision", raw.precision,
                    "Run until every ratio's 95% interval lies within this percentage of its figure, on both sides "
                    "(at least 10 runs; --seconds defaults to 0.5 here)")
         ->type_name("PERCENT")
         ->check(NumberIn(0.5, 50, false));
-    app.add_option("--max-time", maxTime,
+    app.add_option("--max-time", raw.maxTime,
                    "With --precision, stop before a run that would end past this wall time: 90s, 5m, 1h, 1m30s, "
                    "or seconds")
         ->type_name("DURATION");
     app.add_option("-s,--seconds", options.seconds, "Time budget of each side of each test, in seconds")
         ->check(NumberIn(0.1, 3600, false))
         ->capture_default_str();
-    app.add_option("-t,--tests", testList, "Comma-separated tests to run, by name or number (default: all)");
-    app.add_option("--sides", sideList,
+    app.add_option("-t,--tests", raw.testList, "Comma-separated tests to run, by name or number (default: all)");
+    app.add_option("--sides", raw.sideList,
                    "Comma-separated libraries to run each test through: sdl (SDL 1.2), sfml, sdl2 (SDL2's renderer, "
                    "in a process of its own), allegro (Allegro 5) (default: sdl,sfml); the first of them in this "
                    "order is the one the others are compared with. NAME@FOLDER draws that library through the "
@@ -359,6 +247,10 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                  "One line on the error stream per trial: run, test, side, frames, median frame time; with "
                  "9 runs or more, each ratio's variation from run to run and from block to block in the report; "
                  "the machine's speed in each test (each CPU's blit probe)");
+}
+
+void DefineExportOptions(CLI::App& app, Options& options)
+{
     app.add_option("--json", options.jsonPath,
                    "Write every run, every frame's time, the summary and the environment as JSON to FILE")
         ->type_name("FILE");
@@ -370,13 +262,16 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "charts of the intervals, each side's rate run by run beside the machine's speed, the frame times "
                    "and a sweep")
         ->type_name("FILE");
+}
+
+void DefineHistoryOptions(CLI::App& app, Options& options, RawOptions& raw)
+{
     app.add_option("--save", options.historyPath,
                    "Add the measurement to the history in FILE (an SQLite database, made if missing), or on the "
                    "PostgreSQL server of a postgresql:// URI, instead of the default one, and end each test of the "
                    "report with its change since the last comparable measurement there")
         ->type_name("FILE|URI");
-    bool noSave = false;
-    app.add_flag("--no-save", noSave, "Keep no history of this measurement (see --save)");
+    app.add_flag("--no-save", raw.noSave, "Keep no history of this measurement (see --save)");
     app.add_option("--show-history", options.showHistoryPath,
                    "Measure nothing: write the history in FILE (or on a server, by its postgresql:// URI) as a page "
                    "to --html's file, each test's figure over time, one series per machine, with intervals and the "
@@ -404,11 +299,14 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->type_name("PERCENT")
         ->check(CLI::Range(0.0, 100.0))
         ->capture_default_str();
+}
+
+void DefineOtherModes(CLI::App& app, Options& options, RawOptions& raw)
+{
     app.add_flag("--sweep", options.sweep,
                  "For each selected sprite test, run both sides at 250, 500, 1000, ... sprites, doubling, until "
                  "both fall below 10 fps or the count reaches 256000; --seconds defaults to 2 here");
-    std::string countWhat;
-    app.add_option("--count", countWhat,
+    app.add_option("--count", raw.countWhat,
                    "Count each side's work per frame instead of timing it: 'instructions', every thread of the "
                    "side's process over --frames frames under Valgrind's callgrind (see below)")
         ->type_name("WHAT");
@@ -422,6 +320,194 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_flag("--env", options.printEnvironment,
                  "Print the environment (library versions, OpenGL, X server, machine, build) and exit");
 
+}
+
+// The options as the command line gave them, to the rules between them.
+struct Given {
+    const CLI::App& app;
+    const Options& options;
+    const RawOptions& raw;
+    bool Has(const char* name) const { return app.count(name) > 0; }
+};
+
+using Broken = std::optional<std::string>;
+
+// "OPTION: only with OTHER", where option is given without other.
+Broken Needs(const Given& given, const char* option, const char* other, const std::string& why = "")
+{
+    if (given.Has(option) && !given.Has(other))
+        return std::string(option) + ": only with " + other + why;
+    return std::nullopt;
+}
+
+// "OPTION: not with OTHER" and why, for the first of others given with it.
+Broken NotWith(const Given& given, const char* option, std::initializer_list<const char*> others, const char* why)
+{
+    if (given.Has(option))
+        for (const char* other : others)
+            if (given.Has(other))
+                return std::string(option) + ": not with " + other + why;
+    return std::nullopt;
+}
+
+// "OPTION: not with OTHER, it measures nothing", for the first option given
+// with it that is not among those it takes.
+Broken Alone(const Given& given, const char* option, std::initializer_list<std::string> takes)
+{
+    if (given.Has(option))
+        for (const CLI::Option* other : given.app.get_options())
+            if (other->count() > 0 && other->get_name() != option &&
+                std::find(takes.begin(), takes.end(), other->get_name()) == takes.end())
+                return std::string(option) + ": not with " + other->get_name() + ", it measures nothing";
+    return std::nullopt;
+}
+
+// "OPTION: " and what is wrong, where the option is given and it is.
+Broken Where(const Given& given, const char* option, bool wrong, const std::string& says)
+{
+    if (given.Has(option) && wrong)
+        return std::string(option) + ": " + says;
+    return std::nullopt;
+}
+
+// The rules between the options, each a row, checked in order: the first
+// broken is the usage error. Those before the history's default is settled,
+// then those that depend on whether a history is kept.
+const std::vector<Broken (*)(const Given&)> kRules = {
+    [](const Given& g) { return Needs(g, "--max-time", "--precision"); },
+    [](const Given& g) { return NotWith(g, "--precision", {"--sweep"}, ", which measures each count --runs times"); },
+    [](const Given& g) {
+        return Where(g, "--runs", g.Has("--precision") && g.options.runs < kMinimumPrecisionRuns,
+                     "at least " + std::to_string(kMinimumPrecisionRuns) +
+                         " with --precision, the fewest runs it stops after");
+    },
+    [](const Given& g) {
+        return Where(g, "--show-history", g.options.htmlPath.empty(), "give the page's file with --html");
+    },
+    [](const Given& g) {
+        return NotWith(g, "--show-history", {"--json", "--csv", "--markdown", "--save"}, ", it measures nothing");
+    },
+    [](const Given& g) { return Alone(g, "--compare", {"--json", "--noise"}); },
+    [](const Given& g) { return Alone(g, "--copy-history", {}); },
+    [](const Given& g) {
+        return Where(g, "--count", g.raw.countWhat != "instructions",
+                     "'" + g.raw.countWhat + "' cannot be counted; 'instructions' can");
+    },
+    // Alone, a count has frames, not seconds; beside --runs, the runs take them.
+    [](const Given& g) {
+        for (const char* timed : {"--seconds", "--warmup"})
+            if (Broken broken = Where(g, "--count", !g.Has("--runs") && g.Has(timed),
+                                      std::string(timed) + " only with --runs, which times the tests too"))
+                return broken;
+        return Broken();
+    },
+    [](const Given& g) {
+        return NotWith(g, "--count", {"--precision", "--sweep", "--baseline"},
+                       ", which this version of the count does not carry yet");
+    },
+    // A CSV holds one table: the runs', or a count's alone.
+    [](const Given& g) {
+        return Where(g, "--count", g.Has("--csv") && g.Has("--runs"),
+                     "--csv of a count alone, not beside --runs (--json, --markdown and --html hold both)");
+    },
+    [](const Given& g) { return Needs(g, "--frames", "--count"); },
+    [](const Given& g) { return Where(g, "--no-save", g.raw.noSave && g.Has("--save"), "not with --save"); },
+};
+
+const std::vector<Broken (*)(const Given&)> kRulesOnTheHistory = {
+    [](const Given& g) {
+        return Where(g, "--noise", !g.Has("--compare") && g.options.historyPath.empty(),
+                     "only with --compare or where a history is kept (--save, or a measurement mode)");
+    },
+    [](const Given& g) {
+        for (const char* withHistory : {"--label", "--baseline"})
+            if (Broken broken = Where(g, withHistory, g.options.historyPath.empty(),
+                                      "only where a history is kept (--save, or a measurement mode without --no-save)"))
+                return broken;
+        return Broken();
+    },
+    [](const Given& g) { return Where(g, "--label", g.options.label && g.options.label->empty(), "empty"); },
+    [](const Given& g) {
+        return Where(g, "--baseline", g.options.baselineLabel && g.options.baselineLabel->empty(), "empty");
+    },
+    // The tests run in the sequence's order, so the first selected tells.
+    [](const Given& g) {
+        return Where(g, "--sweep", !TestAt(g.options.tests.front()).spriteTest, "no sprite test selected");
+    },
+};
+
+Broken FirstBroken(const std::vector<Broken (*)(const Given&)>& rules, const Given& given)
+{
+    for (const auto rule : rules)
+        if (Broken broken = rule(given))
+            return broken;
+    return std::nullopt;
+}
+
+// The lists and the duration, read: false, with the reason in error, for
+// one that cannot be.
+bool ReadLists(const CLI::App& app, const RawOptions& raw, Options& options, std::string& error)
+{
+    if (!raw.testList.empty() || app.count("--tests")) {
+        const std::optional<std::vector<int>> tests = ParseTestList(raw.testList, error);
+        if (!tests)
+            return false;
+        options.tests = *tests;
+        options.testsGiven = true;
+    }
+    if (app.count("--sides")) {
+        const std::optional<std::vector<Side>> sides = ParseSideList(raw.sideList, error);
+        if (!sides)
+            return false;
+        options.sides = *sides;
+    }
+    if (app.count("--max-time") && !(options.maxSeconds = ParseDuration(raw.maxTime))) {
+        error = "--max-time: '" + raw.maxTime + "' is not a duration such as 90s, 5m, 1h or 1m30s";
+        return false;
+    }
+    return true;
+}
+
+// The defaults that depend on what the command line asks for: a precision's
+// cap on the runs and its trial length, a sweep's trial length, and the
+// history the measurement modes keep without being asked.
+void SettleDefaults(const CLI::App& app, const RawOptions& raw, Options& options)
+{
+    if (app.count("--precision")) {
+        options.precision = raw.precision;
+        if (!app.count("--runs"))
+            options.runs = 200;
+        if (!app.count("--seconds"))
+            options.seconds = kPrecisionTrialSeconds;
+    }
+    options.countInstructions = app.count("--count") > 0;
+    const bool measures = IsMeasurementMode(options) || options.sweep || options.countInstructions;
+    const bool measuresNothing = app.count("--show-history") || app.count("--compare") || app.count("--copy-history") ||
+                                 options.printEnvironment;
+    if (measures && !measuresNothing && !raw.noSave && !app.count("--save"))
+        if (const std::optional<std::string> path = DefaultHistoryPath()) {
+            options.historyPath = *path;
+            options.historyIsDefault = true;
+        }
+    options.noiseGiven = app.count("--noise") > 0;
+    if (options.sweep && !app.count("--seconds"))
+        options.seconds = 2;
+}
+
+}  // namespace
+
+std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
+                                std::ostream& err)
+{
+    CLI::App app(kProgramDescription, "sdl-sfml-bench");
+    app.footer(kProgramNotes);
+    app.set_version_flag("-V,--version", "sdl-sfml-bench " BENCH_VERSION);
+    app.get_formatter()->column_width(28);
+    RawOptions raw;
+    DefineRunOptions(app, options, raw);
+    DefineExportOptions(app, options);
+    DefineHistoryOptions(app, options, raw);
+    DefineOtherModes(app, options, raw);
     options.plain = argc <= 1;
     options.commandLine.assign(argv, argv + argc);
     const auto usageError = [&err](const std::string& error) {
@@ -438,99 +524,13 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         return usageError(OneLine(e.what()));
     }
     std::string error;
-    if (!testList.empty() || app.count("--tests")) {
-        const std::optional<std::vector<int>> tests = ParseTestList(testList, error);
-        if (!tests)
-            return usageError(error);
-        options.tests = *tests;
-        options.testsGiven = true;
-    }
-    if (app.count("--sides")) {
-        const std::optional<std::vector<Side>> sides = ParseSideList(sideList, error);
-        if (!sides)
-            return usageError(error);
-        options.sides = *sides;
-    }
-    if (app.count("--max-time")) {
-        options.maxSeconds = ParseDuration(maxTime);
-        if (!options.maxSeconds)
-            return usageError("--max-time: '" + maxTime + "' is not a duration such as 90s, 5m, 1h or 1m30s");
-        if (!app.count("--precision"))
-            return usageError("--max-time: only with --precision");
-    }
-    if (app.count("--precision")) {
-        if (options.sweep)
-            return usageError("--precision: not with --sweep, which measures each count --runs times");
-        options.precision = precision;
-        if (!app.count("--runs"))
-            options.runs = 200;
-        else if (options.runs < kMinimumPrecisionRuns)
-            return usageError("--runs: at least " + std::to_string(kMinimumPrecisionRuns) +
-                              " with --precision, the fewest runs it stops after");
-        if (!app.count("--seconds"))
-            options.seconds = kPrecisionTrialSeconds;
-    }
-    if (app.count("--show-history")) {
-        if (options.htmlPath.empty())
-            return usageError("--show-history: give the page's file with --html");
-        for (const char* other : {"--json", "--csv", "--markdown", "--save"})
-            if (app.count(other))
-                return usageError(std::string("--show-history: not with ") + other + ", it measures nothing");
-    }
-    if (app.count("--compare")) {
-        for (const CLI::Option* other : app.get_options())
-            if (other->count() > 0 && other->get_name() != "--compare" && other->get_name() != "--json" &&
-                other->get_name() != "--noise")
-                return usageError("--compare: not with " + other->get_name() + ", it measures nothing");
-    }
-    if (app.count("--copy-history")) {
-        for (const CLI::Option* other : app.get_options())
-            if (other->count() > 0 && other->get_name() != "--copy-history")
-                return usageError("--copy-history: not with " + other->get_name() + ", it measures nothing");
-    }
-    if (app.count("--count")) {
-        if (countWhat != "instructions")
-            return usageError("--count: '" + countWhat + "' cannot be counted; 'instructions' can");
-        options.countInstructions = true;
-        // Alone, a count has frames, not seconds; beside --runs, the runs take them.
-        if (!app.count("--runs"))
-            for (const char* timed : {"--seconds", "--warmup"})
-                if (app.count(timed))
-                    return usageError(std::string("--count: ") + timed + " only with --runs, which times the tests too");
-        for (const char* other : {"--precision", "--sweep", "--baseline"})
-            if (app.count(other))
-                return usageError(std::string("--count: not with ") + other +
-                                  ", which this version of the count does not carry yet");
-        // A CSV holds one table: the runs', or a count's alone.
-        if (app.count("--csv") && app.count("--runs"))
-            return usageError("--count: --csv of a count alone, not beside --runs (--json, --markdown and --html hold both)");
-    } else if (app.count("--frames")) {
-        return usageError("--frames: only with --count");
-    }
-    if (noSave && app.count("--save"))
-        return usageError("--no-save: not with --save");
-    // The measurement modes keep a history without being asked.
-    if ((IsMeasurementMode(options) || options.sweep || options.countInstructions) && !noSave && !app.count("--save") &&
-        !app.count("--show-history") && !app.count("--compare") && !app.count("--copy-history") &&
-        !options.printEnvironment)
-        if (const std::optional<std::string> path = DefaultHistoryPath()) {
-            options.historyPath = *path;
-            options.historyIsDefault = true;
-        }
-    options.noiseGiven = app.count("--noise") > 0;
-    if (!app.count("--compare") && app.count("--noise") && options.historyPath.empty())
-        return usageError("--noise: only with --compare or where a history is kept (--save, or a measurement mode)");
-    for (const char* withSave : {"--label", "--baseline"})
-        if (app.count(withSave) && options.historyPath.empty())
-            return usageError(std::string(withSave) +
-                              ": only where a history is kept (--save, or a measurement mode without --no-save)");
-    for (const std::optional<std::string>* text : {&options.label, &options.baselineLabel})
-        if (*text && (*text)->empty())
-            return usageError(std::string(text == &options.label ? "--label" : "--baseline") + ": empty");
-    if (options.sweep && !app.count("--seconds"))
-        options.seconds = 2;
-    // The tests run in the sequence's order, so the first selected tells.
-    if (options.sweep && !TestAt(options.tests.front()).spriteTest)
-        return usageError("--sweep: no sprite test selected");
+    if (!ReadLists(app, raw, options, error))
+        return usageError(error);
+    const Given given{app, options, raw};
+    if (const Broken broken = FirstBroken(kRules, given))
+        return usageError(*broken);
+    SettleDefaults(app, raw, options);
+    if (const Broken broken = FirstBroken(kRulesOnTheHistory, given))
+        return usageError(*broken);
     return std::nullopt;
 }
