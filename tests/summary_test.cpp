@@ -321,24 +321,24 @@ TEST(Schedule, OnlyTheTestsTheStopRuleNamesRunAgain)
         {"both known", {false, false}, 1, 1},
     };
     for (const auto& c : cases) {
-        Options options;
-        options.plain = false;
-        options.runs = 3;
-        options.seconds = 0.1;
-        options.tests = {3, 4};
+        MeasurementPlan plan;
+        plan.runs = 3;
+        plan.seconds = 0.1;
+        plan.tests = {3, 4};
+        plan.sides = DefaultSides();
         ScheduleHooks hooks;
         int asked = 0;
         hooks.testsForNextRun = [&](const Measurement&) {
             ++asked;
             return c.next;
         };
-        const Measurement measurement = RunSchedule(options, Placement(), hooks);
+        const Measurement measurement = RunSchedule(plan, Placement(), hooks);
         ASSERT_EQ(measurement.tests.size(), 2u);
         EXPECT_EQ(measurement.tests[0].runs.size(), c.staticRuns) << c.name;
         EXPECT_EQ(measurement.tests[1].runs.size(), c.dynamicRuns) << c.name;
         for (const TestRuns& test : measurement.tests)
             for (size_t r = 0; r < test.runs.size(); ++r)
-                EXPECT_EQ(test.runs[r].order, RunOrder(options.sides, static_cast<int>(r) + 1)) << c.name;
+                EXPECT_EQ(test.runs[r].order, RunOrder(plan.sides, static_cast<int>(r) + 1)) << c.name;
         EXPECT_EQ(asked, c.dynamicRuns == 1 ? 1 : 2) << c.name;
     }
 }

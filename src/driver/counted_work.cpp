@@ -1,5 +1,6 @@
 #include "driver/counted_work.h"
 
+#include "driver/session.h"
 #include "export/count_json.h"
 #include "export/json.h"
 #include "history/results_document.h"
@@ -30,7 +31,7 @@ CountedWork CountAndCompare(const Options& options, const std::string& valgrind,
                             ProgressOutput& progress)
 {
     CountedWork work;
-    work.count = RunCount(options, valgrind, [&](size_t test, size_t side, const SideCount& counted) {
+    work.count = RunCount(CountPlanOf(options), valgrind, [&](size_t test, size_t side, const SideCount& counted) {
         const std::string what = std::string(TestAt(options.tests[test]).name) + ", " + SideName(options.sides[side]);
         if (!counted.failure.empty())
             ShowWarning(progress, "count failed: " + what + ": " + counted.failure);

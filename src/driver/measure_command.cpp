@@ -104,7 +104,7 @@ Sweep RunTheSweep(const Options& options, const Placement& placement, ScheduleHo
     const auto pointEnds = [&](const SweepPoint& point) {
         return SweepEnds(point.sprites, SummarisePoint(point, options.sides.size()).framesPerSecond);
     };
-    return RunSweep(options, placement, hooks, beforePoint, pointEnds);
+    return RunSweep(MeasurementPlanOf(options), placement, hooks, beforePoint, pointEnds);
 }
 
 // The runs: with one run, each test's heading before it and its report
@@ -129,7 +129,7 @@ Measurement RunTheSchedule(const Options& options, const Placement& placement, c
             progress.context = PrecisionProgressText(options.tests, check.tests, goal->percent);
             return check.nextRun;
         };
-    return RunSchedule(options, placement, hooks);
+    return RunSchedule(MeasurementPlanOf(options), placement, hooks);
 }
 
 // Runs the schedule or the sweep, showing each trial as it ends, and adds

@@ -50,6 +50,17 @@ bool ReadHistoryOrRefuse(const HistoryStore* history, const std::vector<ExportTa
     }
 }
 
+MeasurementPlan MeasurementPlanOf(const Options& options)
+{
+    // The plain benchmark runs nothing between its trials.
+    return {options.tests, options.sides, options.seconds, options.sprites, options.runs, options.warmup, !options.plain};
+}
+
+CountPlan CountPlanOf(const Options& options)
+{
+    return {options.tests, options.sides, options.countedFrames, options.sprites};
+}
+
 HistoryQuery ComparableQuery(const Options& options, const Environment& environment)
 {
     HistoryQuery query;

@@ -6,6 +6,7 @@
 #include "export/files.h"
 #include "history/history_store.h"
 #include "measure/environment.h"
+#include "measure/plan.h"
 #include "settings/options.h"
 
 #include <functional>
@@ -26,6 +27,10 @@ bool OpenHistoryOrRefuse(const Options& options, const std::vector<ExportTarget>
 // be read is one line, the exports discarded, false.
 bool ReadHistoryOrRefuse(const HistoryStore* history, const std::vector<ExportTarget>& exports,
                          const std::function<void(const HistoryStore&)>& read);
+
+// What the options ask the schedule, or a count, to run.
+MeasurementPlan MeasurementPlanOf(const Options& options);
+CountPlan CountPlanOf(const Options& options);
 
 // What makes an earlier measurement in the history comparable with this one.
 HistoryQuery ComparableQuery(const Options& options, const Environment& environment);

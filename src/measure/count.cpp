@@ -32,18 +32,18 @@ std::optional<std::string> FindValgrind()
     return std::nullopt;
 }
 
-Count RunCount(const Options& options, const std::string& valgrind,
+Count RunCount(const CountPlan& plan, const std::string& valgrind,
                const std::function<void(size_t test, size_t side, const SideCount&)>& afterCount)
 {
     Count count;
-    count.sides = options.sides;
-    count.framesAsked = options.countedFrames;
+    count.sides = plan.sides;
+    count.framesAsked = plan.frames;
     const char* threads = std::getenv("LP_NUM_THREADS");
     count.rasteriserThreads = threads && *threads ? threads : std::to_string(kCountedRasteriserThreads);
     const std::vector<std::string> variables =
         threads && *threads ? std::vector<std::string>() : std::vector<std::string>{"LP_NUM_THREADS=" + count.rasteriserThreads};
-    for (const int test : options.tests)
-        count.tests.push_back({test, std::vector<SideCount>(options.sides.size())});
+    for (const int test : plan.tests)
+        count.tests.push_back({test, std::vector<SideCount>(plan.sides.size())});
 
     // callgrind's files, in a folder of the count's own, gone with it.
     std::string folder = (std::filesystem::temp_directory_path() / "sdl-sfml-bench-count-XXXXXX").string();
@@ -66,7 +66,7 @@ Count RunCount(const Options& options, const std::string& valgrind,
             std::optional<CountedTrial> counted;
             if (folderMade)
                 counted = CountTrialInRunner(count.sides[job.side], kWorkloadNames[count.tests[job.test].test],
-                                             options.countedFrames, options.sprites, valgrind, folder, variables,
+                                             plan.frames, plan.sprites, valgrind, folder, variables,
                                              error);
             if (counted) {
                 side.frames = counted->frames;

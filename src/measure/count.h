@@ -5,7 +5,7 @@
 // Valgrind's callgrind, which counts the instructions every thread of that
 // process executes in those frames. Raw counts, nothing derived.
 
-#include "settings/options.h"
+#include "measure/plan.h"
 
 #include <functional>
 #include <optional>
@@ -21,7 +21,7 @@ struct SideCount {
 
 struct TestCount {
     int test = 0;                  // index into TestSequence()
-    std::vector<SideCount> sides;  // by position in options.sides
+    std::vector<SideCount> sides;  // by position in the plan's sides
 };
 
 struct Count {
@@ -44,5 +44,5 @@ constexpr int kCountedRasteriserThreads = 2;
 // Counts every selected test on every side, as many processes at once as
 // the program has CPUs (the counts do not depend on how fast they run).
 // afterCount hears each count as it ends (its test and side positions).
-Count RunCount(const Options& options, const std::string& valgrind,
+Count RunCount(const CountPlan& plan, const std::string& valgrind,
                const std::function<void(size_t test, size_t side, const SideCount&)>& afterCount);

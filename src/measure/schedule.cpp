@@ -17,70 +17,82 @@ void Call(const Hook& hook, const Arguments&... arguments)
         hook(arguments...);
 }
 
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// One trial of the side, its thread placed for it, with what the machine
+// and the libraries did meanwhile; false where a stop request ended it.
+bool RunTrialOf(const MeasurementPlan& plan, const Placement& placement, Side side, int test, FrameTimes& times,
+                Clock::time_point started, TrialResult& result)
+{
+    PrepareFrameTimes(times, plan.seconds);
+    Trial trial;
+    trial.seconds = plan.seconds;
+    trial.sprites = plan.sprites;
+    trial.frameTimes = &times;
+    if (plan.probeTheMachine) {
+        const Clock::time_point probesStarted = Clock::now();
+        result.machine.probes = ProbeCpuSpeeds(StartingCpus());
+        result.machine.probeSeconds = SecondsSince(probesStarted);
+    }
+    PlaceTrialThread(placement, SideAt(side).besideXServer);
+    const auto xServerCpuSeconds = [&placement]() {
+        return placement.xServer ? CpuSecondsOf(*placement.xServer) : std::nullopt;
+    };
+    const double cpuBefore = ProcessCpuSeconds();
+    const std::optional<double> xServerBefore = xServerCpuSeconds();
+    const Clock::time_point trialStarted = Clock::now();
+    result.machine.startSeconds = SecondsSince(started);
+    ErrorStreamCapture libraryMessages;
+    result.frames = RunTest(TestAt(test), side, trial);
+    result.libraryMessages = libraryMessages.Finish();
+    result.wallSeconds = SecondsSince(trialStarted);
+    result.machine.cpuSeconds = ProcessCpuSeconds() - cpuBefore;
+    if (const std::optional<double> xServerAfter = xServerCpuSeconds(); xServerBefore && xServerAfter)
+        result.machine.xServerCpuSeconds = *xServerAfter - *xServerBefore;
+    if (StopRequested())
+        return false;
+    result.frameMs = FrameDurationsMs(times);
+    result.seconds = RecordedSeconds(times);
+    return true;
+}
+
 }  // namespace
 
-Measurement RunSchedule(const Options& options, const Placement& placement, const ScheduleHooks& hooks)
+Measurement RunSchedule(const MeasurementPlan& plan, const Placement& placement, const ScheduleHooks& hooks)
 {
     Measurement measurement;
-    measurement.sides = options.sides;
-    for (int test : options.tests)
+    measurement.sides = plan.sides;
+    for (int test : plan.tests)
         measurement.tests.push_back({test, {}});
 
-    const int sideCount = static_cast<int>(options.sides.size());
-    const int trialsPerRun = sideCount * static_cast<int>(options.tests.size());
+    const int trialsPerRun = static_cast<int>(plan.sides.size() * plan.tests.size());
     TrialStep step;
-    step.trialCount = trialsPerRun * (options.warmup + options.runs);
+    step.trialCount = trialsPerRun * (plan.warmup + plan.runs);
     FrameTimes times;
-    using Clock = std::chrono::steady_clock;
     const Clock::time_point started = Clock::now();
-    const auto secondsSince = [](Clock::time_point start) {
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    };
     const auto runTrial = [&](Side side, TrialResult& result) {
         step.side = side;
         Call(hooks.beforeTrial, step);
-        PrepareFrameTimes(times, options.seconds);
-        Trial trial;
-        trial.seconds = options.seconds;
-        trial.sprites = options.sprites;
-        trial.frameTimes = &times;
-        // The plain benchmark runs nothing between its trials.
-        if (!options.plain) {
-            const Clock::time_point probesStarted = Clock::now();
-            result.machine.probes = ProbeCpuSpeeds(StartingCpus());
-            result.machine.probeSeconds = secondsSince(probesStarted);
-        }
-        PlaceTrialThread(placement, SideAt(side).besideXServer);
-        const auto xServerCpuSeconds = [&placement]() {
-            return placement.xServer ? CpuSecondsOf(*placement.xServer) : std::nullopt;
-        };
-        const double cpuBefore = ProcessCpuSeconds();
-        const std::optional<double> xServerBefore = xServerCpuSeconds();
-        const Clock::time_point trialStarted = Clock::now();
-        result.machine.startSeconds = secondsSince(started);
-        ErrorStreamCapture libraryMessages;
-        result.frames = RunTest(TestAt(step.test), side, trial);
-        result.libraryMessages = libraryMessages.Finish();
-        result.wallSeconds = secondsSince(trialStarted);
-        result.machine.cpuSeconds = ProcessCpuSeconds() - cpuBefore;
-        if (const std::optional<double> xServerAfter = xServerCpuSeconds(); xServerBefore && xServerAfter)
-            result.machine.xServerCpuSeconds = *xServerAfter - *xServerBefore;
-        measurement.wallSeconds = secondsSince(started);
-        if (StopRequested())
+        const bool ran = RunTrialOf(plan, placement, side, step.test, times, started, result);
+        measurement.wallSeconds = SecondsSince(started);
+        if (!ran)
             return false;
-        result.frameMs = FrameDurationsMs(times);
-        result.seconds = RecordedSeconds(times);
         Call(hooks.afterTrial, step, result);
         ++step.trialsDone;
         return true;
     };
     const auto positionOf = [&](Side side) {
-        return static_cast<size_t>(std::find(options.sides.begin(), options.sides.end(), side) - options.sides.begin());
+        return static_cast<size_t>(std::find(plan.sides.begin(), plan.sides.end(), side) - plan.sides.begin());
     };
 
     for (const bool warmup : {true, false}) {
         step.warmup = warmup;
-        step.runCount = warmup ? options.warmup : options.runs;
+        step.runCount = warmup ? plan.warmup : plan.runs;
         for (step.run = 1; step.run <= step.runCount; ++step.run) {
             std::vector<bool> testRuns(measurement.tests.size(), true);
             if (!warmup && step.run > 1 && hooks.testsForNextRun) {
@@ -97,8 +109,8 @@ Measurement RunSchedule(const Options& options, const Placement& placement, cons
                     Call(hooks.beforeMeasuredRun, step.test);
                 RunResult run;
                 run.run = step.run;
-                run.order = RunOrder(options.sides, step.run);
-                run.trials.resize(options.sides.size());
+                run.order = RunOrder(plan.sides, step.run);
+                run.trials.resize(plan.sides.size());
                 for (const Side side : run.order) {
                     if (!runTrial(side, run.trials[positionOf(side)])) {
                         ReleaseSideCaches();

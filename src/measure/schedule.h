@@ -6,8 +6,8 @@
 // favours none.
 
 #include "measure/placement.h"
+#include "measure/plan.h"
 #include "measure/trials.h"
-#include "settings/options.h"
 
 #include <functional>
 
@@ -30,7 +30,7 @@ struct ScheduleHooks {
     std::function<void(int test, const RunResult&)> afterMeasuredRun;
     // Before each measured run after the first, from what is measured so
     // far: whether each test (by position) runs again. When none does, the
-    // schedule ends. Without it every test runs options.runs times.
+    // schedule ends. Without it every test runs the plan's runs.
     std::function<std::vector<bool>(const Measurement&)> testsForNextRun;
 };
 
@@ -39,4 +39,4 @@ struct ScheduleHooks {
 // shown. A stop request drops the trial under way and ends it.
 // Each run ends by releasing the SFML font cache, so that every run starts
 // as the program itself does.
-Measurement RunSchedule(const Options& options, const Placement& placement, const ScheduleHooks& hooks);
+Measurement RunSchedule(const MeasurementPlan& plan, const Placement& placement, const ScheduleHooks& hooks);

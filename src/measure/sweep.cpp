@@ -2,19 +2,19 @@
 
 #include "tables/tests.h"
 
-Sweep RunSweep(const Options& options, const Placement& placement, const ScheduleHooks& hooks,
+Sweep RunSweep(const MeasurementPlan& plan, const Placement& placement, const ScheduleHooks& hooks,
                const std::function<void(int test, int sprites)>& beforePoint,
                const std::function<bool(const SweepPoint&)>& pointEnds)
 {
     Sweep sweep;
-    sweep.sides = options.sides;
-    for (int test : options.tests) {
+    sweep.sides = plan.sides;
+    for (int test : plan.tests) {
         if (!TestAt(test).spriteTest)
             continue;
         SweepRuns& results = sweep.tests.emplace_back();
         results.test = test;
         for (int sprites = kSweepFirstCount;; sprites *= 2) {
-            Options point = options;
+            MeasurementPlan point = plan;
             point.tests = {test};
             point.sprites = sprites;
             if (beforePoint)

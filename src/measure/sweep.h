@@ -14,6 +14,6 @@ constexpr int kSweepLastCount = 256000;
 // hooks are those of the schedule of each point; beforePoint(test, sprites)
 // comes before it, and pointEnds(point) after it says whether that test's
 // sweep stops there (it must, by the last count).
-Sweep RunSweep(const Options& options, const Placement& placement, const ScheduleHooks& hooks,
+Sweep RunSweep(const MeasurementPlan& plan, const Placement& placement, const ScheduleHooks& hooks,
                const std::function<void(int test, int sprites)>& beforePoint,
                const std::function<bool(const SweepPoint&)>& pointEnds);
