@@ -136,9 +136,8 @@ std::string ChangeText(const Change& change)
     return text;
 }
 
-}  // namespace
-
-std::string HistoryPage(const HistorySummary& history, const std::string& path)
+// Each measurement as the page's script shows a clicked point's.
+ordered_json MeasurementsJson(const HistorySummary& history)
 {
     ordered_json measurements = ordered_json::array();
     for (const SavedMeasurement& m : history.measurements)
@@ -150,7 +149,11 @@ std::string HistoryPage(const HistorySummary& history, const std::string& path)
                                 {"runs", m.runs},
                                 {"seconds", m.seconds},
                                 {"sprites", m.sprites}});
-    std::ostringstream body;
+    return measurements;
+}
+
+void WriteMachines(std::ostream& body, const HistorySummary& history, const std::string& path)
+{
     const auto counted = [](size_t count, const std::string& noun) {
         return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
     };
@@ -160,82 +163,109 @@ std::string HistoryPage(const HistorySummary& history, const std::string& path)
     for (size_t machine = 0; machine < history.machines.size(); ++machine)
         body << "<tr><th>machine " << machine + 1 << "</th>" << TableCell(history.machines[machine]) << "</tr>\n";
     body << "</table>\n";
-    ordered_json rows = ordered_json::array();
-    for (size_t r = 0; r < history.rows.size(); ++r) {
-        const HistoryRow& row = history.rows[r];
-        const std::string label = row.test + " " + NameOfKey(row.side) + "/" + NameOfKey(row.baseline);
-        WriteChartStart(body, r, label, "Machine", "Figure");
-        ordered_json series = ordered_json::array();
-        for (const HistorySeries& s : row.series) {
-            ordered_json points = ordered_json::array();
-            for (const HistoryPoint& point : s.points) {
-                const SavedMeasurement& m = history.measurements[point.measurement];
-                const bool ringed = point.change && point.change->verdict == ChangeVerdict::kChanged;
-                std::string figure = std::to_string(point.percent) + "%";
-                if (point.interval)
-                    figure += " (" + IntervalText(*point.interval) + ")";
-                WritePointRow(body, ringed, m, s.machine, figure, point.change ? ChangeText(*point.change) : "");
-                points.push_back(
-                    {{"measurement", point.measurement},
-                     {"machine", s.machine},
-                     {"started_ms", measurements[point.measurement]["started_ms"]},
-                     {"percent", point.percent},
-                     {"low", point.interval ? ordered_json(point.interval->first * 100) : ordered_json(nullptr)},
-                     {"high", point.interval ? ordered_json(point.interval->second * 100) : ordered_json(nullptr)},
-                     {"change", point.change ? ordered_json(ChangeText(*point.change)) : ordered_json(nullptr)},
-                     {"ringed", ringed}});
-            }
-            series.push_back({{"machine", s.machine},
-                              {"name", "machine " + std::to_string(s.machine)},
-                              {"colour", kMachineColours[static_cast<size_t>(s.machine - 1) % 5]},
-                              {"points", points}});
+}
+
+// A ratio's chart, number r: its table of points, and its data.
+ordered_json RatioChart(std::ostream& body, const HistorySummary& history, const ordered_json& measurements,
+                      size_t r)
+{
+    const HistoryRow& row = history.rows[r];
+    const std::string label = row.test + " " + NameOfKey(row.side) + "/" + NameOfKey(row.baseline);
+    WriteChartStart(body, r, label, "Machine", "Figure");
+    ordered_json series = ordered_json::array();
+    for (const HistorySeries& s : row.series) {
+        ordered_json points = ordered_json::array();
+        for (const HistoryPoint& point : s.points) {
+            const SavedMeasurement& m = history.measurements[point.measurement];
+            const bool ringed = point.change && point.change->verdict == ChangeVerdict::kChanged;
+            std::string figure = std::to_string(point.percent) + "%";
+            if (point.interval)
+                figure += " (" + IntervalText(*point.interval) + ")";
+            WritePointRow(body, ringed, m, s.machine, figure, point.change ? ChangeText(*point.change) : "");
+            points.push_back(
+                {{"measurement", point.measurement},
+                 {"machine", s.machine},
+                 {"started_ms", measurements[point.measurement]["started_ms"]},
+                 {"percent", point.percent},
+                 {"low", point.interval ? ordered_json(point.interval->first * 100) : ordered_json(nullptr)},
+                 {"high", point.interval ? ordered_json(point.interval->second * 100) : ordered_json(nullptr)},
+                 {"change", point.change ? ordered_json(ChangeText(*point.change)) : ordered_json(nullptr)},
+                 {"ringed", ringed}});
         }
-        body << "</table></details>\n";
-        rows.push_back({{"label", label}, {"key", "percent"}, {"axis", label + ", %"}, {"series", series}});
+        series.push_back({{"machine", s.machine},
+                          {"name", "machine " + std::to_string(s.machine)},
+                          {"colour", kMachineColours[static_cast<size_t>(s.machine - 1) % 5]},
+                          {"points", points}});
     }
+    body << "</table></details>\n";
+    return {{"label", label}, {"key", "percent"}, {"axis", label + ", %"}, {"series", series}};
+}
+
+// A point of a side's counted work, as the chart holds it.
+ordered_json CountPointJson(const CountHistoryPoint& point, const SavedMeasurement& m, const ordered_json& measurements,
+                            int build, const std::string& figure, const std::string& change, bool ringed)
+{
+    return {{"measurement", point.measurement},
+            {"started_ms", measurements[point.measurement]["started_ms"]},
+            {"millions", point.instructionsPerFrame / 1e6},
+            {"low", nullptr},
+            {"high", nullptr},
+            {"text", WhenText(m.started) + (m.label ? " (" + *m.label + ")" : "") + ": " + figure +
+                         " instructions per frame, version " + m.programVersion + ", " + std::to_string(m.sprites) +
+                         " sprites, build " + std::to_string(build) + (change.empty() ? "" : "; " + change)},
+            {"ringed", ringed}};
+}
+
+// A side's counted work in a test, chart number r: its table of points, and
+// its data; a count has no interval, and a red ring marks a change of at
+// least the counts' noise threshold.
+ordered_json CountChart(std::ostream& body, const HistorySummary& history, const ordered_json& measurements,
+                      const CountHistoryRow& row, size_t r)
+{
+    const std::string label = row.test + " " + NameOfKey(row.side) + " instructions per frame";
+    WriteChartStart(body, r, label, "Build", "Instructions per frame");
+    ordered_json series = ordered_json::array();
+    for (const CountHistorySeries& s : row.series) {
+        ordered_json points = ordered_json::array();
+        for (const CountHistoryPoint& point : s.points) {
+            const SavedMeasurement& m = history.measurements[point.measurement];
+            const bool ringed = point.change && point.change->changed;
+            std::string change;
+            if (point.change)
+                change = CountChangePercentText(point.change->percent) + " since the point before" +
+                         (ringed ? ": changed" : "");
+            const std::string figure = InstructionsText(point.instructionsPerFrame);
+            WritePointRow(body, ringed, m, s.build, figure, change);
+            points.push_back(CountPointJson(point, m, measurements, s.build, figure, change, ringed));
+        }
+        series.push_back({{"name", "build " + std::to_string(s.build)},
+                          {"colour", kMachineColours[static_cast<size_t>(s.build - 1) % 5]},
+                          {"points", points}});
+    }
+    body << "</table></details>\n";
+    return {{"label", label}, {"key", "millions"}, {"axis", "millions per frame"}, {"series", series}};
+}
+
+}  // namespace
+
+std::string HistoryPage(const HistorySummary& history, const std::string& path)
+{
+    const ordered_json measurements = MeasurementsJson(history);
+    std::ostringstream body;
+    WriteMachines(body, history, path);
+    ordered_json rows = ordered_json::array();
+    for (size_t r = 0; r < history.rows.size(); ++r)
+        rows.push_back(RatioChart(body, history, measurements, r));
     // Each side's work per frame, one series per build counted, beside the
-    // rates: a count has no interval, and a red ring marks a change of at
-    // least the counts' noise threshold.
+    // rates.
     if (!history.countKeys.empty()) {
         body << "<h2>Counted work</h2>\n<table id=\"builds\">\n";
         for (size_t build = 0; build < history.countKeys.size(); ++build)
             body << "<tr><th>build " << build + 1 << "</th>" << TableCell(history.countKeys[build]) << "</tr>\n";
         body << "</table>\n";
     }
-    for (const CountHistoryRow& row : history.countRows) {
-        const size_t r = rows.size();
-        const std::string label = row.test + " " + NameOfKey(row.side) + " instructions per frame";
-        WriteChartStart(body, r, label, "Build", "Instructions per frame");
-        ordered_json series = ordered_json::array();
-        for (const CountHistorySeries& s : row.series) {
-            ordered_json points = ordered_json::array();
-            for (const CountHistoryPoint& point : s.points) {
-                const SavedMeasurement& m = history.measurements[point.measurement];
-                const bool ringed = point.change && point.change->changed;
-                std::string change;
-                if (point.change)
-                    change = CountChangePercentText(point.change->percent) + " since the point before" +
-                             (ringed ? ": changed" : "");
-                const std::string figure = InstructionsText(point.instructionsPerFrame);
-                WritePointRow(body, ringed, m, s.build, figure, change);
-                points.push_back({{"measurement", point.measurement},
-                                  {"started_ms", measurements[point.measurement]["started_ms"]},
-                                  {"millions", point.instructionsPerFrame / 1e6},
-                                  {"low", nullptr},
-                                  {"high", nullptr},
-                                  {"text", WhenText(m.started) + (m.label ? " (" + *m.label + ")" : "") + ": " +
-                                               figure + " instructions per frame, version " + m.programVersion +
-                                               ", " + std::to_string(m.sprites) + " sprites, build " +
-                                               std::to_string(s.build) + (change.empty() ? "" : "; " + change)},
-                                  {"ringed", ringed}});
-            }
-            series.push_back({{"name", "build " + std::to_string(s.build)},
-                              {"colour", kMachineColours[static_cast<size_t>(s.build - 1) % 5]},
-                              {"points", points}});
-        }
-        body << "</table></details>\n";
-        rows.push_back({{"label", label}, {"key", "millions"}, {"axis", "millions per frame"}, {"series", series}});
-    }
+    for (const CountHistoryRow& row : history.countRows)
+        rows.push_back(CountChart(body, history, measurements, row, rows.size()));
     const ordered_json data = {{"ring", kRingColour}, {"measurements", measurements}, {"rows", rows}};
     return PageStart("sdl-sfml-bench: the history in " + path) + body.str() + PageEnd(data, kHistoryScript);
 }

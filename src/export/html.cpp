@@ -194,26 +194,42 @@ ordered_json SidesJson(const std::vector<Side>& sides)
     return json;
 }
 
-void WriteMeasurement(std::ostream& page, ordered_json& data, const Results& results)
+// The precision each test reached, where the measurement went to a goal.
+void WritePrecision(std::ostream& page, const MeasurementSummary& measurement)
 {
-    const MeasurementSummary& measurement = results.analysis.measurement;
-    page << "<h2>Results</h2>\n";
-    if (measurement.precision) {
-        const PrecisionSummary& precision = *measurement.precision;
-        page << "<p>" << HtmlText(PrecisionHeadline(precision)) << "</p>\n<table id=\"precision\">\n";
-        for (size_t t = 0; t < precision.tests.size() && t < measurement.tests.size(); ++t)
-            page << "<tr>" << TableCell(TestAt(measurement.tests[t].test).name)
-                 << TableCell(PrecisionLine(precision, precision.tests[t])) << "</tr>\n";
-        page << "</table>\n";
-    }
+    if (!measurement.precision)
+        return;
+    const PrecisionSummary& precision = *measurement.precision;
+    page << "<p>" << HtmlText(PrecisionHeadline(precision)) << "</p>\n<table id=\"precision\">\n";
+    for (size_t t = 0; t < precision.tests.size() && t < measurement.tests.size(); ++t)
+        page << "<tr>" << TableCell(TestAt(measurement.tests[t].test).name)
+             << TableCell(PrecisionLine(precision, precision.tests[t])) << "</tr>\n";
+    page << "</table>\n";
+}
+
+// A comparison as the intervals chart draws it.
+ordered_json IntervalJson(const std::vector<Side>& sides, const TestSummary& test, const Comparison& comparison)
+{
+    const RatioSummary& ratio = comparison.ratio;
+    return {{"label", std::string(TestAt(test.test).name) + " " + SideName(comparison.side) + "/" +
+                          SideName(comparison.baseline)},
+            {"side", PositionOf(sides, comparison.side)},
+            {"percent", ratio.percent ? ordered_json(*ratio.percent) : ordered_json(nullptr)},
+            {"low", ratio.interval ? ordered_json(ratio.interval->first * 100) : ordered_json(nullptr)},
+            {"high", ratio.interval ? ordered_json(ratio.interval->second * 100) : ordered_json(nullptr)}};
+}
+
+// The table of results, a row per comparison of each test; the charts' data
+// of the comparisons and the tests go into data.
+void WriteResultsTable(std::ostream& page, ordered_json& data, const MeasurementSummary& measurement)
+{
     page << "<table id=\"results\">\n<tr><th>Test</th><th>Runs</th>";
     for (const Side side : measurement.sides)
         page << "<th>" << SideName(side) << " frames: median (least to most)</th><th>" << SideName(side)
              << " rate (95% confidence)</th>";
     page << "<th>Comparison</th><th>Verdict</th></tr>\n";
     ordered_json comparisons = ordered_json::array(), tests = ordered_json::array();
-    for (size_t t = 0; t < measurement.tests.size(); ++t) {
-        const TestSummary& test = measurement.tests[t];
+    for (const TestSummary& test : measurement.tests) {
         const size_t rows = std::max<size_t>(1, test.comparisons.size());
         page << "<tr data-test=\"" << TestAt(test.test).name << "\"><td rowspan=\"" << rows << "\">"
              << HtmlText(TestAt(test.test).heading) << "</td><td class=\"number\" rowspan=\"" << rows << "\">"
@@ -230,72 +246,90 @@ void WriteMeasurement(std::ostream& page, ordered_json& data, const Results& res
                 page << "<tr>";
             page << "<td class=\"comparison\">" << HtmlText(RateShareText(comparison, comparison.ratio)) << "</td>"
                  << TableCell(VerdictText(comparison)) << "</tr>\n";
-            const RatioSummary& ratio = comparison.ratio;
-            comparisons.push_back(
-                {{"label", std::string(TestAt(test.test).name) + " " + SideName(comparison.side) + "/" +
-                               SideName(comparison.baseline)},
-                 {"side", PositionOf(measurement.sides, comparison.side)},
-                 {"percent", ratio.percent ? ordered_json(*ratio.percent) : ordered_json(nullptr)},
-                 {"low", ratio.interval ? ordered_json(ratio.interval->first * 100) : ordered_json(nullptr)},
-                 {"high", ratio.interval ? ordered_json(ratio.interval->second * 100) : ordered_json(nullptr)}});
+            comparisons.push_back(IntervalJson(measurement.sides, test, comparison));
         }
         tests.push_back(TestJson(measurement.sides, test));
     }
     page << "</table>\n";
     data["comparisons"] = comparisons;
     data["tests"] = tests;
+}
 
+// Each test's change since the earlier measurement, where there is one.
+void WriteChanges(std::ostream& page, const Results& results)
+{
+    const MeasurementSummary& measurement = results.analysis.measurement;
     bool anyChange = false;
     for (const std::optional<TestChange>& change : results.changes)
         anyChange = anyChange || change.has_value();
-    if (anyChange) {
-        page << "<h2>Since the earlier measurement</h2>\n<table id=\"changes\">\n";
-        for (size_t t = 0; t < results.changes.size() && t < measurement.tests.size(); ++t)
-            if (results.changes[t])
-                for (const std::string& line : ChangeLines(*results.changes[t]))
-                    page << "<tr>" << TableCell(TestAt(measurement.tests[t].test).name) << TableCell(line) << "</tr>\n";
-        if (const std::optional<std::string> line = MachineSpeedLine(NamedChanges(measurement, results.changes)))
-            page << "<tr>" << TableCell("") << TableCell(*line) << "</tr>\n";
-        page << "</table>\n";
-    }
+    if (!anyChange)
+        return;
+    page << "<h2>Since the earlier measurement</h2>\n<table id=\"changes\">\n";
+    for (size_t t = 0; t < results.changes.size() && t < measurement.tests.size(); ++t)
+        if (results.changes[t])
+            for (const std::string& line : ChangeLines(*results.changes[t]))
+                page << "<tr>" << TableCell(TestAt(measurement.tests[t].test).name) << TableCell(line) << "</tr>\n";
+    if (const std::optional<std::string> line = MachineSpeedLine(NamedChanges(measurement, results.changes)))
+        page << "<tr>" << TableCell("") << TableCell(*line) << "</tr>\n";
+    page << "</table>\n";
+}
 
+// A test's rates run by run beside the machine's speed: the chart, and the
+// table behind it.
+void WriteRuns(std::ostream& page, const ordered_json& test, const std::vector<Side>& sides, size_t t)
+{
+    page << "<h3>Each side's rate run by run, and the machine's speed</h3>\n"
+         << "<div class=\"chart\"><canvas data-chart=\"rates\" data-test=\"" << t << "\"></canvas></div>\n"
+         << "<details><summary>the runs as a table</summary><table class=\"runs\"><tr><th>Run</th>";
+    for (const Side side : sides)
+        page << "<th>" << SideName(side) << " fps</th>";
+    for (const auto& cpu : test["cpus"])
+        page << "<th>CPU " << cpu.get<int>() << " blit probe, ms</th>";
+    page << "</tr>\n";
+    for (const auto& run : test["runs"]) {
+        page << "<tr><td class=\"number\">" << run["run"].get<int>() << "</td>";
+        for (const auto& fps : run["fps"])
+            page << "<td class=\"number\">" << Number(fps.get<double>(), 2) << "</td>";
+        for (const auto& ms : run["probe_ms"])
+            page << "<td class=\"number\">" << (ms.is_null() ? "-" : Number(ms.get<double>(), 3)) << "</td>";
+        page << "</tr>\n";
+    }
+    page << "</table></details>\n";
+}
+
+// A test's frame times: the chart, and a row per side.
+void WriteFrameTimes(std::ostream& page, const TestSummary& test, const std::vector<Side>& sides, size_t t)
+{
+    page << "<h3>Frame times</h3>\n"
+         << "<div class=\"chart\"><canvas data-chart=\"frames\" data-test=\"" << t << "\"></canvas></div>\n"
+         << "<table class=\"frames\"><tr><th>Side</th><th>Frames</th><th>Median, ms</th><th>p90, ms</th>"
+            "<th>p99, ms</th><th>Longest, ms</th><th>Start-up per trial, ms (median)</th></tr>\n";
+    for (size_t s = 0; s < test.sides.size(); ++s) {
+        const SideSummary& side = test.sides[s];
+        page << "<tr><td class=\"side-" << s % kSideColourCount << "\">" << SideName(sides[s]) << "</td>"
+             << TableCell(std::to_string(side.frameTimes.frames), true)
+             << TableCell(FormatMilliseconds(side.frameTimes.medianMs), true)
+             << TableCell(FormatMilliseconds(side.frameTimes.p90Ms), true)
+             << TableCell(FormatMilliseconds(side.frameTimes.p99Ms), true)
+             << TableCell(FormatMilliseconds(side.frameTimes.maxMs), true)
+             << TableCell(FormatMilliseconds(side.startupMs), true) << "</tr>\n";
+    }
+    page << "</table>\n";
+}
+
+void WriteMeasurement(std::ostream& page, ordered_json& data, const Results& results)
+{
+    const MeasurementSummary& measurement = results.analysis.measurement;
+    page << "<h2>Results</h2>\n";
+    WritePrecision(page, measurement);
+    WriteResultsTable(page, data, measurement);
+    WriteChanges(page, results);
     page << "<h2>How sure: each figure and its 95% interval</h2>\n"
          << "<div class=\"chart short\"><canvas data-chart=\"intervals\"></canvas></div>\n";
     for (size_t t = 0; t < measurement.tests.size(); ++t) {
-        const TestSummary& test = measurement.tests[t];
-        page << "<h2>" << HtmlText(TestAt(test.test).heading) << "</h2>\n"
-             << "<h3>Each side's rate run by run, and the machine's speed</h3>\n"
-             << "<div class=\"chart\"><canvas data-chart=\"rates\" data-test=\"" << t << "\"></canvas></div>\n"
-             << "<details><summary>the runs as a table</summary><table class=\"runs\"><tr><th>Run</th>";
-        for (const Side side : measurement.sides)
-            page << "<th>" << SideName(side) << " fps</th>";
-        const ordered_json& cpus = data["tests"][t]["cpus"];
-        for (const auto& cpu : cpus)
-            page << "<th>CPU " << cpu.get<int>() << " blit probe, ms</th>";
-        page << "</tr>\n";
-        for (const auto& run : data["tests"][t]["runs"]) {
-            page << "<tr><td class=\"number\">" << run["run"].get<int>() << "</td>";
-            for (const auto& fps : run["fps"])
-                page << "<td class=\"number\">" << Number(fps.get<double>(), 2) << "</td>";
-            for (const auto& ms : run["probe_ms"])
-                page << "<td class=\"number\">" << (ms.is_null() ? "-" : Number(ms.get<double>(), 3)) << "</td>";
-            page << "</tr>\n";
-        }
-        page << "</table></details>\n<h3>Frame times</h3>\n"
-             << "<div class=\"chart\"><canvas data-chart=\"frames\" data-test=\"" << t << "\"></canvas></div>\n"
-             << "<table class=\"frames\"><tr><th>Side</th><th>Frames</th><th>Median, ms</th><th>p90, ms</th>"
-                "<th>p99, ms</th><th>Longest, ms</th><th>Start-up per trial, ms (median)</th></tr>\n";
-        for (size_t s = 0; s < test.sides.size(); ++s) {
-            const SideSummary& side = test.sides[s];
-            page << "<tr><td class=\"side-" << s % kSideColourCount << "\">" << SideName(measurement.sides[s]) << "</td>"
-                 << TableCell(std::to_string(side.frameTimes.frames), true)
-                 << TableCell(FormatMilliseconds(side.frameTimes.medianMs), true)
-                 << TableCell(FormatMilliseconds(side.frameTimes.p90Ms), true)
-                 << TableCell(FormatMilliseconds(side.frameTimes.p99Ms), true)
-                 << TableCell(FormatMilliseconds(side.frameTimes.maxMs), true)
-                 << TableCell(FormatMilliseconds(side.startupMs), true) << "</tr>\n";
-        }
-        page << "</table>\n";
+        page << "<h2>" << HtmlText(TestAt(measurement.tests[t].test).heading) << "</h2>\n";
+        WriteRuns(page, data["tests"][t], measurement.sides, t);
+        WriteFrameTimes(page, measurement.tests[t], measurement.sides, t);
     }
 }
 
