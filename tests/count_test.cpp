@@ -330,6 +330,17 @@ TEST(CountComparison, EachSidesChangeInWorkPerFrameAgainstTheNoise)
         EXPECT_NEAR(json["tests"][0]["sides"][0]["percent"].get<double>(), 576.0 / 559.24 * 100 - 100, 1e-9);
     }
 
+    // The other way, a fall in work is a change as a rise is: an improvement
+    // is reported.
+    ProgramCall back;
+    back.arguments = {"--compare", "after.json", "before.json"};
+    const ProgramRun fell = RunProgram(back);
+    ASSERT_EQ(fell.status, 0) << fell.errors;
+    EXPECT_NE(fell.output.find("      SDL  576.00 million -> 559.24 million instructions per frame, -2.91%: changed\n"),
+              std::string::npos)
+        << fell.output;
+    EXPECT_NE(fell.output.find(", -0.15%: within noise (below 0.5%)\n"), std::string::npos) << fell.output;
+
     std::ofstream("timed.json") << R"({"program": {"name": "sdl-sfml-bench"}, "settings": {"runs": 2}, "tests": []})";
     ProgramCall mixed;
     mixed.arguments = {"--compare", "timed.json", "after.json"};
