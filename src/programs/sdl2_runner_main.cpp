@@ -18,6 +18,7 @@
 #include "sides/sdl2/rotating_sprites.h"
 #include "sides/sdl2/snapshot.h"
 #include "sides/sdl2/static_text.h"
+#include "sides/sdl2/traits.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,9 +45,9 @@ int Probe()
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "sdl2") == 0 && std::strcmp(argv[2], "probe") == 0)
+    if (argc == 3 && std::strcmp(argv[1], kTraitsSDL2.key) == 0 && std::strcmp(argv[2], "probe") == 0)
         return Probe();
-    const RunnerSide sdl2 = {"sdl2",
+    const RunnerSide sdl2 = {kTraitsSDL2.key,
                              {SpritesSDL2, AlphaSpritesSDL2, RotatingSpritesSDL2, StaticTextSDL2, DynamicTextSDL2},
                              SaveSnapshots,
                              LibrariesSDL2};

@@ -17,6 +17,7 @@
 #include "sides/allegro/snapshot.h"
 #include "sides/allegro/sprites.h"
 #include "sides/allegro/static_text.h"
+#include "sides/allegro/traits.h"
 #include "sides/sdl/alpha_sprites.h"
 #include "sides/sdl/dynamic_text.h"
 #include "sides/sdl/libraries.h"
@@ -24,6 +25,7 @@
 #include "sides/sdl/snapshot.h"
 #include "sides/sdl/sprites.h"
 #include "sides/sdl/static_text.h"
+#include "sides/sdl/traits.h"
 #include "sides/sfml/alpha_sprites.h"
 #include "sides/sfml/dynamic_text.h"
 #include "sides/sfml/libraries.h"
@@ -32,6 +34,7 @@
 #include "sides/sfml/sprites.h"
 #include "sides/sfml/static_text.h"
 #include "sides/sfml/text_block.h"
+#include "sides/sfml/traits.h"
 
 namespace {
 
@@ -58,15 +61,15 @@ bool SaveSnapshots(const std::string& directory, std::string& error)
 int main(int argc, char** argv)
 {
     const std::vector<RunnerSide> sides = {
-        {"sdl",
+        {kTraitsSDL.key,
          {SpritesSDL, AlphaSpritesSDL, RotatingSpritesSDL, StaticTextSDL, DynamicTextSDL},
          SaveSnapshots<DrawSnapshotsSDL>,
          LibrariesSDL},
-        {"sfml",
+        {kTraitsSFML.key,
          {SpritesSFML, AlphaSpritesSFML, RotatingSpritesSFML, StaticTextSFML, DynamicTextSFML},
          SaveSnapshots<DrawSnapshotsSFML>,
          LibrariesSFML},
-        {"allegro",
+        {kTraitsAllegro.key,
          {SpritesAllegro, AlphaSpritesAllegro, RotatingSpritesAllegro, StaticTextAllegro, DynamicTextAllegro},
          SaveSnapshots<DrawSnapshotsAllegro>,
          LibrariesAllegro},

@@ -1,6 +1,7 @@
 #include "tables/side_runner.h"
 
 #include "sides/shared/stop.h"
+#include "tables/libraries.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -174,7 +175,7 @@ std::string FailureOf(const RunnerOutput& output)
 
 std::string RunnerPath(Side side)
 {
-    const char* program = LibraryOf(side) == Side::kSDL2 ? "sdl-sfml-sdl2" : "sdl-sfml-side";
+    const char* program = TraitsOf(side).runner;
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0)

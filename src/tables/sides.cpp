@@ -1,5 +1,7 @@
 #include "tables/sides.h"
 
+#include "tables/libraries.h"
+
 #include <algorithm>
 #include <deque>
 
@@ -9,15 +11,15 @@ namespace {
 // that the names handed out stay where they are as builds are added.
 std::deque<SideRow>& Rows()
 {
-    static std::deque<SideRow> rows = {
-        {Side::kSDL, "SDL", "sdl", true, false, Side::kSDL, "", "SDL"},
-        {Side::kSFML, "SFML", "sfml", false, true, Side::kSFML, "", "SFML"},
-        // Its renderer draws through OpenGL here, as SFML's does; under
-        // SDL_RENDER_DRIVER=software its frames are copied by the X server.
-        {Side::kSDL2, "SDL2", "sdl2", false, true, Side::kSDL2, "", "SDL2"},
-        // Draws through OpenGL, as SFML does, in this process.
-        {Side::kAllegro, "Allegro", "allegro", false, true, Side::kAllegro, "", "Allegro"},
-    };
+    static std::deque<SideRow> rows = [] {
+        std::deque<SideRow> libraries;
+        for (int l = 0; l < kLibraryCount; ++l) {
+            const LibraryTraits& library = *Libraries()[static_cast<size_t>(l)];
+            libraries.push_back({static_cast<Side>(l), library.name, library.key, library.besideXServer,
+                                 library.throughOpenGl, static_cast<Side>(l), "", library.name});
+        }
+        return libraries;
+    }();
     return rows;
 }
 
@@ -45,7 +47,7 @@ Side LibraryOf(Side side)
 
 bool RunsInRunner(Side side)
 {
-    return LibraryOf(side) == Side::kSDL2 || !SideAt(side).folder.empty();
+    return TraitsOf(side).ownProcess || !SideAt(side).folder.empty();
 }
 
 std::optional<Side> SideOfKey(const std::string& key)
@@ -73,9 +75,7 @@ std::string NameOfKey(const std::string& key)
 
 const char* LibraryFileName(Side library)
 {
-    static const char* const kFileNames[kLibraryCount] = {"libSDL-1.2.so.0", "libsfml-graphics.so.2.5",
-                                                          "libSDL2-2.0.so.0", "liballegro.so.5.2"};
-    return kFileNames[static_cast<int>(LibraryOf(library))];
+    return TraitsOf(library).fileName;
 }
 
 Side AddBuildSide(Side library, const std::string& folder)

@@ -1,0 +1,23 @@
+#pragma once
+
+// What the rest of the program knows of a library without loading it. Each
+// library's folder defines its own (traits.cpp, which includes nothing of
+// the library), and tables/libraries.cpp lists them.
+
+struct LibraryTraits {
+    const char* key;       // in the command line, the exports and the history: "sdl"
+    const char* name;      // as the report writes it: "SDL"
+    const char* fileName;  // its library as its programs ask the dynamic linker for it: "libSDL-1.2.so.0"
+    // Its frames are copied by the X server as they are presented, so its
+    // trials draw on the X server's CPU where that is known.
+    bool besideXServer;
+    // It draws through OpenGL, whose renderer may be a software rasteriser
+    // on the CPU.
+    bool throughOpenGl;
+    // The program, beside the benchmark's own, that draws it in a process
+    // of its own: for a build given by folder, and always where ownProcess.
+    const char* runner;
+    // Its names clash with another library's, so it never shares the
+    // benchmark's process.
+    bool ownProcess;
+};
