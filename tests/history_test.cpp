@@ -1243,42 +1243,43 @@ TEST_F(HistoryTest, AHistoryBeingMadeIsNeverTakenForAnotherProgramsDatabase)
     EXPECT_EQ(misread, 0) << error;
 }
 
-// Another program holds a new file's write lock for a moment. Asked to
+// Another program holds a file for a moment, and the program waits for it
+// rather than refusing it: a new file whose write lock it holds (asked to
 // switch the journal meanwhile, SQLite turns this one away at once rather
-// than after the busy timeout, as two programs that open a new file together
-// find; it waits for the other instead.
-TEST_F(HistoryTest, ANewFileHeldByAnotherProgramIsWaitedFor)
+// than after the busy timeout, as two programs that open a new file
+// together find), and a file still in SQLite's rollback journal that it
+// commits to (one it is making, before the write-ahead log), which for that
+// moment no one may read, the check of what the file holds included.
+TEST_F(HistoryTest, AFileAnotherProgramHoldsForAMomentIsWaitedFor)
 {
-    SQLite::Database holder(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    holder.exec("BEGIN IMMEDIATE");
-    std::thread release([&holder] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        holder.exec("COMMIT");
-    });
-    std::string error;
-    const std::optional<HistoryFile> history = HistoryFile::Open(path, error);
-    release.join();
-    EXPECT_TRUE(history) << error;
-    SQLite::Database database(path, SQLite::OPEN_READONLY);
-    EXPECT_EQ(database.execAndGet("PRAGMA journal_mode").getString(), "wal");
-}
-
-// Another program commits to a file still in SQLite's rollback journal (one
-// it is making, before the write-ahead log): for that moment no one may
-// read it, and the check of what the file holds waits for it too.
-TEST_F(HistoryTest, AFileAnotherProgramIsCommittingToIsWaitedFor)
-{
-    SQLite::Database holder(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    holder.exec("CREATE TABLE scratch (x); DROP TABLE scratch");
-    holder.exec("BEGIN EXCLUSIVE");
-    std::thread release([&holder] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        holder.exec("COMMIT");
-    });
-    std::string error;
-    const std::optional<HistoryFile> history = HistoryFile::Open(path, error);
-    release.join();
-    EXPECT_TRUE(history) << error;
+    const struct {
+        const char* name;
+        const char* before;  // what the other program has made of the file first
+        const char* hold;
+    } cases[] = {
+        {"a new file's write lock", "", "BEGIN IMMEDIATE"},
+        {"a commit in the rollback journal", "CREATE TABLE scratch (x); DROP TABLE scratch", "BEGIN EXCLUSIVE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = directory + "/" + std::to_string(&c - cases) + ".db";
+        {
+            SQLite::Database holder(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            if (*c.before)
+                holder.exec(c.before);
+            holder.exec(c.hold);
+            std::thread release([&holder] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                holder.exec("COMMIT");
+            });
+            std::string error;
+            const std::optional<HistoryFile> history = HistoryFile::Open(file, error);
+            release.join();
+            EXPECT_TRUE(history) << error;
+        }
+        SQLite::Database database(file, SQLite::OPEN_READONLY);
+        EXPECT_EQ(database.execAndGet("PRAGMA journal_mode").getString(), "wal");
+    }
 }
 
 // A program killed (SIGKILL) at any moment of its saves leaves the file
