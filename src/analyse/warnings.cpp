@@ -1,6 +1,7 @@
 #include "analyse/warnings.h"
 
 #include "analyse/statistics.h"
+#include "tables/libraries.h"
 #include "tables/tests.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ std::optional<std::string> RendererWarning(const std::optional<std::string>& ren
         return std::nullopt;
     std::vector<std::string> names;
     for (const Side side : sides)
-        if (SideAt(side).throughOpenGl)
+        if (TraitsOf(side).throughOpenGl)
             names.push_back(SideName(side));
     if (names.empty())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "driver/commands.h"
 
 #include "driver/counted_work.h"
+#include "driver/session.h"
 #include "export/comparison.h"
 #include "export/count_json.h"
 #include "history/results_document.h"
@@ -18,11 +19,8 @@ template <typename Comparison, typename Lines, typename Json>
 int FinishComparison(const std::vector<ExportTarget>& exports, const std::optional<Comparison>& comparison,
                      const std::string& error, Lines&& lines, Json&& json)
 {
-    if (!comparison) {
-        DiscardExports(exports);
-        std::cerr << "sdl-sfml-bench: " << error << std::endl;
-        return 2;
-    }
+    if (!comparison)
+        return Refuse(exports, error);
     for (const std::string& warning : comparison->warnings)
         std::cerr << "sdl-sfml-bench: warning: " << warning << std::endl;
     if (!ExportsToStandardOutput(exports))

@@ -53,11 +53,7 @@ int CountCommand(const Options& options, const std::string& valgrind, const std:
     bool exported = true;
     for (const ExportTarget& target : exports)
         exported = WriteExport(target, CountExport(work, target.format, started), std::cout, std::cerr) && exported;
-    std::string error;
-    if (history && !history->Save(work.document, options.label, error)) {
-        std::cerr << "sdl-sfml-bench: " << error << std::endl;
-        exported = false;
-    }
+    exported = SaveToHistory(history.get(), work.document, options) && exported;
     if (work.count.interrupted)
         return StatusForSignal(StopSignal());
     return exported ? 0 : 1;

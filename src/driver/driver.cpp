@@ -22,17 +22,13 @@ int RunBenchmark(const Options& options)
     if (command == Command::kCopyHistory)
         return CopyHistoryCommand(options);
     std::string error;
-    if (!IdentifyBuildSides(options.sides, error)) {
-        std::cerr << "sdl-sfml-bench: --sides: " << error << std::endl;
-        return 2;
-    }
+    if (!IdentifyBuildSides(options.sides, error))
+        return Refuse({}, "--sides: " + error);
     if (command == Command::kPrintEnvironment)
         return PrintEnvironmentCommand(options);
     const std::optional<std::vector<ExportTarget>> exports = PrepareExports(options, error);
-    if (!exports) {
-        std::cerr << "sdl-sfml-bench: " << error << std::endl;
-        return 2;
-    }
+    if (!exports)
+        return Refuse({}, error);
     if (command == Command::kShowHistory)
         return ShowHistoryCommand(options, *exports);
     if (command == Command::kCompare)

@@ -192,15 +192,9 @@ bool ExportAndSave(const Options& options, const std::vector<ExportTarget>& expo
         results.countDocument = counted->document;
     }
     bool exported = WriteExports(exports, results, std::cout, std::cerr);
-    std::string error;
-    if (history && !history->Save(timedDocument, options.label, error)) {
-        std::cerr << "sdl-sfml-bench: " << error << std::endl;
-        exported = false;
-    }
-    if (history && counted && !history->Save(counted->document, options.label, error)) {
-        std::cerr << "sdl-sfml-bench: " << error << std::endl;
-        exported = false;
-    }
+    exported = SaveToHistory(history, timedDocument, options) && exported;
+    if (counted)
+        exported = SaveToHistory(history, counted->document, options) && exported;
     return exported;
 }
 

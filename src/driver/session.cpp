@@ -61,6 +61,15 @@ CountPlan CountPlanOf(const Options& options)
     return {options.tests, options.sides, options.countedFrames, options.sprites};
 }
 
+bool SaveToHistory(HistoryStore* history, const std::string& document, const Options& options)
+{
+    std::string error;
+    if (!history || history->Save(document, options.label, error))
+        return true;
+    std::cerr << "sdl-sfml-bench: " << error << std::endl;
+    return false;
+}
+
 HistoryQuery ComparableQuery(const Options& options, const Environment& environment)
 {
     HistoryQuery query;

@@ -32,6 +32,10 @@ bool ReadHistoryOrRefuse(const HistoryStore* history, const std::vector<ExportTa
 MeasurementPlan MeasurementPlanOf(const Options& options);
 CountPlan CountPlanOf(const Options& options);
 
+// Saves the document to the history, where there is one: false, with the
+// reason in one line, where it could not be saved.
+bool SaveToHistory(HistoryStore* history, const std::string& document, const Options& options);
+
 // What makes an earlier measurement in the history comparable with this one.
 HistoryQuery ComparableQuery(const Options& options, const Environment& environment);
 

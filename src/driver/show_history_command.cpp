@@ -1,6 +1,7 @@
 #include "driver/commands.h"
 
 #include "driver/counted_work.h"
+#include "driver/session.h"
 #include "export/history_page.h"
 #include "history/history_series.h"
 #include "history/open_store.h"
@@ -23,11 +24,8 @@ int ShowHistoryCommand(const Options& options, const std::vector<ExportTarget>& 
     }
     if (history && measurements.empty())
         error = history->name() + " holds no measurement";
-    if (measurements.empty()) {
-        DiscardExports(exports);
-        std::cerr << "sdl-sfml-bench: " << error << std::endl;
-        return 2;
-    }
+    if (measurements.empty())
+        return Refuse(exports, error);
     const std::string page =
         HistoryPage(SummariseHistory(std::move(measurements), options.noisePercent, counts,
                                      CountNoisePercent(options)),

@@ -3,6 +3,7 @@
 #include "measure/machine_state.h"
 #include "process/error_stream.h"
 #include "sides/shared/stop.h"
+#include "tables/libraries.h"
 #include "tables/tests.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ bool RunTrialOf(const MeasurementPlan& plan, const Placement& placement, Side si
         result.machine.probes = ProbeCpuSpeeds(StartingCpus());
         result.machine.probeSeconds = SecondsSince(probesStarted);
     }
-    PlaceTrialThread(placement, SideAt(side).besideXServer);
+    PlaceTrialThread(placement, TraitsOf(side).besideXServer);
     const auto xServerCpuSeconds = [&placement]() {
         return placement.xServer ? CpuSecondsOf(*placement.xServer) : std::nullopt;
     };

@@ -1,6 +1,7 @@
 #include "tables/builds.h"
 
 #include "tables/descriptions.h"
+#include "tables/libraries.h"
 #include "tables/side_runner.h"
 
 #include <sys/stat.h>
@@ -93,11 +94,12 @@ bool IdentifyBuildSides(const std::vector<Side>& sides, std::string& error)
             return false;
         }
         const std::string version = own->version.empty() ? "" : " " + own->version;
-        std::string name = row.libraryName + version + " (" + row.folder.substr(row.folder.rfind('/') + 1) + ")";
+        const std::string libraryName = TraitsOf(side).name;
+        std::string name = libraryName + version + " (" + row.folder.substr(row.folder.rfind('/') + 1) + ")";
         // Two folders of the same name and version keep their paths apart.
         for (const std::string& taken : names)
             if (taken == name)
-                name = row.libraryName + version + " (" + row.folder + ")";
+                name = libraryName + version + " (" + row.folder + ")";
         names.push_back(name);
         const std::string build = std::string(SideKey(LibraryOf(side))) + "@" +
                                   (own->version.empty() ? "" : own->version + "-") + ChecksumOf(own->file);
@@ -118,7 +120,7 @@ bool IdentifyBuildSides(const std::vector<Side>& sides, std::string& error)
             std::string reason;
             const std::optional<LoadedLibraries> libraries = LibrariesOfSide(side, reason);
             if (libraries && !libraries->empty() && !libraries->front().version.empty())
-                IdentifyBuild(side, SideAt(side).libraryName + " " + libraries->front().version, SideKey(side));
+                IdentifyBuild(side, std::string(TraitsOf(side).name) + " " + libraries->front().version, SideKey(side));
         }
     }
     return true;

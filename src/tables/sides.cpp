@@ -15,8 +15,7 @@ std::deque<SideRow>& Rows()
         std::deque<SideRow> libraries;
         for (int l = 0; l < kLibraryCount; ++l) {
             const LibraryTraits& library = *Libraries()[static_cast<size_t>(l)];
-            libraries.push_back({static_cast<Side>(l), library.name, library.key, library.besideXServer,
-                                 library.throughOpenGl, static_cast<Side>(l), "", library.name});
+            libraries.push_back({static_cast<Side>(l), library.name, library.key, static_cast<Side>(l), ""});
         }
         return libraries;
     }();
@@ -70,7 +69,7 @@ std::string NameOfKey(const std::string& key)
     const size_t dash = key.find('-', at);
     const std::string version = dash == std::string::npos ? "" : key.substr(at + 1, dash - at - 1);
     const std::string build = key.substr(dash == std::string::npos ? at + 1 : dash + 1);
-    return SideAt(*library).libraryName + (version.empty() ? "" : " " + version) + " (build " + build + ")";
+    return std::string(TraitsOf(*library).name) + (version.empty() ? "" : " " + version) + " (build " + build + ")";
 }
 
 const char* LibraryFileName(Side library)
@@ -87,8 +86,7 @@ Side AddBuildSide(Side library, const std::string& folder)
             return row.side;
     const SideRow& of = SideAt(library);
     const Side side = static_cast<Side>(rows.size());
-    rows.push_back({side, of.key + "@" + folder, of.key + "@" + folder, of.besideXServer, of.throughOpenGl, library,
-                    folder, of.libraryName});
+    rows.push_back({side, of.key + "@" + folder, of.key + "@" + folder, library, folder});
     return side;
 }
 
@@ -101,9 +99,8 @@ std::optional<Side> RecordedSide(const std::string& key, const std::string& name
     if (!library || static_cast<int>(*library) >= kLibraryCount)
         return std::nullopt;
     std::deque<SideRow>& rows = Rows();
-    const SideRow& of = SideAt(*library);
     const Side side = static_cast<Side>(rows.size());
-    rows.push_back({side, name, key, of.besideXServer, of.throughOpenGl, *library, "", of.libraryName});
+    rows.push_back({side, name, key, *library, ""});
     return side;
 }
 

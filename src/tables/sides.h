@@ -21,15 +21,10 @@ struct SideRow {
     Side side;
     std::string name;  // as the report writes it: "SDL", "SDL 1.2.60 (sdl12-compat)"
     std::string key;   // in the exports' field names and the history: "sdl", "sdl@1.2.60-3f2a9c1b"
-    // Its frames are copied by the X server as they are presented, so its
-    // trials draw on the X server's CPU where that is known.
-    bool besideXServer;
-    // It draws through OpenGL (SDL2 by the renderer it chooses here), whose
-    // renderer may be a software rasteriser on the CPU.
-    bool throughOpenGl;
-    Side library;              // whose workloads it draws: one of the four
-    std::string folder;        // where its library is found first; empty for the linker's own choice
-    std::string libraryName;   // the library's own name, whatever the build: "SDL"
+    // Whose workloads it draws: one of the four, whose traits
+    // (tables/libraries.h) it shares whatever the build.
+    Side library;
+    std::string folder;  // where its library is found first; empty for the linker's own choice
 };
 
 const SideRow& SideAt(Side side);

@@ -9,7 +9,6 @@
 
 #include <allegro5/allegro.h>
 
-
 // The display and the queue its events arrive in; both null when Allegro
 // could not give them.
 struct DisplayAllegro {

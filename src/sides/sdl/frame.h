@@ -7,7 +7,6 @@
 
 #include <SDL.h>
 
-
 // The budget as SDL's clock counts it: whole ticks, 5000 by default.
 Uint32 BudgetMilliseconds(const Trial& trial);
 

@@ -10,7 +10,6 @@
 
 #include <SDL.h>
 
-
 // The window and its renderer, both null when SDL2 could not give them.
 struct WindowSDL2 {
     SDL_Window* window = nullptr;
