@@ -31,7 +31,8 @@ namespace {
 #define SKIP_UNDER_SANITIZERS() (void)0
 #endif
 
-ProgramRun CountStaticText(const std::vector<std::string>& extra, const std::function<void(const WatchedProgram&)>& watch = {})
+ProgramRun CountStaticText(const std::vector<std::string>& extra, const std::function<void(const WatchedProgram&)>& watch = {},
+                           const std::vector<std::string>& environment = {})
 {
     ProgramCall call;
     call.arguments = {"--count", "instructions", "--tests", "static-text"};
@@ -41,6 +42,7 @@ ProgramRun CountStaticText(const std::vector<std::string>& extra, const std::fun
     call.input = Input::Closed;
     call.timeLimitSeconds = 240;
     call.watch = watch;
+    call.environment = environment;
     return RunProgram(call);
 }
 
@@ -153,12 +155,8 @@ TEST(Count, EachSidesWorkPerFrameIsTheSameOnEveryCount)
     }
     // Through another build of SDL (sdl12-compat, found first on the
     // user's library path), no earlier count either: the builds differ.
-    ProgramCall otherBuild;
-    otherBuild.arguments = {"--count", "instructions", "--tests", "static-text", "--frames", "1", "--save", "h.db"};
-    otherBuild.environment = {"LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/sdl12-compat"};
-    otherBuild.input = Input::Closed;
-    otherBuild.timeLimitSeconds = 240;
-    const ProgramRun overCompat = RunProgram(otherBuild);
+    const ProgramRun overCompat =
+        CountStaticText({"--save", "h.db"}, {}, {"LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/sdl12-compat"});
     ASSERT_EQ(overCompat.status, 0) << overCompat.errors;
     EXPECT_EQ(overCompat.output.find("    since "), std::string::npos) << overCompat.output;
 }
