@@ -137,16 +137,16 @@ TEST(Lifecycle, EveryTestClosesEverythingItOpened)
     shortTrial.seconds = 0.3;
     shortTrial.frameTimes = &times;
     for (const TestRow& row : TestSequence()) {
-        for (const TestFunction test : row.functions) {
+        for (const Side side : AllSides()) {
             PrepareFrameTimes(times, shortTrial.seconds);
             // Set up and drew: at least one frame shown, and counted.
-            const int count = test(shortTrial);
+            const int count = RunTest(row, side, shortTrial);
             EXPECT_GE(times.shown.size(), 1u) << row.heading;
             EXPECT_EQ(static_cast<size_t>(count), times.shown.size()) << row.heading;
             ExpectNothingLeftOpen(windowsBefore, row.heading);
         }
     }
-    ReleaseFontCache();
+    ReleaseSideCaches();
 }
 
 // Files that are there but are not what their names say.

@@ -17,6 +17,7 @@
 #include "report/progress.h"
 #include "report/sweep_report.h"
 #include "sides/shared/stop.h"
+#include "tables/libraries.h"
 #include "tables/tests.h"
 
 #include <unistd.h>
@@ -68,7 +69,8 @@ ScheduleHooks TrialHooks(const Options& options, ProgressOutput& progress, std::
         ShowTrial(progress, step, SummariseTrial(result));
         ShowLibraryMessages(progress, SideName(step.side), result.frameMs.empty(), result.libraryMessages);
         CollectLibraryMessages(libraryMessages, SideName(step.side), result.libraryMessages);
-        if (options.plain || step.side != Side::kSFML)
+        // Vertical sync can pace only a side that presents through OpenGL.
+        if (options.plain || !TraitsOf(step.side).throughOpenGl)
             return;
         if (const std::optional<std::string> warning = PacedFramesWarning(step, result.frameMs)) {
             warnings.push_back(*warning);

@@ -1,8 +1,5 @@
 #include "measure/environment.h"
 
-#include "sides/sdl/description.h"
-#include "sides/sfml/description.h"
-
 #include <X11/Xlib.h>
 #include <sys/utsname.h>
 
@@ -48,6 +45,19 @@ void ProbeDisplay(Environment& environment)
     XCloseDisplay(display);
 }
 
+void DescribeLibraries(Environment& environment)
+{
+    for (LibraryDescription& library : DescribeLibrariesOfEveryRecord()) {
+        for (auto& field : library.fields)
+            environment.libraryFields.push_back(std::move(field));
+        if (!environment.glRenderer && library.glRenderer) {
+            environment.glVendor = library.glVendor;
+            environment.glRenderer = library.glRenderer;
+            environment.glVersion = library.glVersion;
+        }
+    }
+}
+
 }  // namespace
 
 std::string InstructionSetFeatures(const std::string& flags)
@@ -70,16 +80,8 @@ Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placeme
     environment.allocator = allocator;
     environment.freedMemoryKept = FreedMemoryStaysWithTheProcess();
     environment.placement = placement;
-    const DescriptionSDL sdl = DescribeSDL();
-    environment.sdlVersion = sdl.sdlVersion;
-    environment.sdlTtfVersion = sdl.sdlTtfVersion;
-    environment.sdlGfxVersion = sdl.sdlGfxVersion;
     ProbeDisplay(environment);
-    const DescriptionSFML sfml = DescribeSFML();
-    environment.sfmlVersion = sfml.sfmlVersion;
-    environment.glVendor = sfml.glVendor;
-    environment.glRenderer = sfml.glRenderer;
-    environment.glVersion = sfml.glVersion;
+    DescribeLibraries(environment);
     for (const Side side : sides) {
         for (auto& field : DescribeSideLibrary(side))
             environment.sideLibraries.push_back(std::move(field));

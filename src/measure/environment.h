@@ -11,17 +11,17 @@
 #include <string>
 
 struct Environment {
-    std::string sdlVersion;     // linked
-    std::string sdlTtfVersion;  // linked
-    std::string sdlGfxVersion;  // compiled in
-    std::string sfmlVersion;    // compiled in
+    // What the libraries of every record (the plain benchmark's) say of
+    // themselves, by the record's field names: "sdl_version", ...
+    RecordFields libraryFields;
     // What the other sides measured say of their libraries (SDL2's version
-    // and renderer, Allegro's version), by the record's field names.
-    SideFields sideLibraries;
+    // and renderer, Allegro's version).
+    RecordFields sideLibraries;
     // Every side's libraries as the process that draws it loaded them, by
     // the side's key: which file each came from, and its version.
     std::vector<std::pair<std::string, LoadedLibraries>> libraries;
-    // Through a context SFML makes for the purpose; absent without a display.
+    // Through a context the first of those libraries to draw with OpenGL
+    // makes for the purpose; absent without a display.
     std::optional<std::string> glVendor, glRenderer, glVersion;
     // Absent without a display.
     std::optional<std::string> xDisplay, xVendor;

@@ -1,5 +1,6 @@
 #include "programs/runner.h"
 
+#include "io/picture_file.h"
 #include "sides/shared/counted_work.h"
 
 #include <sys/prctl.h>
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -67,36 +70,57 @@ int WriteLibraries(const LoadedLibraries& libraries)
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
-}  // namespace
-
-int RunnerMain(int argc, char** argv, const std::vector<RunnerSide>& sides, const char* usage)
+int WriteDescription(const LibraryDescription& description)
 {
-    InstallStopHandlers();
-    DieOfFatalSignals();
-    // A benchmark that dies leaves no window drawing behind it.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    const RunnerSide* side = nullptr;
-    for (const RunnerSide& served : sides)
-        if (argc >= 3 && std::strcmp(argv[1], served.key) == 0)
-            side = &served;
-    const auto badCommandLine = [usage]() {
-        std::fprintf(stderr, "usage: %s\n", usage);
-        return 2;
-    };
-    if (!side)
-        return badCommandLine();
+    for (const auto& [name, value] : description.fields)
+        std::printf("field %s %s\n", name.c_str(), value.c_str());
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+int SaveSnapshots(const Library& library, const std::string& directory)
+{
+    Frames frames;
+    std::string error;
+    bool saved = library.drawSnapshots(MakeScene(), frames, error);
+    for (int w = 0; w < kWorkloadCount && saved; ++w) {
+        const std::string file = directory + "/" + kWorkloadNames[w] + ".bmp";
+        if (!SavePicture(frames[w], file)) {
+            error = "cannot write " + file;
+            saved = false;
+        }
+    }
+    if (saved)
+        return 0;
+    std::printf("%s\n", error.c_str());
+    return 1;
+}
+
+// "sdl-sfml-side sdl|sfml|allegro trial WORKLOAD SECONDS SPRITES | ..."
+int BadCommandLine(const std::string& program, const std::vector<const Library*>& libraries)
+{
+    std::string keys;
+    for (const Library* library : libraries)
+        keys += (keys.empty() ? "" : "|") + std::string(library->traits->key);
+    std::fprintf(stderr,
+                 "usage: %s %s trial WORKLOAD SECONDS SPRITES | count WORKLOAD FRAMES SPRITES | snapshot DIRECTORY | "
+                 "libraries | describe\n",
+                 program.c_str(), keys.c_str());
+    return 2;
+}
+
+// One command for the library served; program names the runner in a usage line.
+int RunCommand(const Library& library, int argc, char** argv, const std::string& program,
+               const std::vector<const Library*>& libraries)
+{
     const std::string command = argv[2];
     if (argc == 3 && command == "libraries")
-        return WriteLibraries(side->libraries());
-    if (argc == 4 && command == "snapshot") {
-        std::string error;
-        if (side->saveSnapshots(argv[3], error))
-            return 0;
-        std::printf("%s\n", error.c_str());
-        return 1;
-    }
+        return WriteLibraries(library.libraries());
+    if (argc == 3 && command == "describe")
+        return WriteDescription(library.describe());
+    if (argc == 4 && command == "snapshot")
+        return SaveSnapshots(library, argv[3]);
     if (argc != 6 || (command != "trial" && command != "count"))
-        return badCommandLine();
+        return BadCommandLine(program, libraries);
     int workload = -1;
     for (int i = 0; i < kWorkloadCount; ++i)
         if (std::strcmp(argv[3], kWorkloadNames[i]) == 0)
@@ -108,7 +132,30 @@ int RunnerMain(int argc, char** argv, const std::vector<RunnerSide>& sides, cons
     const bool lengthRead = *end == '\0' && length > 0 && (!counted || length <= kMaxCountedFrames);
     const long sprites = std::strtol(argv[5], &end, 10);
     if (workload < 0 || !lengthRead || *end != '\0' || sprites < 1 || sprites > 1000000)
-        return badCommandLine();
-    return RunTrial(side->tests[workload], counted ? 1.0 : length, counted ? static_cast<int>(length) : 0,
-                    static_cast<int>(sprites));
+        return BadCommandLine(program, libraries);
+    return RunTrial(library.workloads[static_cast<size_t>(workload)], counted ? 1.0 : length,
+                    counted ? static_cast<int>(length) : 0, static_cast<int>(sprites));
+}
+
+}  // namespace
+
+int RunnerMain(int argc, char** argv, const std::vector<const Library*>& libraries)
+{
+    InstallStopHandlers();
+    DieOfFatalSignals();
+    // A benchmark that dies leaves no window drawing behind it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "runner";
+    const Library* library = nullptr;
+    for (const Library* served : libraries)
+        if (argc >= 3 && std::strcmp(argv[1], served->traits->key) == 0)
+            library = served;
+    if (!library)
+        return BadCommandLine(program, libraries);
+    const int status = RunCommand(*library, argc, argv, program, libraries);
+    // What a library keeps between trials (SFML's fonts) goes while its
+    // context is still there to take it.
+    if (library->releaseCaches)
+        library->releaseCaches();
+    return status;
 }

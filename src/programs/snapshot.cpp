@@ -1,6 +1,5 @@
 #include "programs/snapshot.h"
 
-#include "sides/sfml/frame.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,14 +41,4 @@ Picture ContactSheet(const std::vector<const Frames*>& columns)
                 std::memcpy(sheet.At(left, top + y), frame.At(0, y), static_cast<size_t>(width) * 3);
         }
     return sheet;
-}
-
-bool SavePicture(const Picture& picture, const std::string& path)
-{
-    std::vector<sf::Uint8> rgba(static_cast<size_t>(picture.width) * picture.height * 4, 255);
-    for (size_t i = 0; i < rgba.size() / 4; ++i)
-        std::memcpy(&rgba[i * 4], &picture.rgb[i * 3], 3);
-    sf::Image image;
-    image.create(static_cast<unsigned>(picture.width), static_cast<unsigned>(picture.height), rgba.data());
-    return image.saveToFile(path);
 }

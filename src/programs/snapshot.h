@@ -25,7 +25,3 @@ std::string DifferenceLine(const char* name, const FrameDifference& difference);
 // One column per side, left to right in the order given, one row per
 // workload: 800 pixels wide a side, 3000 high.
 Picture ContactSheet(const std::vector<const Frames*>& columns);
-
-// Writes the picture as an image file of the type its name ends in (PNG,
-// BMP). False when it cannot.
-bool SavePicture(const Picture& picture, const std::string& path);

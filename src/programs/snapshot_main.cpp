@@ -1,6 +1,6 @@
 // sdl-sfml-snapshot [--sides LIST] [OUTPUT.png]
 //
-// Draws one frame of each benchmark workload through every side (SDL 1.2,
+// Draws one frame of each benchmark workload through every library (SDL 1.2,
 // SFML, SDL2 in its runner, Allegro), or through the sides listed as the
 // benchmark's --sides takes them (builds given by folder among them), writes
 // them side by side as one PNG contact sheet (default "snapshot.png"), one
@@ -9,11 +9,13 @@
 // "<workload>: ...", the others' as "<workload>, <side>: ...".
 
 #include "io/pending_file.h"
+#include "io/picture_file.h"
+#include "process/error_stream.h"
 #include "process/standard_streams.h"
 #include "programs/snapshot.h"
 #include "settings/options.h"
 #include "tables/builds.h"
-#include "sides/sfml/text_block.h"
+#include "tables/tests.h"
 
 #include <iostream>
 #include <string>
@@ -64,15 +66,15 @@ int main(int argc, char** argv)
     if (!sheet)
         return Fail(error);
 
-    // Our own one-line messages replace SFML's diagnostics.
-    sf::err().rdbuf(nullptr);
-
+    // Our own one-line messages replace the libraries' diagnostics.
+    ErrorStreamCapture diagnostics;
     const std::vector<ScenePlacement> scene = MakeScene();
     std::vector<Frames> frames(sides.size());
     bool drawn = true;
     for (size_t side = 0; side < sides.size() && drawn; ++side)
         drawn = DrawSnapshotsOf(sides[side], scene, frames[side], error);
-    ReleaseFontCache();
+    ReleaseSideCaches();
+    diagnostics.Finish();
     if (!drawn) {
         DiscardPendingFile(*sheet);
         return Fail(error);
@@ -88,7 +90,8 @@ int main(int argc, char** argv)
         return Fail(error);
     for (size_t side = 1; side < sides.size(); ++side)
         for (int w = 0; w < kWorkloadCount; ++w) {
-            const std::string name = sides[side] == Side::kSFML && sides.front() == Side::kSDL
+            // The plain benchmark's pair needs no side named.
+            const std::string name = sides.front() == DefaultSides()[0] && sides[side] == DefaultSides()[1]
                                          ? kWorkloadNames[w]
                                          : std::string(kWorkloadNames[w]) + ", " + SideName(sides[side]);
             std::cout << DifferenceLine(name.c_str(), CompareFrames(frames.front()[w], frames[side][w])) << std::endl;

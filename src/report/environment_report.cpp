@@ -4,12 +4,9 @@
 
 nlohmann::ordered_json EnvironmentJson(const Environment& e)
 {
-    nlohmann::ordered_json fields = {
-        {"sdl_version", e.sdlVersion},
-        {"sdl_ttf_version", e.sdlTtfVersion},
-        {"sdl_gfx_version", e.sdlGfxVersion},
-        {"sfml_version", e.sfmlVersion},
-    };
+    nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : e.libraryFields)
+        fields[key] = value;
     const auto addPresent = [&](const char* key, const auto& value) {
         if (value)
             fields[key] = *value;

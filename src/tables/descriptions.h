@@ -1,25 +1,25 @@
 #pragma once
 
-// What a side says of its library for the environment record, beyond SDL
-// 1.2's and SFML's versions, which every record holds: the record's field
-// names and values, in order, and the files its libraries were loaded from.
+// What the libraries say of themselves for the environment record, and the
+// files they were loaded from.
 
-#include "sides/shared/loaded_library.h"
+#include "sides/shared/library.h"
 #include "tables/sides.h"
 
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-using SideFields = std::vector<std::pair<std::string, std::string>>;
+// What the libraries every record describes (SDL 1.2's and SFML's, the
+// plain benchmark's) say, whatever the sides measured, in the registry's
+// order.
+std::vector<LibraryDescription> DescribeLibrariesOfEveryRecord();
 
-// None for SDL 1.2, SFML and every build given by folder (its libraries
-// say what it is); for SDL2, from its runner (which opens a window):
-// "sdl2_version", "sdl2_renderer" where it made one, and
-// "sdl2_render_driver" where SDL_RENDER_DRIVER is set; for Allegro,
-// "allegro_version".
-SideFields DescribeSideLibrary(Side side);
+// What a side measured adds of its library: nothing for the libraries of
+// every record and for a build given by folder (its libraries say what it
+// is); for the others, the fields their own folder gives (SDL2's version
+// and renderer, from its runner, which opens a window; Allegro's version).
+RecordFields DescribeSideLibrary(Side side);
 
 // The libraries the side draws through, as the process that draws it
 // loaded them: this one, or the side's runner. Nullopt, with a one-line

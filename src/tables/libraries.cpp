@@ -1,18 +1,30 @@
 #include "tables/libraries.h"
 
+#include "sides/allegro/library.h"
 #include "sides/allegro/traits.h"
+#include "sides/sdl/library.h"
 #include "sides/sdl/traits.h"
 #include "sides/sdl2/traits.h"
+#include "sides/sfml/library.h"
 #include "sides/sfml/traits.h"
 
-const std::array<const LibraryTraits*, kLibraryCount>& Libraries()
+const std::array<RegisteredLibrary, kLibraryCount>& Libraries()
 {
-    static const std::array<const LibraryTraits*, kLibraryCount> libraries = {&kTraitsSDL, &kTraitsSFML, &kTraitsSDL2,
-                                                                              &kTraitsAllegro};
+    static const std::array<RegisteredLibrary, kLibraryCount> libraries = {{
+        {&kTraitsSDL, &kLibrarySDL},
+        {&kTraitsSFML, &kLibrarySFML},
+        {&kTraitsSDL2, nullptr},
+        {&kTraitsAllegro, &kLibraryAllegro},
+    }};
     return libraries;
 }
 
 const LibraryTraits& TraitsOf(Side side)
 {
-    return *Libraries()[static_cast<size_t>(LibraryOf(side))];
+    return *Libraries()[static_cast<size_t>(LibraryOf(side))].traits;
+}
+
+const Library* InProcessLibraryOf(Side side)
+{
+    return Libraries()[static_cast<size_t>(LibraryOf(side))].inProcess;
 }

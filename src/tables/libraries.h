@@ -4,12 +4,23 @@
 // the Side enumeration: what the program knows of each comes from its own
 // folder under sides/.
 
-#include "sides/shared/library_traits.h"
+#include "sides/shared/library.h"
 #include "tables/sides.h"
 
 #include <array>
 
-const std::array<const LibraryTraits*, kLibraryCount>& Libraries();
+struct RegisteredLibrary {
+    const LibraryTraits* traits;
+    // Its workloads and the rest, where it is drawn in the benchmark's own
+    // process; null for a library drawn only in its runner.
+    const Library* inProcess;
+};
+
+const std::array<RegisteredLibrary, kLibraryCount>& Libraries();
 
 // The traits of the library a side draws through.
 const LibraryTraits& TraitsOf(Side side);
+
+// The library a side draws through, as this process links it; null where
+// it is drawn only in its runner.
+const Library* InProcessLibraryOf(Side side);

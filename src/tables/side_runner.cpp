@@ -287,15 +287,17 @@ std::optional<LoadedLibraries> LibrariesInRunner(Side side, std::string& error)
     return libraries;
 }
 
-std::optional<std::string> Sdl2Renderer(Side side)
+std::optional<RecordFields> DescriptionInRunner(Side side)
 {
-    const RunnerOutput output = RunRunner(side, {"sdl2", "probe"}, false);
+    const RunnerOutput output = RunRunner(side, {SideKey(LibraryOf(side)), "describe"}, false);
     if (!output.Succeeded())
         return std::nullopt;
+    RecordFields fields;
     std::istringstream lines(output.text);
-    std::string key, value;
-    while (lines >> key >> value)
-        if (key == "renderer")
-            return value;
-    return std::string();
+    for (std::string line; std::getline(lines, line);) {
+        const size_t key = line.find(' '), value = key == std::string::npos ? key : line.find(' ', key + 1);
+        if (line.compare(0, key, "field") == 0 && value != std::string::npos)
+            fields.emplace_back(line.substr(key + 1, value - key - 1), line.substr(value + 1));
+    }
+    return fields;
 }

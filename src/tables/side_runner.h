@@ -1,14 +1,16 @@
 #pragma once
 
-// A side in a process of its own, as the benchmark sees it: SDL2 (SDL 1.2
-// and SDL2 cannot share a process) in the SDL2 runner, and any side drawn
-// through a build of its library in another folder in the side runner,
-// started with that folder first in the dynamic linker's path. Each trial
+// A side in a process of its own, as the benchmark sees it: a library whose
+// names clash with another's (SDL2's with SDL 1.2's) in its own runner, and
+// any side drawn through a build of its library in another folder in its
+// library's runner, started with that folder first in the dynamic linker's
+// path. Each trial
 // comes back as frames and frame times like any other side's. A runner that
 // cannot be started, or that fails or crashes, counts as a failed set-up: 1
 // frame. A stop request is passed on to the runner, which ends its trial
 // after the frame under way.
 
+#include "sides/shared/library.h"
 #include "sides/shared/loaded_library.h"
 #include "sides/shared/trial.h"
 #include "sides/shared/workloads.h"
@@ -23,14 +25,6 @@ std::string RunnerPath(Side side);
 
 // Runs one trial of the workload (by its short name) in the side's runner.
 int RunTrialInRunner(Side side, const char* workload, const Trial& trial);
-
-// The SDL2 side's test function of a workload, by its index in
-// kWorkloadNames: the trial, in the runner.
-template <int workload>
-int TrialInSdl2Runner(const Trial& trial = Trial())
-{
-    return RunTrialInRunner(Side::kSDL2, kWorkloadNames[workload], trial);
-}
 
 // A trial whose work callgrind counted (--count instructions).
 struct CountedTrial {
@@ -58,6 +52,7 @@ bool SaveSnapshotsInRunner(Side side, const std::string& directory, std::string&
 // fails.
 std::optional<LoadedLibraries> LibrariesInRunner(Side side, std::string& error);
 
-// The renderer SDL2 chooses here (it opens a window to ask); nullopt when
-// the runner cannot be started, empty when no renderer could be made.
-std::optional<std::string> Sdl2Renderer(Side side);
+// What the side's library says of itself for the environment record, as
+// its runner answers (SDL2's opens a window to ask); nullopt when the
+// runner cannot be started or fails.
+std::optional<RecordFields> DescriptionInRunner(Side side);

@@ -14,7 +14,7 @@ std::deque<SideRow>& Rows()
     static std::deque<SideRow> rows = [] {
         std::deque<SideRow> libraries;
         for (int l = 0; l < kLibraryCount; ++l) {
-            const LibraryTraits& library = *Libraries()[static_cast<size_t>(l)];
+            const LibraryTraits& library = *Libraries()[static_cast<size_t>(l)].traits;
             libraries.push_back({static_cast<Side>(l), library.name, library.key, static_cast<Side>(l), ""});
         }
         return libraries;
@@ -113,7 +113,13 @@ void IdentifyBuild(Side side, const std::string& name, const std::string& key)
 
 const std::vector<Side>& DefaultSides()
 {
-    static const std::vector<Side> sides = {Side::kSDL, Side::kSFML};
+    static const std::vector<Side> sides = [] {
+        std::vector<Side> plain;
+        for (const Side library : AllSides())
+            if (TraitsOf(library).inPlainBenchmark)
+                plain.push_back(library);
+        return plain;
+    }();
     return sides;
 }
 

@@ -1,9 +1,7 @@
 #include "tables/snapshots.h"
 
-#include "sides/allegro/snapshot.h"
-#include "sides/sdl/snapshot.h"
-#include "sides/sfml/frame.h"
-#include "sides/sfml/snapshot.h"
+#include "io/picture_file.h"
+#include "tables/libraries.h"
 #include "tables/side_runner.h"
 
 #include <cstdio>
@@ -12,15 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool LoadPicture(const std::string& path, Picture& picture)
-{
-    sf::Image image;
-    if (!image.loadFromFile(path))
-        return false;
-    picture = PictureOf(image);
-    return true;
-}
 
 // A runner draws the fixed scene itself, MakeScene() as here; its frames
 // come back through files in a directory of their own, removed again.
@@ -44,24 +33,11 @@ bool DrawSnapshotsInRunner(Side side, Frames& frames, std::string& error)
     return drawn;
 }
 
-bool DrawSnapshotsSDL2(const std::vector<ScenePlacement>&, Frames& frames, std::string& error)
-{
-    return DrawSnapshotsInRunner(Side::kSDL2, frames, error);
-}
-
-using DrawSnapshots = bool (*)(const std::vector<ScenePlacement>&, Frames&, std::string&);
-
-// By library, in the order of the Side enumeration.
-const DrawSnapshots kSnapshotsByLibrary[] = {DrawSnapshotsSDL, DrawSnapshotsSFML, DrawSnapshotsSDL2,
-                                             DrawSnapshotsAllegro};
-static_assert(sizeof kSnapshotsByLibrary / sizeof kSnapshotsByLibrary[0] == kLibraryCount,
-              "a snapshot function per library");
-
 }  // namespace
 
 bool DrawSnapshotsOf(Side side, const std::vector<ScenePlacement>& scene, Frames& frames, std::string& error)
 {
-    if (!SideAt(side).folder.empty())
+    if (RunsInRunner(side))
         return DrawSnapshotsInRunner(side, frames, error);
-    return kSnapshotsByLibrary[static_cast<int>(side)](scene, frames, error);
+    return InProcessLibraryOf(side)->drawSnapshots(scene, frames, error);
 }

@@ -2,10 +2,13 @@
 
 #include <allegro5/allegro.h>
 
-DescriptionAllegro DescribeAllegro()
+LibraryDescription DescribeAllegro()
 {
     // Major, minor and revision in the top three bytes.
     const uint32_t version = al_get_allegro_version();
-    return {std::to_string(version >> 24) + "." + std::to_string((version >> 16) & 255) + "." +
-            std::to_string((version >> 8) & 255)};
+    LibraryDescription description;
+    description.fields = {{"allegro_version", VersionText(static_cast<int>(version >> 24),
+                                                          static_cast<int>((version >> 16) & 255),
+                                                          static_cast<int>((version >> 8) & 255))}};
+    return description;
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-// What the Allegro side says of its library, for the environment record.
+// What the Allegro side says of its library, for the environment record:
+// "allegro_version", as linked.
 
-#include <string>
+#include "sides/shared/library.h"
 
-struct DescriptionAllegro {
-    std::string allegroVersion;  // linked
-};
-DescriptionAllegro DescribeAllegro();
+LibraryDescription DescribeAllegro();

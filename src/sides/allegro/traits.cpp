@@ -1,3 +1,3 @@
 #include "sides/allegro/traits.h"
 
-const LibraryTraits kTraitsAllegro = {"allegro", "Allegro", "liballegro.so.5.2", false, true, "sdl-sfml-side", false};
+const LibraryTraits kTraitsAllegro = {"allegro", "Allegro", "liballegro.so.5.2", false, true, "sdl-sfml-side", false, false};

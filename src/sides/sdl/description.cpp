@@ -6,21 +6,20 @@
 
 namespace {
 
-std::string VersionText(const SDL_version* version)
+std::string LinkedVersion(const SDL_version* version)
 {
-    return std::to_string(version->major) + "." + std::to_string(version->minor) + "." +
-           std::to_string(version->patch);
+    return VersionText(version->major, version->minor, version->patch);
 }
 
 }  // namespace
 
-DescriptionSDL DescribeSDL()
+LibraryDescription DescribeSDL()
 {
-    DescriptionSDL description;
-    description.sdlVersion = VersionText(SDL_Linked_Version());
-    description.sdlTtfVersion = VersionText(TTF_Linked_Version());
-    description.sdlGfxVersion = std::to_string(SDL_GFXPRIMITIVES_MAJOR) + "." +
-                                std::to_string(SDL_GFXPRIMITIVES_MINOR) + "." +
-                                std::to_string(SDL_GFXPRIMITIVES_MICRO);
+    LibraryDescription description;
+    description.fields = {
+        {"sdl_version", LinkedVersion(SDL_Linked_Version())},
+        {"sdl_ttf_version", LinkedVersion(TTF_Linked_Version())},
+        {"sdl_gfx_version", VersionText(SDL_GFXPRIMITIVES_MAJOR, SDL_GFXPRIMITIVES_MINOR, SDL_GFXPRIMITIVES_MICRO)},
+    };
     return description;
 }

@@ -1,12 +1,9 @@
 #pragma once
 
-// What the SDL side says of its libraries, for the environment record.
+// What the SDL side says of its libraries, for the environment record:
+// "sdl_version" and "sdl_ttf_version" as linked, "sdl_gfx_version" as
+// compiled in (SDL_gfx reports none at run time).
 
-#include <string>
+#include "sides/shared/library.h"
 
-struct DescriptionSDL {
-    std::string sdlVersion;     // linked
-    std::string sdlTtfVersion;  // linked
-    std::string sdlGfxVersion;  // compiled in
-};
-DescriptionSDL DescribeSDL();
+LibraryDescription DescribeSDL();

@@ -1,15 +1,14 @@
 #pragma once
 
 // One frame of each workload drawn through SDL2 from the snapshots' fixed
-// scene, with the SDL2 side's own drawing code, saved as BMP files
-// "<workload>.bmp" in a directory, for the snapshot tool and the parity
-// tests to set beside the other sides' frames.
+// scene, with the SDL2 side's own drawing code.
 
 #include "sides/shared/scene.h"
+#include "sides/shared/snapshot_frames.h"
 
 #include <string>
 #include <vector>
 
-// False, with a one-line reason, if SDL2, an input file or a file written
-// could not be set up; the window is closed again either way.
-bool SaveSnapshotsSDL2(const std::vector<ScenePlacement>& scene, const std::string& directory, std::string& error);
+// False, with a one-line reason, if SDL2 or an input file could not be set
+// up; the window is closed again either way.
+bool DrawSnapshotsSDL2(const std::vector<ScenePlacement>& scene, Frames& frames, std::string& error);

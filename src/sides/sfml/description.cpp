@@ -18,11 +18,10 @@ std::optional<std::string> GlString(GLenum name)
 
 }  // namespace
 
-DescriptionSFML DescribeSFML()
+LibraryDescription DescribeSFML()
 {
-    DescriptionSFML description;
-    description.sfmlVersion = std::to_string(SFML_VERSION_MAJOR) + "." + std::to_string(SFML_VERSION_MINOR) + "." +
-                              std::to_string(SFML_VERSION_PATCH);
+    LibraryDescription description;
+    description.fields = {{"sfml_version", VersionText(SFML_VERSION_MAJOR, SFML_VERSION_MINOR, SFML_VERSION_PATCH)}};
     // SFML 2.5 aborts the process when it cannot reach the display, so it is
     // asked for a context only once the display has answered.
     if (!CanReachDisplay())

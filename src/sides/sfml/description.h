@@ -1,14 +1,10 @@
 #pragma once
 
 // What the SFML side says of its library and of the OpenGL it draws with,
-// for the environment record.
+// for the environment record: "sfml_version" as compiled in, and the
+// OpenGL vendor, renderer and version through a context SFML makes for the
+// purpose (absent without a display).
 
-#include <optional>
-#include <string>
+#include "sides/shared/library.h"
 
-struct DescriptionSFML {
-    std::string sfmlVersion;  // compiled in
-    // Through a context SFML makes for the purpose; absent without a display.
-    std::optional<std::string> glVendor, glRenderer, glVersion;
-};
-DescriptionSFML DescribeSFML();
+LibraryDescription DescribeSFML();

@@ -20,4 +20,8 @@ struct LibraryTraits {
     // Its names clash with another library's, so it never shares the
     // benchmark's process.
     bool ownProcess;
+    // One of the plain benchmark's libraries: drawn when no --sides is
+    // given, the first of them the baseline, and described in every
+    // environment record whatever the sides measured.
+    bool inPlainBenchmark;
 };
