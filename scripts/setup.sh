@@ -8,7 +8,7 @@ packages=(
   libsdl1.2-dev libsdl-gfx1.2-dev libsdl-ttf2.0-dev libsfml-dev libx11-dev
   libsdl1.2-compat
   valgrind
-  libgtest-dev xvfb xauth fonts-dejavu-core libcli11-dev libboost-dev nlohmann-json3-dev libgl-dev python3-matplotlib python3-scipy
+  libgtest-dev xvfb xauth fonts-dejavu-core libcli11-dev libboost-dev libpng-dev nlohmann-json3-dev libgl-dev python3-matplotlib python3-scipy
   libsdl2-dev libsdl2-ttf-dev
   liballegro5-dev liballegro-image5-dev liballegro-ttf5-dev
   libsqlite3-dev libsqlitecpp-dev zlib1g-dev
