@@ -8,8 +8,9 @@
 #
 #   scripts/profile.sh [TEST_FUNCTION ...]    (default: SpritesSDL SpritesSFML)
 #
-# A function is named by its workload and side: SpritesSDL, AlphaSpritesSFML,
-# StaticTextAllegro. (The SDL2 side's run in a runner of their own.)
+# A function is named by its workload and its side's key, in any case:
+# SpritesSDL, AlphaSpritesSFML, StaticTextAllegro; the keys are the
+# program's own (--env). (The SDL2 side's run in a runner of their own.)
 #
 # Mesa's rasteriser threads run beside the drawing thread; LP_NUM_THREADS=0
 # keeps its work on the thread that draws, so it is counted with the test.
@@ -26,13 +27,21 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cd build
 program=$(realpath sdl-sfml-bench)
+# The sides' keys, longest first, so that SDL2's is tried before SDL's.
+keys=$(run_under_xvfb "$program" --env | awk '/^library / && !seen[$2]++ { print length($2), $2 }' | sort -rn | cut -d' ' -f2)
 for function in "${functions[@]}"; do
   # SpritesSDL -> sprites on sdl, AlphaSpritesSFML -> alpha-sprites on sfml
-  side=$(grep -oE '(SDL|SFML|Allegro)$' <<<"$function" | tr '[:upper:]' '[:lower:]') || {
-    echo "profile.sh: $function: not a test function of the SDL, SFML or Allegro side" >&2
+  lower=$(tr '[:upper:]' '[:lower:]' <<<"$function")
+  side=""
+  for key in $keys; do
+    if [ "${lower%"$key"}" != "$lower" ]; then side=$key; break; fi
+  done
+  [ -n "$side" ] || {
+    echo "profile.sh: $function: not a test function of any side ($(echo $keys | tr ' ' ','))" >&2
     exit 2
   }
-  test=$(sed -E 's/(SDL|SFML|Allegro)$//; s/([a-z])([A-Z])/\1-\2/g' <<<"$function" | tr '[:upper:]' '[:lower:]')
+  workload=${function:0:$((${#function} - ${#side}))}
+  test=$(sed -E 's/([a-z])([A-Z])/\1-\2/g' <<<"$workload" | tr '[:upper:]' '[:lower:]')
   run_under_xvfb env LP_NUM_THREADS=0 valgrind --tool=callgrind \
     --callgrind-out-file="$out/$function.out" --toggle-collect="$function(*)" \
     "$program" --sides "$side" --tests "$test" --seconds 2 --no-wait </dev/null >/dev/null 2>"$out/$function.log"

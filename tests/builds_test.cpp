@@ -40,13 +40,15 @@ std::string Resolved(const std::string& path)
 TEST(Builds, Sdl12CompatDrawsEachSceneAsClassicSdlDoes)
 {
     std::string error;
-    const std::optional<Side> compat = AddBuildInFolder(Side::kSDL, kCompatFolder, error);
-    ASSERT_TRUE(compat) << error << " (scripts/setup.sh installs libsdl1.2-compat)";
-    ASSERT_TRUE(IdentifyBuildSides({*compat}, error)) << error;
-    EXPECT_STREQ(SideName(*compat), "SDL 1.2.60 (sdl12-compat)");
+    const std::optional<Side> found = AddBuildInFolder(*LibrarySide("sdl"), kCompatFolder, error);
+    ASSERT_TRUE(found) << error << " (scripts/setup.sh installs libsdl1.2-compat)";
+    std::vector<Side> identified = {*found};
+    ASSERT_TRUE(IdentifyBuildSides(identified, error)) << error;
+    const Side& compat = identified.front();
+    EXPECT_STREQ(SideName(compat), "SDL 1.2.60 (sdl12-compat)");
 
     Frames classic, overSdl2;
-    ASSERT_TRUE(DrawSnapshotsOf(Side::kSDL, MakeScene(), classic, error)) << error;
+    ASSERT_TRUE(DrawSnapshotsOf(*LibrarySide("sdl"), MakeScene(), classic, error)) << error;
     {
         // sdl12-compat leaves 720 bytes of SDL2's behind across the
         // snapshots' SDL_Quit calls, under the sanitizers' leak check, with
@@ -56,7 +58,7 @@ TEST(Builds, Sdl12CompatDrawsEachSceneAsClassicSdlDoes)
         const char* options = std::getenv("ASAN_OPTIONS");
         const std::string before = options ? options : "";
         setenv("ASAN_OPTIONS", (before + (before.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-        const bool drawn = DrawSnapshotsOf(*compat, MakeScene(), overSdl2, error);
+        const bool drawn = DrawSnapshotsOf(compat, MakeScene(), overSdl2, error);
         if (options)
             setenv("ASAN_OPTIONS", before.c_str(), 1);
         else

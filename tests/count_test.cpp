@@ -255,7 +255,7 @@ TEST(Count, CtrlCEndsTheCountingProcesses)
 TEST(CountFigures, PerFrameAndShareOfTheFirst)
 {
     Count count;
-    count.sides = {Side::kSDL, Side::kSFML, Side::kAllegro};
+    count.sides = {*LibrarySide("sdl"), *LibrarySide("sfml"), *LibrarySide("allegro")};
     count.tests.push_back({0, {{4, 4000, ""}, {4, 1000, ""}, {0, 0, "crashed"}}});
     count.tests.push_back({3, {{0, 0, "crashed"}, {2, 500, ""}, {2, 300, ""}}});
     const std::vector<CountedTestFigures> figures = CountFigures(count);

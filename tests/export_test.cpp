@@ -44,9 +44,9 @@ TEST(Warnings, SoftwareRenderersBuildsAndPacedFrames)
         std::optional<std::string> warning;
     } renderers[] = {
         {DefaultSides(), start + "SFML side measures the CPU, not a GPU"},
-        {{Side::kSDL, Side::kAllegro}, start + "Allegro side measures the CPU, not a GPU"},
-        {{Side::kSDL, Side::kSFML, Side::kSDL2, Side::kAllegro}, start + "SFML, SDL2 and Allegro sides measure the CPU, not a GPU"},
-        {{Side::kSDL}, std::nullopt},
+        {{*LibrarySide("sdl"), *LibrarySide("allegro")}, start + "Allegro side measures the CPU, not a GPU"},
+        {{*LibrarySide("sdl"), *LibrarySide("sfml"), *LibrarySide("sdl2"), *LibrarySide("allegro")}, start + "SFML, SDL2 and Allegro sides measure the CPU, not a GPU"},
+        {{*LibrarySide("sdl")}, std::nullopt},
     };
     for (const auto& c : renderers)
         EXPECT_EQ(RendererWarning(llvmpipe, c.sides), c.warning);
@@ -381,7 +381,7 @@ TEST(Renderers, RatesStartUpAndEverySideOfAThreeSideMeasurement)
         return result;
     };
     Measurement measurement;
-    measurement.sides = {Side::kSDL, Side::kSFML, Side::kSDL2};
+    measurement.sides = {*LibrarySide("sdl"), *LibrarySide("sfml"), *LibrarySide("sdl2")};
     TestRuns runs{0, {}};
     const double factors[] = {1.0, 1.02, 0.98};
     for (int run = 1; run <= 3; ++run) {
@@ -537,10 +537,11 @@ TEST(Renderers, EveryOutputOfOneSweepShowsTheSameFigures)
 // heading, and each rate ends where its heading does.
 TEST(Renderers, ASweepsColumnsHoldTheirSidesNames)
 {
-    const Side build = AddBuildSide(Side::kSDL, "/sweep/columns/sdl12-compat");
-    IdentifyBuild(build, "SDL 1.2.60 (sdl12-compat)", "sdl@1.2.60-0badc0de");
+    Side build = BuildSide(*LibrarySide("sdl"), "/sweep/columns/sdl12-compat");
+    build.name = "SDL 1.2.60 (sdl12-compat)";
+    build.key = "sdl@1.2.60-0badc0de";
     Sweep sweep;
-    sweep.sides = {Side::kSDL, build, Side::kSFML};
+    sweep.sides = {*LibrarySide("sdl"), build, *LibrarySide("sfml")};
     SweepRuns& runs = sweep.tests.emplace_back();
     runs.test = 0;
     for (int point = 0; point < 2; ++point) {

@@ -711,9 +711,9 @@ TEST(Change, OfARatioFromItsTwoIntervalsWithAVerdict)
     test.since = "2026-12-15T10:01:00Z";
     test.label = "nightly";
     test.noisePercent = 2;
-    test.ratios.push_back({Side::kSFML, Side::kSDL, 124, 135, changed});
-    test.rates.push_back({Side::kSDL, 35.24, 30.14, small});
-    test.rates.push_back({Side::kSFML, 1234.4, 1180, single});
+    test.ratios.push_back({*LibrarySide("sfml"), *LibrarySide("sdl"), 124, 135, changed});
+    test.rates.push_back({*LibrarySide("sdl"), 35.24, 30.14, small});
+    test.rates.push_back({*LibrarySide("sfml"), 1234.4, 1180, single});
     test.machineSpeed.push_back({0, 0.47, 0.64});
     EXPECT_EQ(ChangeLines(test),
               (std::vector<std::string>{
@@ -755,7 +755,7 @@ TEST(Change, OfUnequalMeasurementsAndOfAFall)
     TestChange test;
     test.since = "2026-12-15T10:01:00Z";
     test.noisePercent = 2;
-    test.ratios.push_back({Side::kSFML, Side::kSDL, 124, 68, fall});
+    test.ratios.push_back({*LibrarySide("sfml"), *LibrarySide("sdl"), 124, 68, fall});
     EXPECT_EQ(ChangeLines(test).front(),
               "    since 2026-12-15 10:01: 124% -> 68%, -45% (95% confidence -51% to -38%): changed")
         << "a fall's figures";
@@ -957,8 +957,8 @@ TEST(Compare, WhatTwoFilesHoldAloneAndWhereTheyDiffer)
     for (size_t test = 0; test < fromOlder.tests.size(); ++test) {
         const std::vector<RatioChange>& ratios = fromOlder.tests[test].change.ratios;
         ASSERT_EQ(ratios.size(), 1u) << fromOlder.tests[test].name;
-        EXPECT_EQ(ratios[0].side, Side::kSFML);
-        EXPECT_EQ(ratios[0].baseline, Side::kSDL);
+        EXPECT_EQ(ratios[0].side, *LibrarySide("sfml"));
+        EXPECT_EQ(ratios[0].baseline, *LibrarySide("sdl"));
         EXPECT_EQ(ratios[0].before, before["tests"][test]["summary"]["ratio"]["percent"].get<long long>());
     }
 

@@ -42,7 +42,7 @@ TEST(Options, NoArgumentsIsThePlainBenchmark)
     EXPECT_FALSE(p.options.printEnvironment);
     EXPECT_TRUE(p.options.plain);
     EXPECT_FALSE(IsMeasurementMode(p.options));
-    EXPECT_EQ(p.options.sides, (std::vector<Side>{Side::kSDL, Side::kSFML}));
+    EXPECT_EQ(p.options.sides, (std::vector<Side>{*LibrarySide("sdl"), *LibrarySide("sfml")}));
     EXPECT_EQ(p.options.allocator, AllocatorPolicy::kKeepFreedMemory);
 }
 
@@ -111,11 +111,11 @@ TEST(Options, SideListTakesKeysInAnyOrderAndTheAllocatorFlag)
         const char* list;
         std::vector<Side> sides;
     } cases[] = {
-        {"sdl,sfml", {Side::kSDL, Side::kSFML}},
-        {"sfml,sdl", {Side::kSDL, Side::kSFML}},
-        {"sfml", {Side::kSFML}},
-        {"sdl2,sfml,sdl", {Side::kSDL, Side::kSFML, Side::kSDL2}},
-        {"sdl,sdl", {Side::kSDL}},
+        {"sdl,sfml", {*LibrarySide("sdl"), *LibrarySide("sfml")}},
+        {"sfml,sdl", {*LibrarySide("sdl"), *LibrarySide("sfml")}},
+        {"sfml", {*LibrarySide("sfml")}},
+        {"sdl2,sfml,sdl", {*LibrarySide("sdl"), *LibrarySide("sfml"), *LibrarySide("sdl2")}},
+        {"sdl,sdl", {*LibrarySide("sdl")}},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -128,7 +128,7 @@ TEST(Options, SideListTakesKeysInAnyOrderAndTheAllocatorFlag)
     }
     const Parsed p = Parse({"--sides", "sfml", "--system-allocator"});
     EXPECT_FALSE(p.status) << p.err;
-    EXPECT_EQ(p.options.sides, std::vector<Side>{Side::kSFML});
+    EXPECT_EQ(p.options.sides, std::vector<Side>{*LibrarySide("sfml")});
     EXPECT_EQ(p.options.allocator, AllocatorPolicy::kSystem);
 }
 

@@ -24,7 +24,7 @@ TestRuns RunsAtRates(const std::vector<std::pair<double, double>>& rates, double
     for (const auto& [baseline, contender] : rates) {
         RunResult result;
         result.run = ++run;
-        result.order = {Side::kSDL, Side::kSFML};
+        result.order = {*LibrarySide("sdl"), *LibrarySide("sfml")};
         for (const double rate : {baseline, contender}) {
             const int frames = static_cast<int>(rate);
             result.trials.push_back({frames, 1.0, std::vector<double>(static_cast<size_t>(frames), 1000.0 / frames),
@@ -37,7 +37,7 @@ TestRuns RunsAtRates(const std::vector<std::pair<double, double>>& rates, double
 
 TestSummary SummaryAtRates(const std::vector<std::pair<double, double>>& rates)
 {
-    return SummariseTest({Side::kSDL, Side::kSFML}, RunsAtRates(rates));
+    return SummariseTest({*LibrarySide("sdl"), *LibrarySide("sfml")}, RunsAtRates(rates));
 }
 
 // n runs at the same rates.
@@ -135,7 +135,7 @@ TEST(Precision, WhatAShortTestWouldTakeFollowsWhereItsIntervalCameFrom)
     rates[7] = {100, 61};
     TestSummary carried;
     carried.runs = 30;
-    carried.comparisons.push_back({Side::kSFML, Side::kSDL, SummariseRateRatios(rates, levels), {}, {}});
+    carried.comparisons.push_back({*LibrarySide("sfml"), *LibrarySide("sdl"), SummariseRateRatios(rates, levels), {}, {}});
     const RatioSummary& ratio = carried.comparisons.front().ratio;
     ASSERT_EQ(ratio.basis, ErrorBasis::kSpreadFloor);
     ASSERT_TRUE(ratio.spread && ratio.spread->carriedBy);
@@ -151,7 +151,7 @@ TEST(Precision, WhatAShortTestWouldTakeFollowsWhereItsIntervalCameFrom)
 TEST(Precision, OnlyTheTestsShortOfTheGoalRunAgainUntilTheTimeCap)
 {
     Measurement measurement;
-    measurement.sides = {Side::kSDL, Side::kSFML};
+    measurement.sides = {*LibrarySide("sdl"), *LibrarySide("sfml")};
     measurement.tests = {RunsAtRates(Repeated(10, {100, 60})), RunsAtRates(Swinging(3))};
     measurement.tests[1].test = 1;
     measurement.wallSeconds = 26;
@@ -226,14 +226,14 @@ TEST(Precision, TheTestsOfAMeasurementPoolTheirBlocks)
         tests.push_back(RunsAtRates(rates));
         tests.back().test = test;
     }
-    const std::vector<TestSummary> summaries = SummariseTests({Side::kSDL, Side::kSFML}, tests);
+    const std::vector<TestSummary> summaries = SummariseTests({*LibrarySide("sdl"), *LibrarySide("sfml")}, tests);
     ASSERT_EQ(summaries.size(), 5u);
     for (const TestSummary& summary : summaries) {
         EXPECT_EQ(summary.comparisons[0].ratio.basis, ErrorBasis::kPooledBlocks) << summary.test;
         EXPECT_EQ(summary.comparisons[0].ratio.pooledRows, 5);
         EXPECT_EQ(summary.sides[1].rate->basis, ErrorBasis::kPooledBlocks);
     }
-    const TestSummary alone = SummariseTest({Side::kSDL, Side::kSFML}, tests[0]);
+    const TestSummary alone = SummariseTest({*LibrarySide("sdl"), *LibrarySide("sfml")}, tests[0]);
     EXPECT_NE(alone.comparisons[0].ratio.basis, ErrorBasis::kPooledBlocks);
     EXPECT_GT(alone.comparisons[0].ratio.interval->second / alone.comparisons[0].ratio.interval->first,
               summaries[0].comparisons[0].ratio.interval->second / summaries[0].comparisons[0].ratio.interval->first)
@@ -257,7 +257,7 @@ std::pair<std::vector<std::pair<double, double>>, RatioSummary> MeasureToTheGoal
         TestSummary test;
         test.runs = static_cast<int>(rates.size());
         ratio = SummariseRateRatios(rates, earlier);
-        test.comparisons.push_back({Side::kSFML, Side::kSDL, ratio, {}, {}});
+        test.comparisons.push_back({*LibrarySide("sfml"), *LibrarySide("sdl"), ratio, {}, {}});
         precision = PrecisionOfTest(goal, test);
     }
     if (goal.maximumRuns >= kUncapped) {

@@ -45,7 +45,7 @@ protected:
         std::string error;
         const std::vector<ScenePlacement> scene = MakeScene();
         Frames sdlImages, contenderImages;
-        ASSERT_TRUE(DrawSnapshotsOf(Side::kSDL, scene, sdlImages, error)) << error;
+        ASSERT_TRUE(DrawSnapshotsOf(*LibrarySide("sdl"), scene, sdlImages, error)) << error;
         // The SDL2 runner takes its environment from this process.
         if (GetParam().renderDriver)
             setenv("SDL_RENDER_DRIVER", GetParam().renderDriver, 1);
@@ -88,13 +88,13 @@ protected:
 INSTANTIATE_TEST_SUITE_P(
     Contenders, SnapshotParity,
     ::testing::Values(
-        Contender{"SFML", Side::kSFML, nullptr,
+        Contender{"SFML", *LibrarySide("sfml"), nullptr,
                   {{{0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.33, 23.0}, {0.33, 23.0}}}},
-        Contender{"SDL2", Side::kSDL2, nullptr,
+        Contender{"SDL2", *LibrarySide("sdl2"), nullptr,
                   {{{0.0005, 0.1}, {0.0005, 0.3}, {0.22, 28.0}, {0.35, 24.0}, {0.0005, 0.1}}}},
-        Contender{"SDL2Software", Side::kSDL2, "software",
+        Contender{"SDL2Software", *LibrarySide("sdl2"), "software",
                   {{{0.0005, 0.1}, {0.0005, 0.3}, {0.22, 28.0}, {0.35, 24.0}, {0.0005, 0.1}}}},
-        Contender{"Allegro", Side::kAllegro, nullptr,
+        Contender{"Allegro", *LibrarySide("allegro"), nullptr,
                   {{{0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.0005, 0.1}, {0.0005, 0.1}}}}),
     [](const ::testing::TestParamInfo<Contender>& info) { return std::string(info.param.name); });
 

@@ -42,7 +42,7 @@ std::string Report(Measurement measurement, int runsAskedFor)
 
 Comparison SfmlAgainstSdl(const std::vector<std::pair<int, int>>& counts)
 {
-    return {Side::kSFML, Side::kSDL, SummariseRatios(counts), RatioSummary(), RatioSummary()};
+    return {*LibrarySide("sfml"), *LibrarySide("sdl"), SummariseRatios(counts), RatioSummary(), RatioSummary()};
 }
 
 TEST(MeasurementReport, KeepsTheSingleRunLinesAndAddsSpreadIntervalAndVerdict)
@@ -142,6 +142,8 @@ TEST(MeasurementReport, TheComparisonSaysWhatItsFigureIsAndWhichSideIsFaster)
     };
     for (const auto& c : cases) {
         Comparison comparison;
+        comparison.side = *LibrarySide("sfml");
+        comparison.baseline = *LibrarySide("sdl");
         RatioSummary ratio;
         ratio.percent = c.percent;
         ratio.interval = c.interval;
@@ -153,13 +155,13 @@ TEST(MeasurementReport, LinesForFailedAndUncomparableRuns)
 {
     SideSummary failed;
     failed.counts = {1, 1, 1};
-    EXPECT_EQ(CountLine(Side::kSDL, DefaultSides(), 2, failed), "SDL  displayed 1 frames (median of 2 runs, 1 to 1; no frame shown)");
+    EXPECT_EQ(CountLine(*LibrarySide("sdl"), DefaultSides(), 2, failed), "SDL  displayed 1 frames (median of 2 runs, 1 to 1; no frame shown)");
     SideSummary even;
     even.counts = {189.5, 176, 201};
     even.frameTimes.frames = 10;
     even.frameTimes.medianMs = 0.8249;
     even.frameTimes.p99Ms = 123.4;
-    EXPECT_EQ(CountLine(Side::kSFML, DefaultSides(), 4, even),
+    EXPECT_EQ(CountLine(*LibrarySide("sfml"), DefaultSides(), 4, even),
               "SFML displayed 189.5 frames (median of 4 runs, 176 to 201; frame 0.825 ms median, 123 ms p99)");
 
     const Comparison none = SfmlAgainstSdl({{0, 10}, {0, 20}});
@@ -180,7 +182,7 @@ TEST(Progress, OpenEndedLinesNameTheWidestInterval)
     step.run = 7;
     step.runCount = 200;
     step.test = 0;
-    step.side = Side::kSDL;
+    step.side = *LibrarySide("sdl");
     EXPECT_EQ(OpenEndedProgressText(step, 64.2), "run 7 (at most 200): sprites, SDL; 1 min 5 s so far");
     using S = TestPrecisionState;
     const struct {
@@ -204,7 +206,7 @@ TEST(Progress, LinesNameTheRunTestSideAndTimeLeft)
     step.run = 2;
     step.runCount = 5;
     step.test = 2;
-    step.side = Side::kSFML;
+    step.side = *LibrarySide("sfml");
     step.trialsDone = 10;
     step.trialCount = 50;
     EXPECT_EQ(ProgressText(step, 70.2), "run 2 of 5: rotating-sprites, SFML; about 1 min 11 s left");
@@ -229,6 +231,7 @@ TEST(Progress, TheLineIsRewrittenInPlaceAndClearedBeforeATrialLine)
     output.verbose = true;
     output.budgetSeconds = 1;
     TrialStep step;
+    step.side = *LibrarySide("sdl");
     step.run = 1;
     step.runCount = 2;
     step.trialCount = 4;
@@ -345,8 +348,8 @@ TEST(Schedule, OnlyTheTestsTheStopRuleNamesRunAgain)
 
 TEST(Schedule, SdlGoesFirstInOddRuns)
 {
-    const std::vector<Side> sdlFirst = {Side::kSDL, Side::kSFML};
-    const std::vector<Side> sfmlFirst = {Side::kSFML, Side::kSDL};
+    const std::vector<Side> sdlFirst = {*LibrarySide("sdl"), *LibrarySide("sfml")};
+    const std::vector<Side> sfmlFirst = {*LibrarySide("sfml"), *LibrarySide("sdl")};
     EXPECT_EQ(RunOrder(DefaultSides(), 1), sdlFirst);
     EXPECT_EQ(RunOrder(DefaultSides(), 2), sfmlFirst);
     EXPECT_EQ(RunOrder(DefaultSides(), 3), sdlFirst);

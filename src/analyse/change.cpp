@@ -79,12 +79,12 @@ namespace {
 
 // One measurement's figures of a test, as a change is taken between two.
 struct RatioFigure {
-    Side side = Side::kSFML, baseline = Side::kSDL;
+    Side side, baseline;
     long long percent = 0;
     LogEstimate estimate;
 };
 struct RateFigure {
-    Side side = Side::kSDL;
+    Side side;
     LogEstimate estimate;
 };
 struct TestFigures {
@@ -92,11 +92,20 @@ struct TestFigures {
     std::vector<RateFigure> rates;
 };
 
+// The side of a key the measurement holds figures under.
+std::optional<Side> SideOf(const SavedTest& saved, const std::string& key)
+{
+    for (const Side& side : saved.sides)
+        if (side.key == key)
+            return side;
+    return RecordedSide(key, NameOfKey(key));
+}
+
 TestFigures FiguresOf(const SavedTest& saved)
 {
     TestFigures figures;
     for (const SavedRatio& ratio : saved.ratios) {
-        const std::optional<Side> side = SideOfKey(ratio.side), baseline = SideOfKey(ratio.baseline);
+        const std::optional<Side> side = SideOf(saved, ratio.side), baseline = SideOf(saved, ratio.baseline);
         if (side && baseline && ratio.percent && *ratio.percent > 0)
             figures.ratios.push_back({*side, *baseline, *ratio.percent,
                                       EstimateOfRatio(*ratio.percent, ratio.interval, ratio.degreesOfFreedom)});
@@ -109,7 +118,7 @@ TestFigures FiguresOf(const SavedTest& saved)
         const std::optional<LogEstimate> estimate = interval != saved.rateIntervals.end()
                                                         ? std::optional<LogEstimate>(EstimateOfRate(interval->second))
                                                         : EstimateOfRates(runs);
-        if (const std::optional<Side> known = SideOfKey(side); known && estimate)
+        if (const std::optional<Side> known = SideOf(saved, side); known && estimate)
             figures.rates.push_back({*known, *estimate});
     }
     return figures;

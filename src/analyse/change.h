@@ -65,6 +65,9 @@ struct SavedTest {
     // key; empty for results from before each side had one.
     std::map<std::string, SavedRate> rateIntervals;
     std::map<int, double> blitProbeMs;  // as TestSummary's; empty for results from before the blit probe
+    // The sides as the measurement named them, where it says (a results
+    // file); a side it does not name is named by its key.
+    std::vector<Side> sides;
 };
 
 // A side's rate as a measurement gave it: the interval, symmetric in
@@ -72,12 +75,12 @@ struct SavedTest {
 LogEstimate EstimateOfRate(const SavedRate& rate);
 
 struct RatioChange {
-    Side side = Side::kSFML, baseline = Side::kSDL;
+    Side side, baseline;
     long long before = 0, after = 0;  // the two figures, in percent
     Change change;
 };
 struct RateChange {
-    Side side = Side::kSDL;
+    Side side;
     double before = 0, after = 0;  // frames per second: the geometric means of the runs' rates
     Change change;
 };

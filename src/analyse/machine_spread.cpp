@@ -4,7 +4,7 @@
 
 namespace {
 
-const std::vector<double>* RatesOf(const SavedTest& test, Side side)
+const std::vector<double>* RatesOf(const SavedTest& test, const Side& side)
 {
     for (const auto& [key, rates] : test.rates)
         if (key == SideKey(side))

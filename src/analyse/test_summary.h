@@ -40,8 +40,8 @@ struct SideSummary {
 
 // A side against the first side of the list.
 struct Comparison {
-    Side side = Side::kSFML;
-    Side baseline = Side::kSDL;
+    Side side;
+    Side baseline;
     RatioSummary ratio;        // of the trials' rates: frames over the time to the last frame
     RatioSummary steadyRatio;  // of the rates after each trial's start-up
     RatioSummary countRatio;   // of the frame counts, as the single-run report compares them

@@ -49,7 +49,7 @@ std::optional<std::string> RendererWarning(const std::optional<std::string>& ren
     if (!renderer || !IsSoftwareRenderer(*renderer))
         return std::nullopt;
     std::vector<std::string> names;
-    for (const Side side : sides)
+    for (const Side& side : sides)
         if (TraitsOf(side).throughOpenGl)
             names.push_back(SideName(side));
     if (names.empty())

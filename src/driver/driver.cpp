@@ -12,11 +12,11 @@ void WaitForEnter(std::istream& in)
     in.ignore(10000, '\n');
 }
 
-// Each build given by folder loads in its runner before any window opens;
-// the export paths are checked before the probe (which makes an OpenGL
+// Each build given by folder loads in its runner before any window opens,
+// and is named and keyed by the build it is from there on; the export paths are checked before the probe (which makes an OpenGL
 // context and so a hidden window), and Valgrind is looked for before
 // anything is counted or timed.
-int RunBenchmark(const Options& options)
+int RunBenchmark(Options options)
 {
     const Command command = CommandOf(options);
     if (command == Command::kCopyHistory)

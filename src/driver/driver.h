@@ -20,4 +20,4 @@ void WaitForEnter(std::istream& in);
 // prompt is printed and, unless told not to, Enter awaited. Returns the exit
 // status: 0; 1 when an export could not be written; 128 + the signal that
 // stopped the program.
-int RunBenchmark(const Options& options);
+int RunBenchmark(Options options);

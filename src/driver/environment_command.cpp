@@ -10,8 +10,8 @@ int PrintEnvironmentCommand(const Options& options)
 {
     // Every library, and each build the command line names.
     std::vector<Side> described = AllSides();
-    for (const Side side : options.sides)
-        if (!SideAt(side).folder.empty())
+    for (const Side& side : options.sides)
+        if (!side.folder.empty())
             described.push_back(side);
     WriteEnvironment(std::cout, ProbeEnvironment(options.allocator, DetectPlacement(), described));
     return 0;

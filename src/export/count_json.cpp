@@ -36,7 +36,7 @@ std::string CountJson(const Count& count, const std::vector<CountedTestFigures>&
                       const Environment& environment, const std::string& started, const std::string& measurementId)
 {
     ordered_json sides = ordered_json::array();
-    for (const Side side : count.sides)
+    for (const Side& side : count.sides)
         sides.push_back({{"name", SideName(side)}, {"key", SideKey(side)}});
     ordered_json tests = ordered_json::array();
     for (size_t t = 0; t < figures.size(); ++t) {

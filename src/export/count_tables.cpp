@@ -34,7 +34,7 @@ std::vector<std::string> TableHeadings(const Count& count)
 {
     const std::string first = SideName(count.sides.front());
     std::vector<std::string> headings = {"Test"};
-    for (const Side side : count.sides)
+    for (const Side& side : count.sides)
         headings.push_back(std::string(SideName(side)) + " instructions per frame");
     for (size_t s = 1; s < count.sides.size(); ++s)
         headings.push_back(std::string(SideName(count.sides[s])) + "'s work, of " + first + "'s");

@@ -27,7 +27,7 @@ std::string SweepCsv(const SweepSummary& sweep)
     std::ostringstream csv;
     csv.precision(10);
     csv << "test,sprites";
-    for (const Side side : sweep.sides)
+    for (const Side& side : sweep.sides)
         csv << ',' << SideKey(side) << "_fps";
     csv << kEnd;
     for (const SweepTestSummary& test : sweep.tests)

@@ -154,7 +154,7 @@ ordered_json HistogramJson(const SideSummary& side)
             {"p99_ms", side.frameTimes.p99Ms}};
 }
 
-size_t PositionOf(const std::vector<Side>& sides, Side side)
+size_t PositionOf(const std::vector<Side>& sides, const Side& side)
 {
     return static_cast<size_t>(std::find(sides.begin(), sides.end(), side) - sides.begin());
 }
@@ -224,7 +224,7 @@ ordered_json IntervalJson(const std::vector<Side>& sides, const TestSummary& tes
 void WriteResultsTable(std::ostream& page, ordered_json& data, const MeasurementSummary& measurement)
 {
     page << "<table id=\"results\">\n<tr><th>Test</th><th>Runs</th>";
-    for (const Side side : measurement.sides)
+    for (const Side& side : measurement.sides)
         page << "<th>" << SideName(side) << " frames: median (least to most)</th><th>" << SideName(side)
              << " rate (95% confidence)</th>";
     page << "<th>Comparison</th><th>Verdict</th></tr>\n";
@@ -281,7 +281,7 @@ void WriteRuns(std::ostream& page, const ordered_json& test, const std::vector<S
     page << "<h3>Each side's rate run by run, and the machine's speed</h3>\n"
          << "<div class=\"chart\"><canvas data-chart=\"rates\" data-test=\"" << t << "\"></canvas></div>\n"
          << "<details><summary>the runs as a table</summary><table class=\"runs\"><tr><th>Run</th>";
-    for (const Side side : sides)
+    for (const Side& side : sides)
         page << "<th>" << SideName(side) << " fps</th>";
     for (const auto& cpu : test["cpus"])
         page << "<th>CPU " << cpu.get<int>() << " blit probe, ms</th>";
@@ -341,7 +341,7 @@ void WriteSweep(std::ostream& page, ordered_json& data, const SweepSummary& swee
         page << "<h2>" << HtmlText(TestAt(test.test).heading) << ": frames per second as the sprites double</h2>\n"
              << "<div class=\"chart\"><canvas data-chart=\"sweep\" data-test=\"" << t << "\"></canvas></div>\n"
              << "<table class=\"sweep\"><tr><th>Sprites</th>";
-        for (const Side side : sweep.sides)
+        for (const Side& side : sweep.sides)
             page << "<th>" << SideName(side) << " fps (median)</th>";
         page << "</tr>\n";
         ordered_json points = ordered_json::array();

@@ -217,7 +217,7 @@ ordered_json RunsJson(const std::vector<Side>& sides, const std::vector<RunSumma
     ordered_json json = ordered_json::array();
     for (const RunSummary& run : runs) {
         ordered_json order = ordered_json::array();
-        for (const Side side : run.order)
+        for (const Side& side : run.order)
             order.push_back(SideName(side));
         ordered_json entry = {{"run", run.run}, {"first", SideName(run.order.front())}};
         for (size_t side = 0; side < sides.size(); ++side)
@@ -333,7 +333,7 @@ std::string JsonExport(const Results& results)
     for (int test : options.tests)
         testNames.push_back(TestAt(test).name);
     ordered_json sides = ordered_json::array();
-    for (const Side side : options.sides)
+    for (const Side& side : options.sides)
         sides.push_back({{"name", SideName(side)}, {"key", SideKey(side)}});
 
     ordered_json environment = EnvironmentJson(results.environment);

@@ -42,7 +42,7 @@ std::string Rule(const std::string& heading, bool right)
 // A right-aligned column headed "<side> <what>" for each side.
 void AddSideColumns(std::string& header, std::string& rule, const std::vector<Side>& sides, const std::string& what)
 {
-    for (const Side side : sides) {
+    for (const Side& side : sides) {
         const std::string heading = std::string(SideName(side)) + " " + what;
         header += " " + heading + " |";
         rule += Rule(heading, true) + "|";

@@ -37,9 +37,13 @@ std::optional<double> PositiveNumber(const ordered_json* object, const char* key
 std::map<std::string, std::string> SideKeysByName(const ordered_json& document)
 {
     const ordered_json& settings = document.at("settings");
-    if (!settings.contains("sides"))
-        return {{"SDL", "sdl"}, {"SFML", "sfml"}};
     std::map<std::string, std::string> keys;
+    // A file from before the sides were listed holds the plain benchmark's.
+    if (!settings.contains("sides")) {
+        for (const Side& side : DefaultSides())
+            keys[side.name] = side.key;
+        return keys;
+    }
     for (const ordered_json& side : settings.at("sides"))
         keys[side.at("name").get<std::string>()] = side.at("key").get<std::string>();
     return keys;
@@ -70,6 +74,10 @@ SavedTest SavedTestOfEntry(const ordered_json& document, const ordered_json& ent
     saved.started = document.value("started", std::string());
     for (const std::string& key : SideKeys(document))
         saved.rates.push_back({key, {}});
+    // A build given by folder is known by the name it was measured under.
+    for (const auto& [name, key] : SideKeysByName(document))
+        if (std::optional<Side> side = RecordedSide(key, name))
+            saved.sides.push_back(std::move(*side));
     // A run's rate as the history keeps it: the frames shown over the
     // time to the last of them.
     for (const ordered_json& run : entry.at("runs"))
@@ -93,14 +101,14 @@ SavedTest SavedTestOfEntry(const ordered_json& document, const ordered_json& ent
 std::vector<std::string> SideKeys(const ordered_json& document)
 {
     const ordered_json& settings = document.at("settings");
-    if (!settings.contains("sides"))
-        return {"sdl", "sfml"};
     std::vector<std::string> keys;
-    for (const ordered_json& side : settings.at("sides")) {
-        keys.push_back(side.at("key").get<std::string>());
-        // A build given by folder is known by the name it was measured under.
-        RecordedSide(keys.back(), side.at("name").get<std::string>());
+    if (!settings.contains("sides")) {
+        for (const Side& side : DefaultSides())
+            keys.push_back(side.key);
+        return keys;
     }
+    for (const ordered_json& side : settings.at("sides"))
+        keys.push_back(side.at("key").get<std::string>());
     return keys;
 }
 

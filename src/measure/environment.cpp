@@ -82,7 +82,7 @@ Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placeme
     environment.placement = placement;
     ProbeDisplay(environment);
     DescribeLibraries(environment);
-    for (const Side side : sides) {
+    for (const Side& side : sides) {
         for (auto& field : DescribeSideLibrary(side))
             environment.sideLibraries.push_back(std::move(field));
         std::string unused;

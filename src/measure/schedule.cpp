@@ -27,7 +27,7 @@ double SecondsSince(Clock::time_point start)
 
 // One trial of the side, its thread placed for it, with what the machine
 // and the libraries did meanwhile; false where a stop request ended it.
-bool RunTrialOf(const MeasurementPlan& plan, const Placement& placement, Side side, int test, FrameTimes& times,
+bool RunTrialOf(const MeasurementPlan& plan, const Placement& placement, const Side& side, int test, FrameTimes& times,
                 Clock::time_point started, TrialResult& result)
 {
     PrepareFrameTimes(times, plan.seconds);
@@ -76,7 +76,7 @@ Measurement RunSchedule(const MeasurementPlan& plan, const Placement& placement,
     step.trialCount = trialsPerRun * (plan.warmup + plan.runs);
     FrameTimes times;
     const Clock::time_point started = Clock::now();
-    const auto runTrial = [&](Side side, TrialResult& result) {
+    const auto runTrial = [&](const Side& side, TrialResult& result) {
         step.side = side;
         Call(hooks.beforeTrial, step);
         const bool ran = RunTrialOf(plan, placement, side, step.test, times, started, result);
@@ -87,7 +87,7 @@ Measurement RunSchedule(const MeasurementPlan& plan, const Placement& placement,
         ++step.trialsDone;
         return true;
     };
-    const auto positionOf = [&](Side side) {
+    const auto positionOf = [&](const Side& side) {
         return static_cast<size_t>(std::find(plan.sides.begin(), plan.sides.end(), side) - plan.sides.begin());
     };
 
@@ -112,7 +112,7 @@ Measurement RunSchedule(const MeasurementPlan& plan, const Placement& placement,
                 run.run = step.run;
                 run.order = RunOrder(plan.sides, step.run);
                 run.trials.resize(plan.sides.size());
-                for (const Side side : run.order) {
+                for (const Side& side : run.order) {
                     if (!runTrial(side, run.trials[positionOf(side)])) {
                         ReleaseSideCaches();
                         measurement.interrupted = true;

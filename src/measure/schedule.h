@@ -17,7 +17,7 @@ struct TrialStep {
     int run = 0;       // from 1, counted separately for warm-up and measured runs
     int runCount = 0;  // of this kind
     int test = 0;
-    Side side = Side::kSDL;
+    Side side;
     int trialsDone = 0;  // before this one, over the whole schedule
     int trialCount = 0;
 };

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <sstream>
 
-std::string CountLine(Side side, const std::vector<Side>& sides, int runs, const SideSummary& summary)
+std::string CountLine(const Side& side, const std::vector<Side>& sides, int runs, const SideSummary& summary)
 {
     std::string line = DisplayedLabel(side, sides);
     line += FormatMedianCount(summary.counts.median) + " frames (median of " + std::to_string(runs) +

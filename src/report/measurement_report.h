@@ -17,7 +17,7 @@
 
 // "SDL  displayed 189 frames (median of 5 runs, 176 to 201; frame 26.1 ms
 // median, 31.0 ms p99)"
-std::string CountLine(Side side, const std::vector<Side>& sides, int runs, const SideSummary& summary);
+std::string CountLine(const Side& side, const std::vector<Side>& sides, int runs, const SideSummary& summary);
 
 // "SFML draws 20% of SDL's frame rate (95% confidence 18% to 22%): SDL is
 // 5.0 times as fast": what the ratio's figure is, read on its own, and, when

@@ -34,7 +34,7 @@ void WriteSweepReport(std::ostream& out, const SweepSummary& sweep)
         // Each column is 12 wide, or as wide as its heading and two spaces
         // where a build's name is longer.
         std::vector<std::string> headings;
-        for (const Side side : sweep.sides)
+        for (const Side& side : sweep.sides)
             headings.push_back(std::string(SideName(side)) + " fps");
         out << std::setw(9) << "sprites";
         for (const std::string& heading : headings)

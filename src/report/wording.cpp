@@ -80,17 +80,17 @@ std::string FormatProbability(double p)
     return text.str();
 }
 
-std::string PaddedSideName(Side side, const std::vector<Side>& sides)
+std::string PaddedSideName(const Side& side, const std::vector<Side>& sides)
 {
     size_t width = std::strlen(SideName(side));
-    for (const Side other : sides)
+    for (const Side& other : sides)
         width = std::max(width, std::strlen(SideName(other)));
     std::string name = SideName(side);
     name.resize(width, ' ');
     return name;
 }
 
-std::string DisplayedLabel(Side side, const std::vector<Side>& sides)
+std::string DisplayedLabel(const Side& side, const std::vector<Side>& sides)
 {
     return PaddedSideName(side, sides) + " displayed ";
 }

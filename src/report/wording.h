@@ -20,10 +20,10 @@ std::string CountRangeText(const CountSummary& counts);
 
 // "SDL ": the side's name padded to the longest name among the sides, so
 // that what follows it lines up from one side's line to the next.
-std::string PaddedSideName(Side side, const std::vector<Side>& sides);
+std::string PaddedSideName(const Side& side, const std::vector<Side>& sides);
 
 // "SDL  displayed "
-std::string DisplayedLabel(Side side, const std::vector<Side>& sides);
+std::string DisplayedLabel(const Side& side, const std::vector<Side>& sides);
 
 // "45% to 58%": an interval of ratios as whole percentages.
 std::string IntervalText(const std::pair<double, double>& interval);

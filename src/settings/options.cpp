@@ -152,8 +152,9 @@ std::optional<std::vector<int>> ParseTestList(const std::string& list, std::stri
 
 std::optional<std::vector<Side>> ParseSideList(const std::string& list, std::string& error)
 {
+    const std::vector<Side> all = AllSides();
     std::vector<std::string> keys;
-    for (const Side library : AllSides())
+    for (const Side& library : all)
         keys.push_back(SideKey(library));
     // The libraries by name first, as ParseChoices reads them, and the
     // builds given by folder after, each beside its library.
@@ -178,7 +179,7 @@ std::optional<std::vector<Side>> ParseSideList(const std::string& list, std::str
         return std::nullopt;
     std::vector<Side> sides;
     for (const int index : *indices) {
-        const Side library = static_cast<Side>(index);
+        const Side& library = all[static_cast<size_t>(index)];
         if (std::find(plain.begin(), plain.end(), SideKey(library)) != plain.end())
             sides.push_back(library);
         for (const auto& [key, folder] : builds) {

@@ -16,9 +16,9 @@
 
 namespace {
 
-std::string Entry(Side side)
+std::string Entry(const Side& side)
 {
-    return std::string(SideKey(LibraryOf(side))) + "@" + SideAt(side).folder;
+    return std::string(LibraryKey(side)) + "@" + side.folder;
 }
 
 // The file the folder's copy of the library is, links resolved.
@@ -45,9 +45,9 @@ std::string ChecksumOf(const std::string& path)
 
 }  // namespace
 
-std::optional<Side> AddBuildInFolder(Side library, const std::string& folder, std::string& error)
+std::optional<Side> AddBuildInFolder(const Side& library, const std::string& folder, std::string& error)
 {
-    const std::string entry = std::string(SideKey(library)) + "@" + folder;
+    const std::string entry = std::string(LibraryKey(library)) + "@" + folder;
     struct stat status;
     if (folder.empty() || stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         error = entry + ": no such folder";
@@ -68,15 +68,14 @@ std::optional<Side> AddBuildInFolder(Side library, const std::string& folder, st
         error = entry + ": holds no " + LibraryFileName(library);
         return std::nullopt;
     }
-    return AddBuildSide(library, resolved);
+    return BuildSide(library, resolved);
 }
 
-bool IdentifyBuildSides(const std::vector<Side>& sides, std::string& error)
+bool IdentifyBuildSides(std::vector<Side>& sides, std::string& error)
 {
     std::vector<std::string> names, keys;
-    for (const Side side : sides) {
-        const SideRow& row = SideAt(side);
-        if (row.folder.empty())
+    for (Side& side : sides) {
+        if (side.folder.empty())
             continue;
         std::string reason;
         const std::optional<LoadedLibraries> libraries = LibrariesInRunner(side, reason);
@@ -88,39 +87,40 @@ bool IdentifyBuildSides(const std::vector<Side>& sides, std::string& error)
         for (const LoadedLibrary& library : *libraries)
             if (library.name == LibraryFileName(side))
                 own = &library;
-        if (!own || own->file.empty() || own->file != ResolvedFile(row.folder + "/" + LibraryFileName(side))) {
+        if (!own || own->file.empty() || own->file != ResolvedFile(side.folder + "/" + LibraryFileName(side))) {
             error = Entry(side) + ": its runner loaded " + LibraryFileName(side) + " from " +
                     (own && !own->file.empty() ? own->file : "an unknown place") + ", not from the folder";
             return false;
         }
         const std::string version = own->version.empty() ? "" : " " + own->version;
         const std::string libraryName = TraitsOf(side).name;
-        std::string name = libraryName + version + " (" + row.folder.substr(row.folder.rfind('/') + 1) + ")";
+        std::string name = libraryName + version + " (" + side.folder.substr(side.folder.rfind('/') + 1) + ")";
         // Two folders of the same name and version keep their paths apart.
         for (const std::string& taken : names)
             if (taken == name)
-                name = libraryName + version + " (" + row.folder + ")";
+                name = libraryName + version + " (" + side.folder + ")";
         names.push_back(name);
-        const std::string build = std::string(SideKey(LibraryOf(side))) + "@" +
+        const std::string build = std::string(LibraryKey(side)) + "@" +
                                   (own->version.empty() ? "" : own->version + "-") + ChecksumOf(own->file);
         // The same bytes in two folders are one build, asked for twice.
         std::string key = build;
         for (int copy = 2; std::find(keys.begin(), keys.end(), key) != keys.end(); ++copy)
             key = build + "-" + std::to_string(copy);
         keys.push_back(key);
-        IdentifyBuild(side, name, key);
+        side.name = name;
+        side.key = key;
     }
     // Beside a build of its own library, the library the linker finds is
     // named by its version too: "SDL 1.2.15" against "SDL 1.2.60 (...)".
-    for (const Side side : sides) {
-        const bool besideABuild = std::any_of(sides.begin(), sides.end(), [side](Side other) {
-            return !SideAt(other).folder.empty() && LibraryOf(other) == side;
+    for (Side& side : sides) {
+        const bool besideABuild = std::any_of(sides.begin(), sides.end(), [&side](const Side& other) {
+            return !other.folder.empty() && other.library == side.library;
         });
-        if (SideAt(side).folder.empty() && besideABuild) {
+        if (side.folder.empty() && besideABuild) {
             std::string reason;
             const std::optional<LoadedLibraries> libraries = LibrariesOfSide(side, reason);
             if (libraries && !libraries->empty() && !libraries->front().version.empty())
-                IdentifyBuild(side, std::string(TraitsOf(side).name) + " " + libraries->front().version, SideKey(side));
+                side.name = std::string(TraitsOf(side).name) + " " + libraries->front().version;
         }
     }
     return true;

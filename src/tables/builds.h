@@ -13,15 +13,15 @@
 // The side for library drawn through the build in folder: the folder must
 // exist and hold the library's file under the name its users ask for.
 // Nullopt, with the reason in error, when it does not.
-std::optional<Side> AddBuildInFolder(Side library, const std::string& folder, std::string& error);
+std::optional<Side> AddBuildInFolder(const Side& library, const std::string& folder, std::string& error);
 
 // Has each side given by folder load its libraries in its runner, checks
-// that its library came from its folder, and names and keys it by the build
-// it found: "SDL 1.2.60 (sdl12-compat)", by the version the library reports
+// that its library came from its folder, and names and keys it (in the
+// list) by the build it found: "SDL 1.2.60 (sdl12-compat)", by the version the library reports
 // and the folder's name, and "sdl@1.2.60-" with the library file's CRC-32,
 // so that two builds never share a key. Beside a build of its own library,
 // the library the linker finds is named by its version too ("SDL 1.2.15"),
 // its key unchanged. False, with a one-line reason
 // naming the side, for a build that fails to load or lacks a function the
 // side calls.
-bool IdentifyBuildSides(const std::vector<Side>& sides, std::string& error);
+bool IdentifyBuildSides(std::vector<Side>& sides, std::string& error);

@@ -6,7 +6,7 @@
 namespace {
 
 // In the process that draws the side: this one, or its runner.
-LibraryDescription DescribeLibraryOf(Side side)
+LibraryDescription DescribeLibraryOf(const Side& side)
 {
     if (RunsInRunner(side))
         return {DescriptionInRunner(side).value_or(RecordFields()), {}, {}, {}};
@@ -18,20 +18,20 @@ LibraryDescription DescribeLibraryOf(Side side)
 std::vector<LibraryDescription> DescribeLibrariesOfEveryRecord()
 {
     std::vector<LibraryDescription> descriptions;
-    for (const Side library : AllSides())
+    for (const Side& library : AllSides())
         if (TraitsOf(library).inPlainBenchmark)
             descriptions.push_back(DescribeLibraryOf(library));
     return descriptions;
 }
 
-RecordFields DescribeSideLibrary(Side side)
+RecordFields DescribeSideLibrary(const Side& side)
 {
-    if (TraitsOf(side).inPlainBenchmark || !SideAt(side).folder.empty())
+    if (TraitsOf(side).inPlainBenchmark || !side.folder.empty())
         return {};
     return DescribeLibraryOf(side).fields;
 }
 
-std::optional<LoadedLibraries> LibrariesOfSide(Side side, std::string& error)
+std::optional<LoadedLibraries> LibrariesOfSide(const Side& side, std::string& error)
 {
     if (RunsInRunner(side))
         return LibrariesInRunner(side, error);

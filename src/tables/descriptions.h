@@ -19,9 +19,9 @@ std::vector<LibraryDescription> DescribeLibrariesOfEveryRecord();
 // every record and for a build given by folder (its libraries say what it
 // is); for the others, the fields their own folder gives (SDL2's version
 // and renderer, from its runner, which opens a window; Allegro's version).
-RecordFields DescribeSideLibrary(Side side);
+RecordFields DescribeSideLibrary(const Side& side);
 
 // The libraries the side draws through, as the process that draws it
 // loaded them: this one, or the side's runner. Nullopt, with a one-line
 // reason in error, where the runner cannot load them.
-std::optional<LoadedLibraries> LibrariesOfSide(Side side, std::string& error);
+std::optional<LoadedLibraries> LibrariesOfSide(const Side& side, std::string& error);

@@ -19,12 +19,12 @@ const std::array<RegisteredLibrary, kLibraryCount>& Libraries()
     return libraries;
 }
 
-const LibraryTraits& TraitsOf(Side side)
+const LibraryTraits& TraitsOf(const Side& side)
 {
-    return *Libraries()[static_cast<size_t>(LibraryOf(side))].traits;
+    return *Libraries().at(static_cast<size_t>(side.library)).traits;
 }
 
-const Library* InProcessLibraryOf(Side side)
+const Library* InProcessLibraryOf(const Side& side)
 {
-    return Libraries()[static_cast<size_t>(LibraryOf(side))].inProcess;
+    return Libraries().at(static_cast<size_t>(side.library)).inProcess;
 }

@@ -1,13 +1,15 @@
 #pragma once
 
-// The libraries the benchmark draws through, one row each, in the order of
-// the Side enumeration: what the program knows of each comes from its own
-// folder under sides/.
+// The registry: the libraries the benchmark draws through, one row each.
+// What the program knows of each comes from its own folder under sides/;
+// a side names its library by its row.
 
 #include "sides/shared/library.h"
 #include "tables/sides.h"
 
 #include <array>
+
+constexpr int kLibraryCount = 4;
 
 struct RegisteredLibrary {
     const LibraryTraits* traits;
@@ -19,8 +21,8 @@ struct RegisteredLibrary {
 const std::array<RegisteredLibrary, kLibraryCount>& Libraries();
 
 // The traits of the library a side draws through.
-const LibraryTraits& TraitsOf(Side side);
+const LibraryTraits& TraitsOf(const Side& side);
 
 // The library a side draws through, as this process links it; null where
 // it is drawn only in its runner.
-const Library* InProcessLibraryOf(Side side);
+const Library* InProcessLibraryOf(const Side& side);

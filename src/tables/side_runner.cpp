@@ -38,10 +38,10 @@ struct RunnerOutput {
 // linker's path where it has one. Every function is bound as the runner
 // starts, so that a build lacking one the side calls is refused then,
 // before any window, and not in the middle of a trial.
-std::vector<std::string> RunnerEnvironment(Side side)
+std::vector<std::string> RunnerEnvironment(const Side& side)
 {
     std::vector<std::string> variables;
-    const std::string& folder = SideAt(side).folder;
+    const std::string& folder = side.folder;
     std::string searched;
     if (!folder.empty()) {
         searched = "LD_LIBRARY_PATH=" + folder;
@@ -76,7 +76,7 @@ bool ReadSome(int fd, std::string& text)
 // is passed on to it once. The variables given are added to the runner's
 // environment. A runner still there limitSeconds after its start (when
 // above 0) is killed: a library that hangs ends the trial, not the program.
-RunnerOutput RunRunner(Side side, const std::vector<std::string>& arguments, bool collectErrors,
+RunnerOutput RunRunner(const Side& side, const std::vector<std::string>& arguments, bool collectErrors,
                        const std::vector<std::string>& under = {}, const std::vector<std::string>& added = {},
                        double limitSeconds = 0)
 {
@@ -173,7 +173,7 @@ std::string FailureOf(const RunnerOutput& output)
 
 }  // namespace
 
-std::string RunnerPath(Side side)
+std::string RunnerPath(const Side& side)
 {
     const char* program = TraitsOf(side).runner;
     char self[PATH_MAX];
@@ -184,14 +184,14 @@ std::string RunnerPath(Side side)
     return path.substr(0, path.rfind('/') + 1) + program;
 }
 
-int RunTrialInRunner(Side side, const char* workload, const Trial& trial)
+int RunTrialInRunner(const Side& side, const char* workload, const Trial& trial)
 {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.17g", trial.seconds);
     // A trial's set-up and clean-up take seconds at most: a runner still
     // there a minute past its budget hangs.
     const RunnerOutput output =
-        RunRunner(side, {SideKey(LibraryOf(side)), "trial", workload, seconds, std::to_string(trial.sprites)}, false,
+        RunRunner(side, {LibraryKey(side), "trial", workload, seconds, std::to_string(trial.sprites)}, false,
                   {}, {}, 60 + 2 * trial.seconds);
     if (!output.Succeeded())
         return kFailedTest;
@@ -212,13 +212,13 @@ int RunTrialInRunner(Side side, const char* workload, const Trial& trial)
     return frames;
 }
 
-std::optional<CountedTrial> CountTrialInRunner(Side side, const char* workload, int frames, int sprites,
+std::optional<CountedTrial> CountTrialInRunner(const Side& side, const char* workload, int frames, int sprites,
                                                const std::string& valgrind, const std::string& directory,
                                                const std::vector<std::string>& variables, std::string& error)
 {
     const std::string outFile = directory + "/" + SideKey(side) + "-" + workload + ".callgrind";
     const RunnerOutput output =
-        RunRunner(side, {SideKey(LibraryOf(side)), "count", workload, std::to_string(frames), std::to_string(sprites)},
+        RunRunner(side, {LibraryKey(side), "count", workload, std::to_string(frames), std::to_string(sprites)},
                   true,
                   {valgrind, "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + outFile,
                    "--error-exitcode=0", "-q"},
@@ -248,9 +248,9 @@ std::optional<CountedTrial> CountTrialInRunner(Side side, const char* workload, 
     return counted;
 }
 
-bool SaveSnapshotsInRunner(Side side, const std::string& directory, std::string& error)
+bool SaveSnapshotsInRunner(const Side& side, const std::string& directory, std::string& error)
 {
-    const RunnerOutput output = RunRunner(side, {SideKey(LibraryOf(side)), "snapshot", directory}, false);
+    const RunnerOutput output = RunRunner(side, {LibraryKey(side), "snapshot", directory}, false);
     if (!output.started) {
         error = "cannot start " + RunnerPath(side);
         return false;
@@ -261,9 +261,9 @@ bool SaveSnapshotsInRunner(Side side, const std::string& directory, std::string&
     return false;
 }
 
-std::optional<LoadedLibraries> LibrariesInRunner(Side side, std::string& error)
+std::optional<LoadedLibraries> LibrariesInRunner(const Side& side, std::string& error)
 {
-    const RunnerOutput output = RunRunner(side, {SideKey(LibraryOf(side)), "libraries"}, true);
+    const RunnerOutput output = RunRunner(side, {LibraryKey(side), "libraries"}, true);
     if (!output.started) {
         error = "cannot start " + RunnerPath(side);
         return std::nullopt;
@@ -287,9 +287,9 @@ std::optional<LoadedLibraries> LibrariesInRunner(Side side, std::string& error)
     return libraries;
 }
 
-std::optional<RecordFields> DescriptionInRunner(Side side)
+std::optional<RecordFields> DescriptionInRunner(const Side& side)
 {
-    const RunnerOutput output = RunRunner(side, {SideKey(LibraryOf(side)), "describe"}, false);
+    const RunnerOutput output = RunRunner(side, {LibraryKey(side), "describe"}, false);
     if (!output.Succeeded())
         return std::nullopt;
     RecordFields fields;

@@ -21,10 +21,10 @@
 #include <vector>
 
 // The runner beside this program's executable that draws the side.
-std::string RunnerPath(Side side);
+std::string RunnerPath(const Side& side);
 
 // Runs one trial of the workload (by its short name) in the side's runner.
-int RunTrialInRunner(Side side, const char* workload, const Trial& trial);
+int RunTrialInRunner(const Side& side, const char* workload, const Trial& trial);
 
 // A trial whose work callgrind counted (--count instructions).
 struct CountedTrial {
@@ -37,22 +37,22 @@ struct CountedTrial {
 // runner's environment, callgrind's output kept in directory. Nullopt, with
 // a one-line reason in error, where the runner failed, crashed or counted
 // nothing.
-std::optional<CountedTrial> CountTrialInRunner(Side side, const char* workload, int frames, int sprites,
+std::optional<CountedTrial> CountTrialInRunner(const Side& side, const char* workload, int frames, int sprites,
                                                const std::string& valgrind, const std::string& directory,
                                                const std::vector<std::string>& variables, std::string& error);
 
 // Has the side's runner draw one frame of each workload from the snapshots'
 // fixed scene into directory, as "<workload>.bmp". False, with the reason
 // in error, when it cannot.
-bool SaveSnapshotsInRunner(Side side, const std::string& directory, std::string& error);
+bool SaveSnapshotsInRunner(const Side& side, const std::string& directory, std::string& error);
 
 // The libraries the side's runner loaded, as it reports them; opens no
 // window. Nullopt, with a one-line reason in error (the dynamic linker's
 // own where it refused the build), when the runner cannot be started or
 // fails.
-std::optional<LoadedLibraries> LibrariesInRunner(Side side, std::string& error);
+std::optional<LoadedLibraries> LibrariesInRunner(const Side& side, std::string& error);
 
 // What the side's library says of itself for the environment record, as
 // its runner answers (SDL2's opens a window to ask); nullopt when the
 // runner cannot be started or fails.
-std::optional<RecordFields> DescriptionInRunner(Side side);
+std::optional<RecordFields> DescriptionInRunner(const Side& side);

@@ -3,119 +3,87 @@
 #include "tables/libraries.h"
 
 #include <algorithm>
-#include <deque>
 
-namespace {
-
-// The four libraries first, then the builds as they are added. A deque, so
-// that the names handed out stay where they are as builds are added.
-std::deque<SideRow>& Rows()
+bool operator==(const Side& a, const Side& b)
 {
-    static std::deque<SideRow> rows = [] {
-        std::deque<SideRow> libraries;
-        for (int l = 0; l < kLibraryCount; ++l) {
-            const LibraryTraits& library = *Libraries()[static_cast<size_t>(l)].traits;
-            libraries.push_back({static_cast<Side>(l), library.name, library.key, static_cast<Side>(l), ""});
-        }
-        return libraries;
-    }();
-    return rows;
+    return a.key == b.key;
 }
 
-}  // namespace
-
-const SideRow& SideAt(Side side)
+bool operator!=(const Side& a, const Side& b)
 {
-    return Rows().at(static_cast<size_t>(side));
+    return !(a == b);
 }
 
-const char* SideName(Side side)
+const char* SideName(const Side& side)
 {
-    return SideAt(side).name.c_str();
+    return side.name.c_str();
 }
 
-const char* SideKey(Side side)
+const char* SideKey(const Side& side)
 {
-    return SideAt(side).key.c_str();
+    return side.key.c_str();
 }
 
-Side LibraryOf(Side side)
+const char* LibraryKey(const Side& side)
 {
-    return SideAt(side).library;
+    return TraitsOf(side).key;
 }
 
-bool RunsInRunner(Side side)
+bool RunsInRunner(const Side& side)
 {
-    return TraitsOf(side).ownProcess || !SideAt(side).folder.empty();
+    return TraitsOf(side).ownProcess || !side.folder.empty();
 }
 
-std::optional<Side> SideOfKey(const std::string& key)
+std::optional<Side> LibrarySide(const std::string& key)
 {
-    for (const SideRow& row : Rows())
-        if (key == row.key)
-            return row.side;
+    for (const Side& library : AllSides())
+        if (library.key == key)
+            return library;
     return std::nullopt;
 }
 
 std::string NameOfKey(const std::string& key)
 {
-    if (const std::optional<Side> side = SideOfKey(key))
-        return SideName(*side);
+    if (const std::optional<Side> library = LibrarySide(key))
+        return library->name;
     const size_t at = key.find('@');
-    const std::optional<Side> library = at == std::string::npos ? std::nullopt : SideOfKey(key.substr(0, at));
-    if (!library || static_cast<int>(*library) >= kLibraryCount)
+    const std::optional<Side> library = at == std::string::npos ? std::nullopt : LibrarySide(key.substr(0, at));
+    if (!library)
         return key;
     // "sdl@1.2.60-5a8e508b", or "sdl@5a8e508b" for a library that reports no version.
     const size_t dash = key.find('-', at);
     const std::string version = dash == std::string::npos ? "" : key.substr(at + 1, dash - at - 1);
     const std::string build = key.substr(dash == std::string::npos ? at + 1 : dash + 1);
-    return std::string(TraitsOf(*library).name) + (version.empty() ? "" : " " + version) + " (build " + build + ")";
+    return library->name + (version.empty() ? "" : " " + version) + " (build " + build + ")";
 }
 
-const char* LibraryFileName(Side library)
+const char* LibraryFileName(const Side& side)
 {
-    return TraitsOf(library).fileName;
+    return TraitsOf(side).fileName;
 }
 
-Side AddBuildSide(Side library, const std::string& folder)
+Side BuildSide(const Side& library, const std::string& folder)
 {
-    std::deque<SideRow>& rows = Rows();
-    library = LibraryOf(library);
-    for (const SideRow& row : rows)
-        if (row.library == library && row.folder == folder)
-            return row.side;
-    const SideRow& of = SideAt(library);
-    const Side side = static_cast<Side>(rows.size());
-    rows.push_back({side, of.key + "@" + folder, of.key + "@" + folder, library, folder});
-    return side;
+    const std::string entry = std::string(LibraryKey(library)) + "@" + folder;
+    return {library.library, folder, entry, entry};
 }
 
 std::optional<Side> RecordedSide(const std::string& key, const std::string& name)
 {
-    if (const std::optional<Side> known = SideOfKey(key))
-        return known;
+    if (std::optional<Side> library = LibrarySide(key))
+        return library;
     const size_t at = key.find('@');
-    const std::optional<Side> library = at == std::string::npos ? std::nullopt : SideOfKey(key.substr(0, at));
-    if (!library || static_cast<int>(*library) >= kLibraryCount)
+    const std::optional<Side> library = at == std::string::npos ? std::nullopt : LibrarySide(key.substr(0, at));
+    if (!library)
         return std::nullopt;
-    std::deque<SideRow>& rows = Rows();
-    const Side side = static_cast<Side>(rows.size());
-    rows.push_back({side, name, key, *library, ""});
-    return side;
-}
-
-void IdentifyBuild(Side side, const std::string& name, const std::string& key)
-{
-    SideRow& row = Rows().at(static_cast<size_t>(side));
-    row.name = name;
-    row.key = key;
+    return Side{library->library, "", name, key};
 }
 
 const std::vector<Side>& DefaultSides()
 {
     static const std::vector<Side> sides = [] {
         std::vector<Side> plain;
-        for (const Side library : AllSides())
+        for (const Side& library : AllSides())
             if (TraitsOf(library).inPlainBenchmark)
                 plain.push_back(library);
         return plain;
@@ -126,8 +94,10 @@ const std::vector<Side>& DefaultSides()
 std::vector<Side> AllSides()
 {
     std::vector<Side> sides;
-    for (int side = 0; side < kLibraryCount; ++side)
-        sides.push_back(static_cast<Side>(side));
+    for (int library = 0; library < static_cast<int>(Libraries().size()); ++library) {
+        const LibraryTraits& traits = *Libraries()[static_cast<size_t>(library)].traits;
+        sides.push_back({library, "", traits.name, traits.key});
+    }
     return sides;
 }
 

@@ -1,74 +1,66 @@
 #pragma once
 
-// The sides the benchmark compares, one row each. Results, summaries and
-// exports hold a list of sides and look each one up here; the first side of
-// a list is the one every other is compared with.
-//
-// A side is a library and the build it runs on. The four libraries, as the
-// dynamic linker finds them, are the enumeration's values; a side drawn
-// through another build of its library (a folder whose copy of the library
-// is found first) is added to the table once the command line names it, and
-// takes the values from kLibraryCount on.
+// The sides the benchmark compares. A side is a library and the build it
+// runs on: the library as the dynamic linker finds it ("sdl"), or another
+// build of it in a folder found first ("sdl@FOLDER"). A side is a value,
+// made from the command line, a results file or the history and passed
+// where it is needed; the first side of a list is the one every other is
+// compared with.
 
 #include <optional>
 #include <string>
 #include <vector>
 
-enum class Side : int { kSDL, kSFML, kSDL2, kAllegro };
-constexpr int kLibraryCount = 4;
-
-struct SideRow {
-    Side side;
-    std::string name;  // as the report writes it: "SDL", "SDL 1.2.60 (sdl12-compat)"
-    std::string key;   // in the exports' field names and the history: "sdl", "sdl@1.2.60-3f2a9c1b"
-    // Whose workloads it draws: one of the four, whose traits
-    // (tables/libraries.h) it shares whatever the build.
-    Side library;
+struct Side {
+    int library = 0;     // its library's row in the registry (tables/libraries.h)
     std::string folder;  // where its library is found first; empty for the linker's own choice
+    std::string name;    // as the report writes it: "SDL", "SDL 1.2.60 (sdl12-compat)"
+    std::string key;     // in the exports' field names and the history: "sdl", "sdl@1.2.60-3f2a9c1b"
 };
 
-const SideRow& SideAt(Side side);
-const char* SideName(Side side);
-const char* SideKey(Side side);
+// Two sides are one where their keys are: a build is known by its key
+// wherever it was measured.
+bool operator==(const Side& a, const Side& b);
+bool operator!=(const Side& a, const Side& b);
 
-// The library a side draws through: the side itself for the four.
-Side LibraryOf(Side side);
+const char* SideName(const Side& side);
+const char* SideKey(const Side& side);
 
-// Whether the side runs in a process of its own (SDL2, and every build
-// given by folder).
-bool RunsInRunner(Side side);
+// The key of the library the side draws through: "sdl" for "sdl@...".
+const char* LibraryKey(const Side& side);
 
-// The side whose key this is, among the four and the builds added so far;
-// none for a key no such side has.
-std::optional<Side> SideOfKey(const std::string& key);
+// Whether the side runs in a process of its own (a library whose names
+// clash with another's, and every build given by folder).
+bool RunsInRunner(const Side& side);
 
-// The name of the side with this key as the report writes it; for a build
-// no results file at hand names, its library, version and checksum from the
-// key ("SDL 1.2.60 (build 5a8e508b)"); the key itself for any other.
+// The side of the library with this key, as the linker finds it; none for
+// a key of no library.
+std::optional<Side> LibrarySide(const std::string& key);
+
+// The name of the side with this key as the report writes it: a library's
+// name for its key; for a build, its library, version and checksum from
+// the key ("SDL 1.2.60 (build 5a8e508b)"); the key itself for any other.
 std::string NameOfKey(const std::string& key);
 
-// The file name under which each library's side is found in a folder, as
+// The file name under which the side's library is found in a folder, as
 // its programs ask the dynamic linker for it: "libSDL-1.2.so.0".
-const char* LibraryFileName(Side library);
+const char* LibraryFileName(const Side& side);
 
-// Adds a side drawn through library's build in folder (an absolute path),
-// named and keyed provisionally as "sdl@FOLDER" until IdentifyBuild says
-// which build it is. The same library and folder give the same side.
-Side AddBuildSide(Side library, const std::string& folder);
+// The side drawn through its library's build in folder (an absolute path),
+// named and keyed "sdl@FOLDER" until its build is identified
+// (tables/builds.h).
+Side BuildSide(const Side& library, const std::string& folder);
 
-// A side a results file or the history names by key and name, as it was
-// measured: a build given by folder then, known now by the name it was
-// measured under so that its figures are compared with its own build's and
-// no other's. None for a key of no library.
+// A side a results file or the history names by key, as it was measured: a
+// library under its name, a build under the name it was measured by, so
+// that its figures are compared with its own build's and no other's. None
+// for a key of no library.
 std::optional<Side> RecordedSide(const std::string& key, const std::string& name);
 
-// Names and keys a side added by AddBuildSide once its build is known.
-void IdentifyBuild(Side side, const std::string& name, const std::string& key);
-
-// The sides of the plain benchmark, SDL first.
+// The sides of the plain benchmark, the baseline first.
 const std::vector<Side>& DefaultSides();
 
-// The four libraries, in the order of the Side enumeration.
+// Every library as the linker finds it, in the registry's order.
 std::vector<Side> AllSides();
 
 // The order the sides run in during run number run (from 1): the list turned

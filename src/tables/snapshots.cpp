@@ -13,7 +13,7 @@ namespace {
 
 // A runner draws the fixed scene itself, MakeScene() as here; its frames
 // come back through files in a directory of their own, removed again.
-bool DrawSnapshotsInRunner(Side side, Frames& frames, std::string& error)
+bool DrawSnapshotsInRunner(const Side& side, Frames& frames, std::string& error)
 {
     char directory[] = "/tmp/sdl-sfml-snapshot.XXXXXX";
     if (!mkdtemp(directory)) {
@@ -35,7 +35,7 @@ bool DrawSnapshotsInRunner(Side side, Frames& frames, std::string& error)
 
 }  // namespace
 
-bool DrawSnapshotsOf(Side side, const std::vector<ScenePlacement>& scene, Frames& frames, std::string& error)
+bool DrawSnapshotsOf(const Side& side, const std::vector<ScenePlacement>& scene, Frames& frames, std::string& error)
 {
     if (RunsInRunner(side))
         return DrawSnapshotsInRunner(side, frames, error);

@@ -13,4 +13,4 @@
 #include <vector>
 
 // False, with a one-line reason, when the side cannot draw them.
-bool DrawSnapshotsOf(Side side, const std::vector<ScenePlacement>& scene, Frames& frames, std::string& error);
+bool DrawSnapshotsOf(const Side& side, const std::vector<ScenePlacement>& scene, Frames& frames, std::string& error);

@@ -20,7 +20,7 @@ const TestRow& TestAt(int index)
     return TestSequence()[static_cast<size_t>(index)];
 }
 
-int RunTest(const TestRow& row, Side side, const Trial& trial)
+int RunTest(const TestRow& row, const Side& side, const Trial& trial)
 {
     if (RunsInRunner(side))
         return RunTrialInRunner(side, row.name, trial);

@@ -25,7 +25,7 @@ const TestRow& TestAt(int index);
 // Runs one trial of the test on a side: through its library's function in
 // this process, or in the side's runner (a library of its own process, or a
 // build given by folder).
-int RunTest(const TestRow& row, Side side, const Trial& trial);
+int RunTest(const TestRow& row, const Side& side, const Trial& trial);
 
 // Lets go of what the sides keep from one trial to the next (SFML's fonts),
 // once a test's trials are over.

@@ -10,11 +10,6 @@
 #include "sides/allegro/static_text.h"
 #include "sides/allegro/traits.h"
 
-const Library kLibraryAllegro = {
-    &kTraitsAllegro,
+const Library kLibraryAllegro = {&kTraitsAllegro,
     {SpritesAllegro, AlphaSpritesAllegro, RotatingSpritesAllegro, StaticTextAllegro, DynamicTextAllegro},
-    DrawSnapshotsAllegro,
-    LibrariesAllegro,
-    DescribeAllegro,
-    nullptr,
-};
+    DrawSnapshotsAllegro, LibrariesAllegro, DescribeAllegro, nullptr};

@@ -10,11 +10,6 @@
 #include "sides/sdl/static_text.h"
 #include "sides/sdl/traits.h"
 
-const Library kLibrarySDL = {
-    &kTraitsSDL,
+const Library kLibrarySDL = {&kTraitsSDL,
     {SpritesSDL, AlphaSpritesSDL, RotatingSpritesSDL, StaticTextSDL, DynamicTextSDL},
-    DrawSnapshotsSDL,
-    LibrariesSDL,
-    DescribeSDL,
-    nullptr,
-};
+    DrawSnapshotsSDL, LibrariesSDL, DescribeSDL, nullptr};

@@ -10,11 +10,6 @@
 #include "sides/sdl2/static_text.h"
 #include "sides/sdl2/traits.h"
 
-const Library kLibrarySDL2 = {
-    &kTraitsSDL2,
+const Library kLibrarySDL2 = {&kTraitsSDL2,
     {SpritesSDL2, AlphaSpritesSDL2, RotatingSpritesSDL2, StaticTextSDL2, DynamicTextSDL2},
-    DrawSnapshotsSDL2,
-    LibrariesSDL2,
-    DescribeSDL2,
-    nullptr,
-};
+    DrawSnapshotsSDL2, LibrariesSDL2, DescribeSDL2, nullptr};

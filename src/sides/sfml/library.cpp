@@ -11,11 +11,6 @@
 #include "sides/sfml/text_block.h"
 #include "sides/sfml/traits.h"
 
-const Library kLibrarySFML = {
-    &kTraitsSFML,
+const Library kLibrarySFML = {&kTraitsSFML,
     {SpritesSFML, AlphaSpritesSFML, RotatingSpritesSFML, StaticTextSFML, DynamicTextSFML},
-    DrawSnapshotsSFML,
-    LibrariesSFML,
-    DescribeSFML,
-    ReleaseFontCache,
-};
+    DrawSnapshotsSFML, LibrariesSFML, DescribeSFML, ReleaseFontCache};
