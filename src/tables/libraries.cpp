@@ -8,14 +8,14 @@
 #include "sides/sfml/library.h"
 #include "sides/sfml/traits.h"
 
-const std::array<RegisteredLibrary, kLibraryCount>& Libraries()
+const std::vector<RegisteredLibrary>& Libraries()
 {
-    static const std::array<RegisteredLibrary, kLibraryCount> libraries = {{
+    static const std::vector<RegisteredLibrary> libraries = {
         {&kTraitsSDL, &kLibrarySDL},
         {&kTraitsSFML, &kLibrarySFML},
         {&kTraitsSDL2, nullptr},
         {&kTraitsAllegro, &kLibraryAllegro},
-    }};
+    };
     return libraries;
 }
 

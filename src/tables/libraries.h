@@ -7,9 +7,7 @@
 #include "sides/shared/library.h"
 #include "tables/sides.h"
 
-#include <array>
-
-constexpr int kLibraryCount = 4;
+#include <vector>
 
 struct RegisteredLibrary {
     const LibraryTraits* traits;
@@ -18,7 +16,7 @@ struct RegisteredLibrary {
     const Library* inProcess;
 };
 
-const std::array<RegisteredLibrary, kLibraryCount>& Libraries();
+const std::vector<RegisteredLibrary>& Libraries();
 
 // The traits of the library a side draws through.
 const LibraryTraits& TraitsOf(const Side& side);
