@@ -80,6 +80,33 @@ TEST(Warnings, SoftwareRenderersBuildsAndPacedFrames)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PacedRefreshRate(c.frames), c.hertz) << c.name;
+
+    // Paced frames are vertical sync's only where a side presents through
+    // OpenGL: SDL 1.2 hands the X server its frames, whatever their pace.
+    const struct {
+        Side side;
+        bool warned;
+    } sides[] = {
+        {*LibrarySide("sdl"), false},
+        {*LibrarySide("sfml"), true},
+        {*LibrarySide("sdl2"), true},
+        {*LibrarySide("allegro"), true},
+        {BuildSide(*LibrarySide("sfml"), "/builds/sfml"), true},
+        {BuildSide(*LibrarySide("sdl"), "/builds/sdl12-compat"), false},
+    };
+    for (const auto& c : sides) {
+        TrialStep step;
+        step.side = c.side;
+        step.run = 2;
+        const std::optional<std::string> warning = PacedFramesWarning(step, steady(16.667, 100, 0.05));
+        EXPECT_EQ(warning.has_value(), c.warned) << c.side.key;
+        if (warning) {
+            EXPECT_EQ(warning->rfind("warning: " + c.side.name + "'s frames in sprites, run 2, came at the pace of a "
+                                     "60 Hz refresh", 0),
+                      0u)
+                << *warning;
+        }
+    }
 }
 
 // The machine changed speed under a test when its blocks of runs differ

@@ -87,6 +87,9 @@ std::optional<int> PacedRefreshRate(const std::vector<double>& frameMs)
 
 std::optional<std::string> PacedFramesWarning(const TrialStep& step, const std::vector<double>& frameMs)
 {
+    // Vertical sync can pace only a side that presents through OpenGL.
+    if (!TraitsOf(step.side).throughOpenGl)
+        return std::nullopt;
     const std::optional<int> hertz = PacedRefreshRate(frameMs);
     if (!hertz)
         return std::nullopt;

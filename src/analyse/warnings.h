@@ -31,9 +31,10 @@ std::vector<std::string> StartWarnings(const Environment& environment, const std
 // median: a sign that vertical sync paces the frames. Needs ten frames.
 std::optional<int> PacedRefreshRate(const std::vector<double>& frameMs);
 
-// The warning after a trial whose frames came at the pace of a refresh rate
-// (PacedRefreshRate): "warning: SFML's frames in sprites, run 2, came at the
-// pace of a 60 Hz refresh: ..."; nullopt when they did not.
+// The warning after a trial of a side that presents through OpenGL whose
+// frames came at the pace of a refresh rate (PacedRefreshRate): "warning:
+// SFML's frames in sprites, run 2, came at the pace of a 60 Hz refresh:
+// ..."; nullopt when they did not, and for any other side.
 std::optional<std::string> PacedFramesWarning(const TrialStep& step, const std::vector<double>& frameMs);
 
 // A measurement whose machine changed speed under it: in some test, blocks

@@ -17,7 +17,6 @@
 #include "report/progress.h"
 #include "report/sweep_report.h"
 #include "sides/shared/stop.h"
-#include "tables/libraries.h"
 #include "tables/tests.h"
 
 #include <unistd.h>
@@ -69,8 +68,7 @@ ScheduleHooks TrialHooks(const Options& options, ProgressOutput& progress, std::
         ShowTrial(progress, step, SummariseTrial(result));
         ShowLibraryMessages(progress, SideName(step.side), result.frameMs.empty(), result.libraryMessages);
         CollectLibraryMessages(libraryMessages, SideName(step.side), result.libraryMessages);
-        // Vertical sync can pace only a side that presents through OpenGL.
-        if (options.plain || !TraitsOf(step.side).throughOpenGl)
+        if (options.plain)
             return;
         if (const std::optional<std::string> warning = PacedFramesWarning(step, result.frameMs)) {
             warnings.push_back(*warning);
