@@ -367,6 +367,9 @@ TEST(Builds, AKeyNamesItsBuildWhereNoFileNamesIt)
         {"sdl@1.2.60-00c0ffee", "SDL 1.2.60 (build 00c0ffee)"},
         {"sdl@1.2.15-abcd1234-2", "SDL 1.2.15 (build abcd1234-2)"},
         {"sfml@0123abcd", "SFML (build 0123abcd)"},
+        // A chain of libraries in the build's folder beneath its own.
+        {"sdl@1.2.68-6af82f2b+2.32.54-faa6653b+3.2.10-671a985d", "SDL 1.2.68 (build 6af82f2b over 2.32.54, 3.2.10)"},
+        {"sdl@1.2.68-6af82f2b+2.32.54-faa6653b-2", "SDL 1.2.68 (build 6af82f2b over 2.32.54)"},
         {"nothing@1.0-0123abcd", "nothing@1.0-0123abcd"},
         {"other", "other"},
     };

@@ -43,6 +43,59 @@ std::string ChecksumOf(const std::string& path)
     return text;
 }
 
+// The libraries of the side's chain beneath its own that its folder holds
+// (sdl2-compat and SDL3 beneath sdl12-compat): those the system's are not
+// the build's, so a build over the system's keeps the key it always had.
+std::vector<const LoadedLibrary*> ChainInFolder(const Side& side, const LoadedLibraries& libraries,
+                                                const LoadedLibrary& own)
+{
+    std::vector<const LoadedLibrary*> chain;
+    const std::string folder = ResolvedFile(side.folder) + "/";
+    for (const LoadedLibrary& library : libraries)
+        if (&library != &own && library.file.rfind(folder, 0) == 0)
+            chain.push_back(&library);
+    return chain;
+}
+
+// "SDL2" for "libSDL2-2.0.so.0", "SDL3" for "libSDL3.so.0".
+std::string ShortName(const std::string& fileName)
+{
+    const std::string stem = fileName.rfind("lib", 0) == 0 ? fileName.substr(3) : fileName;
+    return stem.substr(0, stem.find_first_of("-."));
+}
+
+// " over SDL2 2.32.54, SDL3 3.2.10", and "+2.32.54-0a1b2c3d+3.2.10-..." for the key.
+std::string ChainName(const std::vector<const LoadedLibrary*>& chain)
+{
+    std::string name;
+    for (const LoadedLibrary* library : chain)
+        name += (name.empty() ? " over " : ", ") + ShortName(library->name) +
+                (library->version.empty() ? "" : " " + library->version);
+    return name;
+}
+
+std::string ChainKey(const std::vector<const LoadedLibrary*>& chain)
+{
+    std::string key;
+    for (const LoadedLibrary* library : chain)
+        key += "+" + (library->version.empty() ? "" : library->version + "-") + ChecksumOf(library->file);
+    return key;
+}
+
+// Why the runner could not load the side's libraries, naming the one whose
+// start failed where it is not the side's own.
+std::string RefusalOf(const Side& side, const std::string& reason)
+{
+    const std::optional<FailingLibrary> failing = LibraryFailingInRunner(side);
+    const std::string failingName = failing ? failing->path.substr(failing->path.rfind('/') + 1) : "";
+    const std::string verdict =
+        failing && !failing->missing.empty() ? " finds no " + failing->missing + ": " : " cannot be used: ";
+    if (!failing || failingName == LibraryFileName(side))
+        return Entry(side) + ": its " + LibraryFileName(side) + verdict + reason;
+    return Entry(side) + ": the " + failingName + " beneath its " + LibraryFileName(side) + " (" + failing->path +
+           ")" + verdict + reason;
+}
+
 }  // namespace
 
 std::optional<Side> AddBuildInFolder(const Side& library, const std::string& folder, std::string& error)
@@ -80,7 +133,7 @@ bool IdentifyBuildSides(std::vector<Side>& sides, std::string& error)
         std::string reason;
         const std::optional<LoadedLibraries> libraries = LibrariesInRunner(side, reason);
         if (!libraries) {
-            error = Entry(side) + ": its " + LibraryFileName(side) + " cannot be used: " + reason;
+            error = RefusalOf(side, reason);
             return false;
         }
         const LoadedLibrary* own = nullptr;
@@ -92,16 +145,19 @@ bool IdentifyBuildSides(std::vector<Side>& sides, std::string& error)
                     (own && !own->file.empty() ? own->file : "an unknown place") + ", not from the folder";
             return false;
         }
+        const std::vector<const LoadedLibrary*> chain = ChainInFolder(side, *libraries, *own);
         const std::string version = own->version.empty() ? "" : " " + own->version;
         const std::string libraryName = TraitsOf(side).name;
-        std::string name = libraryName + version + " (" + side.folder.substr(side.folder.rfind('/') + 1) + ")";
+        const std::string folderName = side.folder.substr(side.folder.rfind('/') + 1);
+        std::string name = libraryName + version + " (" + folderName + ChainName(chain) + ")";
         // Two folders of the same name and version keep their paths apart.
         for (const std::string& taken : names)
             if (taken == name)
-                name = libraryName + version + " (" + side.folder + ")";
+                name = libraryName + version + " (" + side.folder + ChainName(chain) + ")";
         names.push_back(name);
         const std::string build = std::string(LibraryKey(side)) + "@" +
-                                  (own->version.empty() ? "" : own->version + "-") + ChecksumOf(own->file);
+                                  (own->version.empty() ? "" : own->version + "-") + ChecksumOf(own->file) +
+                                  ChainKey(chain);
         // The same bytes in two folders are one build, asked for twice.
         std::string key = build;
         for (int copy = 2; std::find(keys.begin(), keys.end(), key) != keys.end(); ++copy)

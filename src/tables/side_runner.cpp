@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -58,6 +59,16 @@ std::vector<std::string> RunnerEnvironment(const Side& side)
     if (!searched.empty())
         variables.push_back(searched);
     return variables;
+}
+
+// "libSDL" for "libSDL-1.2.so.0": the start of the file names its family
+// shares (libSDL2-2.0.so.0, libSDL3.so.0, libSDL_ttf-2.0.so.0).
+std::string FamilyOf(const std::string& fileName)
+{
+    size_t end = 0;
+    while (end < fileName.size() && std::isalpha(static_cast<unsigned char>(fileName[end])))
+        ++end;
+    return fileName.substr(0, end);
 }
 
 // Appends what is readable on fd to text; false once it has ended.
@@ -285,6 +296,40 @@ std::optional<LoadedLibraries> LibrariesInRunner(const Side& side, std::string& 
             libraries.back().version = value;
     }
     return libraries;
+}
+
+std::optional<FailingLibrary> LibraryFailingInRunner(const Side& side)
+{
+    // The dynamic linker says which library loaded each one it loads by
+    // name, and which it then found; the last of the side's family is the
+    // deepest the runner reached.
+    const RunnerOutput output = RunRunner(side, {LibraryKey(side), "libraries"}, true, {}, {"LD_DEBUG=files"});
+    const std::string family = FamilyOf(LibraryFileName(side));
+    std::string name, loader, path;
+    bool found = false;
+    std::istringstream lines(output.errors);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t file = line.find("file="), by = line.find("dynamically loaded by "), init = line.find("calling init: ");
+        if (file != std::string::npos && by != std::string::npos) {
+            const std::string loaded = line.substr(file + 5, line.find(' ', file) - file - 5);
+            if (loaded.rfind(family, 0) != 0)
+                continue;
+            name = loaded;
+            loader = line.substr(by + 22, line.find(' ', by + 22) - by - 22);
+            found = false;
+            path = loaded;
+        } else if (!name.empty() && line.find("file=" + name + " ") != std::string::npos &&
+                   line.find("generating link map") != std::string::npos) {
+            found = true;
+        } else if (found && init != std::string::npos && line.substr(line.rfind('/') + 1) == name) {
+            path = line.substr(init + 14);
+        }
+    }
+    if (name.empty())
+        return std::nullopt;
+    if (found)
+        return FailingLibrary{path, ""};
+    return FailingLibrary{loader, name};
 }
 
 std::optional<RecordFields> DescriptionInRunner(const Side& side)

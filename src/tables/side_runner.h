@@ -52,6 +52,17 @@ bool SaveSnapshotsInRunner(const Side& side, const std::string& directory, std::
 // fails.
 std::optional<LoadedLibraries> LibrariesInRunner(const Side& side, std::string& error);
 
+// The library a runner that could not load the side's libraries failed in:
+// the deepest of the side's family the dynamic linker reached, by its path
+// (the libSDL2-2.0.so.0 that sdl12-compat loads), and the library by name
+// it then could not find, if any (the libSDL3.so.0 that sdl2-compat asks
+// for). Nullopt where none of the family was loaded by name.
+struct FailingLibrary {
+    std::string path;
+    std::string missing;
+};
+std::optional<FailingLibrary> LibraryFailingInRunner(const Side& side);
+
 // What the side's library says of itself for the environment record, as
 // its runner answers (SDL2's opens a window to ask); nullopt when the
 // runner cannot be started or fails.

@@ -50,10 +50,17 @@ std::string NameOfKey(const std::string& key)
     const std::optional<Side> library = at == std::string::npos ? std::nullopt : LibrarySide(key.substr(0, at));
     if (!library)
         return key;
-    // "sdl@1.2.60-5a8e508b", or "sdl@5a8e508b" for a library that reports no version.
-    const size_t dash = key.find('-', at);
-    const std::string version = dash == std::string::npos ? "" : key.substr(at + 1, dash - at - 1);
-    const std::string build = key.substr(dash == std::string::npos ? at + 1 : dash + 1);
+    // "sdl@1.2.60-5a8e508b", or "sdl@5a8e508b" for a library that reports
+    // no version; a chain beneath follows: "+2.32.54-faa6653b+3.2.10-671a985d".
+    const size_t plus = key.find('+', at);
+    const std::string top = key.substr(at + 1, plus == std::string::npos ? std::string::npos : plus - at - 1);
+    const size_t dash = top.find('-');
+    const std::string version = dash == std::string::npos ? "" : top.substr(0, dash);
+    std::string build = top.substr(dash == std::string::npos ? 0 : dash + 1);
+    for (size_t member = plus; member != std::string::npos; member = key.find('+', member + 1)) {
+        const std::string part = key.substr(member + 1, key.find('+', member + 1) - member - 1);
+        build += (member == plus ? " over " : ", ") + part.substr(0, part.find('-'));
+    }
     return library->name + (version.empty() ? "" : " " + version) + " (build " + build + ")";
 }
 

@@ -8,8 +8,12 @@ LoadedLibraries LibrariesSDL2()
     SDL_version sdl;
     SDL_GetVersion(&sdl);
     const SDL_version* ttf = TTF_Linked_Version();
-    return {LibraryHolding("libSDL2-2.0.so.0", reinterpret_cast<const void*>(&SDL_Init),
-                           VersionText(sdl.major, sdl.minor, sdl.patch)),
-            LibraryHolding("libSDL2_ttf-2.0.so.0", reinterpret_cast<const void*>(&TTF_Init),
-                           VersionText(ttf->major, ttf->minor, ttf->patch))};
+    LoadedLibraries libraries = {LibraryHolding("libSDL2-2.0.so.0", reinterpret_cast<const void*>(&SDL_Init),
+                                                VersionText(sdl.major, sdl.minor, sdl.patch)),
+                                 LibraryHolding("libSDL2_ttf-2.0.so.0", reinterpret_cast<const void*>(&TTF_Init),
+                                                VersionText(ttf->major, ttf->minor, ttf->patch))};
+    // sdl2-compat loads SDL3 by name as it starts.
+    if (std::optional<LoadedLibrary> beneath = LibraryLoadedAs("libSDL3.so.0", "SDL_GetVersion", VersionCall::kPackedNumber))
+        libraries.push_back(std::move(*beneath));
+    return libraries;
 }

@@ -1,0 +1,264 @@
+#!/usr/bin/env bash
+# Builds a library the benchmark can draw through from Debian's own source
+# package, into a cache folder of the user's, and prints the folder that
+# --sides NAME@FOLDER takes.
+#
+#   scripts/library.sh [--patch FILE] [--define ARG] [--over libsdl3=VERSION] NAME [VERSION]
+#   scripts/library.sh --stack NAME=VERSION NAME=VERSION ...
+#
+# NAME is a source package: sdl12-compat, sdl2-compat, libsdl2, libsdl3,
+# libsdl3-ttf or libsdl1.2 (classic SDL 1.2). VERSION is its upstream
+# version (1.2.68); without one, the newest the archive serves. The sources
+# come through apt from the mirror the machine's own apt sources name, with
+# a source list of this script's own for Debian's releases (the machine's
+# and the newer ones): the system's apt configuration is not touched. apt
+# checks every file it fetches against the release's signed index. The
+# build dependencies come from the machine's own release.
+#
+# A build lands in $XDG_CACHE_HOME/sdl-sfml-bench/libraries/NAME-VERSION
+# (~/.cache/... by default), its libraries in the NAME folder inside it, and
+# is reused once there. --patch (applied to the unpacked sources) and
+# --define (passed to the build system: -DSDL_ASSEMBLY=OFF, or
+# --disable-assembly for classic SDL 1.2) make a build of their own,
+# NAME-VERSION-CHECKSUM. sdl2-compat and libsdl3-ttf build over an SDL3 from
+# the cache (--over libsdl3=VERSION; the newest served by default).
+#
+# --stack makes one folder whose libraries find each other there, named
+# after its top library: --stack sdl12-compat=1.2.68 sdl2-compat=2.32.54
+# libsdl3=3.2.10 gives an SDL 1.2 over sdl2-compat over SDL3.
+#
+# Bad input (an unknown package, a version the archive does not serve, a
+# build that fails) is one line naming the package and the cause, status 2,
+# and nothing half-made left in the cache; a failed build's whole log stays
+# in the cache's logs folder.
+set -euo pipefail
+
+readonly root="${XDG_CACHE_HOME:-$HOME/.cache}/sdl-sfml-bench"
+readonly libraries="$root/libraries"
+readonly apt_dir="$root/apt"
+readonly logs="$root/logs"
+readonly known="sdl12-compat sdl2-compat libsdl2 libsdl3 libsdl3-ttf libsdl1.2"
+
+fail() {
+  echo "library.sh: $*" >&2
+  exit 2
+}
+
+note() {
+  echo "library.sh: $*" >&2
+}
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# The archive's URI as the machine's own apt sources name it for its own
+# release (deb822 .sources files, or one-line lists).
+machine_archive() {
+  local codename=$1
+  awk -v release="$codename" '
+    /^Types:/ { types = $0 } /^URIs:/ { uri = $2 } /^Suites:/ { suites = " " $0 " " }
+    /^$/ { if (types ~ /deb/ && suites ~ " " release " " && uri != "") { print uri; exit } types = ""; suites = ""; uri = "" }
+    END { if (types ~ /deb/ && suites ~ " " release " " && uri != "") print uri }
+  ' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1 || true
+  { grep -h -E "^deb(-src)? " /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
+    sed -E 's/\[[^]]*\] *//' | awk -v release="$codename" '$3 == release { print $2 }' | head -n 1
+}
+
+apt_options=(
+  -o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User="$(id -un)"
+)
+
+# The source indexes of the machine's release and the newer ones, read once
+# a day.
+prepare_apt() {
+  local codename uri
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  uri=$(machine_archive "$codename" | head -n 1)
+  [ -n "$uri" ] || fail "no Debian archive for $codename in the machine's apt sources"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  {
+    for suite in "$codename" trixie forky sid; do
+      echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $suite main"
+    done
+  } | sort -u > "$apt_dir/sources.list.new"
+  if ! cmp -s "$apt_dir/sources.list.new" "$apt_dir/sources.list" ||
+     [ -z "$(find "$apt_dir/lists" -maxdepth 1 -name '*Sources*' -mmin -1440 -print -quit)" ]; then
+    mv "$apt_dir/sources.list.new" "$apt_dir/sources.list"
+    apt-get -q "${apt_options[@]}" update >"$apt_dir/update.log" 2>&1 ||
+      fail "cannot read the archive's source indexes (see $apt_dir/update.log)"
+  else
+    rm -f "$apt_dir/sources.list.new"
+  fi
+}
+
+# The upstream part of a Debian version: 1:2.32.54+ds-1 -> 2.32.54.
+upstream_of() {
+  sed -E 's/^[0-9]+://; s/-[^-]*$//; s/[+~](ds|dfsg)[0-9]*$//' <<<"$1"
+}
+
+# The Debian version of the package's source to build: the newest served
+# whose upstream version is the one asked for.
+served_version() {
+  local name=$1 wanted=$2 versions version chosen=""
+  versions=$(apt-cache "${apt_options[@]}" showsrc "$name" 2>/dev/null | awk '/^Version:/ { print $2 }' | sort -u -V)
+  [ -n "$versions" ] || fail "$name: the archive serves no such source package"
+  for version in $versions; do
+    if [ -z "$wanted" ] || [ "$(upstream_of "$version")" = "$wanted" ]; then chosen=$version; fi
+  done
+  [ -n "$chosen" ] ||
+    fail "$name $wanted: not served by the archive (it serves $(for v in $versions; do upstream_of "$v"; done | sort -u -V | paste -sd, | sed 's/,/, /g'))"
+  echo "$chosen"
+}
+
+# What each package needs to build here, from the machine's own release.
+build_dependencies() {
+  local common=(cmake make g++ pkg-config dpkg-dev libx11-dev libxext-dev libxrandr-dev libxcursor-dev
+                libxfixes-dev libxi-dev libxss-dev libxtst-dev libxkbcommon-dev libgl-dev libegl-dev)
+  case $1 in
+    sdl12-compat) echo "${common[*]} libsdl2-dev" ;;
+    libsdl3-ttf) echo "${common[*]} libfreetype-dev libharfbuzz-dev" ;;
+    libsdl1.2) echo "${common[*]} autoconf automake libtool nasm" ;;
+    *) echo "${common[*]}" ;;
+  esac
+}
+
+install_dependencies() {
+  local missing=() package
+  for package in $(build_dependencies "$1"); do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  note "installing what $1 needs to build: ${missing[*]}"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null || fail "$1: cannot install ${missing[*]}"
+}
+
+# The last line of the log that says what went wrong.
+last_error() {
+  grep -i -E 'error|fatal|not found|no such' "$1" | tail -n 1 | cut -c1-200
+}
+
+# Builds the sources in src into prefix, the libraries into prefix/name.
+build_sources() {
+  local name=$1 src=$2 prefix=$3 over=$4
+  shift 4
+  local libdir="$prefix/$name" jobs
+  jobs=$(nproc)
+  if [ "$name" = libsdl1.2 ]; then
+    (cd "$src" && ./configure --prefix="$prefix" --libdir="$libdir" --disable-static "$@" && make -j"$jobs" && make install)
+    return
+  fi
+  local options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR="$name"
+                 -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_STATIC=OFF -DSDL12TESTS=OFF -DSDL2COMPAT_TESTS=OFF
+                 -DSDLTTF_SAMPLES=OFF -DSDLTTF_VENDORED=OFF)
+  [ -n "$over" ] && options+=(-DSDL3_DIR="$over/libsdl3/cmake/SDL3" -DCMAKE_PREFIX_PATH="$over")
+  cmake -S "$src" -B "$src/build" "${options[@]}" "$@" && cmake --build "$src/build" -j"$jobs" && cmake --install "$src/build"
+}
+
+# Builds NAME at VERSION (upstream; empty for the newest) and prints its folder.
+build_library() {
+  local name=$1 wanted=$2 over_version=$3
+  shift 3
+  local customised=("$@")
+  case " $known " in *" $name "*) ;; *) fail "$name: not a library this script builds (it builds: $known)" ;; esac
+  prepare_apt
+  local version upstream
+  version=$(served_version "$name" "$wanted")
+  upstream=$(upstream_of "$version")
+  local over=""
+  if [ "$name" = sdl2-compat ] || [ "$name" = libsdl3-ttf ]; then
+    local sdl3
+    sdl3=$(build_library libsdl3 "$over_version" "")
+    over=$(dirname "$sdl3")
+  fi
+  local entry="$name-$upstream"
+  if [ ${#customised[@]} -gt 0 ] || [ -n "$over" ]; then
+    local digest
+    digest=$( { printf '%s\n' "${customised[@]}" "$over"; for f in "${patches[@]}"; do cat "$f"; done; } | sha256sum | cut -c1-8)
+    if [ ${#customised[@]} -gt 0 ] || [ ${#patches[@]} -gt 0 ]; then entry="$entry-$digest"; fi
+    if [ -n "$over" ]; then entry="$entry-over-$(basename "$over")"; fi
+  fi
+  local folder="$libraries/$entry"
+  if [ -d "$folder/$name" ]; then
+    echo "$folder/$name"
+    return
+  fi
+  install_dependencies "$name"
+  mkdir -p "$libraries" "$logs"
+  local work log="$logs/$entry.log"
+  work=$(mktemp -d "$libraries/.$entry.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  note "building $name $upstream (Debian $version) in $work; log in $log"
+  if ! (cd "$work" && apt-get -q "${apt_options[@]}" source --download-only "$name=$version" &&
+        dpkg-source --no-check -x ./*.dsc sources) >"$log" 2>&1; then
+    fail "$name $upstream: cannot fetch its sources: $(last_error "$log") (log: $log)"
+  fi
+  local patch
+  for patch in "${patches[@]}"; do
+    patch -d "$work/sources" -p1 <"$patch" >>"$log" 2>&1 || fail "$name $upstream: $patch does not apply (log: $log)"
+  done
+  if ! build_sources "$name" "$work/sources" "$work/prefix" "$over" "${customised[@]}" >>"$log" 2>&1; then
+    fail "$name $upstream: the build failed: $(last_error "$log") (log: $log)"
+  fi
+  rm -rf "$work/sources"
+  # In place at once: a reader sees the whole build or none.
+  mv "$work/prefix" "$folder"
+  rm -rf "$work"
+  trap - EXIT
+  echo "$folder/$name"
+}
+
+# One folder holding each library of the stack, the top one first named.
+build_stack() {
+  [ $# -gt 0 ] || fail "--stack: no library given"
+  local spec top="" sdl3="" entries=()
+  for spec in "$@"; do
+    [[ $spec == *=* ]] || fail "--stack: $spec is not NAME=VERSION"
+    [ -n "$top" ] || top=${spec%%=*}
+    [ "${spec%%=*}" = libsdl3 ] && sdl3=${spec#*=}
+    entries+=("$spec")
+  done
+  local stack="$libraries/stacks/$(IFS=+; echo "${entries[*]}" | tr = -)"
+  if [ -d "$stack/$top" ]; then
+    echo "$stack/$top"
+    return
+  fi
+  local folders=()
+  for spec in "${entries[@]}"; do
+    folders+=("$(build_library "${spec%%=*}" "${spec#*=}" "$sdl3")")
+  done
+  mkdir -p "$libraries/stacks"
+  local work
+  work=$(mktemp -d "$libraries/stacks/.stack.XXXXXX")
+  mkdir "$work/$top"
+  for folder in "${folders[@]}"; do
+    cp -a "$folder"/*.so* "$work/$top/"
+  done
+  mkdir -p "$(dirname "$stack")"
+  mv "$work" "$stack"
+  echo "$stack/$top"
+}
+
+patches=()
+defines=()
+over_version=""
+stack=false
+while [ $# -gt 0 ]; do
+  case $1 in
+    --patch) [ $# -ge 2 ] && [ -f "$2" ] || fail "--patch: no such file: ${2:-}"; patches+=("$(realpath "$2")"); shift 2 ;;
+    --define) [ $# -ge 2 ] || fail "--define: no argument"; defines+=("$2"); shift 2 ;;
+    --over) [[ ${2:-} == libsdl3=* ]] || fail "--over: libsdl3=VERSION expected"; over_version=${2#libsdl3=}; shift 2 ;;
+    --stack) stack=true; shift ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -*) fail "unknown option $1 (see --help)" ;;
+    *) break ;;
+  esac
+done
+
+if $stack; then
+  build_stack "$@"
+else
+  [ $# -ge 1 ] && [ $# -le 2 ] || fail "usage: library.sh [--patch FILE] [--define ARG] NAME [VERSION] | --stack NAME=VERSION ..."
+  build_library "$1" "${2:-}" "$over_version" "${defines[@]}"
+fi
