@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the benchmark and its tests need, where
-# they are missing.
+# they are missing, and builds the SDL stacks of Debian's newer releases
+# that the tests draw through (scripts/library.sh, reused from the cache).
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 packages=(
   cmake g++ make pkg-config
@@ -23,11 +25,18 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  as_root=()
+  [ "$(id -u)" -ne 0 ] && as_root=(sudo)
+  echo "Installing: ${missing[*]}" >&2
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+fi
 
-as_root=()
-[ "$(id -u)" -ne 0 ] && as_root=(sudo)
-echo "Installing: ${missing[*]}" >&2
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+# Debian 13's SDL 1.2: sdl12-compat 1.2.68 over the system's SDL2, and the
+# whole stack of the release after it, over sdl2-compat and SDL3.
+start=$SECONDS
+"$here/library.sh" sdl12-compat 1.2.68 >/dev/null
+"$here/library.sh" --stack sdl12-compat=1.2.68 sdl2-compat=2.32.54 libsdl3=3.2.10 >/dev/null
+[ $((SECONDS - start)) -lt 2 ] || echo "setup.sh: the SDL stacks took $((SECONDS - start)) s to build" >&2

@@ -12,6 +12,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -33,23 +34,77 @@ std::string Resolved(const std::string& path)
 
 }  // namespace
 
-// sdl12-compat draws each of the five scenes as classic SDL 1.2 does: the
-// same pixels but for the rounding of SDL2's blitters (measured here: in
-// the alpha-blended sprites 20.5 % of the pixels differ, by 2 at most; in
-// the rotating sprites 0.18 %, by 1; the rest not at all).
+// The folder scripts/library.sh builds (or finds in the cache) for its
+// arguments: Debian's newer SDL builds, from their sources.
+std::string LibraryFolder(const std::string& arguments)
+{
+    const std::string command = std::string(SCRIPTS_DIR) + "/library.sh " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (pipe && fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = pipe ? pclose(pipe) : -1;
+    EXPECT_EQ(status, 0) << command << "\n" << output;
+    const size_t last = output.find_last_not_of('\n');
+    return output.substr(output.rfind('\n', last) + 1, last - output.rfind('\n', last));
+}
+
+const char* const kAlone68 = "sdl12-compat 1.2.68";
+const char* const kStack68 = "--stack sdl12-compat=1.2.68 sdl2-compat=2.32.54 libsdl3=3.2.10";
+
+// The pixels of a side's frames against classic SDL's: the most any channel
+// of any pixel differs by, and the share of the pixels that differ at all.
+struct PixelDifference {
+    int maxChannel;
+    double share;
+};
+PixelDifference DifferenceOf(const Picture& classic, const Picture& other)
+{
+    int maxChannel = 0;
+    size_t differing = 0;
+    for (size_t i = 0; i < classic.rgb.size(); i += 3) {
+        int pixel = 0;
+        for (size_t c = i; c < i + 3; ++c)
+            pixel = std::max(pixel, std::abs(classic.rgb[c] - other.rgb[c]));
+        maxChannel = std::max(maxChannel, pixel);
+        differing += pixel > 0;
+    }
+    return {maxChannel, static_cast<double>(differing) / (classic.rgb.size() / 3)};
+}
+
+// sdl12-compat draws each of the five scenes as classic SDL 1.2 does, over
+// the system's SDL2 and over sdl2-compat and SDL3: the same pixels but for
+// the rounding of the blitters beneath (measured here, the same for 1.2.60
+// over SDL2 2.26, 1.2.68 over it, and 1.2.68 over sdl2-compat 2.32.54 and
+// SDL3 3.2.10: in the alpha-blended sprites 20.5 % of the pixels differ, by
+// 2 at most; in the rotating sprites 0.18 %, by 1; the rest not at all).
 TEST(Builds, Sdl12CompatDrawsEachSceneAsClassicSdlDoes)
 {
+    using Bounds = std::array<PixelDifference, kWorkloadCount>;
+    const struct {
+        std::string folder;
+        const char* name;
+        Bounds bounds;
+    } builds[] = {
+        {kCompatFolder, "SDL 1.2.60 (sdl12-compat)", {{{0, 0.0}, {2, 0.25}, {1, 0.003}, {0, 0.0}, {0, 0.0}}}},
+        {LibraryFolder(kAlone68), "SDL 1.2.68 (sdl12-compat)", {{{0, 0.0}, {2, 0.25}, {1, 0.003}, {0, 0.0}, {0, 0.0}}}},
+        {LibraryFolder(kStack68), "SDL 1.2.68 (sdl12-compat over SDL2 2.32.54, SDL3 3.2.10)",
+         {{{0, 0.0}, {2, 0.25}, {1, 0.003}, {0, 0.0}, {0, 0.0}}}},
+    };
     std::string error;
-    const std::optional<Side> found = AddBuildInFolder(*LibrarySide("sdl"), kCompatFolder, error);
-    ASSERT_TRUE(found) << error << " (scripts/setup.sh installs libsdl1.2-compat)";
-    std::vector<Side> identified = {*found};
-    ASSERT_TRUE(IdentifyBuildSides(identified, error)) << error;
-    const Side& compat = identified.front();
-    EXPECT_STREQ(SideName(compat), "SDL 1.2.60 (sdl12-compat)");
-
-    Frames classic, overSdl2;
+    Frames classic;
     ASSERT_TRUE(DrawSnapshotsOf(*LibrarySide("sdl"), MakeScene(), classic, error)) << error;
-    {
+    for (const auto& build : builds) {
+        SCOPED_TRACE(build.folder);
+        const std::optional<Side> found = AddBuildInFolder(*LibrarySide("sdl"), build.folder, error);
+        ASSERT_TRUE(found) << error << " (scripts/setup.sh installs libsdl1.2-compat and builds the others)";
+        std::vector<Side> identified = {*found};
+        ASSERT_TRUE(IdentifyBuildSides(identified, error)) << error;
+        const Side& compat = identified.front();
+        EXPECT_EQ(compat.name, build.name);
+
+        Frames drawn;
         // sdl12-compat leaves 720 bytes of SDL2's behind across the
         // snapshots' SDL_Quit calls, under the sanitizers' leak check, with
         // no frame of ours on their stacks. The same drawing code's leaks
@@ -58,35 +113,22 @@ TEST(Builds, Sdl12CompatDrawsEachSceneAsClassicSdlDoes)
         const char* options = std::getenv("ASAN_OPTIONS");
         const std::string before = options ? options : "";
         setenv("ASAN_OPTIONS", (before + (before.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-        const bool drawn = DrawSnapshotsOf(compat, MakeScene(), overSdl2, error);
+        const bool snapped = DrawSnapshotsOf(compat, MakeScene(), drawn, error);
         if (options)
             setenv("ASAN_OPTIONS", before.c_str(), 1);
         else
             unsetenv("ASAN_OPTIONS");
-        ASSERT_TRUE(drawn) << error;
-    }
-    const struct {
-        int maxChannel;   // the most any channel of any pixel differs by
-        double maxShare;  // of the pixels, the share that differ at all
-    } bounds[kWorkloadCount] = {{0, 0.0}, {2, 0.25}, {1, 0.003}, {0, 0.0}, {0, 0.0}};
-    for (int w = 0; w < kWorkloadCount; ++w) {
-        SCOPED_TRACE(kWorkloadNames[w]);
-        ASSERT_EQ(classic[w].width, overSdl2[w].width);
-        ASSERT_EQ(classic[w].rgb.size(), overSdl2[w].rgb.size());
-        int maxChannel = 0;
-        size_t differing = 0;
-        for (size_t i = 0; i < classic[w].rgb.size(); i += 3) {
-            int pixel = 0;
-            for (size_t c = i; c < i + 3; ++c)
-                pixel = std::max(pixel, std::abs(classic[w].rgb[c] - overSdl2[w].rgb[c]));
-            maxChannel = std::max(maxChannel, pixel);
-            differing += pixel > 0;
+        ASSERT_TRUE(snapped) << error;
+        for (int w = 0; w < kWorkloadCount; ++w) {
+            SCOPED_TRACE(kWorkloadNames[w]);
+            ASSERT_EQ(classic[w].width, drawn[w].width);
+            ASSERT_EQ(classic[w].rgb.size(), drawn[w].rgb.size());
+            const PixelDifference difference = DifferenceOf(classic[w], drawn[w]);
+            EXPECT_LE(difference.maxChannel, build.bounds[w].maxChannel);
+            EXPECT_LE(difference.share, build.bounds[w].share);
+            std::printf("%s, %s: max channel difference %d, %.4f%% of pixels differ\n", build.name,
+                        kWorkloadNames[w], difference.maxChannel, difference.share * 100);
         }
-        const double share = static_cast<double>(differing) / (classic[w].rgb.size() / 3);
-        EXPECT_LE(maxChannel, bounds[w].maxChannel);
-        EXPECT_LE(share, bounds[w].maxShare);
-        std::printf("%s: max channel difference %d, %.4f%% of pixels differ\n", kWorkloadNames[w], maxChannel,
-                    share * 100);
     }
 }
 
@@ -108,10 +150,20 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
         bytes[18] = static_cast<char>(183);  // e_machine: AArch64
         std::ofstream("foreign/libSDL-1.2.so.0", std::ios::binary | std::ios::trunc) << bytes;
     }
+    // sdl12-compat over sdl2-compat without the SDL3 beneath, and
+    // sdl2-compat alone: the library that cannot find SDL3 is named.
+    fs::create_directory("nosdl3");
+    for (const fs::directory_entry& file : fs::directory_iterator(LibraryFolder(kStack68)))
+        if (file.path().filename().string().rfind("libSDL3", 0) != 0)
+            fs::copy(file.path(), fs::path("nosdl3") / file.path().filename(), fs::copy_options::copy_symlinks);
+    const std::string sdl2Compat = LibraryFolder("--over libsdl3=3.2.10 sdl2-compat 2.32.54");
     const struct {
         std::string entry;
         std::string says;
     } cases[] = {
+        {"sdl@nosdl3", "sdl@" + Resolved("nosdl3") + ": the libSDL2-2.0.so.0 beneath its libSDL-1.2.so.0 (" +
+                           Resolved("nosdl3") + "/libSDL2-2.0.so.0) finds no libSDL3.so.0: Failed loading SDL3 library"},
+        {"sdl2@" + sdl2Compat, "sdl2@" + sdl2Compat + ": its libSDL2-2.0.so.0 finds no libSDL3.so.0: Failed loading SDL3"},
         {"sdl@/no/such/folder", "sdl@/no/such/folder: no such folder"},
         {"sdl@", "sdl@: no such folder"},
         {"sdl@empty", "sdl@empty: holds no libSDL-1.2.so.0"},
@@ -214,6 +266,60 @@ TEST(Builds, EachBuildIsASideOfItsOwnNamedKeyedAndComparedByItsBuild)
     const ProgramRun compared = RunProgram(compare);
     EXPECT_EQ(compared.status, 0) << compared.errors;
     EXPECT_NE(compared.output.find("      SDL 1.2.15 (changed) "), std::string::npos) << compared.output;
+}
+
+// sdl12-compat 1.2.68 over the system's SDL2, and the same file over
+// sdl2-compat and SDL3 in one folder: two builds, each named and keyed by
+// every library of its chain that its folder holds, each library its
+// process mapped listed with its file and version; in the history each
+// compares with its own earlier measurement only.
+TEST(Builds, AStackAndItsTopLibraryAloneAreTwoBuildsAllTheWayDown)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const std::string alone = LibraryFolder(kAlone68), stack = LibraryFolder(kStack68);
+    const auto measure = [](const std::string& sides, const std::string& name) {
+        ProgramCall call;
+        call.arguments = {"--sides", sides, "--tests", "static-text", "--runs", "2", "--seconds", "0.2",
+                          "--save", "h.db", "--json", name + ".json", "--no-wait"};
+        call.input = Input::Closed;
+        const ProgramRun run = RunProgram(call);
+        EXPECT_EQ(run.status, 0) << sides << "\n" << run.errors;
+        return run;
+    };
+    const ProgramRun both = measure("sdl,sdl@" + alone + ",sdl@" + stack, "both");
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("both.json"));
+    const nlohmann::json& sides = json["settings"]["sides"];
+    ASSERT_EQ(sides.size(), 3u) << sides;
+    const std::string aloneKey = sides[1]["key"], stackKey = sides[2]["key"];
+    EXPECT_TRUE(std::regex_match(aloneKey, std::regex("sdl@1\\.2\\.68-[0-9a-f]{8}"))) << aloneKey;
+    EXPECT_TRUE(std::regex_match(stackKey, std::regex(aloneKey + "\\+2\\.32\\.54-[0-9a-f]{8}\\+3\\.2\\.10-[0-9a-f]{8}")))
+        << stackKey;
+    EXPECT_EQ(sides[2]["name"], "SDL 1.2.68 (sdl12-compat over SDL2 2.32.54, SDL3 3.2.10)");
+    const nlohmann::json& libraries = json["environment"]["libraries"];
+    const auto fileOf = [&](const std::string& key, const char* name) {
+        for (const nlohmann::json& library : libraries[key])
+            if (library["name"] == name)
+                return library["file"].get<std::string>() + " " + library.value("version", "");
+        return std::string("none");
+    };
+    EXPECT_EQ(fileOf(aloneKey, "libSDL2-2.0.so.0"), Resolved("/usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0") + " 2.26.5");
+    EXPECT_EQ(fileOf(aloneKey, "libSDL3.so.0"), "none");
+    EXPECT_EQ(fileOf(stackKey, "libSDL2-2.0.so.0"), Resolved(stack + "/libSDL2-2.0.so.0") + " 2.32.54");
+    EXPECT_EQ(fileOf(stackKey, "libSDL3.so.0"), Resolved(stack + "/libSDL3.so.0") + " 3.2.10");
+    EXPECT_EQ(fileOf("sdl", "libSDL2-2.0.so.0"), "none");
+
+    // Measured apart: neither takes the other's figures as its own before.
+    const std::string aloneLine = "      SDL 1.2.68 (sdl12-compat) ",
+                      stackLine = "      SDL 1.2.68 (sdl12-compat over SDL2 2.32.54, SDL3 3.2.10) ";
+    fs::remove("h.db");
+    const ProgramRun first = measure("sdl,sdl@" + alone, "first");
+    const ProgramRun second = measure("sdl,sdl@" + stack, "second");
+    EXPECT_EQ(second.output.find(stackLine), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find(aloneLine), std::string::npos) << second.output;
+    const ProgramRun third = measure("sdl,sdl@" + stack, "third");
+    EXPECT_NE(third.output.find(stackLine), std::string::npos) << third.output;
+    const ProgramRun fourth = measure("sdl,sdl@" + alone, "fourth");
+    EXPECT_NE(fourth.output.find(aloneLine), std::string::npos) << fourth.output;
 }
 
 // A build whose process dies in its trial is a failed trial, 1 frame, as a

@@ -465,6 +465,32 @@ TEST_P(Stores, TheEarlierMeasurementIsTheNewestComparableOne)
     query.machineKey = "another machine";
     EXPECT_FALSE(history.Earlier("sprites", query));
     EXPECT_FALSE(history.Earlier("dynamic-text", QueryOf(first)));
+
+    // A query holding builds finds only a measurement of each of them, by
+    // its whole key: a stack's key is not its top library's alone.
+    nlohmann::ordered_json built = nlohmann::ordered_json::parse(Document("built", "2026-12-15T13:00:00Z", 0.5, kThreeRuns));
+    const std::string stack = "sdl@1.2.68-0badc0de+2.32.54-0ddba11a+3.2.10-0c0ffee0";
+    built["settings"]["sides"] = {{{"name", "SDL"}, {"key", "sdl"}}, {{"name", "SFML"}, {"key", "sfml"}},
+                                  {{"name", "SDL 1.2.68 (stack)"}, {"key", stack}}};
+    ASSERT_TRUE(history.Save(built.dump(), std::nullopt, error)) << error;
+    const struct {
+        std::vector<std::string> holding;
+        const char* found;  // nullptr: none
+    } holdings[] = {
+        {{}, "built"},
+        {{stack}, "built"},
+        {{"sfml", stack}, "built"},
+        {{"sdl@1.2.68-0badc0de"}, nullptr},
+        {{"2.32.54-0ddba11a"}, nullptr},
+        {{stack, "sdl@1.2.68-0badc0de"}, nullptr},
+    };
+    for (const auto& c : holdings) {
+        query = QueryOf(first);
+        query.holding = c.holding;
+        earlier = history.Earlier("static-text", query);
+        EXPECT_EQ(earlier ? earlier->measurementId : "none", c.found ? c.found : "none")
+            << (c.holding.empty() ? "" : c.holding.back());
+    }
 }
 
 // The machine's spread comes from measurements of a fixed number of runs by

@@ -677,6 +677,33 @@ class Scripts(unittest.TestCase):
                 for name, content in before.items():
                     self.assertEqual(open(os.path.join(self.dir, name), "rb").read(), content, name)
 
+    def test_the_library_builder_refuses_in_one_line_and_leaves_nothing_half_made(self):
+        cache = tempfile.mkdtemp(prefix="bench-library-cache-")
+        self.addCleanup(shutil.rmtree, cache, True)
+        environment = dict(os.environ, XDG_CACHE_HOME=cache)
+        libraries = os.path.join(cache, "sdl-sfml-bench", "libraries")
+        cases = [
+            (("nosuchlib",), "library.sh: nosuchlib: not a library this script builds"),
+            (("sdl12-compat", "9.9.9"), "library.sh: sdl12-compat 9.9.9: not served by the archive (it serves 1.2."),
+            (("--stack", "sdl12-compat"), "library.sh: --stack: sdl12-compat is not NAME=VERSION"),
+            (("--define", "-DCMAKE_C_COMPILER=/no/such/cc", "sdl12-compat", "1.2.68"),
+             "library.sh: sdl12-compat 1.2.68: the build failed: "),
+        ]
+        for arguments, says in cases:
+            with self.subTest(arguments=arguments):
+                done = subprocess.run([os.path.join(SCRIPTS, "library.sh"), *arguments], capture_output=True,
+                                      text=True, timeout=600, env=environment)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertEqual(done.stdout, "")
+                errors = [line for line in done.stderr.splitlines() if not line.startswith("library.sh: building ")]
+                self.assertEqual(len(errors), 1, done.stderr)
+                self.assertTrue(errors[0].startswith(says), errors[0])
+                # Nothing half-made: no build, no work folder; a failed build's log is named and kept.
+                self.assertEqual(os.listdir(libraries) if os.path.isdir(libraries) else [], [])
+                if "the build failed" in says:
+                    log = re.search(r"\(log: (\S+)\)$", errors[0])
+                    self.assertTrue(log and os.path.getsize(log.group(1)) > 0, errors[0])
+
     def test_the_test_command_runs_each_suite_after_its_build(self):
         """scripts/test.sh, with cmake, ctest and the display stood in for by
         commands that note what they are asked: the Release build takes

@@ -8,11 +8,21 @@ EarlierInHistory ReadEarlier(const HistoryStore& history, const Options& options
     EarlierInHistory earlier;
     HistoryQuery ofChange = comparable;
     ofChange.baselineLabel = options.baselineLabel;
+    // A build given by folder is compared with its own build's newest
+    // measurement, past those of other builds; until it has one, the
+    // libraries beside it with the newest of any.
+    HistoryQuery ofBuilds = ofChange;
+    for (const Side& side : options.sides)
+        if (!side.folder.empty())
+            ofBuilds.holding.push_back(side.key);
     HistoryQuery ofSpread = comparable;
     ofSpread.programVersion = BENCH_VERSION;
     ofSpread.exactLabel = options.label;
     for (const int test : options.tests) {
-        earlier.measurements.push_back(history.Earlier(TestAt(test).name, ofChange));
+        std::optional<SavedTest> since = history.Earlier(TestAt(test).name, ofBuilds);
+        if (!since && !ofBuilds.holding.empty())
+            since = history.Earlier(TestAt(test).name, ofChange);
+        earlier.measurements.push_back(std::move(since));
         earlier.runs[test] =
             EarlierRunsOfTest(options.sides, history.Newest(TestAt(test).name, ofSpread, kEarlierMeasurementsRead, true));
     }

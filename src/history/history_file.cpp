@@ -323,14 +323,17 @@ std::vector<SavedMeasurement> HistoryFile::Measurements() const
 
 std::vector<FoundMeasurement> HistoryFile::Find(const std::string& test, const HistoryQuery& query, int count) const
 {
+    std::string holding;
+    for (size_t side = 0; side < query.holding.size(); ++side)
+        holding += "AND instr(',' || m.sides || ',', ?) > 0 ";
     SQLite::Statement find(*database_,
                            "SELECT m.id, m.started, m.label FROM measurements m "
                            "WHERE m.machine_key = ? AND m.seconds = ? AND m.sprites = ? AND m.allocator = ? "
                            "AND m.kind != 'sweep' AND (? IS NULL OR m.label = ?) "
                            "AND (? IS NULL OR (m.program_version = ? AND m.kind = 'runs')) "
                            "AND (? = 0 OR m.label IS ?) "
-                           "AND EXISTS (SELECT 1 FROM ratios r WHERE r.measurement_id = m.id AND r.test = ?) "
-                           "ORDER BY m.started DESC, m.rowid DESC LIMIT ?");
+                           "AND EXISTS (SELECT 1 FROM ratios r WHERE r.measurement_id = m.id AND r.test = ?) " +
+                               holding + "ORDER BY m.started DESC, m.rowid DESC LIMIT ?");
     find.bind(1, query.machineKey);
     find.bind(2, query.seconds);
     find.bind(3, query.sprites);
@@ -342,7 +345,10 @@ std::vector<FoundMeasurement> HistoryFile::Find(const std::string& test, const H
     find.bind(9, query.exactLabel ? 1 : 0);
     BindOptional(find, 10, query.exactLabel.value_or(std::nullopt));
     find.bind(11, test);
-    find.bind(12, count);
+    int next = 12;
+    for (const std::string& side : query.holding)
+        find.bind(next++, "," + side + ",");
+    find.bind(next, count);
     std::vector<FoundMeasurement> found;
     while (find.executeStep())
         found.push_back({find.getColumn(0).getString(), find.getColumn(1).getString(),

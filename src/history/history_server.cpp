@@ -318,26 +318,31 @@ std::vector<SavedMeasurement> HistoryServer::Measurements() const
 
 std::vector<FoundMeasurement> HistoryServer::Find(const std::string& test, const HistoryQuery& query, int count) const
 {
-    const Result result = Checked(
-        connection_, password_,
+    Parameters parameters;
+    parameters.add(query.machineKey)
+        .add(query.seconds)
+        .add(query.sprites)
+        .add(query.allocator)
+        .add(query.baselineLabel)
+        .add(query.programVersion)
+        .add(std::string(query.exactLabel ? "true" : "false"))
+        .add(query.exactLabel.value_or(std::nullopt))
+        .add(test)
+        .add(count);
+    std::string holding;
+    for (size_t side = 0; side < query.holding.size(); ++side) {
+        holding += "AND strpos(',' || m.sides || ',', $" + std::to_string(11 + side) + "::text) > 0 ";
+        parameters.add("," + query.holding[side] + ",");
+    }
+    const std::string sql =
         "SELECT m.id, m.started, m.label FROM measurements m "
         "WHERE m.machine_key = $1 AND m.seconds = $2::float8 AND m.sprites = $3::integer AND m.allocator = $4 "
         "AND m.kind <> 'sweep' AND ($5::text IS NULL OR m.label = $5::text) "
         "AND ($6::text IS NULL OR (m.program_version = $6::text AND m.kind = 'runs')) "
         "AND (NOT $7::boolean OR m.label IS NOT DISTINCT FROM $8::text) "
-        "AND EXISTS (SELECT 1 FROM ratios r WHERE r.measurement_id = m.id AND r.test = $9) "
-        "ORDER BY m.started DESC, m.seq DESC LIMIT $10::integer",
-        Parameters()
-            .add(query.machineKey)
-            .add(query.seconds)
-            .add(query.sprites)
-            .add(query.allocator)
-            .add(query.baselineLabel)
-            .add(query.programVersion)
-            .add(std::string(query.exactLabel ? "true" : "false"))
-            .add(query.exactLabel.value_or(std::nullopt))
-            .add(test)
-            .add(count));
+        "AND EXISTS (SELECT 1 FROM ratios r WHERE r.measurement_id = m.id AND r.test = $9) " +
+        holding + "ORDER BY m.started DESC, m.seq DESC LIMIT $10::integer";
+    const Result result = Checked(connection_, password_, sql.c_str(), parameters);
     std::vector<FoundMeasurement> found;
     for (int i = 0; i < result.rows(); ++i)
         found.push_back({result.text(i, 0), result.text(i, 1), result.optionalText(i, 2)});

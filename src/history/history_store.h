@@ -40,6 +40,10 @@ struct HistoryQuery {
     // holds none; not set: any label. A label names a build or a setting,
     // and the spread of its measurements is its own.
     std::optional<std::optional<std::string>> exactLabel;
+    // Only measurements that hold each of these sides, by key: the builds
+    // given by folder measured now, so that each is compared with its own
+    // build's earlier measurement, past those of other builds.
+    std::vector<std::string> holding;
 };
 
 // A saved measurement's figures, as a history page shows them: what it was,

@@ -26,9 +26,14 @@ std::vector<LibraryDescription> DescribeLibrariesOfEveryRecord()
 
 RecordFields DescribeSideLibrary(const Side& side)
 {
-    if (TraitsOf(side).inPlainBenchmark || !side.folder.empty())
+    if (TraitsOf(side).inPlainBenchmark)
         return {};
-    return DescribeLibraryOf(side).fields;
+    RecordFields fields = DescribeLibraryOf(side).fields;
+    // A build's fields beside its library's own: "sdl2@2.32.54-faa6653b sdl2_renderer".
+    if (!side.folder.empty())
+        for (auto& field : fields)
+            field.first = side.key + " " + field.first;
+    return fields;
 }
 
 std::optional<LoadedLibraries> LibrariesOfSide(const Side& side, std::string& error)

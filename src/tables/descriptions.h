@@ -15,10 +15,12 @@
 // order.
 std::vector<LibraryDescription> DescribeLibrariesOfEveryRecord();
 
-// What a side measured adds of its library: nothing for the libraries of
-// every record and for a build given by folder (its libraries say what it
-// is); for the others, the fields their own folder gives (SDL2's version
-// and renderer, from its runner, which opens a window; Allegro's version).
+// What a side measured adds of its library: nothing for the plain
+// benchmark's libraries, which every record describes, nor for their builds
+// (their libraries say what they are); for the others, the fields their own
+// folder gives (SDL2's version and renderer, from its runner, which opens a
+// window; Allegro's version), each named after the side's key for a build
+// given by folder ("sdl2@2.32.54-faa6653b sdl2_renderer").
 RecordFields DescribeSideLibrary(const Side& side);
 
 // The libraries the side draws through, as the process that draws it
