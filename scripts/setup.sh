@@ -39,4 +39,6 @@ fi
 start=$SECONDS
 "$here/library.sh" sdl12-compat 1.2.68 >/dev/null
 "$here/library.sh" --stack sdl12-compat=1.2.68 sdl2-compat=2.32.54 libsdl3=3.2.10 >/dev/null
+# And an SDL2 game's over the same sdl2-compat and SDL3.
+"$here/library.sh" --stack sdl2-compat=2.32.54 libsdl3=3.2.10 >/dev/null
 [ $((SECONDS - start)) -lt 2 ] || echo "setup.sh: the SDL stacks took $((SECONDS - start)) s to build" >&2

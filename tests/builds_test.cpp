@@ -322,6 +322,30 @@ TEST(Builds, AStackAndItsTopLibraryAloneAreTwoBuildsAllTheWayDown)
     EXPECT_NE(fourth.output.find(aloneLine), std::string::npos) << fourth.output;
 }
 
+// An SDL2 game over sdl2-compat and SDL3: its build names SDL3 beneath, in
+// its key and its libraries, and the renderer it draws through.
+TEST(Builds, AnSdl2BuildOverSdl3NamesItsChainAndItsRenderer)
+{
+    const std::string stack = LibraryFolder("--stack sdl2-compat=2.32.54 libsdl3=3.2.10");
+    ProgramCall env;
+    env.arguments = {"--env", "--sides", "sdl2,sdl2@" + stack};
+    const ProgramRun described = RunProgram(env);
+    ASSERT_EQ(described.status, 0) << described.errors;
+    const auto literal = [](const std::string& text) { return std::regex_replace(text, std::regex("[.+()]"), "\\$&"); };
+    std::smatch key;
+    ASSERT_TRUE(std::regex_search(described.output, key,
+                                  std::regex("\nlibrary (sdl2@2\\.32\\.54-[0-9a-f]{8}\\+3\\.2\\.10-[0-9a-f]{8}) " +
+                                             literal("libSDL3.so.0: " + Resolved(stack + "/libSDL3.so.0") + " (3.2.10)") +
+                                             "\n")))
+        << described.output;
+    EXPECT_NE(described.output.find("\n" + key[1].str() + " sdl2_version: 2.32.54\n"), std::string::npos)
+        << described.output;
+    EXPECT_TRUE(std::regex_search(described.output, std::regex("\n" + literal(key[1].str()) + " sdl2_renderer: [a-z0-9]+\n")))
+        << described.output;
+    // The system's SDL2 keeps its own fields.
+    EXPECT_NE(described.output.find("\nsdl2_version: 2.26.5\n"), std::string::npos) << described.output;
+}
+
 // A build whose process dies in its trial is a failed trial, 1 frame, as a
 // test that could not be set up is on any side; the other trials keep
 // their figures.
