@@ -300,35 +300,38 @@ std::optional<LoadedLibraries> LibrariesInRunner(const Side& side, std::string& 
 
 std::optional<FailingLibrary> LibraryFailingInRunner(const Side& side)
 {
-    // The dynamic linker says which library loaded each one it loads by
-    // name, and which it then found; the last of the side's family is the
-    // deepest the runner reached.
+    // The dynamic linker says which library each one it loads by name was
+    // loaded by, whether it found it, and each one it starts; the last of
+    // the side's family it reached is where the runner failed.
     const RunnerOutput output = RunRunner(side, {LibraryKey(side), "libraries"}, true, {}, {"LD_DEBUG=files"});
     const std::string family = FamilyOf(LibraryFileName(side));
-    std::string name, loader, path;
+    const auto ofFamily = [&](const std::string& path) { return path.substr(path.rfind('/') + 1).rfind(family, 0) == 0; };
+    std::string name, loader, started;
     bool found = false;
     std::istringstream lines(output.errors);
     for (std::string line; std::getline(lines, line);) {
         const size_t file = line.find("file="), by = line.find("dynamically loaded by "), init = line.find("calling init: ");
         if (file != std::string::npos && by != std::string::npos) {
             const std::string loaded = line.substr(file + 5, line.find(' ', file) - file - 5);
-            if (loaded.rfind(family, 0) != 0)
+            const std::string caller = line.substr(by + 22, line.find(' ', by + 22) - by - 22);
+            if (!ofFamily(loaded))
                 continue;
+            // A sanitizer that wraps dlopen is named as the caller: the
+            // caller is then the family's library started last.
             name = loaded;
-            loader = line.substr(by + 22, line.find(' ', by + 22) - by - 22);
+            loader = ofFamily(caller) || started.empty() ? caller : started;
             found = false;
-            path = loaded;
         } else if (!name.empty() && line.find("file=" + name + " ") != std::string::npos &&
                    line.find("generating link map") != std::string::npos) {
             found = true;
-        } else if (found && init != std::string::npos && line.substr(line.rfind('/') + 1) == name) {
-            path = line.substr(init + 14);
+        } else if (init != std::string::npos && ofFamily(line.substr(init + 14))) {
+            started = line.substr(init + 14);
         }
     }
     if (name.empty())
         return std::nullopt;
     if (found)
-        return FailingLibrary{path, ""};
+        return FailingLibrary{started.substr(started.rfind('/') + 1) == name ? started : name, ""};
     return FailingLibrary{loader, name};
 }
 
