@@ -119,7 +119,7 @@ build_dependencies() {
   case $1 in
     sdl12-compat) echo "${common[*]} libsdl2-dev" ;;
     libsdl3-ttf) echo "${common[*]} libfreetype-dev libharfbuzz-dev" ;;
-    libsdl1.2) echo "${common[*]} autoconf automake libtool nasm" ;;
+    libsdl1.2) echo "${common[*]} nasm" ;;
     *) echo "${common[*]}" ;;
   esac
 }
@@ -146,7 +146,11 @@ build_sources() {
   local libdir="$prefix/$name" jobs
   jobs=$(nproc)
   if [ "$name" = libsdl1.2 ]; then
-    (cd "$src" && ./configure --prefix="$prefix" --libdir="$libdir" --disable-static "$@" && make -j"$jobs" && make install)
+    # As Debian configures it (its debian/rules), bar the libcaca driver.
+    (cd "$src" && ./configure --prefix="$prefix" --libdir="$libdir" --disable-static --disable-rpath --enable-sdl-dlopen \
+        --disable-video-ggi --disable-video-svga --disable-video-aalib --disable-nas --disable-esd --disable-arts \
+        --disable-alsa-shared --disable-pulseaudio-shared --disable-x11-shared --enable-nasm "$@" &&
+      make -j"$jobs" && make install)
     return
   fi
   local options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR="$name"
