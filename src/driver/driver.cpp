@@ -13,9 +13,10 @@ void WaitForEnter(std::istream& in)
 }
 
 // Each build given by folder loads in its runner before any window opens,
-// and is named and keyed by the build it is from there on; the export paths are checked before the probe (which makes an OpenGL
-// context and so a hidden window), and Valgrind is looked for before
-// anything is counted or timed.
+// and is named and keyed by the build it is from there on; the export
+// paths are checked before the probe (which makes an OpenGL context and so
+// a hidden window), and Valgrind is looked for before anything is counted
+// or timed.
 int RunBenchmark(Options options)
 {
     const Command command = CommandOf(options);
