@@ -139,10 +139,12 @@ last_error() {
   grep -i -E 'error|fatal|not found|no such' "$1" | tail -n 1 | cut -c1-200
 }
 
-# Builds the sources in src into prefix, the libraries into prefix/name.
+# Builds the sources in src for prefix, the libraries into prefix/name,
+# installed under stage (so that the files that name prefix, pkg-config's
+# among them, are right once the build is moved there).
 build_sources() {
-  local name=$1 src=$2 prefix=$3 over=$4
-  shift 4
+  local name=$1 src=$2 prefix=$3 stage=$4 over=$5
+  shift 5
   local libdir="$prefix/$name" jobs
   jobs=$(nproc)
   if [ "$name" = libsdl1.2 ]; then
@@ -150,14 +152,15 @@ build_sources() {
     (cd "$src" && ./configure --prefix="$prefix" --libdir="$libdir" --disable-static --disable-rpath --enable-sdl-dlopen \
         --disable-video-ggi --disable-video-svga --disable-video-aalib --disable-nas --disable-esd --disable-arts \
         --disable-alsa-shared --disable-pulseaudio-shared --disable-x11-shared --enable-nasm "$@" &&
-      make -j"$jobs" && make install)
+      make -j"$jobs" && make install DESTDIR="$stage")
     return
   fi
   local options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR="$name"
                  -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_STATIC=OFF -DSDL12TESTS=OFF -DSDL2COMPAT_TESTS=OFF
                  -DSDLTTF_SAMPLES=OFF -DSDLTTF_VENDORED=OFF)
   [ -n "$over" ] && options+=(-DSDL3_DIR="$over/libsdl3/cmake/SDL3" -DCMAKE_PREFIX_PATH="$over")
-  cmake -S "$src" -B "$src/build" "${options[@]}" "$@" && cmake --build "$src/build" -j"$jobs" && cmake --install "$src/build"
+  cmake -S "$src" -B "$src/build" "${options[@]}" "$@" && cmake --build "$src/build" -j"$jobs" &&
+    DESTDIR="$stage" cmake --install "$src/build"
 }
 
 # Builds NAME at VERSION (upstream; empty for the newest) and prints its folder.
@@ -202,12 +205,12 @@ build_library() {
   for patch in "${patches[@]}"; do
     patch -d "$work/sources" -p1 <"$patch" >>"$log" 2>&1 || fail "$name $upstream: $patch does not apply (log: $log)"
   done
-  if ! build_sources "$name" "$work/sources" "$work/prefix" "$over" "${customised[@]}" >>"$log" 2>&1; then
+  if ! build_sources "$name" "$work/sources" "$folder" "$work/stage" "$over" "${customised[@]}" >>"$log" 2>&1; then
     fail "$name $upstream: the build failed: $(last_error "$log") (log: $log)"
   fi
   rm -rf "$work/sources"
   # In place at once: a reader sees the whole build or none.
-  mv "$work/prefix" "$folder"
+  mv "$work/stage$folder" "$folder"
   rm -rf "$work"
   trap - EXIT
   echo "$folder/$name"

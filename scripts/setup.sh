@@ -41,4 +41,7 @@ start=$SECONDS
 "$here/library.sh" --stack sdl12-compat=1.2.68 sdl2-compat=2.32.54 libsdl3=3.2.10 >/dev/null
 # And an SDL2 game's over the same sdl2-compat and SDL3.
 "$here/library.sh" --stack sdl2-compat=2.32.54 libsdl3=3.2.10 >/dev/null
+# The SDL3 side, where the system has no SDL3 and SDL3_ttf of its own.
+pkg-config --exists 'sdl3 >= 3.2' 'sdl3-ttf >= 3.2' ||
+  "$here/library.sh" --over libsdl3=3.2.10 libsdl3-ttf 3.2.2 >/dev/null
 [ $((SECONDS - start)) -lt 2 ] || echo "setup.sh: the SDL stacks took $((SECONDS - start)) s to build" >&2

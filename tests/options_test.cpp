@@ -116,12 +116,13 @@ TEST(Options, SideListTakesKeysInAnyOrderAndTheAllocatorFlag)
         {"sfml", {*LibrarySide("sfml")}},
         {"sdl2,sfml,sdl", {*LibrarySide("sdl"), *LibrarySide("sfml"), *LibrarySide("sdl2")}},
         {"sdl,sdl", {*LibrarySide("sdl")}},
+        {"sdl3,allegro,sdl", {*LibrarySide("sdl"), *LibrarySide("allegro"), *LibrarySide("sdl3")}},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_EQ(ParseSideList(c.list, error), c.sides) << c.list;
     }
-    for (const char* bad : {"", ",", "sdl,", "SDL", "sdl3", "sdl, sfml"}) {
+    for (const char* bad : {"", ",", "sdl,", "SDL", "sdl4", "sdl, sfml"}) {
         std::string error;
         EXPECT_FALSE(ParseSideList(bad, error)) << "'" << bad << "'";
         EXPECT_EQ(error.rfind("--sides: ", 0), 0u) << error;
@@ -139,7 +140,7 @@ TEST(Options, BadValuesGiveOneLineAndStatusTwo)
         {"--seconds", "-1"}, {"--seconds", "0.09"}, {"--seconds", "3601"}, {"--seconds", "nan"},
         {"--tests", "foo"}, {"--tests", ""}, {"--warmup", "-1"}, {"--bogus"}, {"stray"}, {"--verbose=maybe"},
         {"--sprites", "0"}, {"--sprites", "1000001"}, {"--json"}, {"--sweep", "--tests", "static-text,5"},
-        {"--sides", "sdl3"}, {"--sides", ""},
+        {"--sides", "sdl4"}, {"--sides", ""},
     };
     for (const auto& arguments : cases) {
         const Parsed p = Parse(arguments);

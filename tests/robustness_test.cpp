@@ -137,7 +137,7 @@ TEST(Lifecycle, EveryTestClosesEverythingItOpened)
     shortTrial.seconds = 0.3;
     shortTrial.frameTimes = &times;
     for (const TestRow& row : TestSequence()) {
-        for (const Side& side : AllSides()) {
+        for (const Side& side : BuiltSides()) {
             PrepareFrameTimes(times, shortTrial.seconds);
             // Set up and drew: at least one frame shown, and counted.
             const int count = RunTest(row, side, shortTrial);

@@ -21,8 +21,8 @@ struct FrameBounds {
     double share, mean;
 };
 
-// A side set against SDL 1.2, for SDL2 the renderer it is told to use
-// (null: its own choice, OpenGL here), and the bounds on each workload's
+// A side set against SDL 1.2, for SDL2 and SDL3 the renderer it is told to
+// use (null: its own choice, OpenGL here), and the bounds on each workload's
 // difference (below).
 struct Contender {
     const char* name;
@@ -46,7 +46,7 @@ protected:
         const std::vector<ScenePlacement> scene = MakeScene();
         Frames sdlImages, contenderImages;
         ASSERT_TRUE(DrawSnapshotsOf(*LibrarySide("sdl"), scene, sdlImages, error)) << error;
-        // The SDL2 runner takes its environment from this process.
+        // The SDL2 and SDL3 runners take their environment from this process.
         if (GetParam().renderDriver)
             setenv("SDL_RENDER_DRIVER", GetParam().renderDriver, 1);
         const bool drawn = DrawSnapshotsOf(GetParam().side, scene, contenderImages, error);
@@ -82,7 +82,13 @@ protected:
 // - Allegro blends its premultiplied tint as SDL blends per-surface alpha
 //   (0.000 %, mean 0.035), filters its turned bitmaps as SFML does (20.7 %,
 //   mean 25.9), and lays out both texts as SDL_ttf does, glyph for glyph
-//   (0.000 %, mean 0.038 and 0.025).
+//   (0.000 %, mean 0.038 and 0.025);
+// - SDL3 draws the sprites as SDL2 does (0.000 %, mean 0.000 and 0.035; in
+//   software mean 0.153 for the blend), turns them as SFML does (20.7 %,
+//   mean 25.9; in software 20.5 %, 25.6), lays out the dynamic lines as
+//   SDL_ttf does (0.000 %, mean 0.025, and 0.000 in software) and the
+//   static line's capitals a little wider, as SDL2_ttf does but by less
+//   (17.6 %, mean 9.1): its text engine draws SDL3_ttf's own glyphs.
 // A frame drawn over the last one (no clear) or at another opacity goes far
 // past these; the finer checks below catch what they cannot.
 INSTANTIATE_TEST_SUITE_P(
@@ -95,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         Contender{"SDL2Software", *LibrarySide("sdl2"), "software",
                   {{{0.0005, 0.1}, {0.0005, 0.3}, {0.22, 28.0}, {0.35, 24.0}, {0.0005, 0.1}}}},
         Contender{"Allegro", *LibrarySide("allegro"), nullptr,
-                  {{{0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.0005, 0.1}, {0.0005, 0.1}}}}),
+                  {{{0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.0005, 0.1}, {0.0005, 0.1}}}},
+        Contender{"SDL3", *LibrarySide("sdl3"), nullptr,
+                  {{{0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.19, 10.5}, {0.0005, 0.1}}}},
+        Contender{"SDL3Software", *LibrarySide("sdl3"), "software",
+                  {{{0.0005, 0.1}, {0.0005, 0.3}, {0.22, 28.0}, {0.19, 10.5}, {0.0005, 0.1}}}}),
     [](const ::testing::TestParamInfo<Contender>& info) { return std::string(info.param.name); });
 
 TEST_P(SnapshotParity, WholeFramesDifferNoMoreThanMeasured)
@@ -188,7 +198,7 @@ TEST_P(SnapshotParity, TextLinesSitAtTheSameHeightsInTheSameColour)
 
 const std::string kSnapshotProgram = SNAPSHOT_PROGRAM;
 
-TEST(SnapshotTool, WritesA3200By3000PngAndALinePerWorkloadAndSide)
+TEST(SnapshotTool, WritesAPngOfAColumnPerSideAndALinePerWorkloadAndSide)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
     std::ofstream("sheet.png") << "an earlier sheet, replaced";
@@ -207,13 +217,16 @@ TEST(SnapshotTool, WritesA3200By3000PngAndALinePerWorkloadAndSide)
     EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     sf::Image sheet;
     ASSERT_TRUE(sheet.loadFromFile("sheet.png"));
-    EXPECT_EQ(sheet.getSize(), sf::Vector2u(3200, 3000)) << "four sides";
+    // Every side the program draws, SDL and SFML first.
+    const std::vector<Side> sides = BuiltSides();
+    ASSERT_GE(sides.size(), 4u);
+    EXPECT_EQ(sheet.getSize(), sf::Vector2u(800 * static_cast<unsigned>(sides.size()), 3000));
 
     std::istringstream lines(run.output);
     std::vector<std::string> names(kWorkloadNames, kWorkloadNames + kWorkloadCount);
-    for (const char* side : {", SDL2", ", Allegro"})
+    for (size_t side = 2; side < sides.size(); ++side)
         for (const char* name : kWorkloadNames)
-            names.push_back(name + std::string(side));
+            names.push_back(name + (", " + sides[side].name));
     for (const std::string& name : names) {
         std::string line;
         ASSERT_TRUE(std::getline(lines, line));

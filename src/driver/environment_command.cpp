@@ -9,7 +9,7 @@
 int PrintEnvironmentCommand(const Options& options)
 {
     // Every library, and each build the command line names.
-    std::vector<Side> described = AllSides();
+    std::vector<Side> described = BuiltSides();
     for (const Side& side : options.sides)
         if (!side.folder.empty())
             described.push_back(side);

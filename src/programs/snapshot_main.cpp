@@ -43,7 +43,7 @@ int Fail(const std::string& message, int status = 1)
 int main(int argc, char** argv)
 {
     OpenClosedStandardStreams();
-    std::vector<Side> sides = AllSides();
+    std::vector<Side> sides = BuiltSides();
     std::string error;
     int next = 1;
     if (argc >= 3 && std::string(argv[1]) == "--sides") {

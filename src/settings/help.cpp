@@ -3,7 +3,7 @@
 const char* const kProgramDescription =
     "Draws the same 2D scenes through SDL 1.2 (with SDL_gfx and SDL_ttf) and through SFML, and reports\n"
     "how many frames each displayed within its time budget. Each test opens an 800 x 600 window, first\n"
-    "through SDL, then through SFML. --sides adds SDL2's own renderer and Allegro 5 as further sides.";
+    "through SDL, then through SFML. --sides adds SDL2's own renderer, Allegro 5 and SDL3 as further sides.";
 
 const char* const kProgramNotes =
     "Tests, by name or number: 1 sprites, 2 alpha-sprites, 3 rotating-sprites, 4 static-text,\n"

@@ -5,6 +5,7 @@
 #include "sides/shared/counted_work.h"
 #include "sides/shared/workloads.h"
 #include "tables/builds.h"
+#include "tables/libraries.h"
 #include "tables/tests.h"
 
 #include <CLI/CLI.hpp>
@@ -180,6 +181,11 @@ std::optional<std::vector<Side>> ParseSideList(const std::string& list, std::str
     std::vector<Side> sides;
     for (const int index : *indices) {
         const Side& library = all[static_cast<size_t>(index)];
+        if (!IsBuilt(Libraries()[static_cast<size_t>(library.library)])) {
+            error = "--sides: " + library.key + ": this program was built without its " + library.name +
+                    " side, as " + library.name + " was not found (scripts/setup.sh gets it; then build again)";
+            return std::nullopt;
+        }
         if (std::find(plain.begin(), plain.end(), SideKey(library)) != plain.end())
             sides.push_back(library);
         for (const auto& [key, folder] : builds) {
@@ -231,7 +237,8 @@ void DefineRunOptions(CLI::App& app, Options& options, RawOptions& raw)
     app.add_option("-t,--tests", raw.testList, "Comma-separated tests to run, by name or number (default: all)");
     app.add_option("--sides", raw.sideList,
                    "Comma-separated libraries to run each test through: sdl (SDL 1.2), sfml, sdl2 (SDL2's renderer, "
-                   "in a process of its own), allegro (Allegro 5) (default: sdl,sfml); the first of them in this "
+                   "in a process of its own), allegro (Allegro 5), sdl3 (SDL3's renderer and SDL3_ttf's text "
+                   "engine, in a process of its own) (default: sdl,sfml); the first of them in this "
                    "order is the one the others are compared with. NAME@FOLDER draws that library through the "
                    "build in FOLDER instead, in a process of its own whose dynamic linker finds the library (and "
                    "those that depend on it, such as SDL_gfx and SDL_ttf) there first, after the library's own "

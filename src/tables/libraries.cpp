@@ -5,8 +5,11 @@
 #include "sides/sdl/library.h"
 #include "sides/sdl/traits.h"
 #include "sides/sdl2/traits.h"
+#include "sides/sdl3/traits.h"
 #include "sides/sfml/library.h"
 #include "sides/sfml/traits.h"
+
+#include <string>
 
 const std::vector<RegisteredLibrary>& Libraries()
 {
@@ -15,8 +18,16 @@ const std::vector<RegisteredLibrary>& Libraries()
         {&kTraitsSFML, &kLibrarySFML},
         {&kTraitsSDL2, nullptr},
         {&kTraitsAllegro, &kLibraryAllegro},
+        {&kTraitsSDL3, nullptr},
     };
     return libraries;
+}
+
+bool IsBuilt(const RegisteredLibrary& library)
+{
+    // The runners the build made, "sdl-sfml-sdl2,sdl-sfml-sdl3".
+    const std::string built = std::string(",") + BENCH_BUILT_RUNNERS + ",";
+    return library.inProcess || built.find(std::string(",") + library.traits->runner + ",") != std::string::npos;
 }
 
 const LibraryTraits& TraitsOf(const Side& side)

@@ -108,6 +108,15 @@ std::vector<Side> AllSides()
     return sides;
 }
 
+std::vector<Side> BuiltSides()
+{
+    std::vector<Side> built;
+    for (const Side& library : AllSides())
+        if (IsBuilt(Libraries()[static_cast<size_t>(library.library)]))
+            built.push_back(library);
+    return built;
+}
+
 std::vector<Side> RunOrder(const std::vector<Side>& sides, int run)
 {
     std::vector<Side> order = sides;

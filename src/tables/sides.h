@@ -63,6 +63,9 @@ const std::vector<Side>& DefaultSides();
 // Every library as the linker finds it, in the registry's order.
 std::vector<Side> AllSides();
 
+// Those this build of the program draws (tables/libraries.h, IsBuilt).
+std::vector<Side> BuiltSides();
+
 // The order the sides run in during run number run (from 1): the list turned
 // by one place per run, so that each goes first in turn and a slow drift of
 // the machine favours none. Run 1 keeps the list's order.
