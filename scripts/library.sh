@@ -98,18 +98,31 @@ upstream_of() {
   sed -E 's/^[0-9]+://; s/-[^-]*$//; s/[+~](ds|dfsg)[0-9]*$//' <<<"$1"
 }
 
-# The Debian version of the package's source to build: the newest served
-# whose upstream version is the one asked for.
-served_version() {
-  local name=$1 wanted=$2 versions version chosen=""
-  versions=$(apt-cache "${apt_options[@]}" showsrc "$name" 2>/dev/null | awk '/^Version:/ { print $2 }' | sort -u -V)
+# The Debian versions of the package's source that could be built, newest
+# first: those whose upstream version is the one asked for, or all.
+served_versions() {
+  local name=$1 wanted=$2 versions version chosen=()
+  versions=$(apt-cache "${apt_options[@]}" showsrc "$name" 2>/dev/null | awk '/^Version:/ { print $2 }' | sort -u -V -r)
   [ -n "$versions" ] || fail "$name: the archive serves no such source package"
   for version in $versions; do
-    if [ -z "$wanted" ] || [ "$(upstream_of "$version")" = "$wanted" ]; then chosen=$version; fi
+    if [ -z "$wanted" ] || [ "$(upstream_of "$version")" = "$wanted" ]; then chosen+=("$version"); fi
   done
-  [ -n "$chosen" ] ||
+  [ ${#chosen[@]} -gt 0 ] ||
     fail "$name $wanted: not served by the archive (it serves $(for v in $versions; do upstream_of "$v"; done | sort -u -V | paste -sd, | sed 's/,/, /g'))"
-  echo "$chosen"
+  echo "${chosen[*]}"
+}
+
+# The cache entry of a build: NAME-VERSION, with the checksum of what
+# customises it and the SDL3 it builds over.
+entry_of() {
+  local name=$1 upstream=$2 over=$3
+  shift 3
+  local entry="$name-$upstream"
+  if [ $# -gt 0 ] || [ ${#patches[@]} -gt 0 ]; then
+    entry="$entry-$( { printf '%s\n' "$@" "$over"; for f in "${patches[@]}"; do cat "$f"; done; } | sha256sum | cut -c1-8)"
+  fi
+  if [ -n "$over" ]; then entry="$entry-over-$(basename "$over")"; fi
+  echo "$entry"
 }
 
 # What each package needs to build here, from the machine's own release.
@@ -170,37 +183,41 @@ build_library() {
   local customised=("$@")
   case " $known " in *" $name "*) ;; *) fail "$name: not a library this script builds (it builds: $known)" ;; esac
   prepare_apt
-  local version upstream
-  version=$(served_version "$name" "$wanted")
-  upstream=$(upstream_of "$version")
+  local candidates
+  candidates=$(served_versions "$name" "$wanted")
   local over=""
   if [ "$name" = sdl2-compat ] || [ "$name" = libsdl3-ttf ]; then
     local sdl3
     sdl3=$(build_library libsdl3 "$over_version" "")
     over=$(dirname "$sdl3")
   fi
-  local entry="$name-$upstream"
-  if [ ${#customised[@]} -gt 0 ] || [ -n "$over" ]; then
-    local digest
-    digest=$( { printf '%s\n' "${customised[@]}" "$over"; for f in "${patches[@]}"; do cat "$f"; done; } | sha256sum | cut -c1-8)
-    if [ ${#customised[@]} -gt 0 ] || [ ${#patches[@]} -gt 0 ]; then entry="$entry-$digest"; fi
-    if [ -n "$over" ]; then entry="$entry-over-$(basename "$over")"; fi
-  fi
-  local folder="$libraries/$entry"
-  if [ -d "$folder/$name" ]; then
-    echo "$folder/$name"
-    return
-  fi
-  install_dependencies "$name"
-  mkdir -p "$libraries" "$logs"
-  local work log="$logs/$entry.log"
-  work=$(mktemp -d "$libraries/.$entry.XXXXXX")
-  trap 'rm -rf "$work"' EXIT
-  note "building $name $upstream (Debian $version) in $work; log in $log"
-  if ! (cd "$work" && apt-get -q "${apt_options[@]}" source --download-only "$name=$version" &&
+  # The newest the archive serves the files of: a mirror may list a
+  # version whose files it does not hold yet.
+  local version upstream entry folder work log fetched=""
+  for version in $candidates; do
+    upstream=$(upstream_of "$version")
+    entry=$(entry_of "$name" "$upstream" "$over" "${customised[@]}")
+    folder="$libraries/$entry"
+    if [ -d "$folder/$name" ]; then
+      echo "$folder/$name"
+      return
+    fi
+    install_dependencies "$name"
+    mkdir -p "$libraries" "$logs"
+    log="$logs/$entry.log"
+    work=$(mktemp -d "$libraries/.$entry.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    if (cd "$work" && apt-get -q "${apt_options[@]}" source --download-only "$name=$version" &&
         dpkg-source --no-check -x ./*.dsc sources) >"$log" 2>&1; then
-    fail "$name $upstream: cannot fetch its sources: $(last_error "$log") (log: $log)"
-  fi
+      fetched=$version
+      break
+    fi
+    rm -rf "$work"
+    trap - EXIT
+    [ -n "$wanted" ] || note "$name $upstream: its files cannot be fetched ($(last_error "$log")); trying the one before"
+  done
+  [ -n "$fetched" ] || fail "$name $upstream: cannot fetch its sources: $(last_error "$log") (log: $log)"
+  note "building $name $upstream (Debian $version) in $work; log in $log"
   local patch
   for patch in "${patches[@]}"; do
     patch -d "$work/sources" -p1 <"$patch" >>"$log" 2>&1 || fail "$name $upstream: $patch does not apply (log: $log)"

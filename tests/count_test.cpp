@@ -161,6 +161,21 @@ TEST(Count, EachSidesWorkPerFrameIsTheSameOnEveryCount)
     EXPECT_EQ(overCompat.output.find("    since "), std::string::npos) << overCompat.output;
 }
 
+// SDL3, drawn in a runner of its own, is counted there as the other runner
+// sides are: every thread of its process, its frames as it drew them.
+TEST(Count, TheSdl3SideIsCountedInItsOwnProcess)
+{
+    SKIP_UNDER_SANITIZERS();
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const ProgramRun run = CountStaticText({"--sides", "sdl,sdl3", "--json", "count.json", "--no-save"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const nlohmann::json test = nlohmann::json::parse(ReadWholeFile("count.json"))["tests"][0]["count"];
+    EXPECT_EQ(test["sdl3"]["frames"], 1);
+    EXPECT_GT(test["sdl3"]["instructions_per_frame"].get<double>(), 1e5);
+    EXPECT_NE(run.output.find("\nSDL3 does "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\n--> SDL3 does "), std::string::npos) << run.output;
+}
+
 // A side whose process dies under the count is a failed count, reported as
 // one; the other side's figure stands.
 TEST(Count, ASideThatCrashesIsAFailedCountAndTheOthersStand)

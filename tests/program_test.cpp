@@ -450,13 +450,15 @@ TEST(Signals, StopTheProgramInEitherHalfAndInTheFinalWait)
 
 // In measurement mode a signal drops the trial under way and reports the
 // runs that completed.
-// The SDL2 side runs in a runner of its own: a signal to the program stops
-// the runner's trial too, at once, and leaves no window; a runner that cannot
-// set its test up counts one frame, as the other sides' tests do.
+// The SDL2 and SDL3 sides run in runners of their own: a signal to the
+// program stops the runner's trial too, at once, and leaves no window; a
+// runner that cannot set its test up counts one frame, as the other sides'
+// tests do.
 TEST(Signals, ARunnerStopsWithTheProgram)
 {
-    // SDL2's runner, and the side runner of a build given by folder.
+    // SDL2's and SDL3's runners, and the side runner of a build given by folder.
     for (const auto& [sides, signal] : {std::make_pair("sdl2", SIGINT), std::make_pair("sdl2", SIGTERM),
+                                        std::make_pair("sdl3", SIGINT),
                                         std::make_pair("sdl@/usr/lib/x86_64-linux-gnu/sdl12-compat", SIGINT)}) {
         SCOPED_TRACE(sides);
         ScopedWorkDir dir(InputFilesWithout(""));
@@ -601,19 +603,22 @@ TEST(BadInput, AnAllegroTestThatCannotBeSetUpCountsOneFrame)
     }
 }
 
-TEST(BadInput, AnSdl2TestThatCannotBeSetUpCountsOneFrame)
+TEST(BadInput, ARunnerSidesTestThatCannotBeSetUpCountsOneFrame)
 {
-    ScopedWorkDir dir(InputFilesWithout("image3.bmp"));
-    ProgramCall call;
-    call.arguments = {"--sides", "sdl2", "--tests", "sprites,static-text", "--seconds", "0.2", "--no-wait", "--verbose"};
-    call.input = Input::Closed;
-    const ProgramRun run = RunProgram(call);
-    ASSERT_EQ(run.status, 0) << run.errors;
-    const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
-    ASSERT_EQ(trials.size(), 2u) << run.errors;
-    EXPECT_EQ(trials[0].frames, 1);
-    EXPECT_FALSE(trials[0].drew);
-    EXPECT_TRUE(trials[1].drew);
+    for (const char* side : {"sdl2", "sdl3"}) {
+        SCOPED_TRACE(side);
+        ScopedWorkDir dir(InputFilesWithout("image3.bmp"));
+        ProgramCall call;
+        call.arguments = {"--sides", side, "--tests", "sprites,static-text", "--seconds", "0.2", "--no-wait", "--verbose"};
+        call.input = Input::Closed;
+        const ProgramRun run = RunProgram(call);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
+        ASSERT_EQ(trials.size(), 2u) << run.errors;
+        EXPECT_EQ(trials[0].frames, 1);
+        EXPECT_FALSE(trials[0].drew);
+        EXPECT_TRUE(trials[1].drew);
+    }
 }
 
 // The runner is trusted only when it ends well: one that writes a count and
