@@ -44,4 +44,4 @@ start=$SECONDS
 # The SDL3 side, where the system has no SDL3 and SDL3_ttf of its own.
 pkg-config --exists 'sdl3 >= 3.2' 'sdl3-ttf >= 3.2' ||
   "$here/library.sh" --over libsdl3=3.2.10 libsdl3-ttf 3.2.2 >/dev/null
-[ $((SECONDS - start)) -lt 2 ] || echo "setup.sh: the SDL stacks took $((SECONDS - start)) s to build" >&2
+[ $((SECONDS - start)) -lt 2 ] || echo "setup.sh: the SDL builds took $((SECONDS - start)) s" >&2
