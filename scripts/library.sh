@@ -236,12 +236,12 @@ build_library() {
 # One folder holding each library of the stack, the top one first named.
 build_stack() {
   [ $# -gt 0 ] || fail "--stack: no library given"
-  local spec top="" sdl3="" entries=()
-  for spec in "$@"; do
-    [[ $spec == *=* ]] || fail "--stack: $spec is not NAME=VERSION"
-    [ -n "$top" ] || top=${spec%%=*}
-    [ "${spec%%=*}" = libsdl3 ] && sdl3=${spec#*=}
-    entries+=("$spec")
+  local asked top="" sdl3="" entries=()
+  for asked in "$@"; do
+    [[ $asked == *=* ]] || fail "--stack: $asked is not NAME=VERSION"
+    [ -n "$top" ] || top=${asked%%=*}
+    [ "${asked%%=*}" = libsdl3 ] && sdl3=${asked#*=}
+    entries+=("$asked")
   done
   local stack="$libraries/stacks/$(IFS=+; echo "${entries[*]}" | tr = -)"
   if [ -d "$stack/$top" ]; then
@@ -249,8 +249,8 @@ build_stack() {
     return
   fi
   local folders=()
-  for spec in "${entries[@]}"; do
-    folders+=("$(build_library "${spec%%=*}" "${spec#*=}" "$sdl3")")
+  for asked in "${entries[@]}"; do
+    folders+=("$(build_library "${asked%%=*}" "${asked#*=}" "$sdl3")")
   done
   mkdir -p "$libraries/stacks"
   local work
