@@ -14,6 +14,13 @@
 
 namespace {
 
+// 0 once everything written to the standard output has gone out, 1 if any
+// of it could not.
+int OutputStatus()
+{
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
 void DieOfTheSignal(int signal)
 {
     std::signal(signal, SIG_DFL);
@@ -55,7 +62,7 @@ int RunTrial(TestFunction test, double seconds, int countedFrames, int sprites)
     std::printf("frames %d\n", frames);
     for (const FrameTimes::Clock::time_point& shown : times.shown)
         std::printf("%lld\n", static_cast<long long>(std::chrono::nanoseconds(shown - times.start).count()));
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    return OutputStatus();
 }
 
 int WriteLibraries(const LoadedLibraries& libraries)
@@ -67,14 +74,14 @@ int WriteLibraries(const LoadedLibraries& libraries)
         if (!library.version.empty())
             std::printf("version %s\n", library.version.c_str());
     }
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    return OutputStatus();
 }
 
 int WriteDescription(const LibraryDescription& description)
 {
     for (const auto& [name, value] : description.fields)
         std::printf("field %s %s\n", name.c_str(), value.c_str());
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    return OutputStatus();
 }
 
 int SaveSnapshots(const Library& library, const std::string& directory)

@@ -181,7 +181,7 @@ std::optional<std::vector<Side>> ParseSideList(const std::string& list, std::str
     std::vector<Side> sides;
     for (const int index : *indices) {
         const Side& library = all[static_cast<size_t>(index)];
-        if (!IsBuilt(Libraries()[static_cast<size_t>(library.library)])) {
+        if (!IsBuilt(library)) {
             error = "--sides: " + library.key + ": this program was built without its " + library.name +
                     " side, as " + library.name + " was not found (scripts/setup.sh gets it; then build again)";
             return std::nullopt;

@@ -23,11 +23,12 @@ const std::vector<RegisteredLibrary>& Libraries()
     return libraries;
 }
 
-bool IsBuilt(const RegisteredLibrary& library)
+bool IsBuilt(const Side& side)
 {
     // The runners the build made, "sdl-sfml-sdl2,sdl-sfml-sdl3".
     const std::string built = std::string(",") + BENCH_BUILT_RUNNERS + ",";
-    return library.inProcess || built.find(std::string(",") + library.traits->runner + ",") != std::string::npos;
+    return InProcessLibraryOf(side) ||
+           built.find(std::string(",") + TraitsOf(side).runner + ",") != std::string::npos;
 }
 
 const LibraryTraits& TraitsOf(const Side& side)

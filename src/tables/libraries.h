@@ -18,9 +18,10 @@ struct RegisteredLibrary {
 
 const std::vector<RegisteredLibrary>& Libraries();
 
-// Whether this build of the program draws the library: linked into it, or
-// its runner built beside it (a library not found at build time is not).
-bool IsBuilt(const RegisteredLibrary& library);
+// Whether this build of the program draws the side's library: linked into
+// it, or its runner built beside it (a library not found at build time is
+// not).
+bool IsBuilt(const Side& side);
 
 // The traits of the library a side draws through.
 const LibraryTraits& TraitsOf(const Side& side);

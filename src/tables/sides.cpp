@@ -42,14 +42,26 @@ std::optional<Side> LibrarySide(const std::string& key)
     return std::nullopt;
 }
 
+namespace {
+
+// The library whose build a key names: "sdl" for "sdl@1.2.60-5a8e508b";
+// none for a key of no build.
+std::optional<Side> LibraryOfBuildKey(const std::string& key)
+{
+    const size_t at = key.find('@');
+    return at == std::string::npos ? std::nullopt : LibrarySide(key.substr(0, at));
+}
+
+}  // namespace
+
 std::string NameOfKey(const std::string& key)
 {
     if (const std::optional<Side> library = LibrarySide(key))
         return library->name;
-    const size_t at = key.find('@');
-    const std::optional<Side> library = at == std::string::npos ? std::nullopt : LibrarySide(key.substr(0, at));
+    const std::optional<Side> library = LibraryOfBuildKey(key);
     if (!library)
         return key;
+    const size_t at = key.find('@');
     // "sdl@1.2.60-5a8e508b", or "sdl@5a8e508b" for a library that reports
     // no version; a chain beneath follows: "+2.32.54-faa6653b+3.2.10-671a985d".
     const size_t plus = key.find('+', at);
@@ -79,8 +91,7 @@ std::optional<Side> RecordedSide(const std::string& key, const std::string& name
 {
     if (std::optional<Side> library = LibrarySide(key))
         return library;
-    const size_t at = key.find('@');
-    const std::optional<Side> library = at == std::string::npos ? std::nullopt : LibrarySide(key.substr(0, at));
+    const std::optional<Side> library = LibraryOfBuildKey(key);
     if (!library)
         return std::nullopt;
     return Side{library->library, "", name, key};
@@ -112,7 +123,7 @@ std::vector<Side> BuiltSides()
 {
     std::vector<Side> built;
     for (const Side& library : AllSides())
-        if (IsBuilt(Libraries()[static_cast<size_t>(library.library)]))
+        if (IsBuilt(library))
             built.push_back(library);
     return built;
 }

@@ -34,7 +34,7 @@ std::optional<LoadedLibrary> LibraryLoadedAs(const char* name, const char* versi
             library.version = VersionText(parts[0], parts[1], parts[2]);
         } else {
             const int packed = reinterpret_cast<int (*)()>(function)();
-            library.version = VersionText(packed / 1000000, packed / 1000 % 1000, packed % 1000);
+            library.version = PackedVersionText(packed);
         }
     }
     dlclose(handle);
@@ -44,4 +44,9 @@ std::optional<LoadedLibrary> LibraryLoadedAs(const char* name, const char* versi
 std::string VersionText(int major, int minor, int patch)
 {
     return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+}
+
+std::string PackedVersionText(int packed)
+{
+    return VersionText(packed / 1000000, packed / 1000 % 1000, packed % 1000);
 }

@@ -31,3 +31,6 @@ std::optional<LoadedLibrary> LibraryLoadedAs(const char* name, const char* versi
 
 // "1.2.60" from three parts.
 std::string VersionText(int major, int minor, int patch);
+
+// "3.2.10" from a version packed as major * 1000000 + minor * 1000 + patch.
+std::string PackedVersionText(int packed);
