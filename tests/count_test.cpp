@@ -271,8 +271,8 @@ TEST(CountFigures, PerFrameAndShareOfTheFirst)
 {
     Count count;
     count.sides = {*LibrarySide("sdl"), *LibrarySide("sfml"), *LibrarySide("allegro")};
-    count.tests.push_back({0, {{4, 4000, ""}, {4, 1000, ""}, {0, 0, "crashed"}}});
-    count.tests.push_back({3, {{0, 0, "crashed"}, {2, 500, ""}, {2, 300, ""}}});
+    count.tests.push_back({0, {{4, 4000, "", {}}, {4, 1000, "", {}}, {0, 0, "crashed", {}}}});
+    count.tests.push_back({3, {{0, 0, "crashed", {}}, {2, 500, "", {}}, {2, 300, "", {}}}});
     const std::vector<CountedTestFigures> figures = CountFigures(count);
     ASSERT_EQ(figures.size(), 2u);
     EXPECT_DOUBLE_EQ(*figures[0].sides[0].instructionsPerFrame, 1000);

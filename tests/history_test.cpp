@@ -505,7 +505,7 @@ std::string CountDocumentOf(const std::string& id, const std::string& started, u
     count.sides = DefaultSides();
     count.framesAsked = 5;
     count.rasteriserThreads = "2";
-    count.tests.push_back({3, {{5, sdl, ""}, {5, 5 * sdl, ""}}});
+    count.tests.push_back({3, {{5, sdl, "", {}}, {5, 5 * sdl, "", {}}}});
     Environment environment;
     environment.cpuModel = "Test CPU";
     environment.cpuFeatures = cpuFeatures;

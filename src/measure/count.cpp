@@ -1,5 +1,6 @@
 #include "measure/count.h"
 
+#include "measure/callgrind_profile.h"
 #include "measure/placement.h"
 #include "sides/shared/stop.h"
 #include "sides/shared/workloads.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -31,6 +33,42 @@ std::optional<std::string> FindValgrind()
     }
     return std::nullopt;
 }
+
+namespace {
+
+// The side's counted trial, read from callgrind's file into its count.
+SideCount CountedSide(const Side& side, const char* workload, const CountPlan& plan, const std::string& valgrind,
+                      const std::string& folder, const std::vector<std::string>& variables)
+{
+    SideCount counted;
+    std::string error;
+    const std::optional<CountedTrial> trial =
+        CountTrialInRunner(side, workload, plan.frames, plan.sprites, valgrind, folder, variables, error);
+    std::optional<WorkBreakdown> breakdown;
+    if (trial) {
+        std::ifstream file(trial->profileFile);
+        if (!file)
+            error = "callgrind wrote no file";
+        else
+            breakdown = ReadCallgrindProfile(file, RunnerPath(side), error);
+    }
+    // The marks go round drawn frames only: a test that could not be set up
+    // returns before them.
+    if (breakdown && breakdown->instructions == 0) {
+        error = "the test could not be set up (an input file missing, or no window), so no frame was counted";
+        breakdown.reset();
+    }
+    if (!breakdown) {
+        counted.failure = StopRequested() ? "stopped" : error;
+        return counted;
+    }
+    counted.frames = trial->frames;
+    counted.instructions = breakdown->instructions;
+    counted.breakdown = std::move(*breakdown);
+    return counted;
+}
+
+}  // namespace
 
 Count RunCount(const CountPlan& plan, const std::string& valgrind,
                const std::function<void(size_t test, size_t side, const SideCount&)>& afterCount)
@@ -62,18 +100,11 @@ Count RunCount(const CountPlan& plan, const std::string& valgrind,
         for (size_t j; (j = next++) < jobs.size() && !StopRequested();) {
             const Job& job = jobs[j];
             SideCount& side = count.tests[job.test].sides[job.side];
-            std::string error = "cannot make a folder for callgrind's files";
-            std::optional<CountedTrial> counted;
             if (folderMade)
-                counted = CountTrialInRunner(count.sides[job.side], kWorkloadNames[count.tests[job.test].test],
-                                             plan.frames, plan.sprites, valgrind, folder, variables,
-                                             error);
-            if (counted) {
-                side.frames = counted->frames;
-                side.instructions = counted->instructions;
-            } else {
-                side.failure = StopRequested() ? "stopped" : error;
-            }
+                side = CountedSide(count.sides[job.side], kWorkloadNames[count.tests[job.test].test], plan, valgrind,
+                                   folder, variables);
+            else
+                side.failure = "cannot make a folder for callgrind's files";
             std::lock_guard<std::mutex> lock(heard);
             if (afterCount)
                 afterCount(job.test, job.side, side);

@@ -6,6 +6,7 @@
 // process executes in those frames. Raw counts, nothing derived.
 
 #include "measure/plan.h"
+#include "measure/work_breakdown.h"
 
 #include <functional>
 #include <optional>
@@ -17,6 +18,7 @@ struct SideCount {
     int frames = 0;                       // counted; 0 where the count failed
     unsigned long long instructions = 0;  // in those frames
     std::string failure;                  // why it failed, in one line; empty where it did not
+    WorkBreakdown breakdown;              // where they went; its parts add up to instructions
 };
 
 struct TestCount {

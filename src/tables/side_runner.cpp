@@ -238,22 +238,11 @@ std::optional<CountedTrial> CountTrialInRunner(const Side& side, const char* wor
         error = FailureOf(output);
         return std::nullopt;
     }
-    CountedTrial counted;
+    CountedTrial counted{0, outFile};
     std::istringstream lines(output.text);
     std::string word;
     if (!(lines >> word >> counted.frames) || word != "frames" || counted.frames < 1) {
         error = "the runner drew no frame";
-        return std::nullopt;
-    }
-    // callgrind's file ends with the events' totals: "totals: IR".
-    std::ifstream file(outFile);
-    for (std::string line; std::getline(file, line);)
-        if (line.rfind("totals: ", 0) == 0)
-            counted.instructions = std::stoull(line.substr(8));
-    // The marks go round drawn frames only: a test that could not be set up
-    // returns before them.
-    if (counted.instructions == 0) {
-        error = "the test could not be set up (an input file missing, or no window), so no frame was counted";
         return std::nullopt;
     }
     return counted;

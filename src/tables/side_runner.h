@@ -28,14 +28,14 @@ int RunTrialInRunner(const Side& side, const char* workload, const Trial& trial)
 
 // A trial whose work callgrind counted (--count instructions).
 struct CountedTrial {
-    int frames = 0;                 // counted, as the runner drew them
-    unsigned long long instructions = 0;  // in those frames, every thread of the side's process
+    int frames = 0;           // counted, as the runner drew them
+    std::string profileFile;  // callgrind's file of those frames, every thread of the side's process
 };
 
 // Runs one counted trial of the workload in the side's runner under
 // valgrind (its full path), with the variables given added to the
-// runner's environment, callgrind's output kept in directory. Nullopt, with
-// a one-line reason in error, where the runner failed, crashed or counted
+// runner's environment, callgrind's file kept in directory. Nullopt, with
+// a one-line reason in error, where the runner failed, crashed or drew
 // nothing.
 std::optional<CountedTrial> CountTrialInRunner(const Side& side, const char* workload, int frames, int sprites,
                                                const std::string& valgrind, const std::string& directory,

@@ -1,0 +1,308 @@
+#include "measure/callgrind_profile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <unordered_map>
+
+namespace {
+
+// Callgrind's name for code it knows no file of.
+const std::string kNoFile = "???";
+
+// Callgrind writes each object, file and function name in full once, as
+// "(id) name", and as "(id)" after.
+class NameTable {
+public:
+    bool Read(const std::string& text, std::string& name)
+    {
+        if (text.empty() || text[0] != '(') {
+            name = text;
+            return true;
+        }
+        const size_t close = text.find(')');
+        if (close == std::string::npos)
+            return false;
+        const std::string id = text.substr(1, close - 1);
+        if (close + 1 < text.size()) {
+            name = text.substr(close + 1 + (text[close + 1] == ' ' ? 1 : 0));
+            names_[id] = name;
+            return true;
+        }
+        const auto known = names_.find(id);
+        if (known == names_.end())
+            return false;
+        name = known->second;
+        return true;
+    }
+
+private:
+    std::unordered_map<std::string, std::string> names_;
+};
+
+struct FunctionTotals {
+    unsigned long long own = 0;
+    std::map<std::pair<std::string, int>, unsigned long long> byLine;  // (source, line)
+};
+
+struct EntryTotals {
+    unsigned long long calls = 0, below = 0;
+};
+
+// What is read so far, and where in the file.
+struct Reader {
+    std::string program;  // the program's file, as every object that is it is named
+    std::map<std::string, std::string> canonical;
+    NameTable objects, files, functions;
+    std::string object, file, function;      // the current function's
+    std::string costFile;                    // where its next costs are (fi=, fe=)
+    std::string calledObject, calledFunction;
+    bool callPending = false;
+    unsigned long long callCount = 0;
+    long line = 0;
+    unsigned long long stated = 0;
+    bool totalsSeen = false;
+    std::map<std::pair<std::string, std::string>, FunctionTotals> own;   // (object, function)
+    std::map<std::pair<std::string, std::string>, EntryTotals> entries;  // (object, function)
+    // Calls made by code with no file: the program's calls into a library
+    // pass through such a stub (its procedure linkage table), by its name.
+    std::map<std::string, std::map<std::pair<std::string, std::string>, EntryTotals>> fromStubs;
+    std::map<std::string, unsigned long long> byObject;
+};
+
+// An object's name, the program's file for any path that is it.
+bool ReadObject(Reader& r, const std::string& text, std::string& object)
+{
+    if (!r.objects.Read(text, object))
+        return false;
+    auto known = r.canonical.find(object);
+    if (known == r.canonical.end()) {
+        std::error_code ignored;
+        const std::string path = object == kNoFile ? object : std::filesystem::weakly_canonical(object, ignored).string();
+        known = r.canonical.emplace(object, path == r.program ? r.program : object).first;
+    }
+    object = known->second;
+    return true;
+}
+
+// "N", "+N", "-N" or "*": the line a cost is at, relative to the last one.
+bool ReadPosition(const std::string& word, long& line)
+{
+    if (word == "*")
+        return true;
+    try {
+        size_t used = 0;
+        const long value = std::stol(word, &used);
+        if (used != word.size())
+            return false;
+        line = word[0] == '+' || word[0] == '-' ? line + value : value;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ReadCostLine(Reader& r, const std::string& text)
+{
+    std::istringstream words(text);
+    std::string position;
+    unsigned long long cost = 0;
+    words >> position;
+    if (!ReadPosition(position, r.line))
+        return false;
+    if (!(words >> cost))
+        cost = 0;  // a cost left out is none
+    if (r.callPending) {
+        r.callPending = false;
+        EntryTotals* entry = nullptr;
+        if (r.object == r.program && r.calledObject != r.program)
+            entry = &r.entries[{r.calledObject, r.calledFunction}];
+        else if (r.object == kNoFile)
+            entry = &r.fromStubs[r.function][{r.calledObject, r.calledFunction}];
+        if (entry) {
+            entry->calls += r.callCount;
+            entry->below += cost;
+        }
+        r.calledObject = r.object;
+        return true;
+    }
+    FunctionTotals& function = r.own[{r.object, r.function}];
+    function.own += cost;
+    function.byLine[{r.costFile, static_cast<int>(r.line)}] += cost;
+    r.byObject[r.object] += cost;
+    return true;
+}
+
+bool ReadSpecification(Reader& r, const std::string& key, const std::string& value)
+{
+    if (key == "ob") {
+        if (!ReadObject(r, value, r.object))
+            return false;
+        r.calledObject = r.object;
+        return true;
+    }
+    if (key == "fl") {
+        if (!r.files.Read(value, r.file))
+            return false;
+        r.costFile = r.file;
+        return true;
+    }
+    if (key == "fi" || key == "fe")
+        return r.files.Read(value, r.costFile);
+    if (key == "fn") {
+        r.costFile = r.file;
+        return r.functions.Read(value, r.function);
+    }
+    if (key == "cob")
+        return ReadObject(r, value, r.calledObject);
+    if (key == "cfi" || key == "cfl") {
+        std::string ignored;
+        return r.files.Read(value, ignored);
+    }
+    if (key == "cfn")
+        return r.functions.Read(value, r.calledFunction);
+    if (key == "calls") {
+        r.callPending = true;
+        r.callCount = std::strtoull(value.c_str(), nullptr, 10);
+    }
+    return true;  // jumps and anything else carry no cost
+}
+
+// "events: Ir", "positions: line", "totals: N": what the reader must know.
+bool ReadHeader(Reader& r, const std::string& key, const std::string& value, std::string& error)
+{
+    if (key == "events" && value != "Ir") {
+        error = "callgrind counted events other than instructions alone (" + value + ")";
+        return false;
+    }
+    if (key == "positions" && value != "line") {
+        error = "callgrind's costs are by " + value + ", not by line";
+        return false;
+    }
+    if (key == "totals") {
+        r.stated += std::strtoull(value.c_str(), nullptr, 10);
+        r.totalsSeen = true;
+    }
+    return true;
+}
+
+std::string SourceName(const std::string& file)
+{
+    return file == kNoFile ? "" : file;
+}
+
+// The program's calls, each through a stub with no file taken as the calls
+// the stub made.
+std::map<std::pair<std::string, std::string>, EntryTotals> EntryPointsOf(const Reader& r)
+{
+    std::map<std::pair<std::string, std::string>, EntryTotals> entries;
+    for (const auto& [key, entry] : r.entries) {
+        const auto stub = r.fromStubs.find(key.second);
+        if (key.first != kNoFile || stub == r.fromStubs.end()) {
+            entries[key].calls += entry.calls;
+            entries[key].below += entry.below;
+            continue;
+        }
+        for (const auto& [called, through] : stub->second) {
+            entries[called].calls += through.calls;
+            entries[called].below += through.below;
+        }
+    }
+    return entries;
+}
+
+FunctionWork FunctionOf(const std::pair<std::string, std::string>& key, const FunctionTotals& totals)
+{
+    FunctionWork work{key.second, LibraryNameOf(key.first), "", 0, 0, totals.own};
+    unsigned long long most = 0;
+    for (const auto& [where, cost] : totals.byLine)
+        if (cost > most && !SourceName(where.first).empty()) {
+            most = cost;
+            work.source = where.first;
+            work.line = where.second;
+        }
+    return work;
+}
+
+template <typename Work>
+void KeepCostliest(std::vector<Work>& list, size_t most)
+{
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Work& a, const Work& b) { return a.instructions > b.instructions; });
+    if (list.size() > most)
+        list.resize(most);
+}
+
+WorkBreakdown BreakdownOf(const Reader& r)
+{
+    WorkBreakdown breakdown;
+    breakdown.instructions = r.stated;
+    for (const auto& [object, cost] : r.byObject)
+        breakdown.libraries.push_back({LibraryNameOf(object), object, object == r.program, cost});
+    KeepCostliest(breakdown.libraries, breakdown.libraries.size());
+    for (const auto& [key, totals] : r.own)
+        if (totals.own > 0)
+            breakdown.functions.push_back(FunctionOf(key, totals));
+    KeepCostliest(breakdown.functions, kBreakdownFunctions);
+    breakdown.otherFunctions = breakdown.instructions;
+    for (const FunctionWork& function : breakdown.functions)
+        breakdown.otherFunctions -= function.instructions;
+    for (const auto& [key, entry] : EntryPointsOf(r))
+        breakdown.entryPoints.push_back({key.second, LibraryNameOf(key.first), "", 0, entry.calls, entry.below});
+    KeepCostliest(breakdown.entryPoints, kBreakdownEntryPoints);
+    return breakdown;
+}
+
+}  // namespace
+
+std::string LibraryNameOf(const std::string& file)
+{
+    const std::string name = std::filesystem::path(file).filename().string();
+    const size_t so = name.find(".so");
+    return so == std::string::npos || so == 0 ? name : name.substr(0, so);
+}
+
+std::optional<WorkBreakdown> ReadCallgrindProfile(std::istream& file, const std::string& programFile,
+                                                  std::string& error)
+{
+    std::error_code ignored;
+    Reader r;
+    r.program = std::filesystem::weakly_canonical(programFile, ignored).string();
+    long lineNumber = 0;
+    for (std::string text; std::getline(file, text);) {
+        ++lineNumber;
+        if (text.empty() || text[0] == '#')
+            continue;
+        const bool cost = std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '+' || text[0] == '-' ||
+                          text[0] == '*';
+        const size_t equals = text.find('='), colon = text.find(':');
+        bool read = true;
+        if (cost) {
+            read = ReadCostLine(r, text);
+        } else if (equals != std::string::npos && (colon == std::string::npos || equals < colon)) {
+            read = ReadSpecification(r, text.substr(0, equals), text.substr(equals + 1));
+        } else if (colon != std::string::npos) {
+            const size_t value = text.find_first_not_of(' ', colon + 1);
+            if (!ReadHeader(r, text.substr(0, colon), value == std::string::npos ? "" : text.substr(value), error))
+                return std::nullopt;
+        }
+        if (!read) {
+            error = "callgrind's file cannot be read at its line " + std::to_string(lineNumber) + ": " + text;
+            return std::nullopt;
+        }
+    }
+    if (!r.totalsSeen) {
+        error = "callgrind's file states no total";
+        return std::nullopt;
+    }
+    unsigned long long parts = 0;
+    for (const auto& [object, cost] : r.byObject)
+        parts += cost;
+    if (parts != r.stated) {
+        error = "callgrind's file does not add up: its parts come to " + std::to_string(parts) + " instructions, its total to " +
+                std::to_string(r.stated);
+        return std::nullopt;
+    }
+    return BreakdownOf(r);
+}

@@ -1,0 +1,163 @@
+// Callgrind's file read into where the work went: each object's own work,
+// the costliest functions, the work below each library function the
+// program called (through its linkage stubs too), and a file that cannot be
+// read or does not add up refused with its reason.
+
+#include "measure/callgrind_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+// The runner's frame calls SDL_UpperBlit directly and rotozoomSurface
+// through a stub with no file; SDL calls memcpy. Names are compressed as
+// callgrind writes them, positions relative.
+const char* kProfile = R"(# callgrind format
+version: 1
+creator: callgrind-3.19.0
+positions: line
+events: Ir
+summary: 172
+
+ob=(1) /bench/runner
+fl=(1) main.cpp
+fn=(1) DrawFrame
+10 5
++2 7
+cob=(2) /usr/lib/libSDL-1.2.so.0.11.4
+cfi=(2) ???
+cfn=(2) SDL_UpperBlit
+calls=4 0
+* 100
+cob=(3) ???
+cfn=(3) 0x0000000000001000
+calls=2 0
++1 60
+
+ob=(2)
+fl=(2)
+fn=(2)
+0 70
+cob=(4) /usr/lib/libc.so.6
+cfi=(3) memmove.S
+cfn=(4) memcpy
+calls=4 0
+0 30
+
+ob=(3)
+fl=(2)
+fn=(3)
+0 2
+cob=(5) /usr/lib/libSDL_gfx.so.15.9.1
+cfi=(4) rotozoom.c
+cfn=(5) rotozoomSurface
+calls=2 0
+0 58
+
+ob=(5)
+fl=(4)
+fn=(5)
+40 8
+fi=(5) inline.h
+7 50
+
+ob=(4)
+fl=(3)
+fn=(4)
+12 30
+
+totals: 172
+)";
+
+std::optional<WorkBreakdown> Read(const std::string& text, std::string& error)
+{
+    std::istringstream file(text);
+    return ReadCallgrindProfile(file, "/bench/./runner", error);
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with)
+{
+    text.replace(text.find(what), what.size(), with);
+    return text;
+}
+
+}  // namespace
+
+TEST(CallgrindProfile, EachLibraryFunctionAndEntryPointFromOneFile)
+{
+    std::string error;
+    const std::optional<WorkBreakdown> breakdown = Read(kProfile, error);
+    ASSERT_TRUE(breakdown) << error;
+    EXPECT_EQ(breakdown->instructions, 172u);
+
+    std::vector<std::tuple<std::string, std::string, bool, unsigned long long>> libraries;
+    for (const LibraryWork& library : breakdown->libraries)
+        libraries.emplace_back(library.name, library.file, library.program, library.instructions);
+    const decltype(libraries) expectedLibraries = {
+        {"libSDL-1.2", "/usr/lib/libSDL-1.2.so.0.11.4", false, 70},
+        {"libSDL_gfx", "/usr/lib/libSDL_gfx.so.15.9.1", false, 58},
+        {"libc", "/usr/lib/libc.so.6", false, 30},
+        {"runner", "/bench/runner", true, 12},
+        {"???", "???", false, 2},
+    };
+    EXPECT_EQ(libraries, expectedLibraries);
+
+    std::vector<std::tuple<std::string, std::string, std::string, int, unsigned long long>> functions;
+    for (const FunctionWork& function : breakdown->functions)
+        functions.emplace_back(function.function, function.library, function.source, function.line,
+                               function.instructions);
+    const decltype(functions) expectedFunctions = {
+        {"SDL_UpperBlit", "libSDL-1.2", "", 0, 70},
+        {"rotozoomSurface", "libSDL_gfx", "inline.h", 7, 58},
+        {"memcpy", "libc", "memmove.S", 12, 30},
+        {"DrawFrame", "runner", "main.cpp", 12, 12},
+        {"0x0000000000001000", "???", "", 0, 2},
+    };
+    EXPECT_EQ(functions, expectedFunctions);
+    EXPECT_EQ(breakdown->otherFunctions, 0u);
+
+    std::vector<std::tuple<std::string, std::string, unsigned long long, unsigned long long>> entries;
+    for (const FunctionWork& entry : breakdown->entryPoints)
+        entries.emplace_back(entry.function, entry.library, entry.calls, entry.instructions);
+    const decltype(entries) expectedEntries = {
+        {"SDL_UpperBlit", "libSDL-1.2", 4, 100},
+        {"rotozoomSurface", "libSDL_gfx", 2, 58},
+    };
+    EXPECT_EQ(entries, expectedEntries);
+}
+
+TEST(CallgrindProfile, AFileThatCannotBeReadOrDoesNotAddUpIsRefused)
+{
+    const struct {
+        std::string what, with, says;
+    } cases[] = {
+        {"totals: 172", "totals: 171", "does not add up: its parts come to 172 instructions, its total to 171"},
+        {"totals: 172\n", "", "states no total"},
+        {"fn=(4)\n", "fn=(9)\n", "cannot be read at its line 52: fn=(9)"},
+        {"12 30", "1x2 30", "cannot be read at its line 53: 1x2 30"},
+        {"events: Ir", "events: Ir Dr", "events other than instructions alone (Ir Dr)"},
+        {"positions: line", "positions: instr line", "by instr line, not by line"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Read(Replaced(kProfile, c.what, c.with), error)) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+TEST(CallgrindProfile, ALibraryIsNamedByItsFilesStem)
+{
+    const struct {
+        const char* file;
+        const char* name;
+    } cases[] = {
+        {"/usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0.11.4", "libSDL-1.2"},
+        {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "swrast_dri"},
+        {"/work/build/sdl-sfml-side", "sdl-sfml-side"},
+        {"???", "???"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LibraryNameOf(c.file), c.name);
+}
