@@ -100,7 +100,7 @@ TEST(CallgrindProfile, EachLibraryFunctionAndEntryPointFromOneFile)
         {"libSDL_gfx", "/usr/lib/libSDL_gfx.so.15.9.1", false, 58},
         {"libc", "/usr/lib/libc.so.6", false, 30},
         {"runner", "/bench/runner", true, 12},
-        {"???", "???", false, 2},
+        {"run-time code", "???", false, 2},
     };
     EXPECT_EQ(libraries, expectedLibraries);
 
@@ -113,7 +113,7 @@ TEST(CallgrindProfile, EachLibraryFunctionAndEntryPointFromOneFile)
         {"rotozoomSurface", "libSDL_gfx", "inline.h", 7, 58},
         {"memcpy", "libc", "memmove.S", 12, 30},
         {"DrawFrame", "runner", "main.cpp", 12, 12},
-        {"0x0000000000001000", "???", "", 0, 2},
+        {"0x0000000000001000", "run-time code", "", 0, 2},
     };
     EXPECT_EQ(functions, expectedFunctions);
     EXPECT_EQ(breakdown->otherFunctions, 0u);
@@ -156,7 +156,7 @@ TEST(CallgrindProfile, ALibraryIsNamedByItsFilesStem)
         {"/usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0.11.4", "libSDL-1.2"},
         {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "swrast_dri"},
         {"/work/build/sdl-sfml-side", "sdl-sfml-side"},
-        {"???", "???"},
+        {"???", "run-time code"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LibraryNameOf(c.file), c.name);

@@ -117,12 +117,34 @@ TEST(Count, EachSidesWorkPerFrameIsTheSameOnEveryCount)
         EXPECT_GT(sdl, 1e5);
         EXPECT_GT(sfml, 1e5);
         EXPECT_DOUBLE_EQ(test["sfml"]["share_of_first"].get<double>(), sfml / sdl);
-        EXPECT_NE(run.output.find("4/ Test : static text\nSDL  does " + InstructionsText(sdl) +
-                                  " instructions per frame (1 frame counted)\nSFML does " + InstructionsText(sfml) +
-                                  " instructions per frame (1 frame counted)\n--> SFML does " +
-                                  std::to_string(std::lround(sfml / sdl * 100)) + "% of SDL's work per frame\n"),
-                  std::string::npos)
-            << run.output;
+        // Each side's count, where it went, then the share.
+        const std::vector<std::string> lines = SplitLines(run.output);
+        const auto heading = std::find(lines.begin(), lines.end(), "4/ Test : static text");
+        ASSERT_GE(lines.end() - heading, 6) << run.output;
+        EXPECT_EQ(heading[1], "SDL  does " + InstructionsText(sdl) + " instructions per frame (1 frame counted)");
+        EXPECT_EQ(heading[3], "SFML does " + InstructionsText(sfml) + " instructions per frame (1 frame counted)");
+        for (const std::string& where : {heading[2], heading[4]})
+            EXPECT_TRUE(std::regex_match(where, std::regex("     in [^,]+ ([0-9]+|<1)%(, [^,]+ ([0-9]+|<1)%){2}"))) << where;
+        EXPECT_EQ(heading[5], "--> SFML does " + std::to_string(std::lround(sfml / sdl * 100)) + "% of SDL's work per frame");
+        // Its parts add up to each count, the side's own library called
+        // from the program.
+        for (const auto& [side, library] : {std::pair<const char*, const char*>{"sdl", "libSDL-1.2"}, {"sfml", "libsfml-graphics"}}) {
+            const nlohmann::json& breakdown = test[side]["breakdown"];
+            unsigned long long libraries = 0, functions = breakdown["other_functions"]["instructions"];
+            for (const nlohmann::json& part : breakdown["libraries"])
+                libraries += part["instructions"].get<unsigned long long>();
+            for (const nlohmann::json& part : breakdown["functions"])
+                functions += part["instructions"].get<unsigned long long>();
+            EXPECT_EQ(libraries, test[side]["instructions"]) << side;
+            EXPECT_EQ(functions, test[side]["instructions"]) << side;
+            EXPECT_EQ(std::count_if(breakdown["libraries"].begin(), breakdown["libraries"].end(),
+                                    [](const nlohmann::json& part) { return part["program"] == true; }),
+                      1)
+                << side;
+            EXPECT_TRUE(std::any_of(breakdown["entry_points"].begin(), breakdown["entry_points"].end(),
+                                    [&](const nlohmann::json& entry) { return entry["library"] == library; }))
+                << side << ": " << breakdown["entry_points"].dump();
+        }
         EXPECT_TRUE(std::regex_search(run.output, std::regex("the X server's work is not counted\\. The count took [0-9]")))
             << run.output;
         EXPECT_EQ(json["settings"]["frames"], 1);

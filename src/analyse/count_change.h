@@ -6,6 +6,8 @@
 // the change needs no interval, and a change smaller than the noise
 // threshold (0.5% unless --noise says) is within noise.
 
+#include "analyse/work_figures.h"
+
 #include <string>
 #include <vector>
 
@@ -18,9 +20,14 @@ struct CountChange {
     double before = 0, after = 0;  // instructions per frame
     double percent = 0;            // after over before, minus 1, as a percentage
     bool changed = false;          // at least the noise threshold either way
+    WorkMoved moved;               // where it changed, where it did and both counts say where their work went
 };
 
 CountChange CountChangeBetween(const std::string& side, double before, double after, double noisePercent);
+
+// The same, with the parts that moved most where it changed.
+CountChange CountChangeBetween(const std::string& side, double before, double after, double noisePercent,
+                               const WorkFigures& workBefore, const WorkFigures& workAfter);
 
 struct CountComparison {
     std::string beforePath, afterPath, beforeStarted, afterStarted;

@@ -1,6 +1,29 @@
 #include "analyse/count_figures.h"
 
-std::vector<CountedTestFigures> CountFigures(const Count& count)
+namespace {
+
+// Each side after the first of its library, against that first one.
+std::vector<BuildAgainstBuild> BuildsAgainstBuilds(const std::vector<Side>& sides,
+                                                   const std::vector<CountedSideFigures>& figures, double noisePercent)
+{
+    std::vector<BuildAgainstBuild> builds;
+    for (size_t s = 1; s < sides.size(); ++s) {
+        size_t first = 0;
+        while (first < s && sides[first].library != sides[s].library)
+            ++first;
+        if (first == s || !figures[first].instructionsPerFrame || !figures[s].instructionsPerFrame)
+            continue;
+        builds.push_back({s, first,
+                          CountChangeBetween(SideName(sides[s]), *figures[first].instructionsPerFrame,
+                                             *figures[s].instructionsPerFrame, noisePercent, figures[first].work,
+                                             figures[s].work)});
+    }
+    return builds;
+}
+
+}  // namespace
+
+std::vector<CountedTestFigures> CountFigures(const Count& count, double noisePercent)
 {
     std::vector<CountedTestFigures> figures;
     for (const TestCount& test : count.tests) {
@@ -8,13 +31,16 @@ std::vector<CountedTestFigures> CountFigures(const Count& count)
         out.test = test.test;
         for (const SideCount& side : test.sides) {
             CountedSideFigures& sideOut = out.sides.emplace_back();
-            if (side.frames > 0)
+            if (side.frames > 0) {
                 sideOut.instructionsPerFrame = static_cast<double>(side.instructions) / side.frames;
+                sideOut.work = WorkFiguresOf(side.breakdown, side.frames);
+            }
         }
         const std::optional<double> first = out.sides.empty() ? std::nullopt : out.sides.front().instructionsPerFrame;
         for (size_t s = 1; s < out.sides.size(); ++s)
             if (first && out.sides[s].instructionsPerFrame)
                 out.sides[s].shareOfFirst = *out.sides[s].instructionsPerFrame / *first;
+        out.builds = BuildsAgainstBuilds(count.sides, out.sides, noisePercent);
     }
     return figures;
 }

@@ -49,7 +49,8 @@ int CountCommand(const Options& options, const std::string& valgrind, const std:
         ShowWarning(progress, warning);
     const CountedWork work = CountAndCompare(options, valgrind, environment, started, earlier, progress);
     std::ostringstream nowhere;
-    WriteCountedWork(ExportsToStandardOutput(exports) ? nowhere : std::cout, work);
+    WriteCountedWork(ExportsToStandardOutput(exports) ? nowhere : std::cout, work, options.verbose,
+                     CountNoisePercent(options));
     bool exported = true;
     for (const ExportTarget& target : exports)
         exported = WriteExport(target, CountExport(work, target.format, started), std::cout, std::cerr) && exported;

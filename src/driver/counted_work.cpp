@@ -39,7 +39,7 @@ CountedWork CountAndCompare(const Options& options, const std::string& valgrind,
             ShowWarning(progress, "counted " + what + ": " + std::to_string(counted.instructions) +
                                       " instructions in " + std::to_string(counted.frames) + " frames");
     });
-    work.figures = CountFigures(work.count);
+    work.figures = CountFigures(work.count, CountNoisePercent(options));
     work.document = CountJson(work.count, work.figures, options.sprites, environment, started, NewMeasurementId());
     if (earlier)
         work.changes = CompareCountDocuments(*earlier, "", nlohmann::ordered_json::parse(work.document), "",
@@ -47,9 +47,11 @@ CountedWork CountAndCompare(const Options& options, const std::string& valgrind,
     return work;
 }
 
-void WriteCountedWork(std::ostream& report, const CountedWork& work, const MeasurementSummary* timed)
+void WriteCountedWork(std::ostream& report, const CountedWork& work, bool verbose, double noisePercent,
+                      const MeasurementSummary* timed)
 {
-    WriteCountReport(report, work.count, work.figures,
-                     {work.changes ? work.changes->beforeStarted : "", work.changes ? &*work.changes : nullptr},
+    WriteCountReport(report, work.count, work.figures, verbose,
+                     {work.changes ? work.changes->beforeStarted : "", work.changes ? &*work.changes : nullptr,
+                      noisePercent},
                      timed);
 }

@@ -43,6 +43,8 @@ CountedWork CountAndCompare(const Options& options, const std::string& valgrind,
                             const std::string& started, const std::optional<nlohmann::ordered_json>& earlier,
                             ProgressOutput& progress);
 
-// The count's report, each comparison of work beside the same comparison in
-// time where timed runs came first.
-void WriteCountedWork(std::ostream& report, const CountedWork& work, const MeasurementSummary* timed = nullptr);
+// The count's report (with verbose, each side's costliest functions), each
+// comparison of work beside the same comparison in time where timed runs
+// came first.
+void WriteCountedWork(std::ostream& report, const CountedWork& work, bool verbose, double noisePercent,
+                      const MeasurementSummary* timed = nullptr);

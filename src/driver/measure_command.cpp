@@ -238,7 +238,7 @@ int MeasureCommand(const Options& options, const std::optional<std::string>& val
     std::optional<CountedWork> counted;
     if (options.countInstructions && !analysis.interrupted) {
         counted = CountAndCompare(options, *valgrind, environment, UtcTimestamp(), earlier.count, progress);
-        WriteCountedWork(report, *counted, &analysis.measurement);
+        WriteCountedWork(report, *counted, options.verbose, CountNoisePercent(options), &analysis.measurement);
     }
     Results results{options, environment, warnings, analysis, started, NewMeasurementId(), changes};
     const bool exported = ExportAndSave(options, exports, results, counted, history.get());

@@ -7,17 +7,91 @@
 
 using nlohmann::ordered_json;
 
+namespace {
+
+ordered_json PartJson(const WorkPart& part)
+{
+    ordered_json json = ordered_json::object();
+    if (part.function.empty()) {
+        json["name"] = part.library;
+        json["file"] = part.file;
+        json["program"] = part.program;
+    } else {
+        json["function"] = part.function;
+        json["library"] = part.library;
+        json["source"] = part.file.empty() ? ordered_json(nullptr) : ordered_json(part.file);
+        json["line"] = part.line > 0 ? ordered_json(part.line) : ordered_json(nullptr);
+    }
+    if (part.calls > 0)
+        json["calls"] = part.calls;
+    json["instructions"] = part.instructions;
+    json["instructions_per_frame"] = part.perFrame;
+    json["share"] = part.share;
+    return json;
+}
+
+ordered_json PartsJson(const std::vector<WorkPart>& parts)
+{
+    ordered_json json = ordered_json::array();
+    for (const WorkPart& part : parts)
+        json.push_back(PartJson(part));
+    return json;
+}
+
+// Where a side's work went: every library, the costliest functions and
+// the rest, the entry points with the work below each.
+ordered_json BreakdownJson(const WorkFigures& work)
+{
+    ordered_json other = PartJson(work.otherFunctions);
+    for (const char* key : {"name", "file", "program"})
+        other.erase(key);
+    return {{"libraries", PartsJson(work.libraries)},
+            {"functions", PartsJson(work.functions)},
+            {"other_functions", std::move(other)},
+            {"entry_points", PartsJson(work.entryPoints)}};
+}
+
+ordered_json MovedJson(const std::vector<PartChange>& changes)
+{
+    ordered_json json = ordered_json::array();
+    for (const PartChange& change : changes) {
+        ordered_json entry = ordered_json::object();
+        if (!change.function.empty())
+            entry["function"] = change.function;
+        entry["library"] = change.library;
+        entry["before_instructions_per_frame"] = change.before;
+        entry["after_instructions_per_frame"] = change.after;
+        entry["change"] = change.change;
+        entry["percent"] = change.percent ? ordered_json(*change.percent) : ordered_json(nullptr);
+        json.push_back(std::move(entry));
+    }
+    return json;
+}
+
+
+// One side's change in work per frame, with the parts that moved where it
+// changed.
+ordered_json CountChangeJson(const CountChange& side)
+{
+    ordered_json json = {{"side", side.side},
+                         {"before_instructions_per_frame", side.before},
+                         {"after_instructions_per_frame", side.after},
+                         {"percent", side.percent},
+                         {"verdict", side.changed ? "changed" : "within-noise"}};
+    if (side.changed)
+        json["moved"] = {{"libraries", MovedJson(side.moved.libraries)}, {"functions", MovedJson(side.moved.functions)}};
+    return json;
+}
+
+}  // namespace
+
 std::string CountComparisonJson(const CountComparison& comparison)
 {
     ordered_json tests = ordered_json::array();
     for (const CountComparison::Test& test : comparison.tests) {
         ordered_json sides = ordered_json::array();
         for (const CountChange& side : test.sides)
-            sides.push_back({{"side", side.side},
-                             {"before_instructions_per_frame", side.before},
-                             {"after_instructions_per_frame", side.after},
-                             {"percent", side.percent},
-                             {"verdict", side.changed ? "changed" : "within-noise"}});
+            sides.push_back(CountChangeJson(side));
         tests.push_back({{"name", test.name}, {"heading", test.heading}, {"sides", std::move(sides)}});
     }
     const ordered_json document = {
@@ -50,10 +124,19 @@ std::string CountJson(const Count& count, const std::vector<CountedTestFigures>&
                 entry["share_of_first"] = side.shareOfFirst ? ordered_json(*side.shareOfFirst) : nullptr;
             if (!raw.failure.empty())
                 entry["failure"] = raw.failure;
+            else
+                entry["breakdown"] = BreakdownJson(side.work);
             bySide[SideKey(count.sides[s])] = std::move(entry);
         }
+        ordered_json builds = ordered_json::array();
+        for (const BuildAgainstBuild& build : figures[t].builds) {
+            ordered_json entry = CountChangeJson(build.change);
+            entry["side"] = SideKey(count.sides[build.side]);
+            entry["against"] = SideKey(count.sides[build.against]);
+            builds.push_back(std::move(entry));
+        }
         tests.push_back({{"name", TestAt(figures[t].test).name}, {"heading", TestAt(figures[t].test).heading},
-                         {"count", std::move(bySide)}});
+                         {"count", std::move(bySide)}, {"builds", std::move(builds)}});
     }
     const ordered_json document = {
         {"program", {{"name", "sdl-sfml-bench"}, {"version", BENCH_VERSION}}},

@@ -1,6 +1,7 @@
 #include "export/count_tables.h"
 
 #include "export/page.h"
+#include "export/work_tables.h"
 #include "report/count_report.h"
 #include "report/wording.h"
 #include "tables/tests.h"
@@ -70,6 +71,23 @@ const char* kCountScript = R"js(
       plugins: { tooltip: { callbacks: { label: item => item.dataset.label + ": " + item.raw + "%" } } }
     }
   });
+  // Each test's sides side by side, each bar its work per frame stacked by
+  // library.
+  const palette = ["#2f6db5", "#e07b00", "#3a9a4a", "#8e44ad", "#c0392b", "#16a085", "#7f8c8d", "#d4ac0d",
+                   "#34495e", "#e84393"];
+  data.work.forEach(test => {
+    new Chart(document.getElementById("work-" + test.name), {
+      type: "bar",
+      data: { labels: test.sides, datasets: test.libraries.map((library, i) => ({
+        label: library.label, data: library.data, backgroundColor: palette[i % palette.length] })) },
+      options: {
+        indexAxis: "y",
+        scales: { x: { stacked: true, title: { display: true, text: "million instructions per frame" } },
+                  y: { stacked: true } },
+        plugins: { title: { display: true, text: test.name + ": where each side's work per frame went" } }
+      }
+    });
+  });
 })();
 )js";
 
@@ -109,6 +127,8 @@ std::string CountMarkdown(const Count& count, const std::vector<CountedTestFigur
     }
     md << "\n" << FramesText(count.framesAsked) << " counted a side under callgrind, every thread of its process; the X "
        << "server's work is not counted.\n";
+    for (const WorkTable& table : WorkTables(count, figures))
+        md << "\n" << WorkTableMarkdown(table);
     return md.str();
 }
 
@@ -127,6 +147,8 @@ std::string CountTableHtml(const Count& count, const std::vector<CountedTestFigu
         table << "</tr>\n";
     }
     table << "</table>\n";
+    for (const WorkTable& work : WorkTables(count, figures))
+        table << WorkTableHtml(work);
     return table.str();
 }
 
@@ -138,8 +160,10 @@ std::string CountHtml(const Count& count, const std::vector<CountedTestFigures>&
          << FramesText(count.framesAsked) << " under callgrind, every thread of its process (the rasteriser on "
          << HtmlText(count.rasteriserThreads) << " threads); the X server's work is not counted. The count took "
          << HtmlText(FormatDuration(count.wallSeconds)) << ".</p>\n"
-         << "<div class=\"chart\"><canvas id=\"shares\"></canvas></div>\n"
-         << CountTableHtml(count, figures);
+         << "<div class=\"chart\"><canvas id=\"shares\"></canvas></div>\n";
+    for (const CountedTestFigures& test : figures)
+        body << "<div class=\"chart\"><canvas id=\"work-" << HtmlText(TestAt(test.test).name) << "\"></canvas></div>\n";
+    body << CountTableHtml(count, figures);
     ordered_json tests = ordered_json::array();
     std::vector<ordered_json> shares(count.sides.size(), ordered_json::array());
     for (const CountedTestFigures& test : figures) {
@@ -153,6 +177,7 @@ std::string CountHtml(const Count& count, const std::vector<CountedTestFigures>&
         datasets.push_back({{"label", SideName(count.sides[s])},
                             {"colour", kSideColours[s % kSideColourCount]},
                             {"data", shares[s]}});
-    const ordered_json data = {{"first", first}, {"tests", tests}, {"datasets", datasets}};
+    const ordered_json data = {
+        {"first", first}, {"tests", tests}, {"datasets", datasets}, {"work", WorkChartData(count, figures)}};
     return PageStart("sdl-sfml-bench: counted work per frame") + body.str() + PageEnd(data, kCountScript);
 }

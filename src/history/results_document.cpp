@@ -219,6 +219,29 @@ MeasurementComparison::Measurement MeasurementOf(const ordered_json& document, c
     return {path, document.value("measurement_id", std::string()), document.value("started", std::string())};
 }
 
+// Where a side's work went, as a count's document holds it; empty for a
+// count written before it held that.
+WorkFigures WorkFiguresOfJson(const ordered_json* breakdown)
+{
+    WorkFigures work;
+    if (!breakdown || !breakdown->is_object())
+        return work;
+    const auto parts = [](const ordered_json& list, bool functions) {
+        std::vector<WorkPart> read;
+        for (const ordered_json& entry : list) {
+            WorkPart& part = read.emplace_back();
+            part.library = entry.value(functions ? "library" : "name", std::string());
+            part.function = functions ? entry.value("function", std::string()) : "";
+            part.perFrame = entry.value("instructions_per_frame", 0.0);
+            part.share = entry.value("share", 0.0);
+        }
+        return read;
+    };
+    work.libraries = parts(breakdown->value("libraries", ordered_json::array()), false);
+    work.functions = parts(breakdown->value("functions", ordered_json::array()), true);
+    return work;
+}
+
 }  // namespace
 
 bool IsCountDocument(const ordered_json& document)
@@ -254,7 +277,9 @@ CountComparison CompareCountDocuments(const ordered_json& before, const std::str
             const ordered_json& now = side.at("instructions_per_frame");
             if (was && was->is_number() && now.is_number())
                 compared.sides.push_back(CountChangeBetween(names.count(key) ? names[key] : key, was->get<double>(),
-                                                            now.get<double>(), noisePercent));
+                                                            now.get<double>(), noisePercent,
+                                                            WorkFiguresOfJson(Member(*earlier, {"count", key, "breakdown"})),
+                                                            WorkFiguresOfJson(Member(side, {"breakdown"}))));
         }
     }
     const std::string settings =

@@ -258,6 +258,8 @@ WorkBreakdown BreakdownOf(const Reader& r)
 
 std::string LibraryNameOf(const std::string& file)
 {
+    if (file == kNoFile)
+        return "run-time code";
     const std::string name = std::filesystem::path(file).filename().string();
     const size_t so = name.find(".so");
     return so == std::string::npos || so == 0 ? name : name.substr(0, so);

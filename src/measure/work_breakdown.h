@@ -41,5 +41,6 @@ struct WorkBreakdown {
 constexpr size_t kBreakdownFunctions = 60;
 constexpr size_t kBreakdownEntryPoints = 30;
 
-// The stem a library is named by: its file's name up to ".so".
+// The stem a library is named by: its file's name up to ".so"; "run-time code"
+// for code with none (llvmpipe's compiled shaders, the program's stubs).
 std::string LibraryNameOf(const std::string& file);

@@ -32,6 +32,72 @@ std::string CountChangePercentText(double percent)
     return text.str();
 }
 
+std::string ShareText(double share)
+{
+    const long long percent = std::llround(share * 100);
+    return percent < 1 && share > 0 ? "<1%" : std::to_string(percent) + "%";
+}
+
+std::string SignedInstructionsText(double change)
+{
+    return (change < 0 ? "-" : "+") + InstructionsText(std::fabs(change));
+}
+
+namespace {
+
+std::string PartName(const std::string& function, const std::string& library)
+{
+    return function.empty() ? library : function + " (" + library + ")";
+}
+
+std::string PartChangeText(const PartChange& change)
+{
+    return PartName(change.function, change.library) + " " + SignedInstructionsText(change.change) + " (" +
+           (change.percent ? CountChangePercentText(*change.percent) : std::string("none before")) + ")";
+}
+
+// "        libraries: libSDL-1.2 +15.003 million (+3.00%), ..." and a line
+// per function that moved most, under the change they explain.
+std::vector<std::string> MovedLines(const WorkMoved& moved)
+{
+    std::vector<std::string> lines;
+    std::string libraries;
+    for (const PartChange& change : moved.libraries)
+        libraries += (libraries.empty() ? "" : ", ") + PartChangeText(change);
+    if (!libraries.empty())
+        lines.push_back("        libraries: " + libraries);
+    for (size_t f = 0; f < moved.functions.size(); ++f)
+        lines.push_back(std::string(f == 0 ? "        functions: " : "                   ") +
+                        PartChangeText(moved.functions[f]));
+    return lines;
+}
+
+// "own work: F (lib) 57%, ...": the first few parts with their shares.
+std::string SharesText(const std::vector<WorkPart>& parts, size_t most)
+{
+    std::string text;
+    for (size_t p = 0; p < parts.size() && p < most; ++p)
+        text += (p ? ", " : "") + PartName(parts[p].function, parts[p].library) + " " + ShareText(parts[p].share);
+    return text;
+}
+
+// Where the side's work went: its largest libraries, and with verbose its
+// costliest functions and entry points.
+void WriteWhereTheWorkWent(std::ostream& out, const WorkFigures& work, size_t indent, bool verbose)
+{
+    if (work.libraries.empty())
+        return;
+    const std::string margin(indent, ' ');
+    out << margin << "in " << SharesText(work.libraries, kReportedLibraries) << std::endl;
+    if (!verbose)
+        return;
+    out << margin << "  own work: " << SharesText(work.functions, kReportedFunctions) << std::endl;
+    if (!work.entryPoints.empty())
+        out << margin << "  below: " << SharesText(work.entryPoints, kReportedFunctions) << std::endl;
+}
+
+}  // namespace
+
 std::vector<std::string> CountChangeLines(const std::vector<CountChange>& sides, double noisePercent)
 {
     size_t width = 0;
@@ -43,6 +109,8 @@ std::vector<std::string> CountChangeLines(const std::vector<CountChange>& sides,
                         InstructionsText(side.before) + " -> " + InstructionsText(side.after) +
                         " instructions per frame, " + CountChangePercentText(side.percent) + ": " +
                         (side.changed ? "changed" : "within noise (below " + FormatGoalPercent(noisePercent) + "%)"));
+        const std::vector<std::string> moved = MovedLines(side.moved);
+        lines.insert(lines.end(), moved.begin(), moved.end());
     }
     return lines;
 }
@@ -65,7 +133,7 @@ std::vector<std::string> CountComparisonLines(const CountComparison& comparison)
 }
 
 void WriteCountReport(std::ostream& out, const Count& count, const std::vector<CountedTestFigures>& figures,
-                      const CountChangesSince& changes, const MeasurementSummary* timed)
+                      bool verbose, const CountChangesSince& changes, const MeasurementSummary* timed)
 {
     if (timed)
         out << "Counted work, beside the times above" << std::endl << std::endl;
@@ -84,6 +152,8 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
             else
                 out << "could not be counted: " << raw.failure;
             out << std::endl;
+            WriteWhereTheWorkWent(out, test.sides[s].work, PaddedSideName(count.sides[s], count.sides).size() + 1,
+                                  verbose);
         }
         for (size_t s = 1; s < count.sides.size(); ++s) {
             const std::string name = SideName(count.sides[s]);
@@ -106,6 +176,17 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
                     << "'s frame rate, so its frame takes " << std::lround(10000.0 / *percent) << "% of " << first
                     << "'s time" << std::endl;
             }
+        }
+        if (!test.builds.empty()) {
+            out << "    build against build:" << std::endl;
+            std::vector<CountChange> builds;
+            for (const BuildAgainstBuild& build : test.builds) {
+                builds.push_back(build.change);
+                builds.back().side = std::string(SideName(count.sides[build.side])) + " against " +
+                                     SideName(count.sides[build.against]) + ":";
+            }
+            for (const std::string& line : CountChangeLines(builds, changes.noisePercent))
+                out << line << std::endl;
         }
         if (changes.comparison)
             for (const CountComparison::Test& compared : changes.comparison->tests)

@@ -28,18 +28,33 @@ std::string FramesText(int frames);
 // two counts of one build agree to a few hundredths.
 std::string CountChangePercentText(double percent);
 
+// "84%", "<1%": a part's share of a side's work.
+std::string ShareText(double share);
+
+// "+14.903 million", "-2.1000 thousand".
+std::string SignedInstructionsText(double change);
+
+// How many libraries the line under each side's count names, and how many
+// functions and entry points --verbose adds.
+constexpr size_t kReportedLibraries = 3;
+constexpr size_t kReportedFunctions = 5;
+
 // Each side's change as "      SDL  559.24 million -> 576.02 million
-// instructions per frame, +3.00%: changed", the names padded alike.
+// instructions per frame, +3.00%: changed", the names padded alike; under a
+// change, the libraries and functions whose work moved most.
 std::vector<std::string> CountChangeLines(const std::vector<CountChange>& sides, double noisePercent);
 
-// The report of the count; with an earlier count of the same kind in the
-// history (since: when it started), each test ends with each side's change
-// since then.
+// The report of the count: each side's work per frame, where it went (its
+// largest libraries; with verbose its costliest functions and entry points
+// too), each build's change against the first side of its library; with
+// an earlier count of the same kind in the history (since: when it
+// started), each test ends with each side's change since then.
 struct CountChangesSince {
     std::string started;
     const CountComparison* comparison = nullptr;
+    double noisePercent = kCountNoisePercent;  // what a change must reach, build against build too
 };
 // With timed, the measurement of the same tests in the same invocation,
 // each comparison of work is followed by the same comparison in time.
 void WriteCountReport(std::ostream& out, const Count& count, const std::vector<CountedTestFigures>& figures,
-                      const CountChangesSince& changes = {}, const MeasurementSummary* timed = nullptr);
+                      bool verbose, const CountChangesSince& changes = {}, const MeasurementSummary* timed = nullptr);
