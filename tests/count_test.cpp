@@ -386,6 +386,106 @@ TEST(CountComparison, EachSidesChangeInWorkPerFrameAgainstTheNoise)
                               "they do not compare\n");
 }
 
+namespace {
+
+// SDL's sprites as a count's document holds them, its breakdown with the
+// functions given (per frame, all in libSDL-1.2 but memcpy).
+nlohmann::ordered_json CountWithBreakdown(const std::vector<std::pair<std::string, double>>& functions)
+{
+    nlohmann::ordered_json document = CountDocument(0, 685.49e6, 2000);
+    double total = 0, sdl = 0;
+    nlohmann::ordered_json listed = nlohmann::ordered_json::array();
+    for (const auto& [name, perFrame] : functions) {
+        total += perFrame;
+        const std::string library = name == "memcpy" ? "libc" : "libSDL-1.2";
+        sdl += library == "libSDL-1.2" ? perFrame : 0;
+        listed.push_back({{"function", name}, {"library", library}, {"instructions_per_frame", perFrame}});
+    }
+    nlohmann::ordered_json& side = document["tests"][0]["count"]["sdl"];
+    side["instructions_per_frame"] = total;
+    side["breakdown"] = {{"libraries",
+                          {{{"name", "libSDL-1.2"}, {"instructions_per_frame", sdl}},
+                           {{"name", "libc"}, {"instructions_per_frame", total - sdl}}}},
+                         {"functions", listed}};
+    return document;
+}
+
+}  // namespace
+
+// A change in work names where it went: the libraries and the functions
+// whose work per frame moved most, a function gone as well as one grown, a
+// part that moved by less than a twentieth of the most left out.
+TEST(CountComparison, AChangeNamesTheLibrariesAndFunctionsItWentTo)
+{
+    ScopedWorkDir dir({});
+    std::ofstream("before.json")
+        << CountWithBreakdown({{"BlitA", 480e6}, {"memcpy", 59.24e6}, {"Gone", 2e6}, {"Steady", 18e6}}).dump();
+    std::ofstream("after.json")
+        << CountWithBreakdown({{"BlitA", 496e6}, {"memcpy", 60e6}, {"Steady", 18e6}, {"New", 3e6}}).dump();
+    ProgramCall call;
+    call.arguments = {"--compare", "before.json", "after.json", "--json", "changes.json"};
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find("      SDL  559.24 million -> 577.00 million instructions per frame, +3.18%: changed\n"
+                              "        libraries: libSDL-1.2 +17.000 million (+3.40%)\n"
+                              "        functions: BlitA (libSDL-1.2) +16.000 million (+3.33%)\n"
+                              "                   New (libSDL-1.2) +3.0000 million (none before)\n"
+                              "                   Gone (libSDL-1.2) -2.0000 million (-100.00%)\n"
+                              "      SFML "),
+              std::string::npos)
+        << run.output;
+    const nlohmann::json moved = nlohmann::json::parse(ReadWholeFile("changes.json"))["tests"][0]["sides"][0]["moved"];
+    EXPECT_EQ(moved["functions"][0]["function"], "BlitA");
+    EXPECT_DOUBLE_EQ(moved["functions"][0]["change"].get<double>(), 16e6);
+    EXPECT_TRUE(moved["functions"][1]["percent"].is_null());
+    EXPECT_EQ(moved["libraries"].size(), 1u);
+}
+
+// Two builds of one library in one count: the later side's work against
+// the first's, build against build, with where it moved.
+TEST(CountFigures, ABuildIsComparedWithTheFirstSideOfItsLibrary)
+{
+    Count count;
+    const Side sdl = *LibrarySide("sdl");
+    count.sides = {sdl, *LibrarySide("sfml"), {sdl.library, "/x", "SDL 1.2.68 (sdl12-compat)", "sdl@1.2.68-x"}};
+    count.framesAsked = 2;
+    count.rasteriserThreads = "2";
+    const auto breakdown = [](std::vector<LibraryWork> libraries, std::vector<FunctionWork> functions) {
+        WorkBreakdown work;
+        for (const LibraryWork& library : libraries)
+            work.instructions += library.instructions;
+        work.libraries = std::move(libraries);
+        work.functions = std::move(functions);
+        return work;
+    };
+    count.tests.push_back(
+        {2,
+         {{2, 4000, "", breakdown({{"libSDL-1.2", "/usr/lib/libSDL-1.2.so.0", false, 3800}, {"libc", "libc.so", false, 200}},
+                                  {{"Rotate", "libSDL-1.2", "", 0, 0, 3800}, {"memset", "libc", "", 0, 0, 200}})},
+          {2, 2000, "", breakdown({{"run-time code", "???", false, 2000}}, {{"0x1000", "run-time code", "", 0, 0, 2000}})},
+          {2, 1000, "", breakdown({{"libSDL2-2.0", "/x/libSDL2.so", false, 800}, {"libc", "libc.so", false, 200}},
+                                  {{"Blit", "libSDL2-2.0", "", 0, 0, 800}, {"memset", "libc", "", 0, 0, 200}})}}});
+    const std::vector<CountedTestFigures> figures = CountFigures(count);
+    ASSERT_EQ(figures[0].builds.size(), 1u);
+    EXPECT_EQ(figures[0].builds[0].side, 2u);
+    EXPECT_EQ(figures[0].builds[0].against, 0u);
+    std::ostringstream report;
+    WriteCountReport(report, count, figures, false);
+    EXPECT_NE(report.str().find("SDL                       does 2.0000 thousand instructions per frame (2 frames counted)\n"
+                                "                          in libSDL-1.2 95%, libc 5%\n"),
+              std::string::npos)
+        << report.str();
+    EXPECT_NE(report.str().find("    build against build:\n"
+                                "      SDL 1.2.68 (sdl12-compat) against SDL: 2.0000 thousand -> 0.5000 thousand "
+                                "instructions per frame, -75.00%: changed\n"
+                                "        libraries: libSDL-1.2 -1.9000 thousand (-100.00%), libSDL2-2.0 +0.4000 thousand "
+                                "(none before)\n"
+                                "        functions: Rotate (libSDL-1.2) -1.9000 thousand (-100.00%)\n"
+                                "                   Blit (libSDL2-2.0) +0.4000 thousand (none before)\n\n"),
+              std::string::npos)
+        << report.str();
+}
+
 // Timed runs and a count in one invocation: the count follows the report,
 // each comparison of work beside the same comparison in time; the JSON
 // carries both, and the history keeps each as a measurement of its own.

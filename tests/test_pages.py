@@ -259,6 +259,25 @@ class Pages(unittest.TestCase):
                 self.assertEqual(dataset["data"][t], share, test["name"])
                 self.assertEqual(rows[t][-1], f"{share}%")
 
+    @unittest.skipIf(SANITIZED, "a sanitised program does not run under Valgrind")
+    def test_a_count_charts_where_each_sides_work_went(self):
+        """Each test's chart stacks every side's work per frame by library,
+        the stacks adding up to the side's count; its table says the same."""
+        page, document = self.measure("count")
+        self.open(page)
+        sides = document["settings"]["sides"]
+        for test in document["tests"]:
+            canvas = self.browser.find_element("id", "work-" + test["name"])
+            self.assertGreater(self.browser.execute_script(PAINTED, canvas), 500, "a blank chart")
+            charted = self.browser.execute_script(CHART_DATA, canvas)
+            for s, side in enumerate(sides):
+                counted = test["count"][side["key"]]
+                stacked = sum(dataset["data"][s] or 0 for dataset in charted)
+                self.assertAlmostEqual(stacked, counted["instructions_per_frame"] / 1e6, places=6)
+                largest = counted["breakdown"]["libraries"][0]
+                row = next(row for row in table(page, "libraries-" + test["name"]) if row[0] == largest["name"])
+                self.assertIn(f"({round(largest['share'] * 100)}%)", row[1 + s])
+
     def test_a_measurement_saved_after_another_shows_its_change(self):
         # Saved into a copy of the history that holds the first alone: the
         # other tests read that history as the first measurement left it.
