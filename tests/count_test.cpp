@@ -62,6 +62,7 @@ TEST(CountOptions, WhatCannotBeCountedIsOneLineAndStatusTwo)
         {{"--count", "instructions", "--seconds", "1"}, "--count: --seconds only with --runs"},
         {{"--count", "instructions", "--runs", "2", "--csv", "x.csv"}, "--count: --csv of a count alone"},
         {{"--count", "instructions", "--sides", "sdl@/no/such/folder"}, "no such folder"},
+        {{"--count-x-server"}, "--count-x-server: only with --count"},
     };
     for (const auto& c : cases) {
         ProgramCall call;
@@ -93,6 +94,17 @@ TEST(CountOptions, WithoutValgrindTheLineSaysHowToInstallIt)
     EXPECT_EQ(run.errors, "sdl-sfml-bench: --count: valgrind is not installed (on Debian: sudo apt install valgrind)\n");
     EXPECT_EQ(CountViewableWindows(), windowsBefore);
     EXPECT_EQ(FilesIn("."), filesBefore);
+
+    // Valgrind there, but no Xvfb to count the X server in.
+    std::filesystem::create_directory("tools");
+    std::filesystem::create_symlink(*FindProgram("valgrind"), "tools/valgrind");
+    call.arguments.push_back("--count-x-server");
+    call.environment = {"PATH=" + std::filesystem::absolute("tools").string()};
+    const ProgramRun noServer = RunProgram(call);
+    EXPECT_EQ(noServer.status, 2);
+    EXPECT_EQ(noServer.errors,
+              "sdl-sfml-bench: --count-x-server: Xvfb is not installed (on Debian: sudo apt install xvfb)\n");
+    EXPECT_FALSE(std::filesystem::exists("count.json"));
 }
 
 // Counted twice, one invocation after the other, every side's count is the
@@ -196,6 +208,43 @@ TEST(Count, TheSdl3SideIsCountedInItsOwnProcess)
     EXPECT_GT(test["sdl3"]["instructions_per_frame"].get<double>(), 1e5);
     EXPECT_NE(run.output.find("\nSDL3 does "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("\n--> SDL3 does "), std::string::npos) << run.output;
+}
+
+// With --count-x-server each side draws in a private X server whose work
+// for the counted frames joins the side's parts: the side's own process
+// does the work it does without it, the X server's parts add to it, and
+// such a count compares with no count made without.
+TEST(Count, TheXServersWorkForTheCountedFramesIsAPartOfEachSides)
+{
+    SKIP_UNDER_SANITIZERS();
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const ProgramRun without = CountStaticText({"--json", "without.json", "--save", "h.db"});
+    ASSERT_EQ(without.status, 0) << without.errors;
+    const ProgramRun with = CountStaticText({"--count-x-server", "--json", "with.json", "--save", "h.db"});
+    ASSERT_EQ(with.status, 0) << with.errors;
+    EXPECT_NE(with.output.find("; the X server's work for the same frames is counted too, each side in a private Xvfb "
+                               "under callgrind (the parts \"X server: ...\"). The count took "),
+              std::string::npos)
+        << with.output;
+    EXPECT_EQ(with.output.find("    since "), std::string::npos) << with.output;
+    const nlohmann::json withServer = nlohmann::json::parse(ReadWholeFile("with.json"));
+    const nlohmann::json alone = nlohmann::json::parse(ReadWholeFile("without.json"))["tests"][0]["count"];
+    EXPECT_TRUE(withServer["settings"].contains("x_server"));
+    EXPECT_FALSE(nlohmann::json::parse(ReadWholeFile("without.json"))["settings"].contains("x_server"));
+    for (const char* side : {"sdl", "sfml"}) {
+        const nlohmann::json& counted = withServer["tests"][0]["count"][side];
+        unsigned long long server = 0, parts = 0;
+        for (const nlohmann::json& library : counted["breakdown"]["libraries"]) {
+            parts += library["instructions"].get<unsigned long long>();
+            if (library["name"].get<std::string>().rfind("X server: ", 0) == 0)
+                server += library["instructions"].get<unsigned long long>();
+        }
+        EXPECT_EQ(parts, counted["instructions"].get<unsigned long long>()) << side;
+        // A frame of 800 by 600 pixels copied into the server's screen.
+        EXPECT_GT(server, 50000u) << side;
+        const double own = static_cast<double>(counted["instructions"].get<unsigned long long>() - server);
+        EXPECT_NEAR(own / alone[side]["instructions"].get<double>(), 1.0, 0.005) << side;
+    }
 }
 
 // A side whose process dies under the count is a failed count, reported as

@@ -27,10 +27,10 @@ int PrintEnvironmentCommand(const Options& options);
 
 // Every selected test's work on every side, counted under callgrind, with
 // the change since the last comparable count; kept in the history.
-int CountCommand(const Options& options, const std::string& valgrind, const std::vector<ExportTarget>& exports);
+int CountCommand(const Options& options, const CountTools& tools, const std::vector<ExportTarget>& exports);
 
 // The benchmark: the schedule of runs (or a sweep), reported, exported and
 // kept in the history, with a count of the same tests beside it where
 // asked (valgrind then names the Valgrind to count under).
-int MeasureCommand(const Options& options, const std::optional<std::string>& valgrind,
+int MeasureCommand(const Options& options, const std::optional<CountTools>& tools,
                    const std::vector<ExportTarget>& exports);

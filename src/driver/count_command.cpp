@@ -27,7 +27,7 @@ std::string CountExport(const CountedWork& work, ExportFormat format, const std:
 
 }  // namespace
 
-int CountCommand(const Options& options, const std::string& valgrind, const std::vector<ExportTarget>& exports)
+int CountCommand(const Options& options, const CountTools& tools, const std::vector<ExportTarget>& exports)
 {
     std::unique_ptr<HistoryStore> history;
     std::vector<std::string> historyWarnings;
@@ -47,7 +47,7 @@ int CountCommand(const Options& options, const std::string& valgrind, const std:
     progress.err = &std::cerr;
     for (const std::string& warning : historyWarnings)
         ShowWarning(progress, warning);
-    const CountedWork work = CountAndCompare(options, valgrind, environment, started, earlier, progress);
+    const CountedWork work = CountAndCompare(options, tools, environment, started, earlier, progress);
     std::ostringstream nowhere;
     WriteCountedWork(ExportsToStandardOutput(exports) ? nowhere : std::cout, work, options.verbose,
                      CountNoisePercent(options));

@@ -20,18 +20,19 @@ std::optional<nlohmann::ordered_json> EarlierCount(const HistoryStore& history, 
     const std::string key = CountKey(EnvironmentJson(environment), BENCH_VERSION);
     for (const std::string& text : history.NewestCounts(key, options.sprites, 20)) {
         nlohmann::ordered_json document = nlohmann::ordered_json::parse(text, nullptr, false);
-        if (!document.is_discarded() && document["settings"].value("frames", 0) == options.countedFrames)
+        if (!document.is_discarded() && document["settings"].value("frames", 0) == options.countedFrames &&
+            document["settings"].contains("x_server") == options.countXServer)
             return document;
     }
     return std::nullopt;
 }
 
-CountedWork CountAndCompare(const Options& options, const std::string& valgrind, const Environment& environment,
+CountedWork CountAndCompare(const Options& options, const CountTools& tools, const Environment& environment,
                             const std::string& started, const std::optional<nlohmann::ordered_json>& earlier,
                             ProgressOutput& progress)
 {
     CountedWork work;
-    work.count = RunCount(CountPlanOf(options), valgrind, [&](size_t test, size_t side, const SideCount& counted) {
+    work.count = RunCount(CountPlanOf(options), tools, [&](size_t test, size_t side, const SideCount& counted) {
         const std::string what = std::string(TestAt(options.tests[test]).name) + ", " + SideName(options.sides[side]);
         if (!counted.failure.empty())
             ShowWarning(progress, "count failed: " + what + ": " + counted.failure);

@@ -25,7 +25,8 @@ double CountNoisePercent(const Options& options);
 
 // The newest count in the history that this one compares with: of the same
 // key (the CPU's features, the renderer, the libraries, the program), the
-// same --sprites and the same frames; none where the history holds none.
+// same --sprites and frames, the X server counted or not alike; none where
+// the history holds none.
 std::optional<nlohmann::ordered_json> EarlierCount(const HistoryStore& history, const Options& options,
                                                   const Environment& environment);
 
@@ -39,7 +40,7 @@ struct CountedWork {
 
 // Counts every selected test on every side, a line per count as it ends
 // with --verbose and a failed one always, and compares it with earlier.
-CountedWork CountAndCompare(const Options& options, const std::string& valgrind, const Environment& environment,
+CountedWork CountAndCompare(const Options& options, const CountTools& tools, const Environment& environment,
                             const std::string& started, const std::optional<nlohmann::ordered_json>& earlier,
                             ProgressOutput& progress);
 

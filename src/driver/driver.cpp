@@ -34,10 +34,20 @@ int RunBenchmark(Options options)
         return ShowHistoryCommand(options, *exports);
     if (command == Command::kCompare)
         return CompareCommand(options, *exports);
-    std::optional<std::string> valgrind;
-    if (options.countInstructions && !(valgrind = FindValgrind()))
-        return Refuse(*exports, "--count: valgrind is not installed (on Debian: sudo apt install valgrind)");
+    std::optional<CountTools> tools;
+    if (options.countInstructions) {
+        const std::optional<std::string> valgrind = FindProgram("valgrind");
+        if (!valgrind)
+            return Refuse(*exports, "--count: valgrind is not installed (on Debian: sudo apt install valgrind)");
+        tools = CountTools{*valgrind, ""};
+    }
+    if (options.countXServer) {
+        const std::optional<std::string> xvfb = FindProgram("Xvfb");
+        if (!xvfb)
+            return Refuse(*exports, "--count-x-server: Xvfb is not installed (on Debian: sudo apt install xvfb)");
+        tools->xvfb = *xvfb;
+    }
     if (command == Command::kCount)
-        return CountCommand(options, *valgrind, *exports);
-    return MeasureCommand(options, valgrind, *exports);
+        return CountCommand(options, *tools, *exports);
+    return MeasureCommand(options, tools, *exports);
 }

@@ -200,7 +200,7 @@ bool ExportAndSave(const Options& options, const std::vector<ExportTarget>& expo
 
 }  // namespace
 
-int MeasureCommand(const Options& options, const std::optional<std::string>& valgrind,
+int MeasureCommand(const Options& options, const std::optional<CountTools>& tools,
                    const std::vector<ExportTarget>& exports)
 {
     std::unique_ptr<HistoryStore> history;
@@ -237,7 +237,7 @@ int MeasureCommand(const Options& options, const std::optional<std::string>& val
     // exports carry both, and the history keeps each as its own.
     std::optional<CountedWork> counted;
     if (options.countInstructions && !analysis.interrupted) {
-        counted = CountAndCompare(options, *valgrind, environment, UtcTimestamp(), earlier.count, progress);
+        counted = CountAndCompare(options, *tools, environment, UtcTimestamp(), earlier.count, progress);
         WriteCountedWork(report, *counted, options.verbose, CountNoisePercent(options), &analysis.measurement);
     }
     Results results{options, environment, warnings, analysis, started, NewMeasurementId(), changes};

@@ -58,7 +58,7 @@ MeasurementPlan MeasurementPlanOf(const Options& options)
 
 CountPlan CountPlanOf(const Options& options)
 {
-    return {options.tests, options.sides, options.countedFrames, options.sprites};
+    return {options.tests, options.sides, options.countedFrames, options.sprites, options.countXServer};
 }
 
 bool SaveToHistory(HistoryStore* history, const std::string& document, const Options& options)

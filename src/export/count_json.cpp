@@ -138,7 +138,7 @@ std::string CountJson(const Count& count, const std::vector<CountedTestFigures>&
         tests.push_back({{"name", TestAt(figures[t].test).name}, {"heading", TestAt(figures[t].test).heading},
                          {"count", std::move(bySide)}, {"builds", std::move(builds)}});
     }
-    const ordered_json document = {
+    ordered_json document = {
         {"program", {{"name", "sdl-sfml-bench"}, {"version", BENCH_VERSION}}},
         {"measurement_id", measurementId},
         {"started", started},
@@ -154,5 +154,9 @@ std::string CountJson(const Count& count, const std::vector<CountedTestFigures>&
         {"wall_seconds", count.wallSeconds},
         {"interrupted", count.interrupted},
     };
+    // Only where it was counted, so that the settings of every count
+    // without it read as they always have.
+    if (count.xServerCounted)
+        document["settings"]["x_server"] = "counted, each side in a private Xvfb";
     return document.dump(2) + "\n";
 }

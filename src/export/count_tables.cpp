@@ -125,8 +125,8 @@ std::string CountMarkdown(const Count& count, const std::vector<CountedTestFigur
             md << " " << cell << " |";
         md << "\n";
     }
-    md << "\n" << FramesText(count.framesAsked) << " counted a side under callgrind, every thread of its process; the X "
-       << "server's work is not counted.\n";
+    md << "\n" << FramesText(count.framesAsked) << " counted a side under callgrind, every thread of its process; "
+       << XServerText(count) << ".\n";
     for (const WorkTable& table : WorkTables(count, figures))
         md << "\n" << WorkTableMarkdown(table);
     return md.str();
@@ -158,7 +158,7 @@ std::string CountHtml(const Count& count, const std::vector<CountedTestFigures>&
     const std::string first = SideName(count.sides.front());
     body << "<p>Counted " << HtmlText(WhenText(started)) << " UTC: each side's instructions per frame over "
          << FramesText(count.framesAsked) << " under callgrind, every thread of its process (the rasteriser on "
-         << HtmlText(count.rasteriserThreads) << " threads); the X server's work is not counted. The count took "
+         << HtmlText(count.rasteriserThreads) << " threads); " << HtmlText(XServerText(count)) << ". The count took "
          << HtmlText(FormatDuration(count.wallSeconds)) << ".</p>\n"
          << "<div class=\"chart\"><canvas id=\"shares\"></canvas></div>\n";
     for (const CountedTestFigures& test : figures)

@@ -402,7 +402,7 @@ std::string HtmlExport(const Results& results)
     if (results.count && results.countFigures)
         body << "<h2>Counted work</h2>\n<p>Each side's instructions per frame over "
              << FramesText(results.count->framesAsked)
-             << " under callgrind, beside the runs above; the X server's work is not counted.</p>\n"
+             << " under callgrind, beside the runs above; " << HtmlText(XServerText(*results.count)) << ".</p>\n"
              << CountTableHtml(*results.count, *results.countFigures);
     body << "<h2>Settings</h2>\n";
     WriteKeyValues(body, "settings",

@@ -1,6 +1,7 @@
 #include "measure/count.h"
 
 #include "measure/callgrind_profile.h"
+#include "measure/counted_x_server.h"
 #include "measure/placement.h"
 #include "sides/shared/stop.h"
 #include "sides/shared/workloads.h"
@@ -20,14 +21,14 @@
 #include <sstream>
 #include <thread>
 
-std::optional<std::string> FindValgrind()
+std::optional<std::string> FindProgram(const std::string& name)
 {
     const char* path = std::getenv("PATH");
     std::istringstream folders(path ? path : "");
     for (std::string folder; std::getline(folders, folder, ':');) {
         if (folder.empty())
             continue;
-        const std::string candidate = folder + "/valgrind";
+        const std::string candidate = folder + "/" + name;
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate;
     }
@@ -36,46 +37,73 @@ std::optional<std::string> FindValgrind()
 
 namespace {
 
-// The side's counted trial, read from callgrind's file into its count.
-SideCount CountedSide(const Side& side, const char* workload, const CountPlan& plan, const std::string& valgrind,
-                      const std::string& folder, const std::vector<std::string>& variables)
+// The runner's work in its counted frames, from callgrind's file; nullopt,
+// with the reason in error, where there is none.
+std::optional<WorkBreakdown> RunnerWork(const Side& side, const std::optional<CountedTrial>& trial, std::string& error)
+{
+    if (!trial)
+        return std::nullopt;
+    std::ifstream file(trial->profileFile);
+    if (!file) {
+        error = "callgrind wrote no file";
+        return std::nullopt;
+    }
+    std::optional<WorkBreakdown> work = ReadCallgrindProfile(file, RunnerPath(side), error);
+    // The marks go round drawn frames only: a test that could not be set up
+    // returns before them.
+    if (work && work->instructions == 0) {
+        error = "the test could not be set up (an input file missing, or no window), so no frame was counted";
+        return std::nullopt;
+    }
+    return work;
+}
+
+// The side's counted trial, and with plan.countXServer the work of the X
+// server it drew in, into its count.
+SideCount CountedSide(const Side& side, const char* workload, const CountPlan& plan, const CountTools& tools,
+                      const std::string& folder, std::vector<std::string> variables)
 {
     SideCount counted;
     std::string error;
+    std::optional<CountedXServer> server;
+    if (plan.countXServer) {
+        server.emplace(tools.valgrind, tools.xvfb, folder + "/" + SideKey(side) + "-" + workload + ".xserver.callgrind");
+        if (!server->Started()) {
+            counted.failure = server->Failure();
+            return counted;
+        }
+        const std::vector<std::string> toServer = server->RunnerVariables();
+        variables.insert(variables.end(), toServer.begin(), toServer.end());
+    }
     const std::optional<CountedTrial> trial =
-        CountTrialInRunner(side, workload, plan.frames, plan.sprites, valgrind, folder, variables, error);
-    std::optional<WorkBreakdown> breakdown;
-    if (trial) {
-        std::ifstream file(trial->profileFile);
-        if (!file)
-            error = "callgrind wrote no file";
+        CountTrialInRunner(side, workload, plan.frames, plan.sprites, tools.valgrind, folder, variables, error);
+    std::optional<WorkBreakdown> work = RunnerWork(side, trial, error);
+    if (work && server) {
+        const std::optional<WorkBreakdown> serverWork = server->Finish(error);
+        if (serverWork)
+            AddXServerWork(*work, *serverWork);
         else
-            breakdown = ReadCallgrindProfile(file, RunnerPath(side), error);
+            work.reset();
     }
-    // The marks go round drawn frames only: a test that could not be set up
-    // returns before them.
-    if (breakdown && breakdown->instructions == 0) {
-        error = "the test could not be set up (an input file missing, or no window), so no frame was counted";
-        breakdown.reset();
-    }
-    if (!breakdown) {
+    if (!work) {
         counted.failure = StopRequested() ? "stopped" : error;
         return counted;
     }
     counted.frames = trial->frames;
-    counted.instructions = breakdown->instructions;
-    counted.breakdown = std::move(*breakdown);
+    counted.instructions = work->instructions;
+    counted.breakdown = std::move(*work);
     return counted;
 }
 
 }  // namespace
 
-Count RunCount(const CountPlan& plan, const std::string& valgrind,
+Count RunCount(const CountPlan& plan, const CountTools& tools,
                const std::function<void(size_t test, size_t side, const SideCount&)>& afterCount)
 {
     Count count;
     count.sides = plan.sides;
     count.framesAsked = plan.frames;
+    count.xServerCounted = plan.countXServer;
     const char* threads = std::getenv("LP_NUM_THREADS");
     count.rasteriserThreads = threads && *threads ? threads : std::to_string(kCountedRasteriserThreads);
     const std::vector<std::string> variables =
@@ -101,7 +129,7 @@ Count RunCount(const CountPlan& plan, const std::string& valgrind,
             const Job& job = jobs[j];
             SideCount& side = count.tests[job.test].sides[job.side];
             if (folderMade)
-                side = CountedSide(count.sides[job.side], kWorkloadNames[count.tests[job.test].test], plan, valgrind,
+                side = CountedSide(count.sides[job.side], kWorkloadNames[count.tests[job.test].test], plan, tools,
                                    folder, variables);
             else
                 side.failure = "cannot make a folder for callgrind's files";

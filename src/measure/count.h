@@ -33,10 +33,17 @@ struct Count {
     double wallSeconds = 0;     // the whole count, from the first process's start to the last one's end
     bool interrupted = false;   // a stop request ended it: the counts that completed are kept
     std::string rasteriserThreads;  // LP_NUM_THREADS as the counted processes had it
+    bool xServerCounted = false;    // each side drew in a private X server whose work is among its parts
 };
 
-// The program valgrind, as found on PATH; nullopt where it is not there.
-std::optional<std::string> FindValgrind();
+// A program (valgrind, Xvfb) as found on PATH; nullopt where it is not there.
+std::optional<std::string> FindProgram(const std::string& name);
+
+// What a count runs: valgrind, and Xvfb where the X server's work is
+// counted too (empty where it is not).
+struct CountTools {
+    std::string valgrind, xvfb;
+};
 
 // The rasteriser's threads a count pins Mesa's llvmpipe to, unless
 // LP_NUM_THREADS is set: so many, whatever the machine's CPUs, so that the
@@ -46,5 +53,5 @@ constexpr int kCountedRasteriserThreads = 2;
 // Counts every selected test on every side, as many processes at once as
 // the program has CPUs (the counts do not depend on how fast they run).
 // afterCount hears each count as it ends (its test and side positions).
-Count RunCount(const CountPlan& plan, const std::string& valgrind,
+Count RunCount(const CountPlan& plan, const CountTools& tools,
                const std::function<void(size_t test, size_t side, const SideCount&)>& afterCount);

@@ -31,4 +31,5 @@ struct CountPlan {
     std::vector<Side> sides;
     int frames = 0;
     int sprites = kSpriteCount;
+    bool countXServer = false;  // each side in a private X server whose work is counted too
 };

@@ -32,6 +32,13 @@ std::string CountChangePercentText(double percent)
     return text.str();
 }
 
+std::string XServerText(const Count& count)
+{
+    return count.xServerCounted ? "the X server's work for the same frames is counted too, each side in a private Xvfb "
+                                  "under callgrind (the parts \"X server: ...\")"
+                                : "the X server's work is not counted";
+}
+
 std::string ShareText(double share)
 {
     const long long percent = std::llround(share * 100);
@@ -200,7 +207,7 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
     out << "Instructions counted by callgrind in every thread of each side's process, over frames 1 to "
         << count.framesAsked << " after one uncounted frame, frame k drawn as at k/60 s, the sprites from one "
         << "fixed seed, the rasteriser on " << count.rasteriserThreads
-        << " threads; the X server's work is not counted. The count took " << FormatDuration(count.wallSeconds)
+        << " threads; " << XServerText(count) << ". The count took " << FormatDuration(count.wallSeconds)
         << "." << std::endl
         << std::endl;
 }

@@ -28,6 +28,9 @@ std::string FramesText(int frames);
 // two counts of one build agree to a few hundredths.
 std::string CountChangePercentText(double percent);
 
+// "the X server's work is not counted", or how it was.
+std::string XServerText(const Count& count);
+
 // "84%", "<1%": a part's share of a side's work.
 std::string ShareText(double share);
 

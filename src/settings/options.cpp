@@ -321,6 +321,9 @@ void DefineOtherModes(CLI::App& app, Options& options, RawOptions& raw)
     app.add_option("--frames", options.countedFrames, "With --count: the frames counted on each side")
         ->check(NumberIn(1, kMaxCountedFrames, true))
         ->capture_default_str();
+    app.add_flag("--count-x-server", options.countXServer,
+                 "With --count: draw each side in a private X server (Xvfb) under callgrind too, and count its work "
+                 "for the counted frames as a part of the side's, \"X server: ...\"");
     app.add_flag_callback(
         "--system-allocator", [&options] { options.allocator = AllocatorPolicy::kSystem; },
         "Leave the C library's allocator as the system set it: it then hands freed memory back after a frame "
@@ -419,6 +422,7 @@ const std::vector<Broken (*)(const Given&)> kRules = {
                      "--csv of a count alone, not beside --runs (--json, --markdown and --html hold both)");
     },
     [](const Given& g) { return Needs(g, "--frames", "--count"); },
+    [](const Given& g) { return Needs(g, "--count-x-server", "--count"); },
     [](const Given& g) { return Where(g, "--no-save", g.raw.noSave && g.Has("--save"), "not with --save"); },
 };
 

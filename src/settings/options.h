@@ -65,6 +65,9 @@ struct Options {
     // timing it.
     bool countInstructions = false;
     int countedFrames = kDefaultCountedFrames;
+    // With it, each side draws its counted frames in a private X server
+    // whose work for them is counted too (--count-x-server).
+    bool countXServer = false;
     bool testsGiven = false;  // --tests named the tests, rather than all by default
     // What the C library's allocator does with freed memory; main replaces
     // it with the policy in force.

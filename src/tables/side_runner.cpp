@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -101,8 +102,15 @@ RunnerOutput RunRunner(const Side& side, const std::vector<std::string>& argumen
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // An added variable takes the place of the one of its name (DISPLAY).
     std::vector<std::string> variables = RunnerEnvironment(side);
-    variables.insert(variables.end(), added.begin(), added.end());
+    for (const std::string& variable : added) {
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        variables.erase(std::remove_if(variables.begin(), variables.end(),
+                                       [&name](const std::string& had) { return had.rfind(name, 0) == 0; }),
+                        variables.end());
+        variables.push_back(variable);
+    }
     std::vector<char*> envp;
     for (const std::string& variable : variables)
         envp.push_back(const_cast<char*>(variable.c_str()));

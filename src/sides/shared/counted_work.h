@@ -27,7 +27,8 @@ unsigned long CountedFrameTicks(int frame);
 float CountedFrameSeconds(int frame);
 
 // Callgrind counts the work of every thread between these marks; outside
-// Valgrind they do nothing.
+// Valgrind they do nothing. Where the benchmark counts the X server too, its
+// count follows them.
 void StartCountingWork();
 void StopCountingWork();
 
