@@ -195,6 +195,32 @@ TEST(Count, EachSidesWorkPerFrameIsTheSameOnEveryCount)
     EXPECT_EQ(overCompat.output.find("    since "), std::string::npos) << overCompat.output;
 }
 
+// sdl12-compat's counted sprite frames compile shaders of llvmpipe's: the
+// count is the same with Mesa's disk cache cold and with it warm from the
+// counts before, whose processes would have left those shaders there (it
+// takes two to leave them all).
+TEST(Count, AShaderCompiledInTheCountedFramesCountsTheSameWithTheCacheColdOrWarm)
+{
+    SKIP_UNDER_SANITIZERS();
+    ScopedWorkDir dir(InputFilesWithout(""));
+    std::filesystem::create_directory("cache");
+    std::vector<double> counts;
+    for (const char* name : {"cold.json", "warmer.json", "warm.json"}) {
+        ProgramCall call;
+        call.arguments = {"--count", "instructions", "--tests", "sprites", "--sides",
+                          "sdl@/usr/lib/x86_64-linux-gnu/sdl12-compat", "--json", name, "--no-save"};
+        call.input = Input::Closed;
+        call.timeLimitSeconds = 240;
+        call.environment = {"XDG_CACHE_HOME=" + std::filesystem::absolute("cache").string()};
+        const ProgramRun run = RunProgram(call);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const nlohmann::json json = nlohmann::json::parse(ReadWholeFile(name));
+        EXPECT_EQ(json["settings"]["shader_cache_disabled"], "true");
+        counts.push_back(json["tests"][0]["count"].begin().value()["instructions_per_frame"].get<double>());
+    }
+    EXPECT_NEAR(counts[2] / counts[0], 1.0, 0.005) << counts[0] << " cold, " << counts[2] << " warm";
+}
+
 // SDL3, drawn in a runner of its own, is counted there as the other runner
 // sides are: every thread of its process, its frames as it drew them.
 TEST(Count, TheSdl3SideIsCountedInItsOwnProcess)

@@ -148,6 +148,7 @@ std::string CountJson(const Count& count, const std::vector<CountedTestFigures>&
           {"sprites", sprites},
           {"frame_time", "frame k drawn as at k/60 s"},
           {"rasteriser_threads", count.rasteriserThreads},
+          {"shader_cache_disabled", count.shaderCacheDisabled},
           {"sides", std::move(sides)}}},
         {"environment", EnvironmentJson(environment)},
         {"tests", std::move(tests)},

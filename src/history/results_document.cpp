@@ -283,7 +283,7 @@ CountComparison CompareCountDocuments(const ordered_json& before, const std::str
         }
     }
     const std::string settings =
-        DifferingKeys(before.at("settings"), after.at("settings"), {"sprites", "frames", "rasteriser_threads", "x_server"});
+        DifferingKeys(before.at("settings"), after.at("settings"), {"sprites", "frames", "rasteriser_threads", "shader_cache_disabled", "x_server"});
     if (!settings.empty())
         comparison.warnings.push_back("the settings differ in " + settings + ": the work is not alike");
     const std::string environment = DifferingKeys(before.at("environment"), after.at("environment"));

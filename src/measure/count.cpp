@@ -104,10 +104,16 @@ Count RunCount(const CountPlan& plan, const CountTools& tools,
     count.sides = plan.sides;
     count.framesAsked = plan.frames;
     count.xServerCounted = plan.countXServer;
-    const char* threads = std::getenv("LP_NUM_THREADS");
-    count.rasteriserThreads = threads && *threads ? threads : std::to_string(kCountedRasteriserThreads);
-    const std::vector<std::string> variables =
-        threads && *threads ? std::vector<std::string>() : std::vector<std::string>{"LP_NUM_THREADS=" + count.rasteriserThreads};
+    std::vector<std::string> variables;
+    const auto pinned = [&variables](const char* name, const std::string& value) {
+        const char* given = std::getenv(name);
+        if (given && *given)
+            return std::string(given);
+        variables.push_back(std::string(name) + "=" + value);
+        return value;
+    };
+    count.rasteriserThreads = pinned("LP_NUM_THREADS", std::to_string(kCountedRasteriserThreads));
+    count.shaderCacheDisabled = pinned("MESA_SHADER_CACHE_DISABLE", kCountedShaderCacheDisabled);
     for (const int test : plan.tests)
         count.tests.push_back({test, std::vector<SideCount>(plan.sides.size())});
 

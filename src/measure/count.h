@@ -33,6 +33,7 @@ struct Count {
     double wallSeconds = 0;     // the whole count, from the first process's start to the last one's end
     bool interrupted = false;   // a stop request ended it: the counts that completed are kept
     std::string rasteriserThreads;  // LP_NUM_THREADS as the counted processes had it
+    std::string shaderCacheDisabled;  // MESA_SHADER_CACHE_DISABLE as they had it
     bool xServerCounted = false;    // each side drew in a private X server whose work is among its parts
 };
 
@@ -49,6 +50,12 @@ struct CountTools {
 // LP_NUM_THREADS is set: so many, whatever the machine's CPUs, so that the
 // frames' tiles are shared the same way on every machine.
 constexpr int kCountedRasteriserThreads = 2;
+
+// Unless MESA_SHADER_CACHE_DISABLE is set, a count keeps Mesa's shaders out
+// of its disk cache: a library whose counted frames compile one (sdl12-compat
+// over SDL2 does, a fifth of its sprite frames' work) then counts the same
+// work whatever an earlier process left in the cache.
+constexpr const char* kCountedShaderCacheDisabled = "true";
 
 // Counts every selected test on every side, as many processes at once as
 // the program has CPUs (the counts do not depend on how fast they run).

@@ -32,6 +32,15 @@ std::string CountChangePercentText(double percent)
     return text.str();
 }
 
+bool ShaderCacheDisabled(const Count& count)
+{
+    // As Mesa reads its boolean variables.
+    for (const char* yes : {"1", "true", "yes", "y"})
+        if (count.shaderCacheDisabled == yes)
+            return true;
+    return false;
+}
+
 std::string XServerText(const Count& count)
 {
     return count.xServerCounted ? "the X server's work for the same frames is counted too, each side in a private Xvfb "
@@ -206,8 +215,8 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
     }
     out << "Instructions counted by callgrind in every thread of each side's process, over frames 1 to "
         << count.framesAsked << " after one uncounted frame, frame k drawn as at k/60 s, the sprites from one "
-        << "fixed seed, the rasteriser on " << count.rasteriserThreads
-        << " threads; " << XServerText(count) << ". The count took " << FormatDuration(count.wallSeconds)
+        << "fixed seed, the rasteriser on " << count.rasteriserThreads << " threads"
+        << (ShaderCacheDisabled(count) ? " and no shader cache" : "") << "; " << XServerText(count) << ". The count took " << FormatDuration(count.wallSeconds)
         << "." << std::endl
         << std::endl;
 }

@@ -28,6 +28,9 @@ std::string FramesText(int frames);
 // two counts of one build agree to a few hundredths.
 std::string CountChangePercentText(double percent);
 
+// Whether the counted processes ran without Mesa's shader cache.
+bool ShaderCacheDisabled(const Count& count);
+
 // "the X server's work is not counted", or how it was.
 std::string XServerText(const Count& count);
 
