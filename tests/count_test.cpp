@@ -514,6 +514,14 @@ TEST(CountComparison, AChangeNamesTheLibrariesAndFunctionsItWentTo)
     EXPECT_DOUBLE_EQ(moved["functions"][0]["change"].get<double>(), 16e6);
     EXPECT_TRUE(moved["functions"][1]["percent"].is_null());
     EXPECT_EQ(moved["libraries"].size(), 1u);
+
+    // Against a count that does not say where its work went, the change
+    // stands alone: no part reads as new.
+    std::ofstream("plain.json") << CountDocument(559.24e6, 685.49e6, 2000).dump();
+    call.arguments = {"--compare", "plain.json", "after.json"};
+    const ProgramRun plain = RunProgram(call);
+    ASSERT_EQ(plain.status, 0) << plain.errors;
+    EXPECT_NE(plain.output.find("+3.18%: changed\n      SFML "), std::string::npos) << plain.output;
 }
 
 // Two builds of one library in one count: the later side's work against

@@ -17,7 +17,9 @@ CountChange CountChangeBetween(const std::string& side, double before, double af
                                const WorkFigures& workBefore, const WorkFigures& workAfter)
 {
     CountChange change = CountChangeBetween(side, before, after, noisePercent);
-    if (change.changed)
+    // A count written before counts held where their work went says nothing
+    // of it: every part would read as new.
+    if (change.changed && !workBefore.libraries.empty() && !workAfter.libraries.empty())
         change.moved = WorkMovedBetween(workBefore, workAfter);
     return change;
 }

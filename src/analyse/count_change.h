@@ -25,7 +25,8 @@ struct CountChange {
 
 CountChange CountChangeBetween(const std::string& side, double before, double after, double noisePercent);
 
-// The same, with the parts that moved most where it changed.
+// The same, with the parts that moved most where it changed and both counts
+// say where their work went.
 CountChange CountChangeBetween(const std::string& side, double before, double after, double noisePercent,
                                const WorkFigures& workBefore, const WorkFigures& workAfter);
 
