@@ -38,6 +38,17 @@ ordered_json PartsJson(const std::vector<WorkPart>& parts)
     return json;
 }
 
+// An entry point's work is below it, in other functions' lines.
+ordered_json EntryPointsJson(const std::vector<WorkPart>& parts)
+{
+    ordered_json json = PartsJson(parts);
+    for (ordered_json& entry : json) {
+        entry.erase("source");
+        entry.erase("line");
+    }
+    return json;
+}
+
 // Where a side's work went: every library, the costliest functions and
 // the rest, the entry points with the work below each.
 ordered_json BreakdownJson(const WorkFigures& work)
@@ -48,7 +59,7 @@ ordered_json BreakdownJson(const WorkFigures& work)
     return {{"libraries", PartsJson(work.libraries)},
             {"functions", PartsJson(work.functions)},
             {"other_functions", std::move(other)},
-            {"entry_points", PartsJson(work.entryPoints)}};
+            {"entry_points", EntryPointsJson(work.entryPoints)}};
 }
 
 ordered_json MovedJson(const std::vector<PartChange>& changes)
