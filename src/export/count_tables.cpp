@@ -75,11 +75,16 @@ const char* kCountScript = R"js(
   // library.
   const palette = ["#2f6db5", "#e07b00", "#3a9a4a", "#8e44ad", "#c0392b", "#16a085", "#7f8c8d", "#d4ac0d",
                    "#34495e", "#e84393"];
+  // A library keeps its colour from test to test.
+  const colours = new Map();
+  data.work.forEach(test => test.libraries.forEach(library => {
+    if (!colours.has(library.label)) colours.set(library.label, palette[colours.size % palette.length]);
+  }));
   data.work.forEach(test => {
     new Chart(document.getElementById("work-" + test.name), {
       type: "bar",
-      data: { labels: test.sides, datasets: test.libraries.map((library, i) => ({
-        label: library.label, data: library.data, backgroundColor: palette[i % palette.length] })) },
+      data: { labels: test.sides, datasets: test.libraries.map(library => ({
+        label: library.label, data: library.data, backgroundColor: colours.get(library.label) })) },
       options: {
         indexAxis: "y",
         scales: { x: { stacked: true, title: { display: true, text: "million instructions per frame" } },
@@ -158,7 +163,8 @@ std::string CountHtml(const Count& count, const std::vector<CountedTestFigures>&
     const std::string first = SideName(count.sides.front());
     body << "<p>Counted " << HtmlText(WhenText(started)) << " UTC: each side's instructions per frame over "
          << FramesText(count.framesAsked) << " under callgrind, every thread of its process (the rasteriser on "
-         << HtmlText(count.rasteriserThreads) << " threads); " << HtmlText(XServerText(count)) << ". The count took "
+         << HtmlText(count.rasteriserThreads) << " threads" << (ShaderCacheDisabled(count) ? " and no shader cache" : "")
+         << "); " << HtmlText(XServerText(count)) << ". The count took "
          << HtmlText(FormatDuration(count.wallSeconds)) << ".</p>\n"
          << "<div class=\"chart\"><canvas id=\"shares\"></canvas></div>\n";
     for (const CountedTestFigures& test : figures)
