@@ -134,7 +134,7 @@ bool ReadCostLine(Reader& r, const std::string& text)
     return true;
 }
 
-bool ReadSpecification(Reader& r, const std::string& key, const std::string& value)
+bool ReadKeyedLine(Reader& r, const std::string& key, const std::string& value)
 {
     if (key == "ob") {
         if (!ReadObject(r, value, r.object))
@@ -283,7 +283,7 @@ std::optional<WorkBreakdown> ReadCallgrindProfile(std::istream& file, const std:
         if (cost) {
             read = ReadCostLine(r, text);
         } else if (equals != std::string::npos && (colon == std::string::npos || equals < colon)) {
-            read = ReadSpecification(r, text.substr(0, equals), text.substr(equals + 1));
+            read = ReadKeyedLine(r, text.substr(0, equals), text.substr(equals + 1));
         } else if (colon != std::string::npos) {
             const size_t value = text.find_first_not_of(' ', colon + 1);
             if (!ReadHeader(r, text.substr(0, colon), value == std::string::npos ? "" : text.substr(value), error))
