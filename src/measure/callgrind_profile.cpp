@@ -1,6 +1,6 @@
 #include "measure/callgrind_profile.h"
 
-#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -225,32 +225,18 @@ FunctionWork FunctionOf(const std::pair<std::string, std::string>& key, const Fu
     return work;
 }
 
-template <typename Work>
-void KeepCostliest(std::vector<Work>& list, size_t most)
-{
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Work& a, const Work& b) { return a.instructions > b.instructions; });
-    if (list.size() > most)
-        list.resize(most);
-}
-
 WorkBreakdown BreakdownOf(const Reader& r)
 {
     WorkBreakdown breakdown;
     breakdown.instructions = r.stated;
     for (const auto& [object, cost] : r.byObject)
         breakdown.libraries.push_back({LibraryNameOf(object), object, object == r.program, cost});
-    KeepCostliest(breakdown.libraries, breakdown.libraries.size());
     for (const auto& [key, totals] : r.own)
         if (totals.own > 0)
             breakdown.functions.push_back(FunctionOf(key, totals));
-    KeepCostliest(breakdown.functions, kBreakdownFunctions);
-    breakdown.otherFunctions = breakdown.instructions;
-    for (const FunctionWork& function : breakdown.functions)
-        breakdown.otherFunctions -= function.instructions;
     for (const auto& [key, entry] : EntryPointsOf(r))
         breakdown.entryPoints.push_back({key.second, LibraryNameOf(key.first), "", 0, entry.calls, entry.below});
-    KeepCostliest(breakdown.entryPoints, kBreakdownEntryPoints);
+    RankWork(breakdown);
     return breakdown;
 }
 

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -172,17 +171,10 @@ void AddXServerWork(WorkBreakdown& side, const WorkBreakdown& server)
         library.program = false;
         side.libraries.push_back(library);
     }
-    std::stable_sort(side.libraries.begin(), side.libraries.end(),
-                     [](const LibraryWork& a, const LibraryWork& b) { return a.instructions > b.instructions; });
     for (FunctionWork function : server.functions) {
         function.library = XServerPartName(function.library);
         side.functions.push_back(function);
     }
-    std::stable_sort(side.functions.begin(), side.functions.end(),
-                     [](const FunctionWork& a, const FunctionWork& b) { return a.instructions > b.instructions; });
     side.otherFunctions += server.otherFunctions;
-    for (size_t f = kBreakdownFunctions; f < side.functions.size(); ++f)
-        side.otherFunctions += side.functions[f].instructions;
-    if (side.functions.size() > kBreakdownFunctions)
-        side.functions.resize(kBreakdownFunctions);
+    RankWork(side);
 }

@@ -41,6 +41,11 @@ struct WorkBreakdown {
 constexpr size_t kBreakdownFunctions = 60;
 constexpr size_t kBreakdownEntryPoints = 30;
 
+// Puts each list costliest first and keeps kBreakdownFunctions functions
+// (the own work of the rest joins otherFunctions) and kBreakdownEntryPoints
+// entry points.
+void RankWork(WorkBreakdown& breakdown);
+
 // The stem a library is named by: its file's name up to ".so"; "run-time code"
 // for code with none (llvmpipe's compiled shaders, the program's stubs).
 std::string LibraryNameOf(const std::string& file);
