@@ -31,18 +31,13 @@ WorkPart FunctionPart(const FunctionWork& function, unsigned long long total, in
 std::vector<PartChange> ChangesOf(const std::vector<WorkPart>& before, const std::vector<WorkPart>& after, size_t most)
 {
     std::map<std::pair<std::string, std::string>, PartChange> byPart;
-    for (const WorkPart& part : before) {
-        PartChange& change = byPart[{part.library, part.function}];
-        change.library = part.library;
-        change.function = part.function;
-        change.before += part.perFrame;
-    }
-    for (const WorkPart& part : after) {
-        PartChange& change = byPart[{part.library, part.function}];
-        change.library = part.library;
-        change.function = part.function;
-        change.after += part.perFrame;
-    }
+    for (const auto& [parts, figure] : {std::pair{&before, &PartChange::before}, std::pair{&after, &PartChange::after}})
+        for (const WorkPart& part : *parts) {
+            PartChange& change = byPart[{part.library, part.function}];
+            change.library = part.library;
+            change.function = part.function;
+            change.*figure += part.perFrame;
+        }
     std::vector<PartChange> changes;
     for (auto& [key, change] : byPart) {
         change.change = change.after - change.before;

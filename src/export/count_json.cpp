@@ -9,43 +9,41 @@ using nlohmann::ordered_json;
 
 namespace {
 
-ordered_json PartJson(const WorkPart& part)
+// A part's figures, after the fields that name it.
+ordered_json WithFigures(ordered_json named, const WorkPart& part)
 {
-    ordered_json json = ordered_json::object();
-    if (part.function.empty()) {
-        json["name"] = part.library;
-        json["file"] = part.file;
-        json["program"] = part.program;
-    } else {
-        json["function"] = part.function;
-        json["library"] = part.library;
-        json["source"] = part.file.empty() ? ordered_json(nullptr) : ordered_json(part.file);
-        json["line"] = part.line > 0 ? ordered_json(part.line) : ordered_json(nullptr);
-    }
-    if (part.calls > 0)
-        json["calls"] = part.calls;
-    json["instructions"] = part.instructions;
-    json["instructions_per_frame"] = part.perFrame;
-    json["share"] = part.share;
-    return json;
+    named["instructions"] = part.instructions;
+    named["instructions_per_frame"] = part.perFrame;
+    named["share"] = part.share;
+    return named;
 }
 
-ordered_json PartsJson(const std::vector<WorkPart>& parts)
+ordered_json LibraryJson(const WorkPart& part)
+{
+    return WithFigures({{"name", part.library}, {"file", part.file}, {"program", part.program}}, part);
+}
+
+ordered_json FunctionJson(const WorkPart& part)
+{
+    return WithFigures({{"function", part.function},
+                        {"library", part.library},
+                        {"source", part.file.empty() ? ordered_json(nullptr) : ordered_json(part.file)},
+                        {"line", part.line > 0 ? ordered_json(part.line) : ordered_json(nullptr)}},
+                       part);
+}
+
+// An entry point's work is below it, in other functions' lines: it has
+// calls, not a source line.
+ordered_json EntryPointJson(const WorkPart& part)
+{
+    return WithFigures({{"function", part.function}, {"library", part.library}, {"calls", part.calls}}, part);
+}
+
+ordered_json PartsJson(const std::vector<WorkPart>& parts, ordered_json (*partJson)(const WorkPart&))
 {
     ordered_json json = ordered_json::array();
     for (const WorkPart& part : parts)
-        json.push_back(PartJson(part));
-    return json;
-}
-
-// An entry point's work is below it, in other functions' lines.
-ordered_json EntryPointsJson(const std::vector<WorkPart>& parts)
-{
-    ordered_json json = PartsJson(parts);
-    for (ordered_json& entry : json) {
-        entry.erase("source");
-        entry.erase("line");
-    }
+        json.push_back(partJson(part));
     return json;
 }
 
@@ -53,13 +51,10 @@ ordered_json EntryPointsJson(const std::vector<WorkPart>& parts)
 // the rest, the entry points with the work below each.
 ordered_json BreakdownJson(const WorkFigures& work)
 {
-    ordered_json other = PartJson(work.otherFunctions);
-    for (const char* key : {"name", "file", "program"})
-        other.erase(key);
-    return {{"libraries", PartsJson(work.libraries)},
-            {"functions", PartsJson(work.functions)},
-            {"other_functions", std::move(other)},
-            {"entry_points", EntryPointsJson(work.entryPoints)}};
+    return {{"libraries", PartsJson(work.libraries, LibraryJson)},
+            {"functions", PartsJson(work.functions, FunctionJson)},
+            {"other_functions", WithFigures(ordered_json::object(), work.otherFunctions)},
+            {"entry_points", PartsJson(work.entryPoints, EntryPointJson)}};
 }
 
 ordered_json MovedJson(const std::vector<PartChange>& changes)

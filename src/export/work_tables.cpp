@@ -110,12 +110,6 @@ WorkTable FunctionsTable(const Count& count, const CountedTestFigures& test)
     return table;
 }
 
-std::string ChangeText(const PartChange& change)
-{
-    return SignedInstructionsText(change.change) +
-           (change.percent ? " (" + CountChangePercentText(*change.percent) + ")" : " (none before)");
-}
-
 WorkTable BuildsTable(const Count& count, const CountedTestFigures& test)
 {
     const std::string name = TestAt(test.test).name;
@@ -131,9 +125,8 @@ WorkTable BuildsTable(const Count& count, const CountedTestFigures& test)
                               "", ""});
         for (const std::vector<PartChange>* parts : {&build.change.moved.libraries, &build.change.moved.functions})
             for (const PartChange& part : *parts)
-                table.rows.push_back({side, against, "",
-                                      part.function.empty() ? part.library : part.function + " (" + part.library + ")",
-                                      ChangeText(part)});
+                table.rows.push_back({side, against, "", PartName(part.function, part.library),
+                                      PartChangeAmountText(part)});
     }
     return table;
 }

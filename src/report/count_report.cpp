@@ -59,17 +59,22 @@ std::string SignedInstructionsText(double change)
     return (change < 0 ? "-" : "+") + InstructionsText(std::fabs(change));
 }
 
-namespace {
-
 std::string PartName(const std::string& function, const std::string& library)
 {
     return function.empty() ? library : function + " (" + library + ")";
 }
 
+std::string PartChangeAmountText(const PartChange& change)
+{
+    return SignedInstructionsText(change.change) + " (" +
+           (change.percent ? CountChangePercentText(*change.percent) : std::string("none before")) + ")";
+}
+
+namespace {
+
 std::string PartChangeText(const PartChange& change)
 {
-    return PartName(change.function, change.library) + " " + SignedInstructionsText(change.change) + " (" +
-           (change.percent ? CountChangePercentText(*change.percent) : std::string("none before")) + ")";
+    return PartName(change.function, change.library) + " " + PartChangeAmountText(change);
 }
 
 // "        libraries: libSDL-1.2 +15.003 million (+3.00%), ..." and a line

@@ -40,6 +40,12 @@ std::string ShareText(double share);
 // "+14.903 million", "-2.1000 thousand".
 std::string SignedInstructionsText(double change);
 
+// "BlitNtoN (libSDL-1.2)", or a library's name alone.
+std::string PartName(const std::string& function, const std::string& library);
+
+// "+14.903 million (+3.00%)", or "(none before)" where the part did none.
+std::string PartChangeAmountText(const PartChange& change);
+
 // How many libraries the line under each side's count names, and how many
 // functions and entry points --verbose adds.
 constexpr size_t kReportedLibraries = 3;
