@@ -493,6 +493,66 @@ TEST_P(Stores, TheEarlierMeasurementIsTheNewestComparableOne)
     }
 }
 
+// What a side drew through is part of what it is: a measurement whose SFML
+// was another library (a system upgrade, a library path) is not SFML's
+// earlier figure, nor in its series, while SDL's figures there still are.
+// In each store: a server gives the record's fields in its own order.
+TEST_P(Stores, ASideThatDrewThroughOtherLibrariesIsNotComparedWithItself)
+{
+    const auto drawnThrough = [](const char* id, const char* started, const char* sfmlFile, const char* version) {
+        nlohmann::ordered_json document = nlohmann::ordered_json::parse(Document(id, started, 0.5, kThreeRuns));
+        document["environment"]["libraries"] = {
+            {"sdl", {{{"name", "libSDL-1.2.so.0"}, {"file", "/usr/lib/libSDL-1.2.so.0.11.4"}, {"version", "1.2.15"}}}},
+            {"sfml", {{{"name", "libsfml-graphics.so.2.5"}, {"file", sfmlFile}, {"version", version}}}}};
+        return document.dump();
+    };
+    const std::unique_ptr<HistoryStore> stored = OpenStore();
+    HistoryStore& history = *stored;
+    std::string error;
+    const std::string release = drawnThrough("release", "2026-12-15T10:00:00Z", "/usr/lib/libsfml-graphics.so.2.5.1", "2.5.1");
+    const std::string upgraded = drawnThrough("upgraded", "2026-12-15T11:00:00Z", "/usr/lib/libsfml-graphics.so.2.6.2", "2.6.2");
+    const std::string unrecorded = Document("unrecorded", "2026-12-15T09:00:00Z", 0.5, kThreeRuns);
+    for (const std::string& document : {release, upgraded, unrecorded})
+        ASSERT_TRUE(history.Save(document, std::nullopt, error)) << error;
+
+    const struct {
+        const std::string& now;
+        size_t ratios;
+        std::vector<std::string> rates;
+    } cases[] = {
+        {release, 0, {"sdl"}},           // the newest drew SFML through 2.6.2
+        {upgraded, 1, {"sdl", "sfml"}},  // the same libraries
+    };
+    for (const auto& c : cases) {
+        HistoryQuery query = QueryOf(c.now);
+        query.sideLibraries = SideLibrariesOf(nlohmann::ordered_json::parse(c.now)["environment"]);
+        const std::optional<SavedTest> earlier = history.Earlier("static-text", query);
+        ASSERT_TRUE(earlier);
+        EXPECT_EQ(earlier->measurementId, "upgraded");
+        EXPECT_EQ(earlier->ratios.size(), c.ratios);
+        std::vector<std::string> rates;
+        for (const auto& [side, runs] : earlier->rates)
+            rates.push_back(side);
+        EXPECT_EQ(rates, c.rates);
+        EXPECT_EQ(earlier->rateIntervals.count("sfml"), c.ratios) << "SFML's rate with its interval";
+    }
+
+    // On the page: SFML over SDL in one series per SFML, the measurement
+    // that recorded no libraries in a series of its own.
+    const HistorySummary summary = SummariseHistory(history.Measurements(), 2);
+    EXPECT_EQ(summary.machines.size(), 1u);
+    ASSERT_FALSE(summary.rows.empty());
+    const HistoryRow& row = summary.rows[0];
+    ASSERT_EQ(row.series.size(), 3u);
+    for (const HistorySeries& series : row.series)
+        EXPECT_EQ(series.points.size(), 1u) << series.libraries;
+    EXPECT_EQ(row.series[1].libraries,
+              "sdl: libSDL-1.2.so.0 1.2.15 (/usr/lib/libSDL-1.2.so.0.11.4); "
+              "sfml: libsfml-graphics.so.2.5 2.5.1 (/usr/lib/libsfml-graphics.so.2.5.1)");
+    const std::string page = HistoryPage(summary, "h.db");
+    EXPECT_NE(page.find("machine 1 (sdl: libSDL-1.2.so.0 1.2.15"), std::string::npos);
+}
+
 // The machine's spread comes from measurements of a fixed number of runs by
 // the same version of the program, newest first: a single run, a
 // measurement to a goal and another version's are left out, whatever

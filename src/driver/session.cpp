@@ -73,7 +73,9 @@ bool SaveToHistory(HistoryStore* history, const std::string& document, const Opt
 HistoryQuery ComparableQuery(const Options& options, const Environment& environment)
 {
     HistoryQuery query;
-    query.machineKey = MachineKey(EnvironmentJson(environment));
+    const nlohmann::ordered_json recorded = EnvironmentJson(environment);
+    query.machineKey = MachineKey(recorded);
+    query.sideLibraries = SideLibrariesOf(recorded);
     query.seconds = options.seconds;
     query.sprites = options.sprites;
     query.allocator = AllocatorPolicyName(environment.allocator);

@@ -6,6 +6,7 @@
 #include "report/wording.h"
 #include "tables/sides.h"
 
+#include <algorithm>
 #include <ctime>
 #include <iomanip>
 #include <sstream>
@@ -165,6 +166,26 @@ void WriteMachines(std::ostream& body, const HistorySummary& history, const std:
     body << "</table>\n";
 }
 
+// "machine 2", and what the sides drew through where the row has another
+// series of the machine, drawn through other libraries.
+std::string SeriesName(const HistoryRow& row, const HistorySeries& series)
+{
+    const std::string name = "machine " + std::to_string(series.machine);
+    const bool another = std::any_of(row.series.begin(), row.series.end(), [&series](const HistorySeries& s) {
+        return s.machine == series.machine && &s != &series;
+    });
+    return another ? name + " (" + (series.libraries.empty() ? "libraries not recorded" : series.libraries) + ")" : name;
+}
+
+// The machine's colour, the next for each other libraries it drew through.
+size_t SeriesColour(const HistoryRow& row, const HistorySeries& series)
+{
+    const auto earlier = std::count_if(&row.series.front(), &series, [&series](const HistorySeries& s) {
+        return s.machine == series.machine;
+    });
+    return static_cast<size_t>(series.machine - 1 + earlier);
+}
+
 // A ratio's chart, number r: its table of points, and its data.
 ordered_json RatioChart(std::ostream& body, const HistorySummary& history, const ordered_json& measurements,
                       size_t r)
@@ -193,8 +214,8 @@ ordered_json RatioChart(std::ostream& body, const HistorySummary& history, const
                  {"ringed", ringed}});
         }
         series.push_back({{"machine", s.machine},
-                          {"name", "machine " + std::to_string(s.machine)},
-                          {"colour", kMachineColours[static_cast<size_t>(s.machine - 1) % 5]},
+                          {"name", SeriesName(row, s)},
+                          {"colour", kMachineColours[SeriesColour(row, s) % 5]},
                           {"points", points}});
     }
     body << "</table></details>\n";

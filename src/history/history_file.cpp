@@ -293,7 +293,8 @@ std::vector<SavedMeasurement> HistoryFile::Measurements() const
     SQLite::Statement query(*database_,
                             "SELECT m.id, m.started, m.program_version, m.machine_key, m.kind, m.label, m.seconds, "
                             "m.sprites, r.test, r.side, r.baseline, r.runs, r.percent, r.low, r.high, "
-                            "r.degrees_of_freedom FROM measurements m LEFT JOIN ratios r ON r.measurement_id = m.id "
+                            "r.degrees_of_freedom, json_extract(m.document, '$.environment.libraries') "
+                            "FROM measurements m LEFT JOIN ratios r ON r.measurement_id = m.id "
                             "ORDER BY m.started, m.rowid, r.rowid");
     while (query.executeStep()) {
         MeasurementRatioRow& row = rows.emplace_back();
@@ -305,6 +306,7 @@ std::vector<SavedMeasurement> HistoryFile::Measurements() const
         row.label = OptionalColumn<std::string>(query.getColumn(5));
         row.seconds = query.getColumn(6).getDouble();
         row.sprites = query.getColumn(7).getInt();
+        row.libraries = query.getColumn(16).isNull() ? "" : query.getColumn(16).getString();
         if (query.getColumn(8).isNull())
             continue;
         SavedMeasurement::Ratio& saved = row.ratio.emplace();
@@ -327,8 +329,8 @@ std::vector<FoundMeasurement> HistoryFile::Find(const std::string& test, const H
     for (size_t side = 0; side < query.holding.size(); ++side)
         holding += "AND instr(',' || m.sides || ',', ?) > 0 ";
     SQLite::Statement find(*database_,
-                           "SELECT m.id, m.started, m.label FROM measurements m "
-                           "WHERE m.machine_key = ? AND m.seconds = ? AND m.sprites = ? AND m.allocator = ? "
+                           "SELECT m.id, m.started, m.label, json_extract(m.document, '$.environment.libraries') "
+                           "FROM measurements m WHERE m.machine_key = ? AND m.seconds = ? AND m.sprites = ? AND m.allocator = ? "
                            "AND m.kind != 'sweep' AND (? IS NULL OR m.label = ?) "
                            "AND (? IS NULL OR (m.program_version = ? AND m.kind = 'runs')) "
                            "AND (? = 0 OR m.label IS ?) "
@@ -352,7 +354,8 @@ std::vector<FoundMeasurement> HistoryFile::Find(const std::string& test, const H
     std::vector<FoundMeasurement> found;
     while (find.executeStep())
         found.push_back({find.getColumn(0).getString(), find.getColumn(1).getString(),
-                         OptionalColumn<std::string>(find.getColumn(2))});
+                         OptionalColumn<std::string>(find.getColumn(2)),
+                         OptionalColumn<std::string>(find.getColumn(3)).value_or("")});
     return found;
 }
 

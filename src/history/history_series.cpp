@@ -58,6 +58,19 @@ void AddCounts(HistorySummary& summary, const std::vector<std::string>& document
     }
 }
 
+// What the ratio's two sides drew through, where the measurement recorded
+// it: a library swapped beneath a side starts a series of its own.
+std::string LibrariesOfRatio(const SavedMeasurement& measurement, const SavedRatio& ratio)
+{
+    std::string text;
+    for (const std::string& side : {ratio.baseline, ratio.side}) {
+        const auto libraries = measurement.sideLibraries.find(side);
+        if (libraries != measurement.sideLibraries.end())
+            text += (text.empty() ? "" : "; ") + side + ": " + libraries->second;
+    }
+    return text;
+}
+
 }  // namespace
 
 HistorySummary SummariseHistory(std::vector<SavedMeasurement> measurements, double noisePercent,
@@ -73,6 +86,7 @@ HistorySummary SummariseHistory(std::vector<SavedMeasurement> measurements, doub
         for (const SavedMeasurement::Ratio& saved : measurement.ratios) {
             if (!saved.ratio.percent)
                 continue;
+            const std::string libraries = LibrariesOfRatio(measurement, saved.ratio);
             HistoryRow& row = FoundOrAdded(
                 summary.rows,
                 [&](const HistoryRow& r) {
@@ -80,7 +94,8 @@ HistorySummary SummariseHistory(std::vector<SavedMeasurement> measurements, doub
                 },
                 HistoryRow{saved.test, saved.ratio.side, saved.ratio.baseline, {}});
             HistorySeries& series = FoundOrAdded(
-                row.series, [number](const HistorySeries& s) { return s.machine == number; }, HistorySeries{number, {}});
+                row.series, [&](const HistorySeries& s) { return s.machine == number && s.libraries == libraries; },
+                HistorySeries{number, libraries, {}});
             HistoryPoint point{position, *saved.ratio.percent, saved.ratio.interval, saved.ratio.degreesOfFreedom,
                                std::nullopt};
             if (!series.points.empty() && point.percent > 0 && series.points.back().percent > 0) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // A history's figures as series over time: for each test and comparison,
-// one series per machine, each point a measurement's figure with its
+// one series per machine and the libraries its sides drew through, each point a measurement's figure with its
 // interval, marked where it changed clearly since the machine's point
 // before (by the rule of the change lines).
 
@@ -22,6 +22,10 @@ struct HistoryPoint {
 
 struct HistorySeries {
     int machine = 0;  // its number, from 1, in the order the machines first appear
+    // What the ratio's two sides drew through, where the measurements
+    // recorded it ("sdl: libSDL-1.2.so.0 1.2.15 (/usr/lib/...), ...; sdl2:
+    // ..."): a machine has a series for each.
+    std::string libraries;
     std::vector<HistoryPoint> points;
 };
 

@@ -287,7 +287,8 @@ std::vector<SavedMeasurement> HistoryServer::Measurements() const
     const Result result = Checked(
         connection_, password_,
         "SELECT m.id, m.started, m.program_version, m.machine_key, m.kind, m.label, m.seconds, m.sprites, r.test, "
-        "r.side, r.baseline, r.runs, r.percent, r.low, r.high, r.degrees_of_freedom FROM measurements m "
+        "r.side, r.baseline, r.runs, r.percent, r.low, r.high, r.degrees_of_freedom, "
+        "(m.document::json -> 'environment' -> 'libraries')::text FROM measurements m "
         "LEFT JOIN ratios r ON r.measurement_id = m.id ORDER BY m.started, m.seq, r.seq");
     std::vector<MeasurementRatioRow> rows;
     for (int i = 0; i < result.rows(); ++i) {
@@ -300,6 +301,7 @@ std::vector<SavedMeasurement> HistoryServer::Measurements() const
         row.label = result.optionalText(i, 5);
         row.seconds = result.real(i, 6);
         row.sprites = result.integer(i, 7);
+        row.libraries = result.optionalText(i, 16).value_or("");
         if (result.isNull(i, 8))
             continue;
         SavedMeasurement::Ratio& saved = row.ratio.emplace();
@@ -335,8 +337,8 @@ std::vector<FoundMeasurement> HistoryServer::Find(const std::string& test, const
         parameters.add("," + query.holding[side] + ",");
     }
     const std::string sql =
-        "SELECT m.id, m.started, m.label FROM measurements m "
-        "WHERE m.machine_key = $1 AND m.seconds = $2::float8 AND m.sprites = $3::integer AND m.allocator = $4 "
+        "SELECT m.id, m.started, m.label, (m.document::json -> 'environment' -> 'libraries')::text "
+        "FROM measurements m WHERE m.machine_key = $1 AND m.seconds = $2::float8 AND m.sprites = $3::integer AND m.allocator = $4 "
         "AND m.kind <> 'sweep' AND ($5::text IS NULL OR m.label = $5::text) "
         "AND ($6::text IS NULL OR (m.program_version = $6::text AND m.kind = 'runs')) "
         "AND (NOT $7::boolean OR m.label IS NOT DISTINCT FROM $8::text) "
@@ -345,7 +347,8 @@ std::vector<FoundMeasurement> HistoryServer::Find(const std::string& test, const
     const Result result = Checked(connection_, password_, sql.c_str(), parameters);
     std::vector<FoundMeasurement> found;
     for (int i = 0; i < result.rows(); ++i)
-        found.push_back({result.text(i, 0), result.text(i, 1), result.optionalText(i, 2)});
+        found.push_back({result.text(i, 0), result.text(i, 1), result.optionalText(i, 2),
+                         result.optionalText(i, 3).value_or("")});
     return found;
 }
 

@@ -34,11 +34,35 @@ std::vector<SavedTest> HistoryStore::Newest(const std::string& test, const Histo
 {
     std::vector<SavedTest> found;
     for (const FoundMeasurement& measurement : Find(test, query, count))
-        found.push_back(LoadTest(measurement, test, ratesOnly));
+        found.push_back(LoadTest(measurement, test, query, ratesOnly));
     return found;
 }
 
-SavedTest HistoryStore::LoadTest(const FoundMeasurement& found, const std::string& test, bool ratesOnly) const
+namespace {
+
+// Leaves out of saved the sides that drew through other libraries then than
+// now, with every ratio they are in.
+void LeaveOutSidesOfOtherLibraries(SavedTest& saved, const SideLibraries& then, const SideLibraries& now)
+{
+    const auto other = [&](const std::string& side) {
+        const auto before = then.find(side);
+        const auto after = now.find(side);
+        return before != then.end() && after != now.end() && before->second != after->second;
+    };
+    saved.ratios.erase(std::remove_if(saved.ratios.begin(), saved.ratios.end(),
+                                      [&](const SavedRatio& r) { return other(r.side) || other(r.baseline); }),
+                       saved.ratios.end());
+    saved.rates.erase(std::remove_if(saved.rates.begin(), saved.rates.end(),
+                                     [&](const auto& rates) { return other(rates.first); }),
+                      saved.rates.end());
+    for (auto rate = saved.rateIntervals.begin(); rate != saved.rateIntervals.end();)
+        rate = other(rate->first) ? saved.rateIntervals.erase(rate) : std::next(rate);
+}
+
+}  // namespace
+
+SavedTest HistoryStore::LoadTest(const FoundMeasurement& found, const std::string& test, const HistoryQuery& query,
+                                 bool ratesOnly) const
 {
     SavedTest saved;
     saved.measurementId = found.id;
@@ -52,15 +76,16 @@ SavedTest HistoryStore::LoadTest(const FoundMeasurement& found, const std::strin
             side = saved.rates.insert(saved.rates.end(), {trial.side, {}});
         side->second.push_back(rate);
     }
-    if (ratesOnly)
-        return saved;
-    saved.ratios = Ratios(found.id, test);
-    // The machine's speed then and each side's rate with its interval, from
-    // the test's summary in the document (results from before the blit
-    // probe, or before the sides' intervals, have none).
-    const std::optional<std::string> summary = SummaryOfTest(found.id, test);
-    ReadTestSummary(summary ? nlohmann::ordered_json::parse(*summary, nullptr, false) : nlohmann::ordered_json(),
-                    saved);
+    if (!ratesOnly) {
+        saved.ratios = Ratios(found.id, test);
+        // The machine's speed then and each side's rate with its interval,
+        // from the test's summary in the document (results from before the
+        // blit probe, or before the sides' intervals, have none).
+        const std::optional<std::string> summary = SummaryOfTest(found.id, test);
+        ReadTestSummary(summary ? nlohmann::ordered_json::parse(*summary, nullptr, false) : nlohmann::ordered_json(),
+                        saved);
+    }
+    LeaveOutSidesOfOtherLibraries(saved, SideLibrariesOfRecord(found.libraries), query.sideLibraries);
     return saved;
 }
 
@@ -91,6 +116,7 @@ std::vector<SavedMeasurement> HistoryStore::MeasurementsOfRows(const std::vector
             m.label = row.label;
             m.seconds = row.seconds;
             m.sprites = row.sprites;
+            m.sideLibraries = SideLibrariesOfRecord(row.libraries);
         }
         if (!row.ratio)
             continue;

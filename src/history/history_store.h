@@ -44,6 +44,11 @@ struct HistoryQuery {
     // given by folder measured now, so that each is compared with its own
     // build's earlier measurement, past those of other builds.
     std::vector<std::string> holding;
+    // What each side measured now drew through: a side that drew through
+    // other libraries in an earlier measurement is left out of it, as a
+    // side it did not measure is (a system upgrade that swapped SDL2 for
+    // sdl2-compat is not a change in SDL2).
+    SideLibraries sideLibraries;
 };
 
 // A saved measurement's figures, as a history page shows them: what it was,
@@ -53,6 +58,7 @@ struct SavedMeasurement {
     std::optional<std::string> label;
     double seconds = 0;
     int sprites = 0, runs = 0;
+    SideLibraries sideLibraries;  // what each side drew through, where recorded
     struct Ratio {
         std::string test;
         SavedRatio ratio;
@@ -64,6 +70,7 @@ struct SavedMeasurement {
 struct FoundMeasurement {
     std::string id, started;
     std::optional<std::string> label;
+    std::string libraries;  // its environment's record of every side's libraries, as JSON; empty: none
 };
 
 // A trial's frames shown and its time, as a rate is made of them.
@@ -134,13 +141,15 @@ protected:
         std::optional<std::string> label;
         double seconds = 0;
         int sprites = 0;
+        std::string libraries;  // as FoundMeasurement's
         std::optional<SavedMeasurement::Ratio> ratio;  // none for a measurement without ratios
         int runs = 0;
     };
     static std::vector<SavedMeasurement> MeasurementsOfRows(const std::vector<MeasurementRatioRow>& rows);
 
 private:
-    SavedTest LoadTest(const FoundMeasurement& found, const std::string& test, bool ratesOnly) const;
+    SavedTest LoadTest(const FoundMeasurement& found, const std::string& test, const HistoryQuery& query,
+                       bool ratesOnly) const;
 };
 
 // What copying one history into another did.

@@ -100,6 +100,33 @@ std::string MachineKey(const ordered_json& environment)
     return key;
 }
 
+SideLibraries SideLibrariesOf(const ordered_json& environment)
+{
+    SideLibraries libraries;
+    const auto record = environment.find("libraries");
+    if (record == environment.end() || !record->is_object())
+        return libraries;
+    // By field name: a server's JSON may give an object's fields in
+    // another order than they were written in.
+    for (const auto& [side, loaded] : record->items()) {
+        std::string& text = libraries[side];
+        for (const ordered_json& library : loaded) {
+            const std::string version = library.value("version", std::string());
+            text += (text.empty() ? "" : ", ") + library.value("name", std::string()) +
+                    (version.empty() ? "" : " " + version) + " (" + library.value("file", std::string()) + ")";
+        }
+    }
+    return libraries;
+}
+
+SideLibraries SideLibrariesOfRecord(const std::string& librariesJson)
+{
+    if (librariesJson.empty())
+        return {};
+    const ordered_json record = ordered_json::parse(librariesJson, nullptr, false);
+    return record.is_discarded() ? SideLibraries() : SideLibrariesOf(ordered_json{{"libraries", record}});
+}
+
 std::string CountKey(const ordered_json& environment, const std::string& programVersion)
 {
     const auto text = [&environment](const char* field) {

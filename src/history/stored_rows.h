@@ -8,14 +8,26 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 // What ties measurements to one machine: the CPU, the OpenGL renderer, the
-// libraries' versions and the kernel, from an environment as the JSON
-// export holds it.
+// plain benchmark's libraries' versions and the kernel, from an environment
+// as the JSON export holds it. Histories key their measurements by it as
+// they always have; what each side drew through is compared side by side
+// (SideLibraries).
 std::string MachineKey(const nlohmann::ordered_json& environment);
+
+// Each side's libraries as its process mapped them (the files, links
+// resolved, and the versions they report), by side key, as text that is
+// equal exactly when they are the same: from the environment's record of
+// them, or from that record as JSON text (empty: none). A side whose
+// libraries are not recorded (results of earlier versions) is absent.
+using SideLibraries = std::map<std::string, std::string>;
+SideLibraries SideLibrariesOf(const nlohmann::ordered_json& environment);
+SideLibraries SideLibrariesOfRecord(const std::string& librariesJson);
 
 // What a count of work (--count instructions) is comparable by, as the
 // history keys it in place of the machine: the CPU's instruction-set
