@@ -157,10 +157,36 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
         if (file.path().filename().string().rfind("libSDL3", 0) != 0)
             fs::copy(file.path(), fs::path("nosdl3") / file.path().filename(), fs::copy_options::copy_symlinks);
     const std::string sdl2Compat = LibraryFolder("--over libsdl3=3.2.10 sdl2-compat 2.32.54");
+    // The stack with its SDL2 a dangling link, and without it: the
+    // dynamic linker takes the system's SDL2, beneath which nothing loads
+    // the folder's SDL3.
+    fs::create_directory("dangling");
+    fs::create_directory("nosdl2");
+    for (const fs::directory_entry& file : fs::directory_iterator(LibraryFolder(kStack68)))
+        for (const char* folder : {"dangling", "nosdl2"})
+            if (file.path().filename().string().rfind("libSDL2-2.0.so.0", 0) != 0)
+                fs::copy(file.path(), fs::path(folder) / file.path().filename(), fs::copy_options::copy_symlinks);
+    fs::create_symlink("libSDL2-2.0.so.0.removed", "dangling/libSDL2-2.0.so.0");
+    const std::string systemSdl2 = Resolved("/usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0");
+    // Libraries the runners of sides drawn only in runners cannot load.
+    fs::create_directory("empty-libraries");
+    std::ofstream("empty-libraries/libSDL3.so.0");
+    std::ofstream("empty-libraries/libSDL2-2.0.so.0");
     const struct {
         std::string entry;
         std::string says;
+        std::vector<std::string> environment = {};
     } cases[] = {
+        {"sdl@dangling", "sdl@" + Resolved("dangling") + ": its runner loaded libSDL2-2.0.so.0 from " + systemSdl2 +
+                             ", passing over " + Resolved("dangling") + "/libSDL2-2.0.so.0"},
+        {"sdl@nosdl2", "sdl@" + Resolved("nosdl2") + ": nothing loaded its " + Resolved("nosdl2") +
+                           "/libSDL3.so.0: the libSDL2-2.0.so.0 above it came from " + systemSdl2},
+        {"sdl3", "sdl3: its libSDL3.so.0 cannot be used: error while loading shared libraries: " +
+                     Resolved("empty-libraries") + "/libSDL3.so.0: file too short",
+         {"LD_LIBRARY_PATH=" + Resolved("empty-libraries")}},
+        {"sdl2", "sdl2: its libSDL2-2.0.so.0 cannot be used: error while loading shared libraries: " +
+                     Resolved("empty-libraries") + "/libSDL2-2.0.so.0: file too short",
+         {"LD_LIBRARY_PATH=" + Resolved("empty-libraries")}},
         {"sdl@nosdl3", "sdl@" + Resolved("nosdl3") + ": the libSDL2-2.0.so.0 beneath its libSDL-1.2.so.0 (" +
                            Resolved("nosdl3") + "/libSDL2-2.0.so.0) finds no libSDL3.so.0: Failed loading SDL3 library"},
         {"sdl2@" + sdl2Compat, "sdl2@" + sdl2Compat + ": its libSDL2-2.0.so.0 finds no libSDL3.so.0: Failed loading SDL3"},
@@ -181,7 +207,8 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
         ProgramCall call;
         call.arguments = {"--sides", "sfml," + c.entry, "--tests", "static-text", "--seconds", "0.2", "--no-save",
                           "--no-wait"};
-        call.environment = {"DISPLAY"};
+        call.environment = c.environment;
+        call.environment.push_back("DISPLAY");
         const ProgramRun run = RunProgram(call);
         EXPECT_EQ(run.status, 2) << c.entry << "\n" << run.errors;
         EXPECT_EQ(run.output, "") << c.entry;
@@ -190,6 +217,19 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
         EXPECT_EQ(lines[0].rfind("sdl-sfml-bench: --sides: ", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
     }
+}
+
+// The system's own folder as a build: its SDL_gfx and SDL_ttf sit on SDL,
+// not beneath it, and its SDL2 is not classic SDL's to load: no chain.
+TEST(Builds, TheLibrariesOnASidesOwnAreNoPartOfItsChain)
+{
+    std::string error;
+    const std::optional<Side> system = AddBuildInFolder(*LibrarySide("sdl"), "/usr/lib/x86_64-linux-gnu", error);
+    ASSERT_TRUE(system) << error;
+    std::vector<Side> sides = {*system};
+    ASSERT_TRUE(IdentifyBuildSides(sides, error)) << error;
+    EXPECT_EQ(sides[0].name, "SDL 1.2.15 (x86_64-linux-gnu)");
+    EXPECT_TRUE(std::regex_match(sides[0].key, std::regex("sdl@1\\.2\\.15-[0-9a-f]{8}"))) << sides[0].key;
 }
 
 // The plain library, a copy of it in a folder of the test's own and

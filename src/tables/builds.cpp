@@ -18,7 +18,7 @@ namespace {
 
 std::string Entry(const Side& side)
 {
-    return std::string(LibraryKey(side)) + "@" + side.folder;
+    return std::string(LibraryKey(side)) + (side.folder.empty() ? "" : "@" + side.folder);
 }
 
 // The file the folder's copy of the library is, links resolved.
@@ -43,18 +43,62 @@ std::string ChecksumOf(const std::string& path)
     return text;
 }
 
+// The library of that name among those loaded; null where none is.
+const LoadedLibrary* Loaded(const LoadedLibraries& libraries, const std::string& name)
+{
+    for (const LoadedLibrary& library : libraries)
+        if (library.name == name)
+            return &library;
+    return nullptr;
+}
+
 // The libraries of the side's chain beneath its own that its folder holds
 // (sdl2-compat and SDL3 beneath sdl12-compat): those the system's are not
 // the build's, so a build over the system's keeps the key it always had.
-std::vector<const LoadedLibrary*> ChainInFolder(const Side& side, const LoadedLibraries& libraries,
-                                                const LoadedLibrary& own)
+// The libraries that sit on the side's own (SDL_gfx and SDL_ttf on SDL)
+// are no part of it, wherever they come from.
+std::vector<const LoadedLibrary*> ChainInFolder(const Side& side, const LoadedLibraries& libraries)
 {
     std::vector<const LoadedLibrary*> chain;
     const std::string folder = ResolvedFile(side.folder) + "/";
-    for (const LoadedLibrary& library : libraries)
-        if (&library != &own && library.file.rfind(folder, 0) == 0)
-            chain.push_back(&library);
+    const LibraryBeneath* beneath = TraitsOf(side).beneath;
+    for (; beneath && beneath->fileName; ++beneath)
+        if (const LoadedLibrary* library = Loaded(libraries, beneath->fileName))
+            if (library->file.rfind(folder, 0) == 0)
+                chain.push_back(library);
     return chain;
+}
+
+// Why the folder's chain is not the one the runner loaded, if it is not:
+// a library of the chain the folder holds that the dynamic linker passed
+// over for another (a dangling link, a file for another machine), or that
+// nothing loaded. Down to one below the deepest library loaded beneath the
+// side's own: a library that loads nothing beneath it (classic SDL 1.2 in
+// the system's folder, beside the system's SDL2) has no chain to check.
+std::optional<std::string> ChainPassedOver(const Side& side, const LoadedLibraries& libraries)
+{
+    std::vector<const char*> names;
+    for (const LibraryBeneath* beneath = TraitsOf(side).beneath; beneath && beneath->fileName; ++beneath)
+        names.push_back(beneath->fileName);
+    size_t checked = 0;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (Loaded(libraries, names[i]))
+            checked = std::min(i + 2, names.size());
+    for (size_t i = 0; i < checked; ++i) {
+        const std::string held = side.folder + "/" + names[i];
+        const LoadedLibrary* library = Loaded(libraries, names[i]);
+        struct stat status;
+        if (lstat(held.c_str(), &status) != 0 || (library && library->file == ResolvedFile(held)))
+            continue;
+        if (!library) {
+            const LoadedLibrary* above = Loaded(libraries, i ? names[i - 1] : LibraryFileName(side));
+            return "nothing loaded its " + held + ": the " + (i ? names[i - 1] : LibraryFileName(side)) +
+                   " above it came from " + (above ? above->file : "elsewhere");
+        }
+        return std::string("its runner loaded ") + names[i] + " from " + library->file + ", passing over " + held +
+               " (a dangling link, or a file for another machine)";
+    }
+    return std::nullopt;
 }
 
 // "SDL2" for "libSDL2-2.0.so.0", "SDL3" for "libSDL3.so.0".
@@ -128,14 +172,18 @@ bool IdentifyBuildSides(std::vector<Side>& sides, std::string& error)
 {
     std::vector<std::string> names, keys;
     for (Side& side : sides) {
-        if (side.folder.empty())
+        if (!RunsInRunner(side))
             continue;
+        // A runner that cannot load its library would draw nothing: one
+        // frame a trial, read as a measured rate.
         std::string reason;
         const std::optional<LoadedLibraries> libraries = LibrariesInRunner(side, reason);
         if (!libraries) {
             error = RefusalOf(side, reason);
             return false;
         }
+        if (side.folder.empty())
+            continue;
         const LoadedLibrary* own = nullptr;
         for (const LoadedLibrary& library : *libraries)
             if (library.name == LibraryFileName(side))
@@ -145,7 +193,11 @@ bool IdentifyBuildSides(std::vector<Side>& sides, std::string& error)
                     (own && !own->file.empty() ? own->file : "an unknown place") + ", not from the folder";
             return false;
         }
-        const std::vector<const LoadedLibrary*> chain = ChainInFolder(side, *libraries, *own);
+        if (const std::optional<std::string> passedOver = ChainPassedOver(side, *libraries)) {
+            error = Entry(side) + ": " + *passedOver;
+            return false;
+        }
+        const std::vector<const LoadedLibrary*> chain = ChainInFolder(side, *libraries);
         const std::string version = own->version.empty() ? "" : " " + own->version;
         const std::string libraryName = TraitsOf(side).name;
         const std::string folderName = side.folder.substr(side.folder.rfind('/') + 1);

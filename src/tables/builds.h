@@ -15,7 +15,9 @@
 // Nullopt, with the reason in error, when it does not.
 std::optional<Side> AddBuildInFolder(const Side& library, const std::string& folder, std::string& error);
 
-// Has each side given by folder load its libraries in its runner, checks
+// Has every side drawn in a runner load its libraries there (a side whose
+// library cannot load is refused, naming the library), and each side given
+// by folder: checks
 // that its library came from its folder, and names and keys it (in the
 // list) by the build it found: "SDL 1.2.60 (sdl12-compat)", by the version the library reports
 // and the folder's name, and "sdl@1.2.60-" with the library file's CRC-32,

@@ -1,3 +1,11 @@
 #include "sides/sdl/traits.h"
 
-const LibraryTraits kTraitsSDL = {"sdl", "SDL", "libSDL-1.2.so.0", true, false, "sdl-sfml-side", false, true};
+namespace {
+
+// sdl12-compat loads SDL2 by name as it starts, and sdl2-compat SDL3.
+constexpr LibraryBeneath kBeneathSDL[] = {
+    {"libSDL2-2.0.so.0", VersionCall::kThreeBytes}, {"libSDL3.so.0", VersionCall::kPackedNumber}, {nullptr, {}}};
+
+}  // namespace
+
+const LibraryTraits kTraitsSDL = {"sdl", "SDL", "libSDL-1.2.so.0", true, false, "sdl-sfml-side", false, true, kBeneathSDL};

@@ -1,5 +1,7 @@
 #include "sides/sdl2/libraries.h"
 
+#include "sides/sdl2/traits.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -12,8 +14,9 @@ LoadedLibraries LibrariesSDL2()
                                                 VersionText(sdl.major, sdl.minor, sdl.patch)),
                                  LibraryHolding("libSDL2_ttf-2.0.so.0", reinterpret_cast<const void*>(&TTF_Init),
                                                 VersionText(ttf->major, ttf->minor, ttf->patch))};
-    // sdl2-compat loads SDL3 by name as it starts.
-    if (std::optional<LoadedLibrary> beneath = LibraryLoadedAs("libSDL3.so.0", "SDL_GetVersion", VersionCall::kPackedNumber))
-        libraries.push_back(std::move(*beneath));
+    for (const LibraryBeneath* beneath = kTraitsSDL2.beneath; beneath->fileName; ++beneath)
+        if (std::optional<LoadedLibrary> loaded =
+                LibraryLoadedAs(beneath->fileName, "SDL_GetVersion", beneath->versionCall))
+            libraries.push_back(std::move(*loaded));
     return libraries;
 }

@@ -1,3 +1,11 @@
 #include "sides/sdl2/traits.h"
 
-const LibraryTraits kTraitsSDL2 = {"sdl2", "SDL2", "libSDL2-2.0.so.0", false, true, "sdl-sfml-sdl2", true, false};
+namespace {
+
+// sdl2-compat loads SDL3 by name as it starts.
+constexpr LibraryBeneath kBeneathSDL2[] = {{"libSDL3.so.0", VersionCall::kPackedNumber}, {nullptr, {}}};
+
+}  // namespace
+
+const LibraryTraits kTraitsSDL2 = {"sdl2", "SDL2", "libSDL2-2.0.so.0", false, true, "sdl-sfml-sdl2", true, false,
+                                   kBeneathSDL2};

@@ -4,6 +4,16 @@
 // library's folder defines its own (traits.cpp, which includes nothing of
 // the library), and tables/libraries.cpp lists them.
 
+#include "sides/shared/loaded_library.h"
+
+// A library that a side's own may load by name as it starts, beneath it
+// (sdl12-compat loads SDL2, sdl2-compat SDL3), and how it reports its
+// version.
+struct LibraryBeneath {
+    const char* fileName;  // as it is asked for: "libSDL2-2.0.so.0"; null ends a list
+    VersionCall versionCall;
+};
+
 struct LibraryTraits {
     const char* key;       // in the command line, the exports and the history: "sdl"
     const char* name;      // as the report writes it: "SDL"
@@ -24,4 +34,7 @@ struct LibraryTraits {
     // given, the first of them the baseline, and described in every
     // environment record whatever the sides measured.
     bool inPlainBenchmark;
+    // What its library may load beneath it, the nearest first; null where
+    // it loads nothing by name.
+    const LibraryBeneath* beneath = nullptr;
 };
