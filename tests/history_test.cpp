@@ -518,10 +518,10 @@ TEST_P(Stores, ASideThatDrewThroughOtherLibrariesIsNotComparedWithItself)
     const struct {
         const std::string& now;
         size_t ratios;
-        std::vector<std::string> rates;
+        std::vector<std::string> rates, otherLibraries;
     } cases[] = {
-        {release, 0, {"sdl"}},           // the newest drew SFML through 2.6.2
-        {upgraded, 1, {"sdl", "sfml"}},  // the same libraries
+        {release, 0, {"sdl"}, {"sfml"}},     // the newest drew SFML through 2.6.2
+        {upgraded, 1, {"sdl", "sfml"}, {}},  // the same libraries
     };
     for (const auto& c : cases) {
         HistoryQuery query = QueryOf(c.now);
@@ -535,7 +535,13 @@ TEST_P(Stores, ASideThatDrewThroughOtherLibrariesIsNotComparedWithItself)
             rates.push_back(side);
         EXPECT_EQ(rates, c.rates);
         EXPECT_EQ(earlier->rateIntervals.count("sfml"), c.ratios) << "SFML's rate with its interval";
+        EXPECT_EQ(earlier->otherLibraries, c.otherLibraries);
     }
+    SavedTest leftOut;
+    leftOut.started = "2026-12-15T11:00:00Z";
+    leftOut.otherLibraries = {"sfml"};
+    const std::vector<std::string> lines = ChangeLines(ChangeOfTest(DefaultSides(), TestSummary(), leftOut, 2));
+    EXPECT_EQ(lines, (std::vector<std::string>{"    since 2026-12-15 11:00:", "      SFML drew through other libraries then: not compared"}));
 
     // On the page: SFML over SDL in one series per SFML, the measurement
     // that recorded no libraries in a series of its own.

@@ -178,7 +178,12 @@ TestChange ChangeSince(const SavedTest& earlier, const TestFigures& after, const
 TestChange ChangeOfTest(const std::vector<Side>& sides, const TestSummary& now, const SavedTest& earlier,
                         double noisePercent)
 {
-    return ChangeSince(earlier, FiguresOf(sides, now), now.blitProbeMs, noisePercent);
+    TestChange change = ChangeSince(earlier, FiguresOf(sides, now), now.blitProbeMs, noisePercent);
+    for (const Side& side : sides)
+        if (std::find(earlier.otherLibraries.begin(), earlier.otherLibraries.end(), side.key) !=
+            earlier.otherLibraries.end())
+            change.otherLibraries.push_back(side);
+    return change;
 }
 
 TestChange ChangeBetweenMeasurements(const SavedTest& before, const SavedTest& after, double noisePercent)

@@ -68,6 +68,9 @@ struct SavedTest {
     // The sides as the measurement named them, where it says (a results
     // file); a side it does not name is named by its key.
     std::vector<Side> sides;
+    // The sides, by key, left out of its figures for drawing through other
+    // libraries then than now.
+    std::vector<std::string> otherLibraries;
 };
 
 // A side's rate as a measurement gave it: the interval, symmetric in
@@ -109,6 +112,7 @@ struct TestChange {
     std::vector<RatioChange> ratios;
     std::vector<RateChange> rates;
     std::vector<MachineSpeedChange> machineSpeed;
+    std::vector<Side> otherLibraries;  // the sides the earlier measurement drew through other libraries
 };
 
 // The change of the test, measured now with the sides given, since the

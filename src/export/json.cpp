@@ -294,13 +294,19 @@ ordered_json ChangeJson(const TestChange& change)
         machineSpeed.push_back({{"cpu", speed.cpu},
                                 {"before_blit_probe_ms", ToMicroseconds(speed.beforeMs)},
                                 {"after_blit_probe_ms", ToMicroseconds(speed.afterMs)}});
-    return {{"since", change.since},
-            {"label", change.label ? ordered_json(*change.label) : ordered_json(nullptr)},
-            {"measurement_id", change.measurementId},
-            {"noise_percent", change.noisePercent},
-            {"ratios", std::move(ratios)},
-            {"sides", std::move(sides)},
-            {"machine_speed", std::move(machineSpeed)}};
+    ordered_json json = {{"since", change.since},
+                         {"label", change.label ? ordered_json(*change.label) : ordered_json(nullptr)},
+                         {"measurement_id", change.measurementId},
+                         {"noise_percent", change.noisePercent},
+                         {"ratios", std::move(ratios)},
+                         {"sides", std::move(sides)},
+                         {"machine_speed", std::move(machineSpeed)}};
+    if (!change.otherLibraries.empty()) {
+        json["other_libraries"] = ordered_json::array();
+        for (const Side& side : change.otherLibraries)
+            json["other_libraries"].push_back(SideName(side));
+    }
+    return json;
 }
 
 std::string UtcTimestamp()

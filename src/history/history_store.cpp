@@ -57,6 +57,9 @@ void LeaveOutSidesOfOtherLibraries(SavedTest& saved, const SideLibraries& then, 
                       saved.rates.end());
     for (auto rate = saved.rateIntervals.begin(); rate != saved.rateIntervals.end();)
         rate = other(rate->first) ? saved.rateIntervals.erase(rate) : std::next(rate);
+    for (const auto& [side, libraries] : now)
+        if (other(side))
+            saved.otherLibraries.push_back(side);
 }
 
 }  // namespace

@@ -58,11 +58,13 @@ std::vector<std::string> ChangeLines(const TestChange& change)
         lines.push_back(line + ": " + std::to_string(ratio.before) + "% -> " + std::to_string(ratio.after) + "%, " +
                         ChangeText(change, ratio.change));
     }
-    if (lines.empty() && !change.rates.empty())
+    if (lines.empty() && (!change.rates.empty() || !change.otherLibraries.empty()))
         lines.push_back(since + ":");
     for (const RateChange& rate : change.rates)
         lines.push_back(std::string("      ") + SideName(rate.side) + " " + RateText(rate.before) + " -> " +
                         RateText(rate.after) + " fps, " + ChangeText(change, rate.change));
+    for (const Side& side : change.otherLibraries)
+        lines.push_back(std::string("      ") + SideName(side) + " drew through other libraries then: not compared");
     return lines;
 }
 
