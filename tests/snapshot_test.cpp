@@ -2,6 +2,8 @@
 #include "sides/sdl/dynamic_text.h"
 #include "sides/sfml/dynamic_text.h"
 #include "sprite_checks.h"
+#include "tables/descriptions.h"
+#include "tables/libraries.h"
 #include "tables/sides.h"
 
 #include <SDL_rotozoom.h>
@@ -165,6 +167,48 @@ TEST_P(SnapshotParity, RotatedSpritesMatchOnceSdlGfxBoxShiftIsAllowedFor)
                 differing += ChannelDistance(p, q) > kDifferenceTolerance;
             }
         EXPECT_LE(differing, lit * 0.15) << differing << " of " << lit;
+    }
+}
+
+// SDL2 and SDL3 turn the sprites through the same renderer, and both take
+// the nearest texel (SDL3's default for a new texture filters): the same
+// pixels, where a filtered turn differs at every colour edge (20 % of the
+// frame against SDL2's, measured here).
+TEST(SnapshotSampling, Sdl3TurnsTheSpritesAsSdl2Does)
+{
+    std::string error;
+    Frames sdl2, sdl3;
+    ASSERT_TRUE(DrawSnapshotsOf(*LibrarySide("sdl2"), MakeScene(), sdl2, error)) << error;
+    ASSERT_TRUE(DrawSnapshotsOf(*LibrarySide("sdl3"), MakeScene(), sdl3, error)) << error;
+    const FrameDifference turned = CompareFrames(sdl2[kRotatingSprites], sdl3[kRotatingSprites]);
+    EXPECT_LE(turned.differingShare, 0.0005) << "mean " << turned.meanDifference;
+}
+
+// What the warnings know of a side comes from its traits: a side whose
+// renderer is OpenGL's must be marked as drawing through OpenGL (the
+// software-renderer and paced-frames warnings name it), and one that says
+// how its renderer syncs to the display draws unsynced. Every library drawn
+// only in a runner says which renderer it drew through.
+TEST(SideTraits, ARendererThroughOpenGlIsMarkedSoAndDrawsUnsynced)
+{
+    for (const Side& side : AllSides()) {
+        if (TraitsOf(side).inPlainBenchmark || !IsBuilt(side))
+            continue;
+        SCOPED_TRACE(side.key);
+        bool renderer = false;
+        for (const auto& [field, value] : DescribeSideLibrary(side)) {
+            const auto endsWith = [&field = field](const std::string& end) {
+                return field.size() > end.size() && field.compare(field.size() - end.size(), end.size(), end) == 0;
+            };
+            if (endsWith("_renderer")) {
+                renderer = true;
+                EXPECT_EQ(TraitsOf(side).throughOpenGl, value.rfind("opengl", 0) == 0) << field << ": " << value;
+            }
+            if (endsWith("_vsync")) {
+                EXPECT_EQ(value, "0") << field;
+            }
+        }
+        EXPECT_TRUE(renderer || !TraitsOf(side).ownProcess) << "a runner's library names its renderer";
     }
 }
 

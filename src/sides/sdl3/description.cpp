@@ -4,6 +4,7 @@
 #include "sides/sdl3/libraries.h"
 
 #include <cstdlib>
+#include <string>
 
 LibraryDescription DescribeSDL3()
 {
@@ -15,6 +16,10 @@ LibraryDescription DescribeSDL3()
     if (opened) {
         if (const char* name = SDL_GetRendererName(opened.renderer))
             description.fields.emplace_back("sdl3_renderer", name);
+        // As its trials open it: a display's vertical sync would pace them.
+        int vsync = 0;
+        if (SDL_GetRenderVSync(opened.renderer, &vsync))
+            description.fields.emplace_back("sdl3_vsync", std::to_string(vsync));
         CloseSDL3(opened);
     }
     if (const char* driver = std::getenv("SDL_RENDER_DRIVER"))

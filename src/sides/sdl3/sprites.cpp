@@ -8,6 +8,11 @@ bool LoadSpriteTexturesSDL3(SDL_Renderer* renderer, SpriteFieldSDL3& field)
             field.textures[k] = SDL_CreateTextureFromSurface(renderer, image);
             SDL_DestroySurface(image);
         }
+        // SDL3 filters a new texture where SDL2 and SDL 1.2 take the
+        // nearest texel: unlike, the turned sprites would differ in their
+        // pixels and in their cost (a quarter more work a frame, counted).
+        if (field.textures[k] && !SDL_SetTextureScaleMode(field.textures[k], SDL_SCALEMODE_NEAREST))
+            Release(field.textures[k], SDL_DestroyTexture);
         loaded = loaded && field.textures[k];
     }
     return loaded;
