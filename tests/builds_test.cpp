@@ -142,6 +142,8 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
     fs::create_directory("broken");
     std::ofstream("broken/libSDL-1.2.so.0") << "not a library\n";
     fs::create_directory("a:b");
+    fs::create_directory("nl\nx");
+    std::ofstream("nl\nx/libSDL-1.2.so.0") << "not a library\n";
     std::ofstream("a:b/libSDL-1.2.so.0") << "not a library\n";
     // A library built for another machine, which the dynamic linker passes
     // over for the next one it finds: the system's.
@@ -195,6 +197,7 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
         {"sdl@empty", "sdl@empty: holds no libSDL-1.2.so.0"},
         {"sfml@broken", "sfml@broken: holds no libsfml-graphics.so.2.5"},
         {"sdl@a:b", "cannot be searched for libraries"},
+        {"sdl@nl\nx", "sdl@nl\\nx: a folder whose path holds a control character (a newline) cannot be named"},
         {"sdl@broken", "its libSDL-1.2.so.0 cannot be used: error while loading shared libraries: " +
                            Resolved("broken") + "/libSDL-1.2.so.0: file too short"},
         // It lacks only a function that a trial's frames call.

@@ -154,6 +154,24 @@ TEST(Options, BadValuesGiveOneLineAndStatusTwo)
     }
 }
 
+// The line names what is wrong with the list itself.
+TEST(Options, ASideListIsRefusedForWhatIsWrongWithIt)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        const char* says;
+    } cases[] = {
+        {{"--sides", "sdl,@/tmp"}, "--sides: '@/tmp' names no library before its '@' (use sdl, sfml,"},
+        {{"--sides", "sdl,"}, "--sides: the list is empty or ends with a comma"},
+        {{"--sides", "sdl,sdl4@/tmp"}, "--sides: unknown side 'sdl4'"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.arguments);
+        EXPECT_EQ(p.status, 2) << c.arguments[1];
+        EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
+    }
+}
+
 // A value that is not a number is called so; one out of range is given its
 // range.
 TEST(Options, NumbersAreCheckedForWhatTheyAre)

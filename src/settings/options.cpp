@@ -168,6 +168,10 @@ std::optional<std::vector<Side>> ParseSideList(const std::string& list, std::str
         if (at == std::string::npos) {
             plain.push_back(entry);
             libraries += (libraries.empty() ? "" : ",") + entry;
+        } else if (at == 0) {
+            error = "--sides: '" + entry.substr(0, entry.find('\n')) + "' names no library before its '@' (use " +
+                    NameList(keys) + ", as in sdl@FOLDER)";
+            return std::nullopt;
         } else {
             builds.emplace_back(entry.substr(0, at), entry.substr(at + 1));
             libraries += (libraries.empty() ? "" : ",") + builds.back().first;

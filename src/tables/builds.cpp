@@ -140,11 +140,40 @@ std::string RefusalOf(const Side& side, const std::string& reason)
            ")" + verdict + reason;
 }
 
+// The folder as one line of a message: a control character (a newline)
+// written as its escape.
+std::string OnOneLine(const std::string& folder)
+{
+    std::string line;
+    for (const char c : folder) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
+            line += c;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, c == '\n' ? "\\n" : "\\x%02x", static_cast<unsigned char>(c));
+        line += escaped;
+    }
+    return line;
+}
+
+bool HoldsControlCharacter(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
 }  // namespace
 
 std::optional<Side> AddBuildInFolder(const Side& library, const std::string& folder, std::string& error)
 {
-    const std::string entry = std::string(LibraryKey(library)) + "@" + folder;
+    const std::string entry = std::string(LibraryKey(library)) + "@" + OnOneLine(folder);
+    // Its path is written in the report, the exports and the runner's
+    // answers, a line each.
+    if (HoldsControlCharacter(folder)) {
+        error = entry + ": a folder whose path holds a control character (a newline) cannot be named in a line";
+        return std::nullopt;
+    }
     struct stat status;
     if (folder.empty() || stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         error = entry + ": no such folder";
@@ -156,6 +185,11 @@ std::optional<Side> AddBuildInFolder(const Side& library, const std::string& fol
         return std::nullopt;
     }
     // The dynamic linker's path is a list split at colons.
+    if (HoldsControlCharacter(resolved)) {
+        error = entry + ": the folder's path (" + OnOneLine(resolved) +
+                ") holds a control character (a newline), which cannot be named in a line";
+        return std::nullopt;
+    }
     if (std::string(resolved).find(':') != std::string::npos) {
         error = entry + ": a folder whose path holds ':' cannot be searched for libraries";
         return std::nullopt;
