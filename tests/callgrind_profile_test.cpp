@@ -11,15 +11,17 @@
 
 namespace {
 
-// The runner's frame calls SDL_UpperBlit directly and rotozoomSurface
-// through a stub with no file; SDL calls memcpy. Names are compressed as
-// callgrind writes them, positions relative.
+// The runner's frame calls SDL_UpperBlit directly, a function of its own,
+// and rotozoomSurface through a stub with no file; SDL calls memcpy. Names
+// are compressed as callgrind writes them, positions relative (memcpy's
+// second line above its first), and a call into the caller's own object
+// names none (no cob=), even after a call into another.
 const char* kProfile = R"(# callgrind format
 version: 1
 creator: callgrind-3.19.0
 positions: line
 events: Ir
-summary: 172
+summary: 181
 
 ob=(1) /bench/runner
 fl=(1) main.cpp
@@ -31,10 +33,16 @@ cfi=(2) ???
 cfn=(2) SDL_UpperBlit
 calls=4 0
 * 100
+cfn=(6) DrawSprites
+calls=1 30
++1 9
 cob=(3) ???
 cfn=(3) 0x0000000000001000
 calls=2 0
-+1 60
+* 60
+
+fn=(6)
+30 9
 
 ob=(2)
 fl=(2)
@@ -66,9 +74,10 @@ fi=(5) inline.h
 ob=(4)
 fl=(3)
 fn=(4)
-12 30
+12 10
+-4 20
 
-totals: 172
+totals: 181
 )";
 
 std::optional<WorkBreakdown> Read(const std::string& text, std::string& error)
@@ -90,7 +99,7 @@ TEST(CallgrindProfile, EachLibraryFunctionAndEntryPointFromOneFile)
     std::string error;
     const std::optional<WorkBreakdown> breakdown = Read(kProfile, error);
     ASSERT_TRUE(breakdown) << error;
-    EXPECT_EQ(breakdown->instructions, 172u);
+    EXPECT_EQ(breakdown->instructions, 181u);
 
     std::vector<std::tuple<std::string, std::string, bool, unsigned long long>> libraries;
     for (const LibraryWork& library : breakdown->libraries)
@@ -99,7 +108,7 @@ TEST(CallgrindProfile, EachLibraryFunctionAndEntryPointFromOneFile)
         {"libSDL-1.2", "/usr/lib/libSDL-1.2.so.0.11.4", false, 70},
         {"libSDL_gfx", "/usr/lib/libSDL_gfx.so.15.9.1", false, 58},
         {"libc", "/usr/lib/libc.so.6", false, 30},
-        {"runner", "/bench/runner", true, 12},
+        {"runner", "/bench/runner", true, 21},
         {"run-time code", "???", false, 2},
     };
     EXPECT_EQ(libraries, expectedLibraries);
@@ -111,13 +120,15 @@ TEST(CallgrindProfile, EachLibraryFunctionAndEntryPointFromOneFile)
     const decltype(functions) expectedFunctions = {
         {"SDL_UpperBlit", "libSDL-1.2", "", 0, 70},
         {"rotozoomSurface", "libSDL_gfx", "inline.h", 7, 58},
-        {"memcpy", "libc", "memmove.S", 12, 30},
+        {"memcpy", "libc", "memmove.S", 8, 30},
         {"DrawFrame", "runner", "main.cpp", 12, 12},
+        {"DrawSprites", "runner", "main.cpp", 30, 9},
         {"0x0000000000001000", "run-time code", "", 0, 2},
     };
     EXPECT_EQ(functions, expectedFunctions);
     EXPECT_EQ(breakdown->otherFunctions, 0u);
 
+    // The program's calls into the libraries, not into its own code.
     std::vector<std::tuple<std::string, std::string, unsigned long long, unsigned long long>> entries;
     for (const FunctionWork& entry : breakdown->entryPoints)
         entries.emplace_back(entry.function, entry.library, entry.calls, entry.instructions);
@@ -133,10 +144,12 @@ TEST(CallgrindProfile, AFileThatCannotBeReadOrDoesNotAddUpIsRefused)
     const struct {
         std::string what, with, says;
     } cases[] = {
-        {"totals: 172", "totals: 171", "does not add up: its parts come to 172 instructions, its total to 171"},
-        {"totals: 172\n", "", "states no total"},
-        {"fn=(4)\n", "fn=(9)\n", "cannot be read at its line 52: fn=(9)"},
-        {"12 30", "1x2 30", "cannot be read at its line 53: 1x2 30"},
+        // Its parts above its total, then short of it: work missing from the breakdown.
+        {"totals: 181", "totals: 180", "does not add up: its parts come to 181 instructions, its total to 180"},
+        {"totals: 181", "totals: 182", "does not add up: its parts come to 181 instructions, its total to 182"},
+        {"totals: 181\n", "", "states no total"},
+        {"fn=(4)\n", "fn=(9)\n", "cannot be read at its line 58: fn=(9)"},
+        {"12 10", "1x2 10", "cannot be read at its line 59: 1x2 10"},
         {"events: Ir", "events: Ir Dr", "events other than instructions alone (Ir Dr)"},
         {"positions: line", "positions: instr line", "by instr line, not by line"},
     };
