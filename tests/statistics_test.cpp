@@ -810,3 +810,38 @@ TEST(Statistics, AFitMadeRunByRunIsTheFitMadeAtOnceAtEachLength)
     EXPECT_TRUE(differing.empty()) << differing.size() << " of " << compared << " lengths differ, the first "
                                    << differing.front();
 }
+
+// A machine whose every run strays ten times as far, in every measurement,
+// has the same shape of state, its variances a hundred times: the
+// likelihood of every shape, the measurement's own runs taken, moves by
+// the same amount, so the likeliest is the same one, on the coarse grid
+// and on the finer one about it. A finer shape left without the own runs
+// is likelier than it should be at one scale and less at another.
+TEST(Statistics, TheFittedStateScalesWithTheRunsAndKeepsItsShape)
+{
+    for (int seed = 0; seed < 5; ++seed) {
+        std::mt19937 generator(static_cast<unsigned>(seed));
+        EarlierLogs earlier;
+        for (int m = 0; m < kMostMeasurementsForSpread; ++m)
+            earlier.push_back(PersistentRuns(generator, 8, 1 - std::pow(10, -0.2), 0.8, 0.01));
+        const std::vector<double> own = PersistentRuns(generator, 200, 1 - std::pow(10, -0.8), 0.2, 0.01);
+        const auto scaled = [](std::vector<double> logs) {
+            for (double& log : logs)
+                log *= 10;
+            return logs;
+        };
+        EarlierLogs wider;
+        for (const std::vector<double>& logs : earlier)
+            wider.push_back(scaled(logs));
+        const std::optional<PersistentState> fitted = FitPersistentState(earlier, 8, own);
+        const std::optional<PersistentState> widerFitted = FitPersistentState(wider, 8, scaled(own));
+        ASSERT_TRUE(fitted && widerFitted) << "seed " << seed;
+        EXPECT_NEAR(widerFitted->persistence, fitted->persistence, 1e-9) << "seed " << seed;
+        EXPECT_NEAR(widerFitted->noiseVariance / 100, fitted->noiseVariance, 1e-9 * fitted->noiseVariance)
+            << "seed " << seed;
+        EXPECT_NEAR(widerFitted->stateVariance / 100, fitted->stateVariance, 1e-9 * fitted->stateVariance)
+            << "seed " << seed;
+        EXPECT_NEAR(widerFitted->degreesOfFreedom, fitted->degreesOfFreedom, 1e-9 * fitted->degreesOfFreedom)
+            << "seed " << seed;
+    }
+}
