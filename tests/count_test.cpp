@@ -640,3 +640,67 @@ TEST(Count, TheRasteriserRunsTheThreadsTheCountNamesOnOneCpu)
     EXPECT_EQ(json["settings"]["rasteriser_threads"], "2");
     EXPECT_EQ(threads, 2u);
 }
+
+// ---------------------------------------------------------------------------
+// The X server's part of a count (--count-x-server), each on the smallest
+// count that has one: SDL's static text, one frame.
+
+namespace {
+
+ProgramRun CountSdlWithXServer(const std::vector<std::string>& environment = {})
+{
+    ProgramCall call;
+    call.arguments = {"--count", "instructions", "--tests", "static-text", "--sides", "sdl", "--frames", "1",
+                      "--count-x-server", "--no-save", "--json", "count.json"};
+    call.environment = environment;
+    call.input = Input::Closed;
+    call.timeLimitSeconds = 240;
+    return RunProgram(call);
+}
+
+}  // namespace
+
+// The X server's own binary is one of the server's parts, not the side's
+// program: the side's breakdown has one program, its runner.
+TEST(CountXServer, TheSidesRunnerIsItsBreakdownsOneProgram)
+{
+    SKIP_UNDER_SANITIZERS();
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const ProgramRun run = CountSdlWithXServer();
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const nlohmann::json count = nlohmann::json::parse(ReadWholeFile("count.json"));
+    const nlohmann::json& libraries = count["tests"][0]["count"]["sdl"]["breakdown"]["libraries"];
+    std::vector<std::string> programs, serverParts;
+    for (const nlohmann::json& library : libraries) {
+        const std::string name = library["name"];
+        if (library["program"] == true)
+            programs.push_back(name);
+        if (name.rfind("X server: ", 0) == 0)
+            serverParts.push_back(name);
+    }
+    EXPECT_EQ(programs, std::vector<std::string>{"sdl-sfml-side"}) << libraries.dump();
+    EXPECT_NE(std::find(serverParts.begin(), serverParts.end(), "X server: Xvfb"), serverParts.end()) << libraries.dump();
+}
+
+// Where vgdb is not beside valgrind the runner's marks never turn the
+// server's count on: the server counted nothing, and that is the side's
+// failed count, saying why, not a count with none of the server's work in
+// it. (Debian's valgrind is a script that runs the valgrind.bin beside it.)
+TEST(CountXServer, AServerItsMarksNeverReachedIsThatSidesFailedCount)
+{
+    SKIP_UNDER_SANITIZERS();
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const std::filesystem::path valgrind = *FindProgram("valgrind");
+    std::filesystem::create_directory("no-vgdb");
+    for (const std::string name : {"valgrind", "valgrind.bin"})
+        if (std::filesystem::exists(valgrind.parent_path() / name))
+            std::filesystem::create_symlink(valgrind.parent_path() / name, "no-vgdb/" + name);
+    const char* path = std::getenv("PATH");
+    const ProgramRun run =
+        CountSdlWithXServer({"PATH=" + std::filesystem::absolute("no-vgdb").string() + ":" + (path ? path : "")});
+    const std::string why = "the X server counted nothing: its marks never reached it (is vgdb there, beside valgrind?)";
+    EXPECT_NE(run.output.find("\nSDL could not be counted: " + why + "\n"), std::string::npos) << run.output;
+    const nlohmann::json sdl = nlohmann::json::parse(ReadWholeFile("count.json"))["tests"][0]["count"]["sdl"];
+    EXPECT_TRUE(sdl["instructions_per_frame"].is_null()) << sdl.dump();
+    EXPECT_EQ(sdl["failure"], why);
+}
