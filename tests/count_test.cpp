@@ -641,7 +641,6 @@ TEST(Count, TheRasteriserRunsTheThreadsTheCountNamesOnOneCpu)
     EXPECT_EQ(threads, 2u);
 }
 
-// ---------------------------------------------------------------------------
 // The X server's part of a count (--count-x-server), each on the smallest
 // count that has one: SDL's static text, one frame.
 
