@@ -622,22 +622,27 @@ TEST(BadInput, ARunnerSidesTestThatCannotBeSetUpCountsOneFrame)
 }
 
 // The runner is trusted only when it ends well: one that writes a count and
-// then fails, or one that is not there at all, is a test that could not be
-// set up, 1 frame, like any other side's.
+// then fails is a test that could not be set up, 1 frame, like any other
+// side's. One that is not there at all, or cannot load its library, never
+// reaches a trial: it is refused before the first window.
 TEST(BadInput, AnSdl2RunnerThatFailsOrIsMissingCountsOneFrame)
 {
+    const std::string runner = std::filesystem::path(BENCH_PROGRAM).parent_path() / "sdl-sfml-sdl2";
     const struct {
         const char* name;
-        const char* runner;  // the script put beside the program; nullptr: none
+        std::string runner;  // the script put beside the program; empty: none
+        int status;
     } cases[] = {
-        {"a runner that fails after its count", "#!/bin/sh\nprintf 'frames 50\\n1000000\\n'\nexit 3\n"},
-        {"no runner", nullptr},
+        {"a runner that fails after its count",
+         "#!/bin/sh\n[ \"$2\" = libraries ] && exec " + runner + " \"$@\"\nprintf 'frames 50\\n1000000\\n'\nexit 3\n", 0},
+        {"a runner that cannot load its library", "#!/bin/sh\necho 'error while loading shared libraries' >&2\nexit 127\n", 2},
+        {"no runner", "", 2},
     };
     for (const auto& c : cases) {
         ScopedWorkDir dir(InputFilesWithout(""));
         // A copy of the program finds its runner beside itself.
         std::filesystem::copy_file(BENCH_PROGRAM, "sdl-sfml-bench");
-        if (c.runner) {
+        if (!c.runner.empty()) {
             std::ofstream("sdl-sfml-sdl2") << c.runner;
             std::filesystem::permissions("sdl-sfml-sdl2", std::filesystem::perms::owner_all);
         }
@@ -646,7 +651,13 @@ TEST(BadInput, AnSdl2RunnerThatFailsOrIsMissingCountsOneFrame)
         call.arguments = {"--sides", "sdl,sdl2", "--tests", "static-text", "--seconds", "0.2", "--no-wait", "--verbose"};
         call.input = Input::Closed;
         const ProgramRun run = RunProgram(call);
-        ASSERT_EQ(run.status, 0) << c.name << "\n" << run.errors;
+        ASSERT_EQ(run.status, c.status) << c.name << "\n" << run.errors;
+        if (c.status != 0) {
+            EXPECT_EQ(run.output, "") << c.name;
+            EXPECT_EQ(SplitLines(run.errors).size(), 1u) << c.name << "\n" << run.errors;
+            EXPECT_EQ(run.errors.rfind("sdl-sfml-bench: --sides: sdl2: ", 0), 0u) << run.errors;
+            continue;
+        }
         const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
         ASSERT_EQ(trials.size(), 2u) << c.name << "\n" << run.errors;
         EXPECT_TRUE(trials[0].drew) << c.name;

@@ -130,6 +130,10 @@ std::string ChainKey(const std::vector<const LoadedLibrary*>& chain)
 // start failed where it is not the side's own.
 std::string RefusalOf(const Side& side, const std::string& reason)
 {
+    const std::string notStarted = "cannot start ";
+    if (reason.rfind(notStarted, 0) == 0)
+        return Entry(side) + ": cannot start its runner, " + reason.substr(notStarted.size()) +
+               " (it is built beside the program)";
     const std::optional<FailingLibrary> failing = LibraryFailingInRunner(side);
     const std::string failingName = failing ? failing->path.substr(failing->path.rfind('/') + 1) : "";
     const std::string verdict =

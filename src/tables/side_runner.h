@@ -6,8 +6,9 @@
 // library's runner, started with that folder first in the dynamic linker's
 // path. Each trial
 // comes back as frames and frame times like any other side's. A runner that
-// cannot be started, or that fails or crashes, counts as a failed set-up: 1
-// frame. A stop request is passed on to the runner, which ends its trial
+// cannot be started, or that fails or crashes, in a trial counts as a
+// failed set-up: 1 frame (one that cannot start or load its library at all
+// is refused before the first window, tables/builds.h). A stop request is passed on to the runner, which ends its trial
 // after the frame under way.
 
 #include "sides/shared/library.h"
