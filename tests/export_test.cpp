@@ -2,7 +2,9 @@
 // exports: their rules as plain functions, and the files the program writes.
 
 #include "analyse/warnings.h"
+#include "export/count_tables.h"
 #include "export/csv.h"
+#include "export/history_page.h"
 #include "export/html.h"
 #include "export/json.h"
 #include "export/markdown.h"
@@ -168,6 +170,121 @@ TEST(Exports, FieldsAreQuotedAndEscapedWhereTheyMustBe)
     for (const auto& c : cases) {
         EXPECT_EQ(CsvField(c.text), c.csv);
         EXPECT_EQ(MarkdownCell(c.text), c.markdown);
+    }
+}
+
+// The records of a CSV text as RFC 4180 reads them. A quote or a line
+// break inside an unquoted field, or a record not ended by CRLF, is a
+// failure: a lenient reader would take them in, a strict one would not.
+std::vector<std::vector<std::string>> CsvRecords(const std::string& text)
+{
+    std::vector<std::vector<std::string>> records;
+    size_t at = 0;
+    while (at < text.size()) {
+        std::vector<std::string>& fields = records.emplace_back();
+        for (bool more = true; more;) {
+            std::string& field = fields.emplace_back();
+            if (text[at] == '"') {
+                for (++at; at < text.size() && (text[at] != '"' || text.compare(at, 2, "\"\"") == 0); ++at)
+                    field += text[at] == '"' ? text[at++] : text[at];
+                ++at;
+            } else {
+                for (; at < text.size() && text[at] != ',' && text[at] != '\r'; ++at) {
+                    if (text[at] == '"' || text[at] == '\n') {
+                        ADD_FAILURE() << "a bare " << (text[at] == '"' ? "quote" : "line feed") << " in " << text;
+                        return records;
+                    }
+                    field += text[at];
+                }
+            }
+            more = at < text.size() && text[at] == ',';
+            at += more;
+        }
+        if (text.compare(at, 2, "\r\n") != 0) {
+            ADD_FAILURE() << "a record not ended by CRLF at " << at << " in " << text;
+            return records;
+        }
+        at += 2;
+    }
+    return records;
+}
+
+// The page's data for its script, as the JSON inside its data element.
+nlohmann::json PageData(const std::string& page)
+{
+    const std::string start = "<script type=\"application/json\" id=\"page-data\">";
+    const size_t from = page.find(start) + start.size();
+    return nlohmann::json::parse(page.substr(from, page.find("</script>", from) - from));
+}
+
+// The pages and the CSV of a measurement, a sweep and a count of SDL
+// against a build whose name holds markup, the end of a script, quotes, a
+// comma or a line break, and of a history whose machine and path do. Each
+// page holds as many "<" and ">" as with a plain name: the name adds no
+// element, and it is in the page's data, read back, as it was.
+TEST(Exports, ANameFromOutsideIsTextOnEveryPageAndOneFieldInTheCsv)
+{
+    const Side sdl = *LibrarySide("sdl");
+    const auto pages = [&sdl](const std::string& folder) {
+        const Side build{sdl.library, "/builds/" + folder, "SDL 1.2.15 (" + folder + ")", "sdl@1.2.15-00c0ffee"};
+        const std::vector<Side> sides = {sdl, build};
+        const auto run = [&sides](int number) {
+            RunResult result = RunOf(number, 100 + number, 90);
+            result.order = RunOrder(sides, number);
+            return result;
+        };
+        Measurement measurement;
+        measurement.sides = sides;
+        measurement.tests.push_back({0, {run(1), run(2)}});
+        Sweep sweep;
+        sweep.sides = sides;
+        sweep.tests.push_back({0, {{250, {run(1)}}, {500, {run(2)}}}});
+        Count count;
+        count.sides = sides;
+        count.framesAsked = 2;
+        count.tests.push_back({0, {{2, 4000, "", {}}, {2, 2000, "", {}}}});
+        HistorySummary history;
+        history.machines = {folder};
+        history.countKeys = {folder};
+        Options options;
+        options.runs = 2;
+        options.tests = {0};
+        const Environment environment;
+        const std::vector<std::string> warnings;
+        const Analysis measured = Analyse(measurement, nullptr), swept = Analyse(Measurement(), &sweep);
+        const Results results{options, environment, warnings, measured, "2026-12-16T00:00:00Z", "", {}};
+        const Results sweepResults{options, environment, warnings, swept, "2026-12-16T00:00:00Z", "", {}};
+        return std::vector<std::pair<std::string, std::string>>{
+            {"results", HtmlExport(results)},
+            {"sweep", HtmlExport(sweepResults)},
+            {"count", CountHtml(count, CountFigures(count), "2026-12-16T00:00:00Z")},
+            {"history", HistoryPage(history, "/histories/" + folder)},
+            {"csv", CsvExport(results)}};
+    };
+    const auto plain = pages("plain");
+    for (const std::string folder : {"<i>b", "<img src=x onerror=alert(1)>", "a</script><!--<script>&amp;",
+                                     "say \"hi\", 'then'\r\nbye"}) {
+        SCOPED_TRACE(folder);
+        const std::string name = "SDL 1.2.15 (" + folder + ")";
+        const auto marked = pages(folder);
+        for (size_t p = 0; p + 1 < marked.size(); ++p) {
+            const auto& [kind, page] = marked[p];
+            for (const char markup : {'<', '>'})
+                EXPECT_EQ(std::count(page.begin(), page.end(), markup),
+                          std::count(plain[p].second.begin(), plain[p].second.end(), markup))
+                    << kind << ": the name's " << markup << " written as it is";
+            if (kind == "results" || kind == "sweep") {
+                EXPECT_EQ(PageData(page)["sides"][1]["name"], name) << kind;
+            }
+        }
+        EXPECT_EQ(PageData(marked[2].second)["datasets"][0]["label"], name);
+        const std::vector<std::vector<std::string>> rows = CsvRecords(marked.back().second);
+        ASSERT_EQ(rows.size(), 5u);
+        for (size_t row = 1; row < rows.size(); ++row) {
+            ASSERT_EQ(rows[row].size(), 14u) << row;
+            EXPECT_EQ(rows[row][2], row % 2 ? sdl.name : name);
+            EXPECT_EQ(rows[row][3], row < 3 ? sdl.name : name) << "the side that went first";
+        }
     }
 }
 

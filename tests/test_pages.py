@@ -5,8 +5,10 @@ page as well. Run by CTest, which sets BENCH_PROGRAM, BENCH_INPUT_DIR and
 BENCH_SCRIPTS (history.py makes a history of two machines)."""
 
 import atexit
+import csv
 import datetime
 import html.parser
+import io
 import json
 import os
 import re
@@ -34,6 +36,14 @@ atexit.register(shutil.rmtree, DATA_HOME, True)
 # which each page must show as the text they are.
 LABEL = "first <i>&amp;</i></script><script>document.title = 'run'</script>"
 
+# A build's folder named with markup: an element with a script in an
+# attribute, a quote for the CSV, an entity, and the start of a comment and
+# of a script, which inside the page's data would keep its script element
+# from ending where it does; all of which the pages must show as the text
+# they are. (A folder's name cannot hold a "/", nor a ";" or a ":", where
+# the dynamic linker splits its search path.)
+MARKUP_FOLDER = """<img src=x onerror="document.title='run'">&amp<!--<script>"""
+
 # What each kind of page is measured with.
 PAGES = {
     "single": ("--seconds", "0.2", "--tests", "sprites,static-text"),
@@ -45,10 +55,18 @@ PAGES = {
     "precision": ("--precision", "40", "--runs", "10", "--seconds", "0.2", "--tests", "static-text"),
     "sweep": ("--sweep", "--seconds", "0.2", "--tests", "sprites"),
     "count": ("--count", "instructions", "--frames", "1", "--tests", "static-text,dynamic-text"),
+    "markup": ("--sides", "sdl,sdl@" + MARKUP_FOLDER, "--runs", "2", "--seconds", "0.2", "--tests", "static-text",
+               "--csv", "markup.csv"),
 }
 
 # A sanitised program cannot run under Valgrind, so it cannot count.
 SANITIZED = os.environ.get("BENCH_SANITIZED") == "1"
+
+# A CSV file as RFC 4180 writes it: each field bare, with no quote, comma
+# or line break, or quoted, with its quotes doubled; each record ended by
+# CRLF.
+RFC_4180_FIELD = r'(?:[^",\r\n]*|"(?:[^"]|"")*")'
+RFC_4180 = re.compile(rf"\A(?:{RFC_4180_FIELD}(?:,{RFC_4180_FIELD})*\r\n)*\Z")
 
 # A canvas's pixels that are not transparent, as the page reads them back.
 PAINTED = """
@@ -131,6 +149,11 @@ class Pages(unittest.TestCase):
         cls.dir = tempfile.mkdtemp(prefix="bench-pages-")
         for name in ["image%d.bmp" % k for k in range(1, 6)] + ["cheeseburger.ttf"]:
             shutil.copy(os.path.join(INPUT_DIR, name), cls.dir)
+        # The installed SDL, copied into the folder named with markup: a build
+        # of its own.
+        os.mkdir(os.path.join(cls.dir, MARKUP_FOLDER))
+        shutil.copy(os.path.realpath("/usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0"),
+                    os.path.join(cls.dir, MARKUP_FOLDER, "libSDL-1.2.so.0"))
         options = webdriver.ChromeOptions()
         # Chromium in a machine with no network: none of its own background
         # requests; and as root, which its sandbox refuses, no sandbox.
@@ -292,6 +315,35 @@ class Pages(unittest.TestCase):
                                            for part in ("ratios", "sides")) + moved)
         first = document["tests"][0]["summary"]["change"]["ratios"][0]
         self.assertIn(f"({LABEL}): {first['before_percent']}% -> {first['after_percent']}%", changes[0][1])
+
+    def test_a_side_named_with_markup_shows_as_its_text(self):
+        """A build whose folder's name is markup: every table, the charts and
+        the environment show its name as the text it is, no element comes of
+        it and its script does not run; the CSV quotes it, so that a reader of
+        CSV reads the name back."""
+        page, document = self.check_page("markup", ["intervals", "rates", "frames"])
+        name = document["settings"]["sides"][1]["name"]
+        self.assertIn(MARKUP_FOLDER, name)
+        self.assertEqual(self.browser.execute_script("return document.querySelectorAll('body img').length"), 0)
+        shown = self.browser.execute_script(
+            "return [...document.querySelectorAll('th, td')].map(cell => cell.textContent);")
+        for cell in (f"{name} frames: median (least to most)", f"{name} rate (95% confidence)", f"{name} fps", name):
+            self.assertIn(cell, shown)
+        self.assertTrue(any(MARKUP_FOLDER + "/libSDL-1.2.so.0" in cell for cell in shown), "the library's file")
+        canvas = self.browser.find_element("css selector", "canvas[data-chart='rates']")
+        sides = document["settings"]["sides"]
+        self.assertEqual([dataset["label"] for dataset in self.browser.execute_script(CHART_DATA, canvas)][:len(sides)],
+                         [side["name"] + " fps" for side in sides])
+        with open(os.path.join(self.dir, "markup.csv"), encoding="utf-8", newline="") as file:
+            text = file.read()
+        # Python's reader takes a quote inside an unquoted field as it is;
+        # RFC 4180 does not.
+        self.assertRegex(text, RFC_4180)
+        rows = list(csv.DictReader(io.StringIO(text, newline="")))
+        self.assertEqual([row["side"] for row in rows], [side["name"] for side in sides] * 2)
+        self.assertEqual([row["first"] for row in rows], [run["first"] for run in document["tests"][0]["runs"]
+                                                          for _ in range(2)])
+        self.assertEqual({len(row) for row in rows}, {14}, "a field split by the name")
 
     def test_a_single_run(self):
         page, document = self.check_page("single", ["intervals", "rates", "rates", "frames", "frames"])

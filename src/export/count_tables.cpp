@@ -1,5 +1,6 @@
 #include "export/count_tables.h"
 
+#include "export/csv.h"
 #include "export/page.h"
 #include "export/work_tables.h"
 #include "report/count_report.h"
@@ -106,7 +107,8 @@ std::string CountCsv(const Count& count, const std::vector<CountedTestFigures>& 
         for (size_t s = 0; s < count.sides.size(); ++s) {
             const SideCount& raw = count.tests[t].sides[s];
             const CountedSideFigures& side = figures[t].sides[s];
-            csv << TestAt(figures[t].test).name << "," << SideKey(count.sides[s]) << "," << raw.frames << ","
+            csv << CsvField(TestAt(figures[t].test).name) << "," << CsvField(SideKey(count.sides[s])) << ","
+                << raw.frames << ","
                 << (side.instructionsPerFrame ? std::to_string(raw.instructions) : "") << ","
                 << (side.instructionsPerFrame ? Exact(*side.instructionsPerFrame) : "") << ","
                 << (side.shareOfFirst ? Exact(*side.shareOfFirst) : "") << "\r\n";
@@ -142,7 +144,7 @@ std::string CountTableHtml(const Count& count, const std::vector<CountedTestFigu
     std::ostringstream table;
     table << "<table id=\"counts\">\n<tr>";
     for (const std::string& heading : TableHeadings(count))
-        table << "<th>" << HtmlText(heading) << "</th>";
+        table << TableHeading(heading);
     table << "</tr>\n";
     for (const CountedTestFigures& test : figures) {
         const std::vector<std::string> cells = TableRow(test);

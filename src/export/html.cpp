@@ -225,13 +225,13 @@ void WriteResultsTable(std::ostream& page, ordered_json& data, const Measurement
 {
     page << "<table id=\"results\">\n<tr><th>Test</th><th>Runs</th>";
     for (const Side& side : measurement.sides)
-        page << "<th>" << SideName(side) << " frames: median (least to most)</th><th>" << SideName(side)
-             << " rate (95% confidence)</th>";
+        page << TableHeading(std::string(SideName(side)) + " frames: median (least to most)")
+             << TableHeading(std::string(SideName(side)) + " rate (95% confidence)");
     page << "<th>Comparison</th><th>Verdict</th></tr>\n";
     ordered_json comparisons = ordered_json::array(), tests = ordered_json::array();
     for (const TestSummary& test : measurement.tests) {
         const size_t rows = std::max<size_t>(1, test.comparisons.size());
-        page << "<tr data-test=\"" << TestAt(test.test).name << "\"><td rowspan=\"" << rows << "\">"
+        page << "<tr data-test=\"" << HtmlText(TestAt(test.test).name) << "\"><td rowspan=\"" << rows << "\">"
              << HtmlText(TestAt(test.test).heading) << "</td><td class=\"number\" rowspan=\"" << rows << "\">"
              << test.runs << "</td>";
         for (const SideSummary& side : test.sides)
@@ -282,7 +282,7 @@ void WriteRuns(std::ostream& page, const ordered_json& test, const std::vector<S
          << "<div class=\"chart\"><canvas data-chart=\"rates\" data-test=\"" << t << "\"></canvas></div>\n"
          << "<details><summary>the runs as a table</summary><table class=\"runs\"><tr><th>Run</th>";
     for (const Side& side : sides)
-        page << "<th>" << SideName(side) << " fps</th>";
+        page << TableHeading(std::string(SideName(side)) + " fps");
     for (const auto& cpu : test["cpus"])
         page << "<th>CPU " << cpu.get<int>() << " blit probe, ms</th>";
     page << "</tr>\n";
@@ -306,7 +306,7 @@ void WriteFrameTimes(std::ostream& page, const TestSummary& test, const std::vec
             "<th>p99, ms</th><th>Longest, ms</th><th>Start-up per trial, ms (median)</th></tr>\n";
     for (size_t s = 0; s < test.sides.size(); ++s) {
         const SideSummary& side = test.sides[s];
-        page << "<tr><td class=\"side-" << s % kSideColourCount << "\">" << SideName(sides[s]) << "</td>"
+        page << "<tr><td class=\"side-" << s % kSideColourCount << "\">" << HtmlText(SideName(sides[s])) << "</td>"
              << TableCell(std::to_string(side.frameTimes.frames), true)
              << TableCell(FormatMilliseconds(side.frameTimes.medianMs), true)
              << TableCell(FormatMilliseconds(side.frameTimes.p90Ms), true)
@@ -342,7 +342,7 @@ void WriteSweep(std::ostream& page, ordered_json& data, const SweepSummary& swee
              << "<div class=\"chart\"><canvas data-chart=\"sweep\" data-test=\"" << t << "\"></canvas></div>\n"
              << "<table class=\"sweep\"><tr><th>Sprites</th>";
         for (const Side& side : sweep.sides)
-            page << "<th>" << SideName(side) << " fps (median)</th>";
+            page << TableHeading(std::string(SideName(side)) + " fps (median)");
         page << "</tr>\n";
         ordered_json points = ordered_json::array();
         for (const SweepPointSummary& point : test.points) {
@@ -369,7 +369,7 @@ void WriteKeyValues(std::ostream& page, const char* id, const ordered_json& json
 {
     page << "<table id=\"" << id << "\">\n";
     for (const auto& [key, value] : json.items())
-        page << "<tr><th>" << HtmlText(key) << "</th>" << TableCell(value.is_string() ? value.get<std::string>() : value.dump())
+        page << "<tr>" << TableHeading(key) << TableCell(value.is_string() ? value.get<std::string>() : value.dump())
              << "</tr>\n";
     page << "</table>\n";
 }
@@ -416,7 +416,7 @@ std::string HtmlExport(const Results& results)
     body << "<h2>Environment</h2>\n";
     body << "<table id=\"environment\">\n";
     for (const auto& [key, text] : EnvironmentRows(EnvironmentJson(results.environment)))
-        body << "<tr><th>" << HtmlText(key) << "</th>" << TableCell(text) << "</tr>\n";
+        body << "<tr>" << TableHeading(key) << TableCell(text) << "</tr>\n";
     body << "</table>\n";
 
     const std::string title = std::string("sdl-sfml-bench ") + BENCH_VERSION + ": " +

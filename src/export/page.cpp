@@ -99,16 +99,20 @@ const char* kPrelude = R"js(
   Chart.defaults.maintainAspectRatio = false;
 )js";
 
-// The page's data for its charts: JSON, kept from closing the script element.
+// The page's data for its charts, as JSON that holds no markup at all: a
+// "</script>" in a name would close the element, and a "<!--" would keep
+// the element's real end from closing it. JSON writes those characters only
+// inside strings, where their escapes read back as the same text.
 std::string ScriptJson(const nlohmann::ordered_json& json)
 {
-    std::string text = json.dump();
     std::string safe;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '<' && i + 1 < text.size() && text[i + 1] == '/')
-            safe += "<\\";
-        else
-            safe += text[i];
+    for (const char c : json.dump()) {
+        switch (c) {
+        case '<': safe += "\\u003c"; break;
+        case '>': safe += "\\u003e"; break;
+        case '&': safe += "\\u0026"; break;
+        default: safe += c;
+        }
     }
     return safe;
 }
@@ -118,6 +122,11 @@ std::string ScriptJson(const nlohmann::ordered_json& json)
 std::string TableCell(const std::string& text, bool number)
 {
     return std::string(number ? "<td class=\"number\">" : "<td>") + HtmlText(text) + "</td>";
+}
+
+std::string TableHeading(const std::string& text)
+{
+    return "<th>" + HtmlText(text) + "</th>";
 }
 
 std::string PageStart(const std::string& title)

@@ -14,11 +14,16 @@
 constexpr const char* kSideColours[] = {"#2f6db5", "#e07b00", "#3a9a4a", "#8e44ad"};
 constexpr int kSideColourCount = sizeof kSideColours / sizeof kSideColours[0];
 
-// Text made safe for an HTML element or a quoted attribute.
+// Text made safe for an HTML element or a quoted attribute. Every text a
+// page shows goes through it (or TableCell and TableHeading, which use it):
+// a build's folder, a label or a path may hold markup.
 std::string HtmlText(const std::string& text);
 
 // A table cell holding text; a number is set to the right.
 std::string TableCell(const std::string& text, bool number = false);
+
+// A table's heading cell holding text.
+std::string TableHeading(const std::string& text);
 
 // The page's start, to its heading (the title), with the body opened.
 std::string PageStart(const std::string& title);

@@ -169,7 +169,7 @@ std::string WorkTableHtml(const WorkTable& table)
     std::ostringstream html;
     html << "<table id=\"" << HtmlText(table.id) << "\">\n<caption>" << HtmlText(table.caption) << "</caption>\n<tr>";
     for (const std::string& heading : table.headings)
-        html << "<th>" << HtmlText(heading) << "</th>";
+        html << TableHeading(heading);
     html << "</tr>\n";
     for (const std::vector<std::string>& row : table.rows) {
         html << "<tr>";
