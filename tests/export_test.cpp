@@ -8,6 +8,7 @@
 #include "export/html.h"
 #include "export/json.h"
 #include "export/markdown.h"
+#include "report/count_report.h"
 #include "report/measurement_report.h"
 #include "report/sweep_report.h"
 #include "report/wording.h"
@@ -709,6 +710,106 @@ TEST(Renderers, ASweepsColumnsHoldTheirSidesNames)
         ASSERT_EQ(row.size(), heading.size()) << row;
         for (const size_t end : ends)
             EXPECT_TRUE(row[end - 1] != ' ' && (end == row.size() || row[end] == ' ')) << end << "\n" << heading << "\n" << row;
+    }
+}
+
+// Builds whose folders are named in other scripts than ASCII: a name's
+// bytes are not the columns it takes on a terminal ("é" is two bytes in
+// one column, a combining accent two in none, "漢" three in two, a byte
+// that is not UTF-8 one in one). Each report lines up what follows the
+// names by the columns, given here by hand: the measurement's, the
+// count's, a count's change lines and the sweep's.
+TEST(Renderers, NamesLineUpByTheColumnsTheyTakeOnATerminal)
+{
+    const struct {
+        std::string name;
+        size_t columns;
+    } names[] = {
+        {"SDL", 3},
+        {"SDL 1.2.15 (café)", 17},
+        {"SDL 1.2.15 (cafe\xcc\x81)", 17},
+        {"SDL 1.2.15 (漢字)", 17},
+        {"SDL 1.2.15 (\xe9t\xe9)", 16},
+    };
+    const size_t widest = 17;
+    std::vector<Side> sides;
+    for (const auto& n : names) {
+        Side side = *LibrarySide("sdl");
+        if (!sides.empty())
+            side = {side.library, "/builds/" + std::to_string(sides.size()), n.name, "sdl@1.2.15-0000000" + std::to_string(sides.size())};
+        side.name = n.name;
+        sides.push_back(side);
+    }
+    const auto padded = [&](size_t s) { return names[s].name + std::string(widest - names[s].columns, ' '); };
+    const auto lineStartingWith = [](const std::string& text, const std::string& start) {
+        for (const std::string& line : SplitLines(text))
+            if (line.rfind(start, 0) == 0)
+                return true;
+        return false;
+    };
+    const auto run = [&sides](int number) {
+        RunResult result;
+        result.run = number;
+        result.order = RunOrder(sides, number);
+        for (size_t s = 0; s < sides.size(); ++s)
+            result.trials.push_back(RunOf(number, 100 + static_cast<int>(s), 90).trials.front());
+        return result;
+    };
+    Measurement measurement;
+    measurement.sides = sides;
+    measurement.tests.push_back({0, {run(1), run(2)}});
+    Options options;
+    options.runs = 2;
+    options.tests = {0};
+    std::ostringstream measured;
+    WriteMeasurementReport(measured, Analyse(measurement, nullptr).measurement, options);
+
+    Count count;
+    count.sides = sides;
+    count.framesAsked = 2;
+    TestCount& counted = count.tests.emplace_back();
+    for (size_t s = 0; s < sides.size(); ++s)
+        counted.sides.push_back({2, 4000, "", {4000, {{"libSDL-1.2", "/usr/lib/libSDL-1.2.so.0", false, 4000}}, {}, 0, {}}});
+    std::ostringstream countReport;
+    WriteCountReport(countReport, count, CountFigures(count), false);
+    std::vector<CountChange> changes;
+    for (const auto& n : names)
+        changes.push_back(CountChangeBetween(n.name, 1000, 1100, 0.5));
+    const std::vector<std::string> changeLines = CountChangeLines(changes, 0.5);
+
+    Sweep sweep;
+    sweep.sides = sides;
+    sweep.tests.push_back({0, {{250, {run(1)}}, {500, {run(2)}}}});
+    std::ostringstream swept;
+    WriteSweepReport(swept, *Analyse(Measurement(), &sweep).sweep);
+    const std::vector<std::string> sweepLines = SplitLines(swept.str());
+    ASSERT_GE(sweepLines.size(), 4u);
+    std::string headings = "  sprites";
+    for (const auto& n : names)
+        headings += std::string(std::max<size_t>(12, n.columns + 6) - n.columns - 4, ' ') + n.name + " fps";
+
+    for (size_t s = 0; s < sides.size(); ++s) {
+        SCOPED_TRACE(names[s].name);
+        EXPECT_TRUE(lineStartingWith(measured.str(), padded(s) + " displayed ")) << measured.str();
+        EXPECT_TRUE(lineStartingWith(countReport.str(), padded(s) + " does 2.0000 thousand instructions per frame"))
+            << countReport.str();
+        EXPECT_EQ(changeLines[s].rfind("      " + padded(s) + " 1.0000 thousand -> 1.1000 thousand", 0), 0u)
+            << changeLines[s];
+        EXPECT_TRUE(lineStartingWith(swept.str(), padded(s) + " slope of log fps against log sprites: ")) << swept.str();
+    }
+    EXPECT_TRUE(Contains(countReport.str(), " thousand instructions per frame (2 frames counted)\n" +
+                                                std::string(widest + 1, ' ') + "in libSDL-1.2 100%\n"))
+        << countReport.str();
+    EXPECT_EQ(sweepLines[1], headings);
+    for (const std::string& row : {sweepLines[2], sweepLines[3]}) {
+        // Each rate ends where its heading does, the last the row.
+        size_t end = 9;
+        for (const auto& n : names) {
+            end += std::max<size_t>(12, n.columns + 6);
+            ASSERT_LE(end, row.size()) << headings << "\n" << row;
+            EXPECT_TRUE(row[end - 1] != ' ' && (end == row.size() || row[end] == ' ')) << end << "\n" << row;
+        }
+        EXPECT_EQ(end, row.size()) << headings << "\n" << row;
     }
 }
 

@@ -123,10 +123,10 @@ std::vector<std::string> CountChangeLines(const std::vector<CountChange>& sides,
 {
     size_t width = 0;
     for (const CountChange& side : sides)
-        width = std::max(width, side.side.size());
+        width = std::max(width, DisplayWidth(side.side));
     std::vector<std::string> lines;
     for (const CountChange& side : sides) {
-        lines.push_back("      " + side.side + std::string(width - side.side.size(), ' ') + " " +
+        lines.push_back("      " + Padded(side.side, width) + " " +
                         InstructionsText(side.before) + " -> " + InstructionsText(side.after) +
                         " instructions per frame, " + CountChangePercentText(side.percent) + ": " +
                         (side.changed ? "changed" : "within noise (below " + FormatGoalPercent(noisePercent) + "%)"));
@@ -173,7 +173,7 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
             else
                 out << "could not be counted: " << raw.failure;
             out << std::endl;
-            WriteWhereTheWorkWent(out, test.sides[s].work, PaddedSideName(count.sides[s], count.sides).size() + 1,
+            WriteWhereTheWorkWent(out, test.sides[s].work, DisplayWidth(PaddedSideName(count.sides[s], count.sides)) + 1,
                                   verbose);
         }
         for (size_t s = 1; s < count.sides.size(); ++s) {

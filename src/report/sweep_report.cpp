@@ -18,9 +18,9 @@ std::string Rate(double rate)
     return text.str();
 }
 
-int ColumnWidth(const std::string& heading)
+size_t ColumnWidth(const std::string& heading)
 {
-    return std::max(12, static_cast<int>(heading.size()) + 2);
+    return std::max<size_t>(12, DisplayWidth(heading) + 2);
 }
 
 }  // namespace
@@ -36,14 +36,14 @@ void WriteSweepReport(std::ostream& out, const SweepSummary& sweep)
         std::vector<std::string> headings;
         for (const Side& side : sweep.sides)
             headings.push_back(std::string(SideName(side)) + " fps");
-        out << std::setw(9) << "sprites";
+        out << Padded("sprites", 9, true);
         for (const std::string& heading : headings)
-            out << std::setw(ColumnWidth(heading)) << heading;
+            out << Padded(heading, ColumnWidth(heading), true);
         out << std::endl;
         for (const SweepPointSummary& point : test.points) {
-            out << std::setw(9) << point.sprites;
+            out << Padded(std::to_string(point.sprites), 9, true);
             for (size_t side = 0; side < point.framesPerSecond.size(); ++side)
-                out << std::setw(ColumnWidth(headings[side])) << Rate(point.framesPerSecond[side]);
+                out << Padded(Rate(point.framesPerSecond[side]), ColumnWidth(headings[side]), true);
             out << std::endl;
         }
         for (size_t side = 0; side < sweep.sides.size(); ++side) {

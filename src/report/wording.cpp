@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iomanip>
 #include <sstream>
+
+#include <locale.h>
+#include <wchar.h>
 
 std::string FormatMilliseconds(double ms)
 {
@@ -80,14 +82,59 @@ std::string FormatProbability(double p)
     return text.str();
 }
 
+namespace {
+
+// The characters of UTF-8 text; a byte that begins no whole character of
+// it reads as U+FFFD, which a terminal shows in its place.
+std::vector<char32_t> CodePoints(const std::string& text)
+{
+    std::vector<char32_t> points;
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        char32_t point = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        size_t read = 1;
+        for (; read < length && at + read < text.size() && (text[at + read] & 0xC0) == 0x80; ++read)
+            point = point << 6 | (text[at + read] & 0x3F);
+        const bool whole = length > 0 && read == length;
+        points.push_back(whole ? point : 0xFFFD);
+        at += whole ? length : 1;
+    }
+    return points;
+}
+
+}  // namespace
+
+size_t DisplayWidth(const std::string& text)
+{
+    // wcwidth reads the widths from the thread's locale: C.UTF-8's for this
+    // call, whatever locale the program runs in. Without it, a column each.
+    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t());
+    const locale_t before = utf8 ? uselocale(utf8) : locale_t();
+    size_t width = 0;
+    for (const char32_t point : CodePoints(text)) {
+        const int columns = utf8 ? wcwidth(static_cast<wchar_t>(point)) : 1;
+        width += columns < 0 ? 1 : static_cast<size_t>(columns);
+    }
+    if (utf8) {
+        uselocale(before);
+        freelocale(utf8);
+    }
+    return width;
+}
+
+std::string Padded(const std::string& text, size_t columns, bool right)
+{
+    const std::string spaces(columns - std::min(columns, DisplayWidth(text)), ' ');
+    return right ? spaces + text : text + spaces;
+}
+
 std::string PaddedSideName(const Side& side, const std::vector<Side>& sides)
 {
-    size_t width = std::strlen(SideName(side));
+    size_t width = 0;
     for (const Side& other : sides)
-        width = std::max(width, std::strlen(SideName(other)));
-    std::string name = SideName(side);
-    name.resize(width, ' ');
-    return name;
+        width = std::max(width, DisplayWidth(SideName(other)));
+    return Padded(SideName(side), width);
 }
 
 std::string DisplayedLabel(const Side& side, const std::vector<Side>& sides)

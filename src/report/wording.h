@@ -18,6 +18,17 @@ std::string FormatMedianCount(double median);
 // and most.
 std::string CountRangeText(const CountSummary& counts);
 
+// The columns a text takes on a terminal: each character of its UTF-8 as
+// wide as the C library says in a UTF-8 locale (two for an East Asian wide
+// one, none for a combining accent), whatever the program's locale; a byte
+// that is not UTF-8 one. A name's bytes are not its width: "é" is two bytes
+// in one column, "漢" three in two.
+size_t DisplayWidth(const std::string& text);
+
+// The text and as many spaces after it (or, right, before it) as bring it
+// to the columns given, by DisplayWidth: every report lines names up so.
+std::string Padded(const std::string& text, size_t columns, bool right = false);
+
 // "SDL ": the side's name padded to the longest name among the sides, so
 // that what follows it lines up from one side's line to the next.
 std::string PaddedSideName(const Side& side, const std::vector<Side>& sides);
