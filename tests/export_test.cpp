@@ -3,6 +3,7 @@
 
 #include "analyse/warnings.h"
 #include "export/count_tables.h"
+#include "export/count_json.h"
 #include "export/csv.h"
 #include "export/history_page.h"
 #include "export/html.h"
@@ -711,6 +712,30 @@ TEST(Renderers, ASweepsColumnsHoldTheirSidesNames)
         for (const size_t end : ends)
             EXPECT_TRUE(row[end - 1] != ' ' && (end == row.size() || row[end] == ' ')) << end << "\n" << heading << "\n" << row;
     }
+}
+
+// A count of SDL, SFML and a build of SDL: the JSON's build against build
+// names the build and the side of its library it was compared with, the
+// first SDL, with the change between them.
+TEST(Exports, ACountsJsonNamesWhatEachBuildWasComparedWith)
+{
+    const Side sdl = *LibrarySide("sdl");
+    Count count;
+    count.sides = {sdl, *LibrarySide("sfml"), {sdl.library, "/x", "SDL 1.2.68 (sdl12-compat)", "sdl@1.2.68-x"}};
+    count.framesAsked = 2;
+    const auto side = [](unsigned long long instructions) {
+        return SideCount{2, instructions, "", {instructions, {{"libSDL-1.2", "/x/libSDL-1.2.so.0", false, instructions}}, {}, 0, {}}};
+    };
+    count.tests.push_back({2, {side(4000), side(3000), side(1000)}});
+    const std::vector<CountedTestFigures> figures = CountFigures(count);
+    const nlohmann::json json =
+        nlohmann::json::parse(CountJson(count, figures, 2000, Environment(), "2026-12-16T00:00:00Z", "id"));
+    const nlohmann::json& builds = json["tests"][0]["builds"];
+    ASSERT_EQ(builds.size(), 1u) << builds;
+    EXPECT_EQ(builds[0]["side"], "sdl@1.2.68-x");
+    EXPECT_EQ(builds[0]["against"], "sdl");
+    EXPECT_EQ(builds[0]["before_instructions_per_frame"], 2000.0);
+    EXPECT_EQ(builds[0]["after_instructions_per_frame"], 500.0);
 }
 
 // Builds whose folders are named in other scripts than ASCII: a name's
