@@ -301,6 +301,34 @@ class Pages(unittest.TestCase):
                 row = next(row for row in table(page, "libraries-" + test["name"]) if row[0] == largest["name"])
                 self.assertIn(f"({round(largest['share'] * 100)}%)", row[1 + s])
 
+    @unittest.skipIf(SANITIZED, "a sanitised program does not run under Valgrind")
+    def test_a_count_gives_each_library_one_colour_in_every_test(self):
+        """Each library is drawn in one colour in every test's chart, and no
+        two in the same, on the page as counted and on the same page with
+        the second test's libraries in the other order and the first's
+        first library left out, where a colour chosen by place would move."""
+        page, _ = self.measure("count")
+        reordered = os.path.join(self.dir, "count-reordered.html")
+
+        def reorder(data):
+            data["work"][1]["libraries"].reverse()
+            del data["work"][0]["libraries"][0]
+
+        data = with_page_data(page, reordered, reorder)
+        self.assertGreaterEqual(len(data["work"][1]["libraries"]), 3, "too few libraries to tell")
+        for shown in (page, reordered):
+            self.open(shown)
+            colours = {}
+            for canvas in self.browser.find_elements("css selector", "canvas[id^='work-']"):
+                for label, colour in self.browser.execute_script(
+                        "return Chart.getChart(arguments[0]).data.datasets.map(d => [d.label, d.backgroundColor]);",
+                        canvas):
+                    colours.setdefault(label, set()).add(colour)
+            with self.subTest(page=os.path.basename(shown)):
+                self.assertEqual({label: len(used) for label, used in colours.items()},
+                                 {label: 1 for label in colours}, colours)
+                self.assertEqual(len({next(iter(used)) for used in colours.values()}), len(colours), colours)
+
     def test_a_measurement_saved_after_another_shows_its_change(self):
         # Saved into a copy of the history that holds the first alone: the
         # other tests read that history as the first measurement left it.
