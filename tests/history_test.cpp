@@ -1067,6 +1067,58 @@ TEST(Compare, WhatTwoFilesHoldAloneAndWhereTheyDiffer)
     EXPECT_EQ(run.errors, "sdl-sfml-bench: the two files have no test in common\n");
 }
 
+// Two counts whose settings differ in what the work depends on, one at a
+// time: --compare warns of each on the error stream, naming it, and of none
+// where they are alike. A count with the shader cache on compiles its
+// shaders again in the counted frames where one with it off does not.
+TEST(Compare, TwoCountsMadeWithOtherSettingsAreWarnedOf)
+{
+    const nlohmann::ordered_json before = nlohmann::ordered_json::parse(R"({
+      "program": {"name": "sdl-sfml-bench", "version": "1"},
+      "started": "2026-12-19T16:00:00Z",
+      "settings": {"count": "instructions", "frames": 5, "sprites": 2000, "rasteriser_threads": "2",
+                   "shader_cache_disabled": "true", "sides": [{"name": "SDL", "key": "sdl"}]},
+      "environment": {"cpu_model": "x"},
+      "tests": [{"name": "sprites", "heading": "1/ Test : sprites",
+                 "count": {"sdl": {"frames": 5, "instructions": 5000, "instructions_per_frame": 1000}}}],
+      "wall_seconds": 1, "interrupted": false})");
+    const struct {
+        const char* setting;
+        nlohmann::ordered_json after;  // null: left out
+    } cases[] = {
+        {"frames", 10},
+        {"sprites", 4000},
+        {"rasteriser_threads", "4"},
+        {"shader_cache_disabled", "false"},
+        {"shader_cache_disabled", nullptr},
+        {"x_server", "counted, each side in a private Xvfb"},
+    };
+    ScopedWorkDir dir({});
+    std::ofstream("before.json") << before.dump();
+    const auto compared = [](const nlohmann::ordered_json& after) {
+        std::ofstream("after.json") << after.dump();
+        return RunProgram(BENCH_PROGRAM, {"--compare", "before.json", "after.json"}, {}, Input::Pipe, "", 30);
+    };
+    const ProgramRun alike = compared(before);
+    EXPECT_EQ(alike.status, 0) << alike.errors;
+    EXPECT_EQ(alike.errors, "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        nlohmann::ordered_json after = before;
+        if (c.after.is_null())
+            after["settings"].erase(c.setting);
+        else
+            after["settings"][c.setting] = c.after;
+        const ProgramRun run = compared(after);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.errors, std::string("sdl-sfml-bench: warning: the settings differ in ") + c.setting +
+                                  ": the work is not alike\n");
+        EXPECT_NE(run.output.find("      SDL 1.0000 thousand -> 1.0000 thousand instructions per frame"),
+                  std::string::npos)
+            << run.output;
+    }
+}
+
 // A file that is not this program's history is refused with one line and
 // left exactly as it was, with nothing made beside it.
 TEST_F(HistoryTest, FilesThatAreNotAHistoryAreRefusedAndLeftAsTheyWere)
