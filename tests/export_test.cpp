@@ -219,74 +219,99 @@ nlohmann::json PageData(const std::string& page)
     return nlohmann::json::parse(page.substr(from, page.find("</script>", from) - from));
 }
 
-// The pages and the CSV of a measurement, a sweep and a count of SDL
-// against a build whose name holds markup, the end of a script, quotes, a
-// comma or a line break, and of a history whose machine and path do. Each
-// page holds as many "<" and ">" as with a plain name: the name adds no
-// element, and it is in the page's data, read back, as it was.
-TEST(Exports, ANameFromOutsideIsTextOnEveryPageAndOneFieldInTheCsv)
+// Every export of a measurement, a sweep and a count of SDL against a
+// build named after its folder, and the page of a history whose machine,
+// build and path are the folder.
+struct ExportsOfABuild {
+    std::vector<std::pair<std::string, std::string>> pages;  // by kind
+    std::string csv;
+    std::vector<std::string> markdown;  // the measurement's, the sweep's and the count's
+};
+
+ExportsOfABuild ExportsOfABuildIn(const std::string& folder)
 {
     const Side sdl = *LibrarySide("sdl");
-    const auto pages = [&sdl](const std::string& folder) {
-        const Side build{sdl.library, "/builds/" + folder, "SDL 1.2.15 (" + folder + ")", "sdl@1.2.15-00c0ffee"};
-        const std::vector<Side> sides = {sdl, build};
-        const auto run = [&sides](int number) {
-            RunResult result = RunOf(number, 100 + number, 90);
-            result.order = RunOrder(sides, number);
-            return result;
-        };
-        Measurement measurement;
-        measurement.sides = sides;
-        measurement.tests.push_back({0, {run(1), run(2)}});
-        Sweep sweep;
-        sweep.sides = sides;
-        sweep.tests.push_back({0, {{250, {run(1)}}, {500, {run(2)}}}});
-        Count count;
-        count.sides = sides;
-        count.framesAsked = 2;
-        count.tests.push_back({0, {{2, 4000, "", {}}, {2, 2000, "", {}}}});
-        HistorySummary history;
-        history.machines = {folder};
-        history.countKeys = {folder};
-        Options options;
-        options.runs = 2;
-        options.tests = {0};
-        const Environment environment;
-        const std::vector<std::string> warnings;
-        const Analysis measured = Analyse(measurement, nullptr), swept = Analyse(Measurement(), &sweep);
-        const Results results{options, environment, warnings, measured, "2026-12-16T00:00:00Z", "", {}};
-        const Results sweepResults{options, environment, warnings, swept, "2026-12-16T00:00:00Z", "", {}};
-        return std::vector<std::pair<std::string, std::string>>{
-            {"results", HtmlExport(results)},
-            {"sweep", HtmlExport(sweepResults)},
-            {"count", CountHtml(count, CountFigures(count), "2026-12-16T00:00:00Z")},
-            {"history", HistoryPage(history, "/histories/" + folder)},
-            {"csv", CsvExport(results)}};
+    const std::vector<Side> sides = {sdl, {sdl.library, "/builds/" + folder, "SDL 1.2.15 (" + folder + ")", "sdl@1.2.15-00c0ffee"}};
+    const auto run = [&sides](int number) {
+        RunResult result = RunOf(number, 100 + number, 90);
+        result.order = RunOrder(sides, number);
+        return result;
     };
-    const auto plain = pages("plain");
+    Measurement measurement;
+    measurement.sides = sides;
+    measurement.tests.push_back({0, {run(1), run(2)}});
+    Sweep sweep;
+    sweep.sides = sides;
+    sweep.tests.push_back({0, {{250, {run(1)}}, {500, {run(2)}}}});
+    Count count;
+    count.sides = sides;
+    count.framesAsked = 2;
+    count.tests.push_back({0, {{2, 4000, "", {}}, {2, 2000, "", {}}}});
+    HistorySummary history;
+    history.machines = {folder};
+    history.countKeys = {folder};
+    Options options;
+    options.runs = 2;
+    options.tests = {0};
+    const Environment environment;
+    const std::vector<std::string> warnings;
+    const Analysis measured = Analyse(measurement, nullptr), swept = Analyse(Measurement(), &sweep);
+    const Results results{options, environment, warnings, measured, "2026-12-16T00:00:00Z", "", {}};
+    const Results sweepResults{options, environment, warnings, swept, "2026-12-16T00:00:00Z", "", {}};
+    return {{{"results", HtmlExport(results)},
+             {"sweep", HtmlExport(sweepResults)},
+             {"count", CountHtml(count, CountFigures(count), "2026-12-16T00:00:00Z")},
+             {"history", HistoryPage(history, "/histories/" + folder)}},
+            CsvExport(results),
+            {MarkdownExport(results), MarkdownExport(sweepResults), CountMarkdown(count, CountFigures(count))}};
+}
+
+// The bars of each line of a Markdown text that are not escaped: the
+// table's columns.
+std::vector<size_t> MarkdownBars(const std::string& markdown)
+{
+    std::vector<size_t> bars;
+    for (const std::string& line : SplitLines(markdown))
+        bars.push_back(std::count(line.begin(), line.end(), '|') - std::count(line.begin(), line.end(), '\\'));
+    return bars;
+}
+
+// A build named with markup, the end of a script, quotes, a comma, a line
+// break or a bar. Each page holds as many "<" and ">" as with a plain name:
+// the name adds no element, and it is in the page's data, read back, as it
+// was. The CSV holds it as one field, and each Markdown table as one cell.
+TEST(Exports, ANameFromOutsideIsTextOnEveryPageAndOneFieldInTheCsv)
+{
+    const ExportsOfABuild plain = ExportsOfABuildIn("plain");
     for (const std::string folder : {"<i>b", "<img src=x onerror=alert(1)>", "a</script><!--<script>&amp;",
-                                     "say \"hi\", 'then'\r\nbye"}) {
+                                     "say \"hi\", 'then'\r\nbye", "a|b"}) {
         SCOPED_TRACE(folder);
         const std::string name = "SDL 1.2.15 (" + folder + ")";
-        const auto marked = pages(folder);
-        for (size_t p = 0; p + 1 < marked.size(); ++p) {
-            const auto& [kind, page] = marked[p];
+        const ExportsOfABuild marked = ExportsOfABuildIn(folder);
+        for (size_t p = 0; p < marked.pages.size(); ++p) {
+            const auto& [kind, page] = marked.pages[p];
+            const std::string& plainPage = plain.pages[p].second;
             for (const char markup : {'<', '>'})
-                EXPECT_EQ(std::count(page.begin(), page.end(), markup),
-                          std::count(plain[p].second.begin(), plain[p].second.end(), markup))
+                EXPECT_EQ(std::count(page.begin(), page.end(), markup), std::count(plainPage.begin(), plainPage.end(), markup))
                     << kind << ": the name's " << markup << " written as it is";
             if (kind == "results" || kind == "sweep") {
                 EXPECT_EQ(PageData(page)["sides"][1]["name"], name) << kind;
             }
         }
-        EXPECT_EQ(PageData(marked[2].second)["datasets"][0]["label"], name);
-        const std::vector<std::vector<std::string>> rows = CsvRecords(marked.back().second);
+        EXPECT_EQ(PageData(marked.pages[2].second)["datasets"][0]["label"], name);
+        const std::vector<std::vector<std::string>> rows = CsvRecords(marked.csv);
         ASSERT_EQ(rows.size(), 5u);
+        const std::string sdl = LibrarySide("sdl")->name;
         for (size_t row = 1; row < rows.size(); ++row) {
             ASSERT_EQ(rows[row].size(), 14u) << row;
-            EXPECT_EQ(rows[row][2], row % 2 ? sdl.name : name);
-            EXPECT_EQ(rows[row][3], row < 3 ? sdl.name : name) << "the side that went first";
+            EXPECT_EQ(rows[row][2], row % 2 ? sdl : name);
+            EXPECT_EQ(rows[row][3], row < 3 ? sdl : name) << "the side that went first";
         }
+        // (A line break has no place in a Markdown table: the cell keeps it.)
+        if (folder.find_first_of("\r\n") != std::string::npos)
+            continue;
+        for (size_t m = 0; m < marked.markdown.size(); ++m)
+            EXPECT_EQ(MarkdownBars(marked.markdown[m]), MarkdownBars(plain.markdown[m])) << marked.markdown[m];
     }
 }
 

@@ -1,6 +1,7 @@
 #include "export/count_tables.h"
 
 #include "export/csv.h"
+#include "export/markdown.h"
 #include "export/page.h"
 #include "export/work_tables.h"
 #include "report/count_report.h"
@@ -121,7 +122,7 @@ std::string CountMarkdown(const Count& count, const std::vector<CountedTestFigur
     std::ostringstream md;
     md << "|";
     for (const std::string& heading : TableHeadings(count))
-        md << " " << heading << " |";
+        md << " " << MarkdownCell(heading) << " |";
     md << "\n|:-----|";
     for (size_t s = 0; s < 2 * count.sides.size() - 1; ++s)
         md << "-----:|";
@@ -129,7 +130,7 @@ std::string CountMarkdown(const Count& count, const std::vector<CountedTestFigur
     for (const CountedTestFigures& test : figures) {
         md << "|";
         for (const std::string& cell : TableRow(test))
-            md << " " << cell << " |";
+            md << " " << MarkdownCell(cell) << " |";
         md << "\n";
     }
     md << "\n" << FramesText(count.framesAsked) << " counted a side under callgrind, every thread of its process; "
