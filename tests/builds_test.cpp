@@ -142,6 +142,8 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
     fs::create_directory("broken");
     std::ofstream("broken/libSDL-1.2.so.0") << "not a library\n";
     fs::create_directory("a:b");
+    fs::create_directory("caf\xe9");
+    std::ofstream("caf\xe9/libSDL-1.2.so.0") << "not a library\n";
     fs::create_directory("nl\nx");
     std::ofstream("nl\nx/libSDL-1.2.so.0") << "not a library\n";
     std::ofstream("a:b/libSDL-1.2.so.0") << "not a library\n";
@@ -198,6 +200,7 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
         {"sfml@broken", "sfml@broken: holds no libsfml-graphics.so.2.5"},
         {"sdl@a:b", "cannot be searched for libraries"},
         {"sdl@nl\nx", "sdl@nl\\nx: a folder whose path holds a control character (a newline) cannot be named"},
+        {"sdl@caf\xe9", ": a folder whose path is not UTF-8 text cannot be named in the results"},
         {"sdl@broken", "its libSDL-1.2.so.0 cannot be used: error while loading shared libraries: " +
                            Resolved("broken") + "/libSDL-1.2.so.0: file too short"},
         // It lacks only a function that a trial's frames call.
@@ -220,6 +223,28 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
         EXPECT_EQ(lines[0].rfind("sdl-sfml-bench: --sides: ", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
     }
+}
+
+// A library loaded from a path that is not UTF-8 (the command line cannot
+// check what the dynamic linker finds): the results and the history are
+// written whole, the path's stray byte as U+FFFD.
+TEST(Builds, ALibraryFromAPathThatIsNotUtf8IsWrittenWithTheByteReplaced)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    fs::create_directory("caf\xe9");
+    for (const fs::directory_entry& file : fs::directory_iterator("/usr/lib/x86_64-linux-gnu"))
+        if (file.path().filename().string().rfind("libSDL2-2.0.so", 0) == 0)
+            fs::copy(file.path(), fs::path("caf\xe9") / file.path().filename(), fs::copy_options::copy_symlinks);
+    ProgramCall call;
+    call.arguments = {"--sides", "sdl,sdl2", "--tests", "static-text", "--seconds", "0.2", "--runs", "2",
+                      "--json", "r.json", "--save", "h.db", "--no-wait"};
+    call.environment = {"LD_LIBRARY_PATH=" + fs::absolute("caf\xe9").string()};
+    call.input = Input::Closed;
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("r.json"));
+    const std::string file = json["environment"]["libraries"]["sdl2"][0]["file"];
+    EXPECT_NE(file.find("/caf\xef\xbf\xbd/libSDL2-2.0.so"), std::string::npos) << file;
 }
 
 // The system's own folder as a build: its SDL_gfx and SDL_ttf sit on SDL,

@@ -154,8 +154,8 @@ TEST(Options, BadValuesGiveOneLineAndStatusTwo)
     }
 }
 
-// The line names what is wrong with the list itself.
-TEST(Options, ASideListIsRefusedForWhatIsWrongWithIt)
+// The line names what is wrong with the list or the text itself.
+TEST(Options, ASideListOrALabelIsRefusedForWhatIsWrongWithIt)
 {
     const struct {
         std::vector<const char*> arguments;
@@ -164,10 +164,12 @@ TEST(Options, ASideListIsRefusedForWhatIsWrongWithIt)
         {{"--sides", "sdl,@/tmp"}, "--sides: '@/tmp' names no library before its '@' (use sdl, sfml,"},
         {{"--sides", "sdl,"}, "--sides: the list is empty or ends with a comma"},
         {{"--sides", "sdl,sdl4@/tmp"}, "--sides: unknown side 'sdl4'"},
+        {{"--label", "caf\xe9", "--save", "h.db"}, "--label: not UTF-8 text"},
+        {{"--baseline", "caf\xe9", "--save", "h.db"}, "--baseline: not UTF-8 text"},
     };
     for (const auto& c : cases) {
         const Parsed p = Parse(c.arguments);
-        EXPECT_EQ(p.status, 2) << c.arguments[1];
+        EXPECT_EQ(p.status, 2) << c.arguments[0];
         EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
     }
 }

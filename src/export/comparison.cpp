@@ -28,5 +28,5 @@ std::string ComparisonJson(const MeasurementComparison& comparison)
                                    {"tests", std::move(tests)},
                                    {"only_in_baseline", comparison.onlyBefore},
                                    {"only_in_contender", comparison.onlyAfter}};
-    return document.dump(2) + "\n";
+    return JsonText(document, 2) + "\n";
 }

@@ -1,4 +1,5 @@
 #include "export/count_json.h"
+#include "export/json.h"
 
 #include "report/environment_report.h"
 #include "tables/tests.h"
@@ -109,7 +110,7 @@ std::string CountComparisonJson(const CountComparison& comparison)
         {"warnings", comparison.warnings},
         {"tests", std::move(tests)},
     };
-    return document.dump(2) + "\n";
+    return JsonText(document, 2) + "\n";
 }
 
 std::string CountJson(const Count& count, const std::vector<CountedTestFigures>& figures, int sprites,
@@ -165,5 +166,5 @@ std::string CountJson(const Count& count, const std::vector<CountedTestFigures>&
     // without it read as they always have.
     if (count.xServerCounted)
         document["settings"]["x_server"] = "counted, each side in a private Xvfb";
-    return document.dump(2) + "\n";
+    return JsonText(document, 2) + "\n";
 }

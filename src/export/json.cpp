@@ -387,5 +387,10 @@ std::string JsonExport(const Results& results)
                              {"settings", counted["settings"]}, {"tests", counted["tests"]},
                              {"wall_seconds", counted["wall_seconds"]}, {"interrupted", counted["interrupted"]}};
     }
-    return document.dump(2) + "\n";
+    return JsonText(document, 2) + "\n";
+}
+
+std::string JsonText(const ordered_json& document, int indent)
+{
+    return document.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }

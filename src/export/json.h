@@ -20,6 +20,12 @@
 
 std::string JsonExport(const Results& results);
 
+// The document as JSON text, indented by indent spaces (-1: on one line).
+// Text from outside the program that is not UTF-8 (a library's path, which
+// the command line cannot check) is written with U+FFFD for its stray
+// bytes rather than lose the whole file.
+std::string JsonText(const nlohmann::ordered_json& document, int indent = -1);
+
 // The verdict's key in the JSON: "sfml-drew-more", "sdl-drew-more" (the
 // side's key before "-drew-more"), "no-clear-difference", "no-interval" or
 // "not-comparable".

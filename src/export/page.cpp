@@ -1,5 +1,7 @@
 #include "export/page.h"
 
+#include "export/json.h"
+
 #include "export/chart_js.h"
 
 std::string HtmlText(const std::string& text)
@@ -106,7 +108,7 @@ const char* kPrelude = R"js(
 std::string ScriptJson(const nlohmann::ordered_json& json)
 {
     std::string safe;
-    for (const char c : json.dump()) {
+    for (const char c : JsonText(json)) {
         switch (c) {
         case '<': safe += "\\u003c"; break;
         case '>': safe += "\\u003e"; break;

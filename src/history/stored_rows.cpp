@@ -1,5 +1,6 @@
 #include "history/stored_rows.h"
 
+#include "export/json.h"
 #include "history/results_document.h"
 
 #include <nlohmann/json.hpp>
@@ -83,7 +84,7 @@ std::string StoredDocument(ordered_json document)
         else if (test.contains("runs"))
             dropFrameTimes(test.at("runs"));
     }
-    return document.dump();
+    return JsonText(document);
 }
 
 }  // namespace
@@ -134,7 +135,7 @@ std::string CountKey(const ordered_json& environment, const std::string& program
         return found != environment.end() && found->is_string() ? found->get<std::string>() : std::string();
     };
     return "count; cpu_features=" + text("cpu_features") + "; gl_renderer=" + text("gl_renderer") +
-           "; libraries=" + environment.value("libraries", ordered_json::object()).dump() + "; program=" + programVersion;
+           "; libraries=" + JsonText(environment.value("libraries", ordered_json::object())) + "; program=" + programVersion;
 }
 
 StoredRows RowsOfDocument(const std::string& text, const std::optional<std::string>& label)

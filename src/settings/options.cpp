@@ -1,5 +1,7 @@
 #include "settings/options.h"
 
+#include "io/utf8.h"
+
 #include "settings/help.h"
 
 #include "sides/shared/counted_work.h"
@@ -443,6 +445,12 @@ const std::vector<Broken (*)(const Given&)> kRulesOnTheHistory = {
         return Broken();
     },
     [](const Given& g) { return Where(g, "--label", g.options.label && g.options.label->empty(), "empty"); },
+    [](const Given& g) {
+        return Where(g, "--label", g.options.label && !IsUtf8(*g.options.label), "not UTF-8 text");
+    },
+    [](const Given& g) {
+        return Where(g, "--baseline", g.options.baselineLabel && !IsUtf8(*g.options.baselineLabel), "not UTF-8 text");
+    },
     [](const Given& g) {
         return Where(g, "--baseline", g.options.baselineLabel && g.options.baselineLabel->empty(), "empty");
     },

@@ -1,5 +1,6 @@
 #include "tables/builds.h"
 
+#include "io/utf8.h"
 #include "tables/descriptions.h"
 #include "tables/libraries.h"
 #include "tables/side_runner.h"
@@ -178,6 +179,10 @@ std::optional<Side> AddBuildInFolder(const Side& library, const std::string& fol
         error = entry + ": a folder whose path holds a control character (a newline) cannot be named in a line";
         return std::nullopt;
     }
+    if (!IsUtf8(folder)) {
+        error = entry + ": a folder whose path is not UTF-8 text cannot be named in the results";
+        return std::nullopt;
+    }
     struct stat status;
     if (folder.empty() || stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         error = entry + ": no such folder";
@@ -189,6 +194,10 @@ std::optional<Side> AddBuildInFolder(const Side& library, const std::string& fol
         return std::nullopt;
     }
     // The dynamic linker's path is a list split at colons.
+    if (!IsUtf8(resolved)) {
+        error = entry + ": the folder's path is not UTF-8 text, which cannot be named in the results";
+        return std::nullopt;
+    }
     if (HoldsControlCharacter(resolved)) {
         error = entry + ": the folder's path (" + OnOneLine(resolved) +
                 ") holds a control character (a newline), which cannot be named in a line";
