@@ -16,28 +16,26 @@
 # build dependencies come from the machine's own release.
 #
 # A build lands in $XDG_CACHE_HOME/sdl-sfml-bench/libraries/NAME-VERSION
-# (~/.cache/... by default), its libraries in the NAME folder inside it, and
-# is reused once there. --patch (applied to the unpacked sources) and
-# --define (passed to the build system: -DSDL_ASSEMBLY=OFF, or
-# --disable-assembly for classic SDL 1.2) make a build of their own,
-# NAME-VERSION-CHECKSUM. sdl2-compat and libsdl3-ttf build over an SDL3 from
-# the cache (--over libsdl3=VERSION; the newest served by default).
+# (~/.cache/... where XDG_CACHE_HOME is unset; a relative one is refused),
+# its libraries in the NAME folder inside it, and is reused once there.
+# --patch (applied to the unpacked sources) and --define (passed to the
+# build system: -DSDL_ASSEMBLY=OFF, or --disable-assembly for classic SDL
+# 1.2) make a build of their own, NAME-VERSION-CHECKSUM. sdl2-compat and
+# libsdl3-ttf build over an SDL3 from the cache (--over libsdl3=VERSION; the
+# newest served by default).
 #
 # --stack makes one folder whose libraries find each other there, named
 # after its top library: --stack sdl12-compat=1.2.68 sdl2-compat=2.32.54
 # libsdl3=3.2.10 gives an SDL 1.2 over sdl2-compat over SDL3.
 #
 # Bad input (an unknown package, a version the archive does not serve, a
-# build that fails) is one line naming the package and the cause, status 2,
-# and nothing half-made left in the cache; a failed build's whole log stays
-# in the cache's logs folder.
+# build that fails, a cache folder that cannot be written) is one line
+# naming the package or the folder and the cause, status 2, and nothing
+# half-made left in the cache; a failed build's whole log stays in the
+# cache's logs folder.
 set -euo pipefail
 
-readonly root="${XDG_CACHE_HOME:-$HOME/.cache}/sdl-sfml-bench"
-readonly libraries="$root/libraries"
-readonly apt_dir="$root/apt"
-readonly logs="$root/logs"
-readonly known="sdl12-compat sdl2-compat libsdl2 libsdl3 libsdl3-ttf libsdl1.2"
+readonly known=(sdl12-compat sdl2-compat libsdl2 libsdl3 libsdl3-ttf libsdl1.2)
 
 fail() {
   echo "library.sh: $*" >&2
@@ -52,6 +50,45 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+check_known() {
+  local name=$1 each
+  for each in "${known[@]}"; do
+    [ "$name" != "$each" ] || return 0
+  done
+  fail "$name: not a library this script builds (it builds: ${known[*]})"
+}
+
+# The packages whose build takes an SDL3 from the cache.
+builds_over_sdl3() {
+  [ "$1" = sdl2-compat ] || [ "$1" = libsdl3-ttf ]
+}
+
+# The cache's root, as the XDG base directory rules have it: a relative
+# XDG_CACHE_HOME is invalid there, and refused here rather than ignored, so
+# that the build does not land where the program's own CMake does not look.
+cache_root() {
+  if [ -n "${XDG_CACHE_HOME:-}" ]; then
+    [[ $XDG_CACHE_HOME == /* ]] || fail "XDG_CACHE_HOME=$XDG_CACHE_HOME is not an absolute path; give one, or unset it for ~/.cache"
+    echo "$XDG_CACHE_HOME/sdl-sfml-bench"
+  elif [[ ${HOME:-} == /* ]]; then
+    echo "$HOME/.cache/sdl-sfml-bench"
+  elif [ -n "${HOME:-}" ]; then
+    fail "no folder for the cache: XDG_CACHE_HOME is unset and HOME=$HOME is not an absolute path"
+  else
+    fail "no folder for the cache: neither XDG_CACHE_HOME nor HOME is set"
+  fi
+}
+
+# Makes a folder of the cache where it is missing; where it cannot be
+# written, the nearest part of its path that exists says why.
+writable_folder() {
+  local folder=$1 existing=$1
+  if mkdir -p "$folder" 2>/dev/null && [ -w "$folder" ] && [ -x "$folder" ]; then return; fi
+  while [ ! -e "$existing" ]; do existing=$(dirname "$existing"); done
+  [ -d "$existing" ] || fail "cannot make the cache folder $folder: $existing is not a folder"
+  fail "cannot write the cache folder $folder: $existing is not writable by $(id -un)"
+}
+
 # The archive's URI as the machine's own apt sources name it for its own
 # release (deb822 .sources files, or one-line lists).
 machine_archive() {
@@ -64,11 +101,6 @@ machine_archive() {
   { grep -h -E "^deb(-src)? " /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
     sed -E 's/\[[^]]*\] *//' | awk -v release="$codename" '$3 == release { print $2 }' | head -n 1
 }
-
-apt_options=(
-  -o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
-  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User="$(id -un)"
-)
 
 # The source indexes of the machine's release and the newer ones, read once
 # a day.
@@ -181,12 +213,12 @@ build_library() {
   local name=$1 wanted=$2 over_version=$3
   shift 3
   local customised=("$@")
-  case " $known " in *" $name "*) ;; *) fail "$name: not a library this script builds (it builds: $known)" ;; esac
+  writable_folder "$apt_dir"
   prepare_apt
   local candidates
   candidates=$(served_versions "$name" "$wanted")
   local over=""
-  if [ "$name" = sdl2-compat ] || [ "$name" = libsdl3-ttf ]; then
+  if builds_over_sdl3 "$name"; then
     local sdl3
     sdl3=$(build_library libsdl3 "$over_version" "")
     over=$(dirname "$sdl3")
@@ -203,7 +235,8 @@ build_library() {
       return
     fi
     install_dependencies "$name"
-    mkdir -p "$libraries" "$logs"
+    writable_folder "$libraries"
+    writable_folder "$logs"
     log="$logs/$entry.log"
     work=$(mktemp -d "$libraries/.$entry.XXXXXX")
     trap 'rm -rf "$work"' EXIT
@@ -235,10 +268,8 @@ build_library() {
 
 # One folder holding each library of the stack, the top one first named.
 build_stack() {
-  [ $# -gt 0 ] || fail "--stack: no library given"
   local asked top="" sdl3="" entries=()
   for asked in "$@"; do
-    [[ $asked == *=* ]] || fail "--stack: $asked is not NAME=VERSION"
     [ -n "$top" ] || top=${asked%%=*}
     [ "${asked%%=*}" = libsdl3 ] && sdl3=${asked#*=}
     entries+=("$asked")
@@ -252,7 +283,7 @@ build_stack() {
   for asked in "${entries[@]}"; do
     folders+=("$(build_library "${asked%%=*}" "${asked#*=}" "$sdl3")")
   done
-  mkdir -p "$libraries/stacks"
+  writable_folder "$libraries/stacks"
   local work
   work=$(mktemp -d "$libraries/stacks/.stack.XXXXXX")
   mkdir "$work/$top"
@@ -264,15 +295,28 @@ build_stack() {
   echo "$stack/$top"
 }
 
+# A stack's libraries, each NAME=VERSION, each a library built and named once.
+check_stack() {
+  [ $# -gt 0 ] || fail "--stack: no library given"
+  local asked seen=" "
+  for asked in "$@"; do
+    [[ $asked == ?*=?* ]] || fail "--stack: $asked is not NAME=VERSION"
+    check_known "${asked%%=*}"
+    [[ $seen != *" ${asked%%=*} "* ]] || fail "--stack: ${asked%%=*} is named twice"
+    seen+="${asked%%=*} "
+  done
+}
+
 patches=()
 defines=()
 over_version=""
+over_given=false
 stack=false
 while [ $# -gt 0 ]; do
   case $1 in
     --patch) [ $# -ge 2 ] && [ -f "$2" ] || fail "--patch: no such file: ${2:-}"; patches+=("$(realpath "$2")"); shift 2 ;;
     --define) [ $# -ge 2 ] || fail "--define: no argument"; defines+=("$2"); shift 2 ;;
-    --over) [[ ${2:-} == libsdl3=* ]] || fail "--over: libsdl3=VERSION expected"; over_version=${2#libsdl3=}; shift 2 ;;
+    --over) [[ ${2:-} == libsdl3=* ]] || fail "--over: libsdl3=VERSION expected"; over_version=${2#libsdl3=}; over_given=true; shift 2 ;;
     --stack) stack=true; shift ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) fail "unknown option $1 (see --help)" ;;
@@ -281,8 +325,21 @@ while [ $# -gt 0 ]; do
 done
 
 if $stack; then
+  check_stack "$@"
+  ! $over_given || fail "--over: a stack builds over the libsdl3 it names"
+else
+  [ $# -ge 1 ] && [ $# -le 2 ] || fail "usage: library.sh [--patch FILE] [--define ARG] [--over libsdl3=VERSION] NAME [VERSION] | --stack NAME=VERSION ..."
+  check_known "$1"
+  ! $over_given || builds_over_sdl3 "$1" || fail "--over: $1 builds over no SDL3 (sdl2-compat and libsdl3-ttf do)"
+fi
+root=$(cache_root)
+readonly root libraries="$root/libraries" apt_dir="$root/apt" logs="$root/logs"
+readonly apt_options=(
+  -o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User="$(id -un)"
+)
+if $stack; then
   build_stack "$@"
 else
-  [ $# -ge 1 ] && [ $# -le 2 ] || fail "usage: library.sh [--patch FILE] [--define ARG] NAME [VERSION] | --stack NAME=VERSION ..."
   build_library "$1" "${2:-}" "$over_version" "${defines[@]}"
 fi

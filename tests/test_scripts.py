@@ -1,6 +1,6 @@
 """Tests of scripts/plot.py, compare.py, agreement.py and history.py on results files that the
-benchmark program writes in short runs. Run by CTest, which sets
-BENCH_PROGRAM, BENCH_INPUT_DIR and BENCH_SCRIPTS."""
+benchmark program writes in short runs, and of library.sh and the test command. Run by CTest,
+which sets BENCH_PROGRAM, BENCH_INPUT_DIR and BENCH_SCRIPTS."""
 
 import atexit
 import json
@@ -677,33 +677,6 @@ class Scripts(unittest.TestCase):
                 for name, content in before.items():
                     self.assertEqual(open(os.path.join(self.dir, name), "rb").read(), content, name)
 
-    def test_the_library_builder_refuses_in_one_line_and_leaves_nothing_half_made(self):
-        cache = tempfile.mkdtemp(prefix="bench-library-cache-")
-        self.addCleanup(shutil.rmtree, cache, True)
-        environment = dict(os.environ, XDG_CACHE_HOME=cache)
-        libraries = os.path.join(cache, "sdl-sfml-bench", "libraries")
-        cases = [
-            (("nosuchlib",), "library.sh: nosuchlib: not a library this script builds"),
-            (("sdl12-compat", "9.9.9"), "library.sh: sdl12-compat 9.9.9: not served by the archive (it serves 1.2."),
-            (("--stack", "sdl12-compat"), "library.sh: --stack: sdl12-compat is not NAME=VERSION"),
-            (("--define", "-DCMAKE_C_COMPILER=/no/such/cc", "sdl12-compat", "1.2.68"),
-             "library.sh: sdl12-compat 1.2.68: the build failed: "),
-        ]
-        for arguments, says in cases:
-            with self.subTest(arguments=arguments):
-                done = subprocess.run([os.path.join(SCRIPTS, "library.sh"), *arguments], capture_output=True,
-                                      text=True, timeout=600, env=environment)
-                self.assertEqual(done.returncode, 2, done.stderr)
-                self.assertEqual(done.stdout, "")
-                errors = [line for line in done.stderr.splitlines() if not line.startswith("library.sh: building ")]
-                self.assertEqual(len(errors), 1, done.stderr)
-                self.assertTrue(errors[0].startswith(says), errors[0])
-                # Nothing half-made: no build, no work folder; a failed build's log is named and kept.
-                self.assertEqual(os.listdir(libraries) if os.path.isdir(libraries) else [], [])
-                if "the build failed" in says:
-                    log = re.search(r"\(log: (\S+)\)$", errors[0])
-                    self.assertTrue(log and os.path.getsize(log.group(1)) > 0, errors[0])
-
     def test_the_test_command_runs_each_suite_after_its_build(self):
         """scripts/test.sh, with cmake, ctest and the display stood in for by
         commands that note what they are asked: the Release build takes
@@ -777,6 +750,108 @@ class Scripts(unittest.TestCase):
             connection.commit()
             connection.close()
         return path
+
+
+def listing(folder):
+    """Every path beneath the folder, hidden ones too."""
+    return sorted(os.path.relpath(os.path.join(place, name), folder)
+                  for place, folders, files in os.walk(folder) for name in folders + files)
+
+
+class LibraryBuilder(unittest.TestCase):
+    """scripts/library.sh on sdl12-compat 1.2.68, whose sources are small and
+    build in seconds, in caches of the tests' own."""
+
+    @classmethod
+    def setUpClass(cls):
+        # Folders another user can reach, for the refusals made as one.
+        cls.dir = tempfile.mkdtemp(prefix="bench-library-")
+        os.chmod(cls.dir, 0o755)
+        cls.script = os.path.join(cls.dir, "library.sh")
+        shutil.copy(os.path.join(SCRIPTS, "library.sh"), cls.script)
+        cls.cache = cls.folder("cache")
+        cls.libraries = os.path.join(cls.cache, "sdl-sfml-bench", "libraries")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir)
+
+    @classmethod
+    def folder(cls, *names):
+        """A folder in the class's, each on its path open to other users."""
+        path = cls.dir
+        for name in names:
+            path = os.path.join(path, name)
+            os.makedirs(path, exist_ok=True)
+            os.chmod(path, 0o755)
+        return path
+
+    @classmethod
+    def library(cls, *arguments, cache=None, environment=(), other_user=False):
+        """library.sh run on the cache (the class's by default), as a user the
+        cache's modes apply to (root passes by every mode: another user is
+        taken)."""
+        env = dict(os.environ, XDG_CACHE_HOME=cache or cls.cache)
+        env.update(environment)
+        env = {name: value for name, value in env.items() if value is not None}
+        user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if other_user and os.geteuid() == 0 else []
+        command = [*user, cls.script, *arguments]
+        return subprocess.run(command, env=env, cwd=cls.dir, capture_output=True, text=True, timeout=600)
+
+    def test_bad_input_is_refused_in_one_line_and_leaves_nothing_half_made(self):
+        with open(os.path.join(self.dir, "a-file"), "w", encoding="utf-8"):
+            pass
+        unwritable = self.folder("unwritable")
+        os.chmod(unwritable, 0o555)
+        # Where each case runs: the cache, the settings, and as whom.
+        places = {
+            "cache": (self.cache, {}, False),
+            "a file": (os.path.join(self.dir, "a-file"), {}, False),
+            "relative": ("relative-cache", {}, False),
+            "no home": (None, {"HOME": None, "XDG_CACHE_HOME": None}, False),
+            "unwritable": (unwritable, {}, True),
+        }
+        cases = [
+            (("nosuchlib",), "cache", 2, r"nosuchlib: not a library this script builds \(it builds: sdl12-compat "),
+            # Whole names only: parts of the names it builds are not names.
+            (("sdl2",), "cache", 2, r"sdl2: not a library this script builds"),
+            (("compat",), "cache", 2, r"compat: not a library this script builds"),
+            (("sdl12-compat", "9.9.9"), "cache", 2, r"sdl12-compat 9\.9\.9: not served by the archive \(it serves 1\.2\."),
+            (("--stack", "sdl12-compat"), "cache", 2, r"--stack: sdl12-compat is not NAME=VERSION$"),
+            (("--stack", "sdl12-compat=1.2.68", "sdl12-compat=1.2.60"), "cache", 2,
+             r"--stack: sdl12-compat is named twice$"),
+            (("--over", "libsdl3=3.2.10", "sdl12-compat"), "cache", 2, r"--over: sdl12-compat builds over no SDL3"),
+            (("--over", "libsdl3=3.2.10", "--stack", "sdl2-compat=2.32.54", "libsdl3=3.2.10"), "cache", 2,
+             r"--over: a stack builds over the libsdl3 it names$"),
+            (("--define", "-DCMAKE_C_COMPILER=/no/such/cc", "sdl12-compat", "1.2.68"), "cache", 2,
+             r"sdl12-compat 1\.2\.68: the build failed: "),
+            (("sdl12-compat", "1.2.68"), "a file", 2, r"cannot make the cache folder \S+: \S+/a-file is not a folder$"),
+            (("sdl12-compat", "1.2.68"), "relative", 2, r"XDG_CACHE_HOME=relative-cache is not an absolute path"),
+            (("sdl12-compat", "1.2.68"), "no home", 2, r"no folder for the cache: neither XDG_CACHE_HOME nor HOME is set$"),
+            (("sdl12-compat", "1.2.68"), "unwritable", 2,
+             r"cannot write the cache folder \S+/unwritable/sdl-sfml-bench/apt: \S+/unwritable is not writable by "),
+        ]
+        for arguments, where, status, says in cases:
+            with self.subTest(arguments=arguments, where=where):
+                cache, environment, other_user = places[where]
+                watched = self.libraries if where == "cache" else self.dir
+                before = listing(watched)
+                done = self.library(*arguments, cache=cache, environment=environment, other_user=other_user)
+                self.assertEqual(done.returncode, status, done.stderr)
+                self.assertEqual(done.stdout, "")
+                errors = [line for line in done.stderr.splitlines() if not line.startswith("library.sh: building ")]
+                self.assertEqual(len(errors), 1, done.stderr)
+                self.assertRegex(errors[0], "^library.sh: " + says)
+                # Nothing half-made: no build, no work folder, nothing made
+                # where the cache could not be; a failed build's log is named
+                # and kept.
+                self.assertEqual(listing(watched), before)
+                log = re.search(r"\(log: (\S+)\)$", errors[0])
+                if log:
+                    with open(log.group(1), encoding="utf-8") as file:
+                        text = file.read()
+                    self.assertTrue(text, errors[0])
+
 
 
 if __name__ == "__main__":
