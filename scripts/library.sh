@@ -32,8 +32,11 @@
 # build that fails, a cache folder that cannot be written) is one line
 # naming the package or the folder and the cause, status 2, and nothing
 # half-made left in the cache; a failed build's whole log stays in the
-# cache's logs folder.
+# cache's logs folder. Interrupted, it says so and exits 130 (143 for
+# SIGTERM), leaving nothing half-made either.
 set -euo pipefail
+# A build run inside $(...) stops at its first failure too.
+shopt -s inherit_errexit
 
 readonly known=(sdl12-compat sdl2-compat libsdl2 libsdl3 libsdl3-ttf libsdl1.2)
 
@@ -56,6 +59,13 @@ check_known() {
     [ "$name" != "$each" ] || return 0
   done
   fail "$name: not a library this script builds (it builds: ${known[*]})"
+}
+
+# In a process of its own, a signal ends it at once, quietly (its work
+# folder going with it): the first process alone says it was interrupted.
+quiet_on_signals() {
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
 }
 
 # The packages whose build takes an SDL3 from the cache.
@@ -144,6 +154,14 @@ served_versions() {
   echo "${chosen[*]}"
 }
 
+# Fetches and unpacks the sources of the package's Debian version into
+# work/sources, the fetch's output in the log.
+fetch_sources() {
+  local name=$1 version=$2 work=$3 log=$4
+  (cd "$work" && apt-get -q "${apt_options[@]}" source --download-only "$name=$version" &&
+    dpkg-source --no-check -x ./*.dsc sources) >"$log" 2>&1
+}
+
 # The cache entry of a build: NAME-VERSION, with the checksum of what
 # customises it and the SDL3 it builds over.
 entry_of() {
@@ -179,9 +197,30 @@ install_dependencies() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null || fail "$1: cannot install ${missing[*]}"
 }
 
-# The last line of the log that says what went wrong.
-last_error() {
-  grep -i -E 'error|fatal|not found|no such' "$1" | tail -n 1 | cut -c1-200
+# The first line of the log that says what went wrong (those after it are
+# mostly its consequences), to 200 characters; CMake's with the lines it
+# indents beneath it, which say what the error is.
+first_error() {
+  awk '
+    cmake && /^([ \t]|$)/ { sub(/^[ \t]+/, ""); if ($0 != "") text = text " " $0; next }
+    found { exit }
+    /^E: |[Ee]rror:|^CMake Error|\*\*\* .*Error [0-9]|command not found|No such file or directory/ {
+      text = $0; found = 1; cmake = /^CMake Error/; next
+    }
+    END { print text }
+  ' "$1" | cut -c1-200
+}
+
+# A failed build's own logs, which name files in its work folder, kept at
+# the end of its log in the cache: CMake's of its checks, configure's.
+keep_build_logs() {
+  local src=$1 log=$2 kept
+  for kept in build/CMakeFiles/CMakeError.log build/CMakeFiles/CMakeConfigureLog.yaml config.log; do
+    if [ -f "$src/$kept" ]; then
+      printf '\n==> %s (kept from the work folder) <==\n' "$kept" >>"$log"
+      cat "$src/$kept" >>"$log"
+    fi
+  done
 }
 
 # Builds the sources in src for prefix, the libraries into prefix/name,
@@ -208,11 +247,14 @@ build_sources() {
     DESTDIR="$stage" cmake --install "$src/build"
 }
 
-# Builds NAME at VERSION (upstream; empty for the newest) and prints its folder.
+# Builds NAME at VERSION (upstream; empty for the newest) and prints its
+# folder. Run in a process of its own ($(...)): its work folder goes with
+# it, however it ends.
 build_library() {
   local name=$1 wanted=$2 over_version=$3
   shift 3
   local customised=("$@")
+  quiet_on_signals
   writable_folder "$apt_dir"
   prepare_apt
   local candidates
@@ -225,7 +267,7 @@ build_library() {
   fi
   # The newest the archive serves the files of: a mirror may list a
   # version whose files it does not hold yet.
-  local version upstream entry folder work log fetched=""
+  local version upstream entry folder work="" log fetched=""
   for version in $candidates; do
     upstream=$(upstream_of "$version")
     entry=$(entry_of "$name" "$upstream" "$over" "${customised[@]}")
@@ -239,58 +281,60 @@ build_library() {
     writable_folder "$logs"
     log="$logs/$entry.log"
     work=$(mktemp -d "$libraries/.$entry.XXXXXX")
-    trap 'rm -rf "$work"' EXIT
-    if (cd "$work" && apt-get -q "${apt_options[@]}" source --download-only "$name=$version" &&
-        dpkg-source --no-check -x ./*.dsc sources) >"$log" 2>&1; then
+    # shellcheck disable=SC2064 # the folder made now, whatever the variable holds at exit
+    trap "rm -rf -- $(printf %q "$work")" EXIT
+    if fetch_sources "$name" "$version" "$work" "$log"; then
       fetched=$version
       break
     fi
     rm -rf "$work"
-    trap - EXIT
-    [ -n "$wanted" ] || note "$name $upstream: its files cannot be fetched ($(last_error "$log")); trying the one before"
+    [ -n "$wanted" ] || note "$name $upstream: its files cannot be fetched ($(first_error "$log")); trying the one before"
   done
-  [ -n "$fetched" ] || fail "$name $upstream: cannot fetch its sources: $(last_error "$log") (log: $log)"
+  [ -n "$fetched" ] || fail "$name $upstream: cannot fetch its sources: $(first_error "$log") (log: $log)"
   note "building $name $upstream (Debian $version) in $work; log in $log"
   local patch
   for patch in "${patches[@]}"; do
-    patch -d "$work/sources" -p1 <"$patch" >>"$log" 2>&1 || fail "$name $upstream: $patch does not apply (log: $log)"
+    patch --forward --batch -d "$work/sources" -p1 <"$patch" >>"$log" 2>&1 ||
+      fail "$name $upstream: $patch does not apply (log: $log)"
   done
   if ! build_sources "$name" "$work/sources" "$folder" "$work/stage" "$over" "${customised[@]}" >>"$log" 2>&1; then
-    fail "$name $upstream: the build failed: $(last_error "$log") (log: $log)"
+    keep_build_logs "$work/sources" "$log"
+    fail "$name $upstream: the build failed: $(first_error "$log") (log: $log)"
   fi
   rm -rf "$work/sources"
   # In place at once: a reader sees the whole build or none.
   mv "$work/stage$folder" "$folder"
-  rm -rf "$work"
-  trap - EXIT
   echo "$folder/$name"
 }
 
 # One folder holding each library of the stack, the top one first named.
 build_stack() {
-  local asked top="" sdl3="" entries=()
+  quiet_on_signals
+  local asked top=${1%%=*} sdl3="" entries=()
   for asked in "$@"; do
-    [ -n "$top" ] || top=${asked%%=*}
-    [ "${asked%%=*}" = libsdl3 ] && sdl3=${asked#*=}
+    [ "${asked%%=*}" != libsdl3 ] || sdl3=${asked#*=}
     entries+=("$asked")
   done
-  local stack="$libraries/stacks/$(IFS=+; echo "${entries[*]}" | tr = -)"
+  local stack
+  stack="$libraries/stacks/$(IFS=+; echo "${entries[*]}" | tr '=' -)"
   if [ -d "$stack/$top" ]; then
     echo "$stack/$top"
     return
   fi
-  local folders=()
+  local folders=() folder
   for asked in "${entries[@]}"; do
-    folders+=("$(build_library "${asked%%=*}" "${asked#*=}" "$sdl3")")
+    folder=$(build_library "${asked%%=*}" "${asked#*=}" "$sdl3")
+    folders+=("$folder")
   done
   writable_folder "$libraries/stacks"
   local work
   work=$(mktemp -d "$libraries/stacks/.stack.XXXXXX")
+  # shellcheck disable=SC2064 # the folder made now
+  trap "rm -rf -- $(printf %q "$work")" EXIT
   mkdir "$work/$top"
   for folder in "${folders[@]}"; do
     cp -a "$folder"/*.so* "$work/$top/"
   done
-  mkdir -p "$(dirname "$stack")"
   mv "$work" "$stack"
   echo "$stack/$top"
 }
@@ -306,6 +350,9 @@ check_stack() {
     seen+="${asked%%=*} "
   done
 }
+
+trap 'note "interrupted"; exit 130' INT
+trap 'note "interrupted"; exit 143' TERM
 
 patches=()
 defines=()
@@ -339,7 +386,8 @@ readonly apt_options=(
   -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User="$(id -un)"
 )
 if $stack; then
-  build_stack "$@"
+  folder=$(build_stack "$@")
 else
-  build_library "$1" "${2:-}" "$over_version" "${defines[@]}"
+  folder=$(build_library "$1" "${2:-}" "$over_version" "${defines[@]}")
 fi
+echo "$folder"

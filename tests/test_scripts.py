@@ -8,8 +8,10 @@ import math
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -752,6 +754,12 @@ class Scripts(unittest.TestCase):
         return path
 
 
+def executable(path, body):
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(f"#!/bin/sh\n{body}\n")
+    os.chmod(path, 0o755)
+
+
 def listing(folder):
     """Every path beneath the folder, hidden ones too."""
     return sorted(os.path.relpath(os.path.join(place, name), folder)
@@ -787,18 +795,30 @@ class LibraryBuilder(unittest.TestCase):
         return path
 
     @classmethod
-    def library(cls, *arguments, cache=None, environment=(), other_user=False):
-        """library.sh run on the cache (the class's by default), as a user the
-        cache's modes apply to (root passes by every mode: another user is
-        taken)."""
+    def library(cls, *arguments, cache=None, environment=(), stubs=None, other_user=False, **popen):
+        """library.sh run on the cache (the class's by default); with stand-ins
+        for some commands first in PATH; as a user the cache's modes apply to
+        (root passes by every mode: another user is taken)."""
         env = dict(os.environ, XDG_CACHE_HOME=cache or cls.cache)
+        if stubs:
+            env["PATH"] = stubs + os.pathsep + env["PATH"]
         env.update(environment)
         env = {name: value for name, value in env.items() if value is not None}
         user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if other_user and os.geteuid() == 0 else []
         command = [*user, cls.script, *arguments]
+        if popen:
+            return subprocess.Popen(command, env=env, cwd=cls.dir, text=True, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, **popen)
         return subprocess.run(command, env=env, cwd=cls.dir, capture_output=True, text=True, timeout=600)
 
+    def patch(self, name, text):
+        path = os.path.join(self.dir, name)
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(text)
+        return path
+
     def test_bad_input_is_refused_in_one_line_and_leaves_nothing_half_made(self):
+        noapply = self.patch("noapply.diff", "--- a/no/such/file.c\n+++ b/no/such/file.c\n@@ -1 +1 @@\n-a\n+b\n")
         with open(os.path.join(self.dir, "a-file"), "w", encoding="utf-8"):
             pass
         unwritable = self.folder("unwritable")
@@ -823,8 +843,14 @@ class LibraryBuilder(unittest.TestCase):
             (("--over", "libsdl3=3.2.10", "sdl12-compat"), "cache", 2, r"--over: sdl12-compat builds over no SDL3"),
             (("--over", "libsdl3=3.2.10", "--stack", "sdl2-compat=2.32.54", "libsdl3=3.2.10"), "cache", 2,
              r"--over: a stack builds over the libsdl3 it names$"),
+            # A version not served beneath the top of a stack, or beneath a build.
+            (("--stack", "sdl12-compat=9.9.9"), "cache", 2, r"sdl12-compat 9\.9\.9: not served by the archive"),
+            (("--over", "libsdl3=9.9.9", "sdl2-compat"), "cache", 2, r"libsdl3 9\.9\.9: not served by the archive"),
+            # CMake's own first error, not its pointer into the work folder.
             (("--define", "-DCMAKE_C_COMPILER=/no/such/cc", "sdl12-compat", "1.2.68"), "cache", 2,
-             r"sdl12-compat 1\.2\.68: the build failed: "),
+             r"sdl12-compat 1\.2\.68: the build failed: CMake Error .*/no/such/cc is not a full path"),
+            (("--patch", noapply, "sdl12-compat", "1.2.68"), "cache", 2,
+             rf"sdl12-compat 1\.2\.68: {noapply} does not apply \(log: "),
             (("sdl12-compat", "1.2.68"), "a file", 2, r"cannot make the cache folder \S+: \S+/a-file is not a folder$"),
             (("sdl12-compat", "1.2.68"), "relative", 2, r"XDG_CACHE_HOME=relative-cache is not an absolute path"),
             (("sdl12-compat", "1.2.68"), "no home", 2, r"no folder for the cache: neither XDG_CACHE_HOME nor HOME is set$"),
@@ -844,13 +870,49 @@ class LibraryBuilder(unittest.TestCase):
                 self.assertRegex(errors[0], "^library.sh: " + says)
                 # Nothing half-made: no build, no work folder, nothing made
                 # where the cache could not be; a failed build's log is named
-                # and kept.
+                # and kept, with what CMake kept of its checks.
                 self.assertEqual(listing(watched), before)
                 log = re.search(r"\(log: (\S+)\)$", errors[0])
                 if log:
                     with open(log.group(1), encoding="utf-8") as file:
                         text = file.read()
                     self.assertTrue(text, errors[0])
+                if "CMake Error" in errors[0]:
+                    self.assertNotIn("See also", errors[0])
+                    self.assertRegex(text, r"\n==> build/CMakeFiles/CMake\w+\.(log|yaml) \(kept from the work folder\) <==\n.")
+
+    def test_an_interrupted_build_says_so_and_leaves_nothing(self):
+        """A build held once its files are installed, then stopped as Ctrl-C
+        or a supervisor stops it, by a signal to its process group."""
+        stubs = self.folder("interrupting")
+        mark = os.path.join(stubs, "installed")
+        executable(os.path.join(stubs, "cmake"), f'"{shutil.which("cmake")}" "$@" || exit\n'
+                                                 f'if [ "$1" = --install ]; then touch "{mark}"; exec sleep 60; fi')
+        for signal_number, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
+            with self.subTest(signal=signal_number.name):
+                before = listing(self.libraries)
+                builder = self.library("--define", "-DSDL12TESTS=OFF", "sdl12-compat", "1.2.68", stubs=stubs,
+                                       start_new_session=True)
+                try:
+                    for _ in range(1200):
+                        if os.path.exists(mark) or builder.poll() is not None:
+                            break
+                        time.sleep(0.1)
+                    # Installed, and still nothing in the cache but the work
+                    # folder: the build was installed beside, not in place.
+                    made = [path for path in set(listing(self.libraries)) - set(before) if not path.startswith(".")]
+                    self.assertEqual(made, [], "a reader sees a build before it is whole")
+                    os.killpg(builder.pid, signal_number)
+                    _, errors = builder.communicate(timeout=60)
+                finally:
+                    if builder.poll() is None:
+                        os.killpg(builder.pid, signal.SIGKILL)
+                    builder.wait()
+                    if os.path.exists(mark):
+                        os.remove(mark)
+                self.assertEqual(builder.returncode, status, errors)
+                self.assertEqual(errors.splitlines()[-1], "library.sh: interrupted", errors)
+                self.assertEqual(listing(self.libraries), before)
 
 
 
