@@ -4,7 +4,7 @@
 # --sides NAME@FOLDER takes.
 #
 #   scripts/library.sh [--patch FILE] [--define ARG] [--over libsdl3=VERSION] NAME [VERSION]
-#   scripts/library.sh --stack NAME=VERSION NAME=VERSION ...
+#   scripts/library.sh [--patch FILE] [--define ARG] --stack NAME=VERSION NAME=VERSION ...
 #
 # NAME is a source package: sdl12-compat, sdl2-compat, libsdl2, libsdl3,
 # libsdl3-ttf or libsdl1.2 (classic SDL 1.2). VERSION is its upstream
@@ -26,7 +26,9 @@
 #
 # --stack makes one folder whose libraries find each other there, named
 # after its top library: --stack sdl12-compat=1.2.68 sdl2-compat=2.32.54
-# libsdl3=3.2.10 gives an SDL 1.2 over sdl2-compat over SDL3.
+# libsdl3=3.2.10 gives an SDL 1.2 over sdl2-compat over SDL3. --patch and
+# --define customise its top library, and the stack's name carries their
+# checksum; the libraries beneath are the releases.
 #
 # Bad input (an unknown package, a version the archive does not serve, a
 # build that fails, a cache folder that cannot be written) is one line
@@ -162,15 +164,40 @@ fetch_sources() {
     dpkg-source --no-check -x ./*.dsc sources) >"$log" 2>&1
 }
 
+# The values given with one option among the customisation's
+# "--patch FILE" and "--define ARG" pairs, one a line.
+values_of() {
+  local option=$1
+  shift
+  while [ $# -gt 0 ]; do
+    [ "$1" != "$option" ] || printf '%s\n' "$2"
+    shift 2
+  done
+}
+
+# The checksum that names a customised build: its definitions, the SDL3 it
+# builds over and the text of its patches; nothing for a release.
+customisation_sum() {
+  local over=$1
+  shift
+  [ $# -gt 0 ] || return 0
+  local patches patch
+  mapfile -t patches < <(values_of --patch "$@")
+  {
+    values_of --define "$@"
+    echo "$over"
+    for patch in "${patches[@]}"; do cat "$patch"; done
+  } | sha256sum | cut -c1-8
+}
+
 # The cache entry of a build: NAME-VERSION, with the checksum of what
 # customises it and the SDL3 it builds over.
 entry_of() {
   local name=$1 upstream=$2 over=$3
   shift 3
-  local entry="$name-$upstream"
-  if [ $# -gt 0 ] || [ ${#patches[@]} -gt 0 ]; then
-    entry="$entry-$( { printf '%s\n' "$@" "$over"; for f in "${patches[@]}"; do cat "$f"; done; } | sha256sum | cut -c1-8)"
-  fi
+  local entry="$name-$upstream" sum
+  sum=$(customisation_sum "$over" "$@")
+  if [ -n "$sum" ]; then entry="$entry-$sum"; fi
   if [ -n "$over" ]; then entry="$entry-over-$(basename "$over")"; fi
   echo "$entry"
 }
@@ -248,7 +275,8 @@ build_sources() {
 }
 
 # Builds NAME at VERSION (upstream; empty for the newest) and prints its
-# folder. Run in a process of its own ($(...)): its work folder goes with
+# folder, customised by the "--patch FILE" and "--define ARG" pairs that
+# follow. Run in a process of its own ($(...)): its work folder goes with
 # it, however it ends.
 build_library() {
   local name=$1 wanted=$2 over_version=$3
@@ -293,11 +321,13 @@ build_library() {
   [ -n "$fetched" ] || fail "$name $upstream: cannot fetch its sources: $(first_error "$log") (log: $log)"
   note "building $name $upstream (Debian $version) in $work; log in $log"
   local patch
-  for patch in "${patches[@]}"; do
+  while read -r patch; do
     patch --forward --batch -d "$work/sources" -p1 <"$patch" >>"$log" 2>&1 ||
       fail "$name $upstream: $patch does not apply (log: $log)"
-  done
-  if ! build_sources "$name" "$work/sources" "$folder" "$work/stage" "$over" "${customised[@]}" >>"$log" 2>&1; then
+  done < <(values_of --patch "${customised[@]}")
+  local defines
+  mapfile -t defines < <(values_of --define "${customised[@]}")
+  if ! build_sources "$name" "$work/sources" "$folder" "$work/stage" "$over" "${defines[@]}" >>"$log" 2>&1; then
     keep_build_logs "$work/sources" "$log"
     fail "$name $upstream: the build failed: $(first_error "$log") (log: $log)"
   fi
@@ -307,28 +337,38 @@ build_library() {
   echo "$folder/$name"
 }
 
-# One folder holding each library of the stack, the top one first named.
+# One folder holding each library of the stack, the top one first named
+# and customised by the "--patch FILE" and "--define ARG" pairs before --.
 build_stack() {
+  local customised=()
+  while [ "$1" != -- ]; do customised+=("$1" "$2"); shift 2; done
+  shift
   quiet_on_signals
-  local asked top=${1%%=*} sdl3="" entries=()
+  local asked top=${1%%=*} sdl3="" parts=()
   for asked in "$@"; do
     [ "${asked%%=*}" != libsdl3 ] || sdl3=${asked#*=}
-    entries+=("$asked")
+    parts+=("${asked%%=*}-${asked#*=}")
   done
+  local sum
+  sum=$(customisation_sum "" "${customised[@]}")
+  if [ -n "$sum" ]; then parts[0]="${parts[0]}-$sum"; fi
+  local stacks="$libraries/stacks"
   local stack
-  stack="$libraries/stacks/$(IFS=+; echo "${entries[*]}" | tr '=' -)"
+  stack="$stacks/$(IFS=+; echo "${parts[*]}")"
   if [ -d "$stack/$top" ]; then
     echo "$stack/$top"
     return
   fi
   local folders=() folder
-  for asked in "${entries[@]}"; do
+  folder=$(build_library "$top" "${1#*=}" "$sdl3" "${customised[@]}")
+  folders+=("$folder")
+  for asked in "${@:2}"; do
     folder=$(build_library "${asked%%=*}" "${asked#*=}" "$sdl3")
     folders+=("$folder")
   done
-  writable_folder "$libraries/stacks"
+  writable_folder "$stacks"
   local work
-  work=$(mktemp -d "$libraries/stacks/.stack.XXXXXX")
+  work=$(mktemp -d "$stacks/.stack.XXXXXX")
   # shellcheck disable=SC2064 # the folder made now
   trap "rm -rf -- $(printf %q "$work")" EXIT
   mkdir "$work/$top"
@@ -354,15 +394,14 @@ check_stack() {
 trap 'note "interrupted"; exit 130' INT
 trap 'note "interrupted"; exit 143' TERM
 
-patches=()
-defines=()
+customised=()
 over_version=""
 over_given=false
 stack=false
 while [ $# -gt 0 ]; do
   case $1 in
-    --patch) [ $# -ge 2 ] && [ -f "$2" ] || fail "--patch: no such file: ${2:-}"; patches+=("$(realpath "$2")"); shift 2 ;;
-    --define) [ $# -ge 2 ] || fail "--define: no argument"; defines+=("$2"); shift 2 ;;
+    --patch) [ $# -ge 2 ] && [ -f "$2" ] || fail "--patch: no such file: ${2:-}"; customised+=(--patch "$(realpath "$2")"); shift 2 ;;
+    --define) [ $# -ge 2 ] || fail "--define: no argument"; customised+=(--define "$2"); shift 2 ;;
     --over) [[ ${2:-} == libsdl3=* ]] || fail "--over: libsdl3=VERSION expected"; over_version=${2#libsdl3=}; over_given=true; shift 2 ;;
     --stack) stack=true; shift ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
@@ -386,8 +425,8 @@ readonly apt_options=(
   -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User="$(id -un)"
 )
 if $stack; then
-  folder=$(build_stack "$@")
+  folder=$(build_stack "${customised[@]}" -- "$@")
 else
-  folder=$(build_library "$1" "${2:-}" "$over_version" "${defines[@]}")
+  folder=$(build_library "$1" "${2:-}" "$over_version" "${customised[@]}")
 fi
 echo "$folder"

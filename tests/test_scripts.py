@@ -768,7 +768,10 @@ def listing(folder):
 
 class LibraryBuilder(unittest.TestCase):
     """scripts/library.sh on sdl12-compat 1.2.68, whose sources are small and
-    build in seconds, in caches of the tests' own."""
+    build in seconds, in caches of the tests' own. The class's cache holds
+    its release and the stack of it alone, built once."""
+
+    STACK = ("--stack", "sdl12-compat=1.2.68")
 
     @classmethod
     def setUpClass(cls):
@@ -779,6 +782,9 @@ class LibraryBuilder(unittest.TestCase):
         shutil.copy(os.path.join(SCRIPTS, "library.sh"), cls.script)
         cls.cache = cls.folder("cache")
         cls.libraries = os.path.join(cls.cache, "sdl-sfml-bench", "libraries")
+        done = cls.library(*cls.STACK)
+        assert done.returncode == 0, done.stderr
+        cls.plain_stack = done.stdout.strip()
 
     @classmethod
     def tearDownClass(cls):
@@ -817,6 +823,22 @@ class LibraryBuilder(unittest.TestCase):
             file.write(text)
         return path
 
+    def marked(self, folder):
+        """Whether the library in the folder was built with the MARK patch."""
+        with open(os.path.join(folder, "libSDL-1.2.so.0"), "rb") as library:
+            return b"patched by the library test" in library.read()
+
+    # A patch of sdl12-compat 1.2.68 whose string lands in the library.
+    MARK = """--- a/src/SDL12_compat.c
++++ b/src/SDL12_compat.c
+@@ -22,4 +22,5 @@
+ 
+ /* This file contains functions for backwards compatibility with SDL 1.2 */
+ 
++__attribute__((used)) static const char patched_mark[] = "patched by the library test";
+ #include "SDL20_include_wrapper.h"
+"""
+
     def test_bad_input_is_refused_in_one_line_and_leaves_nothing_half_made(self):
         noapply = self.patch("noapply.diff", "--- a/no/such/file.c\n+++ b/no/such/file.c\n@@ -1 +1 @@\n-a\n+b\n")
         with open(os.path.join(self.dir, "a-file"), "w", encoding="utf-8"):
@@ -851,6 +873,11 @@ class LibraryBuilder(unittest.TestCase):
              r"sdl12-compat 1\.2\.68: the build failed: CMake Error .*/no/such/cc is not a full path"),
             (("--patch", noapply, "sdl12-compat", "1.2.68"), "cache", 2,
              rf"sdl12-compat 1\.2\.68: {noapply} does not apply \(log: "),
+            # A stack's definitions and patches are built, not passed by for the
+            # plain stack the cache holds.
+            (("--define", "-DCMAKE_C_COMPILER=/no/such/cc", *self.STACK), "cache", 2,
+             r"sdl12-compat 1\.2\.68: the build failed: CMake Error "),
+            (("--patch", noapply, *self.STACK), "cache", 2, rf"sdl12-compat 1\.2\.68: {noapply} does not apply \(log: "),
             (("sdl12-compat", "1.2.68"), "a file", 2, r"cannot make the cache folder \S+: \S+/a-file is not a folder$"),
             (("sdl12-compat", "1.2.68"), "relative", 2, r"XDG_CACHE_HOME=relative-cache is not an absolute path"),
             (("sdl12-compat", "1.2.68"), "no home", 2, r"no folder for the cache: neither XDG_CACHE_HOME nor HOME is set$"),
@@ -880,6 +907,16 @@ class LibraryBuilder(unittest.TestCase):
                 if "CMake Error" in errors[0]:
                     self.assertNotIn("See also", errors[0])
                     self.assertRegex(text, r"\n==> build/CMakeFiles/CMake\w+\.(log|yaml) \(kept from the work folder\) <==\n.")
+
+    def test_a_stacks_patch_makes_a_stack_of_its_own(self):
+        patched = self.library("--patch", self.patch("mark.diff", self.MARK), *self.STACK)
+        self.assertEqual(patched.returncode, 0, patched.stderr)
+        folder = patched.stdout.strip()
+        self.assertNotEqual(folder, self.plain_stack)
+        self.assertTrue(self.marked(folder), "the patch is not in the patched stack's library")
+        plain = self.library(*self.STACK)
+        self.assertEqual(plain.stdout.strip(), self.plain_stack, plain.stderr)
+        self.assertFalse(self.marked(self.plain_stack), "the plain stack serves the patched library")
 
     def test_an_interrupted_build_says_so_and_leaves_nothing(self):
         """A build held once its files are installed, then stopped as Ctrl-C
