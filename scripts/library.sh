@@ -35,7 +35,9 @@
 # naming the package or the folder and the cause, status 2, and nothing
 # half-made left in the cache; a failed build's whole log stays in the
 # cache's logs folder. Interrupted, it says so and exits 130 (143 for
-# SIGTERM), leaving nothing half-made either.
+# SIGTERM), leaving nothing half-made either. Calls at the same time share
+# the cache: one reads the archive's indexes while the others wait, and of
+# two that make the same build, the first in place is kept.
 set -euo pipefail
 # A build run inside $(...) stops at its first failure too.
 shopt -s inherit_errexit
@@ -101,6 +103,27 @@ writable_folder() {
   fail "cannot write the cache folder $folder: $existing is not writable by $(id -un)"
 }
 
+# Whether a folder of the cache is there, made whole before (folders are
+# moved into place whole), and readable by this user: made by another with
+# modes that keep this one out, it is refused as such.
+in_cache() {
+  local folder=$1
+  [ -e "$folder" ] || return 1
+  if [ ! -r "$folder" ] || [ ! -x "$folder" ]; then
+    fail "$folder: unreadable by $(id -un) (its owner $(stat -c %U "$folder") made it mode $(stat -c %a "$folder"))"
+  fi
+}
+
+# Moves a folder made in a work folder into place, whole, where it holds
+# the libraries' folder. Another call making the same folder at the same
+# time may have put its own there first: the one in place is whole and
+# stays, and this one is dropped with the work folder.
+put_in_place() {
+  local made=$1 folder=$2 libraries_folder=$3
+  mv --no-target-directory "$made" "$folder" 2>/dev/null || [ -d "$folder/$libraries_folder" ] ||
+    fail "cannot move $made to $folder"
+}
+
 # The archive's URI as the machine's own apt sources name it for its own
 # release (deb822 .sources files, or one-line lists).
 machine_archive() {
@@ -114,8 +137,20 @@ machine_archive() {
     sed -E 's/\[[^]]*\] *//' | awk -v release="$codename" '$3 == release { print $2 }' | head -n 1
 }
 
-# The source indexes of the machine's release and the newer ones, read once
-# a day.
+# Runs the command holding the cache's apt lock: one call at a time reads
+# the archive's indexes, writes the source list or fetches, so that no call
+# reads lists another is replacing.
+with_apt_lock() {
+  (
+    quiet_on_signals
+    flock 9
+    "$@"
+  ) 9>>"$apt_dir/lock"
+}
+
+# The source indexes of the machine's release and the newer ones, read
+# again a day after the last update that succeeded (apt keeps the index
+# files' own dates when it finds nothing new, so those cannot tell).
 prepare_apt() {
   local codename uri
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
@@ -127,14 +162,16 @@ prepare_apt() {
       echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $suite main"
     done
   } | sort -u > "$apt_dir/sources.list.new"
-  if ! cmp -s "$apt_dir/sources.list.new" "$apt_dir/sources.list" ||
-     [ -z "$(find "$apt_dir/lists" -maxdepth 1 -name '*Sources*' -mmin -1440 -print -quit)" ]; then
-    mv "$apt_dir/sources.list.new" "$apt_dir/sources.list"
-    apt-get -q "${apt_options[@]}" update >"$apt_dir/update.log" 2>&1 ||
-      fail "cannot read the archive's source indexes (see $apt_dir/update.log)"
-  else
+  if cmp -s "$apt_dir/sources.list.new" "$apt_dir/sources.list" &&
+     [ -n "$(find "$apt_dir/updated" -mmin -1440 2>/dev/null)" ]; then
     rm -f "$apt_dir/sources.list.new"
+    return
   fi
+  rm -f "$apt_dir/updated"
+  mv "$apt_dir/sources.list.new" "$apt_dir/sources.list"
+  apt-get -q "${apt_options[@]}" update >"$apt_dir/update.log" 2>&1 ||
+    fail "cannot read the archive's source indexes (see $apt_dir/update.log)"
+  touch "$apt_dir/updated"
 }
 
 # The upstream part of a Debian version: 1:2.32.54+ds-1 -> 2.32.54.
@@ -284,9 +321,9 @@ build_library() {
   local customised=("$@")
   quiet_on_signals
   writable_folder "$apt_dir"
-  prepare_apt
+  with_apt_lock prepare_apt
   local candidates
-  candidates=$(served_versions "$name" "$wanted")
+  candidates=$(with_apt_lock served_versions "$name" "$wanted")
   local over=""
   if builds_over_sdl3 "$name"; then
     local sdl3
@@ -300,7 +337,7 @@ build_library() {
     upstream=$(upstream_of "$version")
     entry=$(entry_of "$name" "$upstream" "$over" "${customised[@]}")
     folder="$libraries/$entry"
-    if [ -d "$folder/$name" ]; then
+    if in_cache "$folder" && [ -d "$folder/$name" ]; then
       echo "$folder/$name"
       return
     fi
@@ -311,7 +348,7 @@ build_library() {
     work=$(mktemp -d "$libraries/.$entry.XXXXXX")
     # shellcheck disable=SC2064 # the folder made now, whatever the variable holds at exit
     trap "rm -rf -- $(printf %q "$work")" EXIT
-    if fetch_sources "$name" "$version" "$work" "$log"; then
+    if with_apt_lock fetch_sources "$name" "$version" "$work" "$log"; then
       fetched=$version
       break
     fi
@@ -333,7 +370,7 @@ build_library() {
   fi
   rm -rf "$work/sources"
   # In place at once: a reader sees the whole build or none.
-  mv "$work/stage$folder" "$folder"
+  put_in_place "$work/stage$folder" "$folder" "$name"
   echo "$folder/$name"
 }
 
@@ -355,7 +392,9 @@ build_stack() {
   local stacks="$libraries/stacks"
   local stack
   stack="$stacks/$(IFS=+; echo "${parts[*]}")"
-  if [ -d "$stack/$top" ]; then
+  if in_cache "$stack" && [ -d "$stack/$top" ]; then
+    # Stacks made before were left mode 0700 by mktemp: given a build's modes.
+    find "$stack" -maxdepth 0 -user "$(id -u)" -perm 700 -exec chmod "$(umask -S)" {} +
     echo "$stack/$top"
     return
   fi
@@ -371,11 +410,13 @@ build_stack() {
   work=$(mktemp -d "$stacks/.stack.XXXXXX")
   # shellcheck disable=SC2064 # the folder made now
   trap "rm -rf -- $(printf %q "$work")" EXIT
+  # The modes a build's folder has, where mktemp gives its own 0700.
+  chmod "$(umask -S)" "$work"
   mkdir "$work/$top"
   for folder in "${folders[@]}"; do
     cp -a "$folder"/*.so* "$work/$top/"
   done
-  mv "$work" "$stack"
+  put_in_place "$work" "$stack" "$top"
   echo "$stack/$top"
 }
 

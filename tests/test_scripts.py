@@ -760,6 +760,16 @@ def executable(path, body):
     os.chmod(path, 0o755)
 
 
+def barrier(folder, then):
+    """A stand-in's body that holds each caller until two have come (or 30 s
+    have passed), then runs the command: two calls at once both get past
+    everything before it before either goes on."""
+    os.makedirs(folder, exist_ok=True)
+    return (f'touch "{folder}/$$"; n=0\n'
+            f'while [ "$(ls "{folder}" | wc -l)" -lt 2 ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n + 1)); done\n'
+            f'{then}')
+
+
 def listing(folder):
     """Every path beneath the folder, hidden ones too."""
     return sorted(os.path.relpath(os.path.join(place, name), folder)
@@ -845,6 +855,11 @@ class LibraryBuilder(unittest.TestCase):
             pass
         unwritable = self.folder("unwritable")
         os.chmod(unwritable, 0o555)
+        unreadable = self.folder("unreadable")
+        stack = os.path.dirname(self.folder("unreadable", "sdl-sfml-bench", "libraries", "stacks",
+                                            "sdl12-compat-1.2.68", "sdl12-compat"))
+        os.chmod(stack, 0)
+        self.addCleanup(os.chmod, stack, 0o755)
         # Where each case runs: the cache, the settings, and as whom.
         places = {
             "cache": (self.cache, {}, False),
@@ -852,6 +867,7 @@ class LibraryBuilder(unittest.TestCase):
             "relative": ("relative-cache", {}, False),
             "no home": (None, {"HOME": None, "XDG_CACHE_HOME": None}, False),
             "unwritable": (unwritable, {}, True),
+            "unreadable": (unreadable, {}, True),
         }
         cases = [
             (("nosuchlib",), "cache", 2, r"nosuchlib: not a library this script builds \(it builds: sdl12-compat "),
@@ -883,6 +899,7 @@ class LibraryBuilder(unittest.TestCase):
             (("sdl12-compat", "1.2.68"), "no home", 2, r"no folder for the cache: neither XDG_CACHE_HOME nor HOME is set$"),
             (("sdl12-compat", "1.2.68"), "unwritable", 2,
              r"cannot write the cache folder \S+/unwritable/sdl-sfml-bench/apt: \S+/unwritable is not writable by "),
+            (self.STACK, "unreadable", 2, r"\S+/stacks/sdl12-compat-1\.2\.68: unreadable by .* mode 0\)$"),
         ]
         for arguments, where, status, says in cases:
             with self.subTest(arguments=arguments, where=where):
@@ -951,6 +968,50 @@ class LibraryBuilder(unittest.TestCase):
                 self.assertEqual(errors.splitlines()[-1], "library.sh: interrupted", errors)
                 self.assertEqual(listing(self.libraries), before)
 
+    def test_two_calls_at_once_share_a_new_cache(self):
+        """Two stacks asked for at once in an empty cache: the source indexes
+        read once, the library and the stack each built by both and held
+        until both are ready to put theirs in place."""
+        cache = self.folder("shared")
+        stubs = self.folder("concurrent")
+        updates = os.path.join(stubs, "updates")
+        apt_get = shutil.which("apt-get")
+        executable(os.path.join(stubs, "apt-get"),
+                   f'case " $* " in *" update "*) echo start >>"{updates}"; "{apt_get}" "$@"; status=$?; '
+                   f'echo end >>"{updates}"; exit $status ;; esac\nexec "{apt_get}" "$@"')
+        executable(os.path.join(stubs, "cmake"), 'if [ "$1" = --install ]; then\n' +
+                   barrier(os.path.join(stubs, "installing"), f'fi\nexec "{shutil.which("cmake")}" "$@"'))
+        executable(os.path.join(stubs, "cp"), 'for last; do :; done\ncase $last in */stacks/.stack.*)\n' +
+                   barrier(os.path.join(stubs, "copying"), f';; esac\nexec "{shutil.which("cp")}" "$@"'))
+        calls = [self.library(*self.STACK, cache=cache, stubs=stubs, start_new_session=True) for _ in range(2)]
+        results = [call.communicate(timeout=600) + (call.returncode,) for call in calls]
+        for out, errors, status in results:
+            self.assertEqual(status, 0, errors)
+            self.assertEqual([line for line in errors.splitlines() if not line.startswith("library.sh: building ")],
+                             [])
+        self.assertEqual(results[0][0], results[1][0])
+        with open(updates, encoding="utf-8") as file:
+            self.assertEqual(file.read().split(), ["start", "end"], "the indexes read more than once, or at once")
+        # Each folder whole, as made once: none of the loser's copy inside.
+        libraries = os.path.join(cache, "sdl-sfml-bench", "libraries")
+        for folder, inside in (("sdl12-compat-1.2.68", ["bin", "include", "sdl12-compat", "share"]),
+                               ("stacks/sdl12-compat-1.2.68", ["sdl12-compat"])):
+            self.assertEqual(sorted(os.listdir(os.path.join(libraries, folder))), inside, folder)
+        self.assertEqual(sorted(os.listdir(libraries)), ["sdl12-compat-1.2.68", "stacks"])
+        self.assertEqual(os.listdir(os.path.join(libraries, "stacks")), ["sdl12-compat-1.2.68"])
+        # Another user reads a stack as a build.
+        self.assertEqual(os.stat(os.path.join(libraries, "stacks/sdl12-compat-1.2.68")).st_mode,
+                         os.stat(os.path.join(libraries, "sdl12-compat-1.2.68")).st_mode)
+        # A day on the indexes are read again, not before, whatever the dates
+        # apt left on them: two days old, as the archive dated them.
+        lists = os.path.join(cache, "sdl-sfml-bench", "apt", "lists")
+        two_days_ago = time.time() - 2 * 86400
+        for name in os.listdir(lists):
+            os.utime(os.path.join(lists, name), (two_days_ago, two_days_ago))
+        done = self.library("sdl12-compat", "1.2.68", cache=cache, stubs=stubs)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(updates, encoding="utf-8") as file:
+            self.assertEqual(file.read().split(), ["start", "end"], "the indexes read again within the day")
 
 
 if __name__ == "__main__":
