@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -223,6 +224,36 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
         EXPECT_EQ(lines[0].rfind("sdl-sfml-bench: --sides: ", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
     }
+}
+
+// A folder whose modes keep this user out is there, and called unreadable,
+// not missing: the folder itself, and one inside a folder it cannot search.
+// As root, the program runs as nobody, whom the modes keep out.
+TEST(Builds, AFolderAnotherUsersModesKeepOutIsCalledUnreadable)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    fs::create_directories("locked/inner");
+    fs::create_directories("closed");
+    fs::permissions(".", fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions("locked", fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions("closed", fs::perms::owner_all, fs::perm_options::replace);
+    const bool root = geteuid() == 0;
+    for (const std::string folder : {"closed", "locked/inner"}) {
+        ProgramCall call;
+        const std::vector<std::string> arguments = {"--sides", "sdl,sdl@" + fs::absolute(folder).string(), "--env"};
+        if (root) {
+            call.program = "/usr/bin/setpriv";
+            call.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", BENCH_PROGRAM};
+        } else {
+            fs::permissions(folder, fs::perms::none, fs::perm_options::replace);
+        }
+        call.arguments.insert(call.arguments.end(), arguments.begin(), arguments.end());
+        const ProgramRun run = RunProgram(call);
+        EXPECT_EQ(run.status, 2) << folder << "\n" << run.errors;
+        EXPECT_NE(run.errors.find(": unreadable by this user"), std::string::npos) << run.errors;
+    }
+    fs::permissions("locked", fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions("closed", fs::perms::owner_all, fs::perm_options::replace);
 }
 
 // A library loaded from a path that is not UTF-8 (the command line cannot

@@ -6,12 +6,15 @@
 #include "tables/side_runner.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -184,7 +187,13 @@ std::optional<Side> AddBuildInFolder(const Side& library, const std::string& fol
         return std::nullopt;
     }
     struct stat status;
-    if (folder.empty() || stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    const bool found = !folder.empty() && stat(folder.c_str(), &status) == 0;
+    // A folder another user's modes keep out is there, but cannot serve.
+    if ((!found && errno == EACCES) || (found && S_ISDIR(status.st_mode) && access(folder.c_str(), R_OK | X_OK) != 0)) {
+        error = entry + ": unreadable by this user (" + std::strerror(EACCES) + ")";
+        return std::nullopt;
+    }
+    if (!found || !S_ISDIR(status.st_mode)) {
         error = entry + ": no such folder";
         return std::nullopt;
     }
@@ -193,7 +202,6 @@ std::optional<Side> AddBuildInFolder(const Side& library, const std::string& fol
         error = entry + ": no such folder";
         return std::nullopt;
     }
-    // The dynamic linker's path is a list split at colons.
     if (!IsUtf8(resolved)) {
         error = entry + ": the folder's path is not UTF-8 text, which cannot be named in the results";
         return std::nullopt;
@@ -203,6 +211,7 @@ std::optional<Side> AddBuildInFolder(const Side& library, const std::string& fol
                 ") holds a control character (a newline), which cannot be named in a line";
         return std::nullopt;
     }
+    // The dynamic linker's path is a list split at colons.
     if (std::string(resolved).find(':') != std::string::npos) {
         error = entry + ": a folder whose path holds ':' cannot be searched for libraries";
         return std::nullopt;
