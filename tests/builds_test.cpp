@@ -201,7 +201,7 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
         {"sfml@broken", "sfml@broken: holds no libsfml-graphics.so.2.5"},
         {"sdl@a:b", "cannot be searched for libraries"},
         {"sdl@nl\nx", "sdl@nl\\nx: a folder whose path holds a control character (a newline) cannot be named"},
-        {"sdl@caf\xe9", ": a folder whose path is not UTF-8 text cannot be named in the results"},
+        {"sdl@caf\xe9", "sdl@caf\\xe9: a folder whose path is not UTF-8 text cannot be named in the results"},
         {"sdl@broken", "its libSDL-1.2.so.0 cannot be used: error while loading shared libraries: " +
                            Resolved("broken") + "/libSDL-1.2.so.0: file too short"},
         // It lacks only a function that a trial's frames call.

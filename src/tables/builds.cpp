@@ -148,13 +148,16 @@ std::string RefusalOf(const Side& side, const std::string& reason)
            ")" + verdict + reason;
 }
 
-// The folder as one line of a message: a control character (a newline)
-// written as its escape.
+// The folder as one line of a message: a control character (a newline),
+// and where the path is not UTF-8 every byte past ASCII, written as its
+// escape.
 std::string OnOneLine(const std::string& folder)
 {
+    const bool utf8 = IsUtf8(folder);
     std::string line;
     for (const char c : folder) {
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f && (utf8 || byte < 0x80)) {
             line += c;
             continue;
         }
