@@ -1,3 +1,3 @@
 #include "sides/allegro/traits.h"
 
-const LibraryTraits kTraitsAllegro = {"allegro", "Allegro", "liballegro.so.5.2", false, true, "sdl-sfml-side", false, false};
+const LibraryTraits kTraitsAllegro = LibraryTraits{"allegro", "Allegro", "liballegro.so.5.2", "sdl-sfml-side"}.ThroughOpenGl();

@@ -8,4 +8,5 @@ constexpr LibraryBeneath kBeneathSDL[] = {
 
 }  // namespace
 
-const LibraryTraits kTraitsSDL = {"sdl", "SDL", "libSDL-1.2.so.0", true, false, "sdl-sfml-side", false, true, kBeneathSDL};
+const LibraryTraits kTraitsSDL =
+    LibraryTraits{"sdl", "SDL", "libSDL-1.2.so.0", "sdl-sfml-side"}.BesideXServer().InPlainBenchmark().Beneath(kBeneathSDL);

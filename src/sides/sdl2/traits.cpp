@@ -7,5 +7,5 @@ constexpr LibraryBeneath kBeneathSDL2[] = {{"libSDL3.so.0", VersionCall::kPacked
 
 }  // namespace
 
-const LibraryTraits kTraitsSDL2 = {"sdl2", "SDL2", "libSDL2-2.0.so.0", false, true, "sdl-sfml-sdl2", true, false,
-                                   kBeneathSDL2};
+const LibraryTraits kTraitsSDL2 =
+    LibraryTraits{"sdl2", "SDL2", "libSDL2-2.0.so.0", "sdl-sfml-sdl2"}.ThroughOpenGl().OwnProcess().Beneath(kBeneathSDL2);

@@ -1,3 +1,4 @@
 #include "sides/sfml/traits.h"
 
-const LibraryTraits kTraitsSFML = {"sfml", "SFML", "libsfml-graphics.so.2.5", false, true, "sdl-sfml-side", false, true};
+const LibraryTraits kTraitsSFML =
+    LibraryTraits{"sfml", "SFML", "libsfml-graphics.so.2.5", "sdl-sfml-side"}.ThroughOpenGl().InPlainBenchmark();

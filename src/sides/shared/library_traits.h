@@ -14,27 +14,48 @@ struct LibraryBeneath {
     VersionCall versionCall;
 };
 
+// Written as its key, name, file and runner, then what holds of it by name:
+// LibraryTraits{"sfml", "SFML", "libsfml-graphics.so.2.5", "sdl-sfml-side"}.ThroughOpenGl().InPlainBenchmark().
 struct LibraryTraits {
     const char* key;       // in the command line, the exports and the history: "sdl"
     const char* name;      // as the report writes it: "SDL"
     const char* fileName;  // its library as its programs ask the dynamic linker for it: "libSDL-1.2.so.0"
-    // Its frames are copied by the X server as they are presented, so its
-    // trials draw on the X server's CPU where that is known.
-    bool besideXServer;
-    // It draws through OpenGL, whose renderer may be a software rasteriser
-    // on the CPU.
-    bool throughOpenGl;
     // The program, beside the benchmark's own, that draws it in a process
     // of its own: for a build given by folder, and always where ownProcess.
     const char* runner;
+    // Its frames are copied by the X server as they are presented, so its
+    // trials draw on the X server's CPU where that is known.
+    bool besideXServer = false;
+    // It draws through OpenGL, whose renderer may be a software rasteriser
+    // on the CPU.
+    bool throughOpenGl = false;
     // Its names clash with another library's, so it never shares the
     // benchmark's process.
-    bool ownProcess;
+    bool ownProcess = false;
     // One of the plain benchmark's libraries: drawn when no --sides is
     // given, the first of them the baseline, and described in every
     // environment record whatever the sides measured.
-    bool inPlainBenchmark;
+    bool inPlainBenchmark = false;
     // What its library may load beneath it, the nearest first; null where
     // it loads nothing by name.
     const LibraryBeneath* beneath = nullptr;
+
+    constexpr LibraryTraits BesideXServer() const { return With(&LibraryTraits::besideXServer); }
+    constexpr LibraryTraits ThroughOpenGl() const { return With(&LibraryTraits::throughOpenGl); }
+    constexpr LibraryTraits OwnProcess() const { return With(&LibraryTraits::ownProcess); }
+    constexpr LibraryTraits InPlainBenchmark() const { return With(&LibraryTraits::inPlainBenchmark); }
+    constexpr LibraryTraits Beneath(const LibraryBeneath* libraries) const
+    {
+        LibraryTraits traits = *this;
+        traits.beneath = libraries;
+        return traits;
+    }
+
+private:
+    constexpr LibraryTraits With(bool LibraryTraits::*flag) const
+    {
+        LibraryTraits traits = *this;
+        traits.*flag = true;
+        return traits;
+    }
 };
