@@ -86,8 +86,8 @@ protected:
 //   mean 25.9), and lays out both texts as SDL_ttf does, glyph for glyph
 //   (0.000 %, mean 0.038 and 0.025);
 // - SDL3 draws the sprites as SDL2 does (0.000 %, mean 0.000 and 0.035; in
-//   software mean 0.153 for the blend), turns them as SFML does (20.7 %,
-//   mean 25.9; in software 20.5 %, 25.6), lays out the dynamic lines as
+//   software mean 0.153 for the blend), turns them as SDL2 does (20.5 %,
+//   mean 25.9; in software 20.1 %, 25.3), lays out the dynamic lines as
 //   SDL_ttf does (0.000 %, mean 0.025, and 0.000 in software) and the
 //   static line's capitals a little wider, as SDL2_ttf does but by less
 //   (17.6 %, mean 9.1): its text engine draws SDL3_ttf's own glyphs.
