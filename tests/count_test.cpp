@@ -316,7 +316,8 @@ TEST(Count, ASideThatCrashesIsAFailedCountAndTheOthersStand)
 }
 
 // A test that cannot be set up on a side (an image missing) has no frame
-// to count there: a failed count, saying why.
+// to count there: a failed count, saying why. Where no side of any test
+// was counted, the exit status says so.
 TEST(Count, ATestThatCannotBeSetUpIsAFailedCount)
 {
     SKIP_UNDER_SANITIZERS();
@@ -325,7 +326,7 @@ TEST(Count, ATestThatCannotBeSetUpIsAFailedCount)
     call.arguments = {"--count", "instructions", "--frames", "1", "--sides", "sdl", "--tests", "sprites", "--no-save"};
     call.input = Input::Closed;
     const ProgramRun run = RunProgram(call);
-    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.status, 3) << run.errors;
     EXPECT_NE(run.output.find("\nSDL could not be counted: the test could not be set up (an input file missing, or no "
                               "window), so no frame was counted\n"),
               std::string::npos)

@@ -25,6 +25,20 @@ std::string CountExport(const CountedWork& work, ExportFormat format, const std:
     return work.document;
 }
 
+// The exit status of a count in which every side of every test failed, as
+// --help gives it: apart from a usage error's and a signal's, so that a
+// script sees that there are no figures.
+constexpr int kNothingCountedStatus = 3;
+
+bool NothingCounted(const Count& count)
+{
+    for (const TestCount& test : count.tests)
+        for (const SideCount& side : test.sides)
+            if (side.frames > 0)
+                return false;
+    return true;
+}
+
 }  // namespace
 
 int CountCommand(const Options& options, const CountTools& tools, const std::vector<ExportTarget>& exports)
@@ -57,5 +71,7 @@ int CountCommand(const Options& options, const CountTools& tools, const std::vec
     exported = SaveToHistory(history.get(), work.document, options) && exported;
     if (work.count.interrupted)
         return StatusForSignal(StopSignal());
+    if (NothingCounted(work.count))
+        return kNothingCountedStatus;
     return exported ? 0 : 1;
 }
