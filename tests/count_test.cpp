@@ -46,6 +46,19 @@ ProgramRun CountStaticText(const std::vector<std::string>& extra, const std::fun
     return RunProgram(call);
 }
 
+// The first CPU this process may run on: a program pinned to it alone
+// runs as it would on a machine of one CPU.
+int FirstCpu()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    sched_getaffinity(0, sizeof cpus, &cpus);
+    int first = 0;
+    while (first < CPU_SETSIZE - 1 && !CPU_ISSET(first, &cpus))
+        ++first;
+    return first;
+}
+
 }  // namespace
 
 TEST(CountOptions, WhatCannotBeCountedIsOneLineAndStatusTwo)
@@ -334,31 +347,40 @@ TEST(Count, ATestThatCannotBeSetUpIsAFailedCount)
 }
 
 // Ctrl-C ends the counting processes too: the program reports what was
-// counted, and no runner is left behind.
+// counted, the count under way and those it never reached each saying
+// why, and no runner is left behind. On one CPU the count runs one
+// process at a time, so that the second side is never reached, whatever
+// the machine's CPUs; the signal comes once the first process is there.
 TEST(Count, CtrlCEndsTheCountingProcesses)
 {
     SKIP_UNDER_SANITIZERS();
     ScopedWorkDir dir(InputFilesWithout(""));
+    const int first = FirstCpu();
     std::vector<pid_t> runners;
-    bool interrupted = false;
     ProgramCall call;
-    call.arguments = {"--count", "instructions", "--frames", "1000", "--tests", "sprites"};
+    call.program = "/usr/bin/taskset";
+    call.arguments = {"-c", std::to_string(first), BENCH_PROGRAM, "--count", "instructions", "--frames", "1000",
+                      "--tests", "sprites", "--no-save"};
     call.input = Input::Closed;
     call.timeLimitSeconds = 120;
     call.watch = [&](const WatchedProgram& program) {
-        if (interrupted)
+        if (!runners.empty())
             return;
         runners = RunnersOf(program.pid, " count sprites ");
-        if (runners.size() == 2) {
+        if (!runners.empty())
             kill(program.pid, SIGINT);
-            interrupted = true;
-        }
     };
     const ProgramRun run = RunProgram(call);
-    ASSERT_TRUE(interrupted);
+    ASSERT_FALSE(runners.empty());
     EXPECT_EQ(run.status, 130) << run.errors;
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.output.rfind("Interrupted: ", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("\n1/ Test : sprites\n"
+                              "SDL  could not be counted: interrupted\n"
+                              "SFML not reached: interrupted\n"
+                              "--> SFML cannot be compared: a count failed\n"),
+              std::string::npos)
+        << run.output;
     for (const pid_t runner : runners)
         EXPECT_NE(kill(runner, 0), 0) << "runner " << runner << " still there";
 }
@@ -613,11 +635,7 @@ TEST(Count, TheRasteriserRunsTheThreadsTheCountNamesOnOneCpu)
 {
     SKIP_UNDER_SANITIZERS();
     ScopedWorkDir dir(InputFilesWithout(""));
-    cpu_set_t cpus;
-    ASSERT_EQ(sched_getaffinity(0, sizeof cpus, &cpus), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &cpus))
-        ++first;
+    const int first = FirstCpu();
     size_t threads = 0;
     ProgramCall call;
     call.program = "/usr/bin/taskset";

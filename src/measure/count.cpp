@@ -86,7 +86,7 @@ SideCount CountedSide(const Side& side, const char* workload, const CountPlan& p
             work.reset();
     }
     if (!work) {
-        counted.failure = StopRequested() ? "stopped" : error;
+        counted.failure = StopRequested() ? "interrupted" : error;
         return counted;
     }
     counted.frames = trial->frames;
@@ -114,8 +114,13 @@ Count RunCount(const CountPlan& plan, const CountTools& tools,
     };
     count.rasteriserThreads = pinned("LP_NUM_THREADS", std::to_string(kCountedRasteriserThreads));
     count.shaderCacheDisabled = pinned("MESA_SHADER_CACHE_DISABLE", kCountedShaderCacheDisabled);
+    // Each count is marked reached as it starts: those a stop request
+    // keeps from starting say so.
+    SideCount notReached;
+    notReached.reached = false;
+    notReached.failure = "not reached: interrupted";
     for (const int test : plan.tests)
-        count.tests.push_back({test, std::vector<SideCount>(plan.sides.size())});
+        count.tests.push_back({test, std::vector<SideCount>(plan.sides.size(), notReached)});
 
     // callgrind's files, in a folder of the count's own, gone with it.
     std::string folder = (std::filesystem::temp_directory_path() / "sdl-sfml-bench-count-XXXXXX").string();
@@ -134,11 +139,13 @@ Count RunCount(const CountPlan& plan, const CountTools& tools,
         for (size_t j; (j = next++) < jobs.size() && !StopRequested();) {
             const Job& job = jobs[j];
             SideCount& side = count.tests[job.test].sides[job.side];
-            if (folderMade)
+            if (folderMade) {
                 side = CountedSide(count.sides[job.side], kWorkloadNames[count.tests[job.test].test], plan, tools,
                                    folder, variables);
-            else
+            } else {
+                side = SideCount();
                 side.failure = "cannot make a folder for callgrind's files";
+            }
             std::lock_guard<std::mutex> lock(heard);
             if (afterCount)
                 afterCount(job.test, job.side, side);

@@ -19,6 +19,7 @@ struct SideCount {
     unsigned long long instructions = 0;  // in those frames
     std::string failure;                  // why it failed, in one line; empty where it did not
     WorkBreakdown breakdown;              // where they went; its parts add up to instructions
+    bool reached = true;                  // false where a stop request came before it started
 };
 
 struct TestCount {

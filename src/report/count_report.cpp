@@ -170,8 +170,10 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
             if (test.sides[s].instructionsPerFrame)
                 out << "does " << InstructionsText(*test.sides[s].instructionsPerFrame) << " instructions per frame ("
                     << FramesText(raw.frames) << " counted)";
-            else
+            else if (raw.reached)
                 out << "could not be counted: " << raw.failure;
+            else
+                out << raw.failure;
             out << std::endl;
             WriteWhereTheWorkWent(out, test.sides[s].work, DisplayWidth(PaddedSideName(count.sides[s], count.sides)) + 1,
                                   verbose);
