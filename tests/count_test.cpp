@@ -66,6 +66,7 @@ TEST(CountOptions, WhatCannotBeCountedIsOneLineAndStatusTwo)
     const struct {
         std::vector<std::string> arguments;
         std::string says;
+        std::vector<std::string> environment = {};
     } cases[] = {
         {{"--count", "cycles"}, "--count: 'cycles' cannot be counted; 'instructions' can"},
         {{"--count"}, "--count"},
@@ -76,10 +77,20 @@ TEST(CountOptions, WhatCannotBeCountedIsOneLineAndStatusTwo)
         {{"--count", "instructions", "--runs", "2", "--csv", "x.csv"}, "--count: --csv of a count alone"},
         {{"--count", "instructions", "--sides", "sdl@/no/such/folder"}, "no such folder"},
         {{"--count-x-server"}, "--count-x-server: only with --count"},
+        // No folder for callgrind's files: none there, a file, a folder
+        // where none can be made.
+        {{"--count", "instructions"},
+         "--count: cannot make a folder for callgrind's files in /no/such/folder (TMPDIR): No such file or directory",
+         {"TMPDIR=/no/such/folder"}},
+        {{"--count", "instructions"}, "--count: cannot make a folder for callgrind's files in /dev/null (TMPDIR): ",
+         {"TMPDIR=/dev/null"}},
+        {{"--count", "instructions", "--runs", "2"}, "--count: cannot make a folder for callgrind's files in /proc (TMPDIR): ",
+         {"TMPDIR=/proc"}},
     };
     for (const auto& c : cases) {
         ProgramCall call;
         call.arguments = c.arguments;
+        call.environment = c.environment;
         call.input = Input::Closed;
         const ProgramRun run = RunProgram(call);
         EXPECT_EQ(run.status, 2) << c.says;

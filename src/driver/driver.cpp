@@ -5,6 +5,7 @@
 #include "measure/count.h"
 #include "tables/builds.h"
 
+#include <filesystem>
 #include <iostream>
 
 void WaitForEnter(std::istream& in)
@@ -15,8 +16,8 @@ void WaitForEnter(std::istream& in)
 // Each build given by folder loads in its runner before any window opens,
 // and is named and keyed by the build it is from there on; the export
 // paths are checked before the probe (which makes an OpenGL context and so
-// a hidden window), and Valgrind is looked for before anything is counted
-// or timed.
+// a hidden window), and Valgrind and a folder for callgrind's files are
+// looked for before anything is counted or timed.
 int RunBenchmark(Options options)
 {
     const Command command = CommandOf(options);
@@ -40,6 +41,10 @@ int RunBenchmark(Options options)
         if (!valgrind)
             return Refuse(*exports, "--count: valgrind is not installed (on Debian: sudo apt install valgrind)");
         tools = CountTools{*valgrind, ""};
+        const std::optional<std::string> folder = MakeCountFolder(error);
+        if (!folder)
+            return Refuse(*exports, "--count: " + error);
+        std::filesystem::remove(*folder);
     }
     if (options.countXServer) {
         const std::optional<std::string> xvfb = FindProgram("Xvfb");

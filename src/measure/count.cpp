@@ -14,12 +14,28 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
+
+std::optional<std::string> MakeCountFolder(std::string& error)
+{
+    std::error_code failed;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(failed);
+    std::string folder = (temporary / "sdl-sfml-bench-count-XXXXXX").string();
+    if (!failed && mkdtemp(folder.data()))
+        return folder;
+    const std::string reason = failed ? failed.message() : std::strerror(errno);
+    const char* given = std::getenv("TMPDIR");
+    const std::string place = given && *given ? std::string(given) + " (TMPDIR)" : "/tmp";
+    error = "cannot make a folder for callgrind's files in " + place + ": " + reason;
+    return std::nullopt;
+}
 
 std::optional<std::string> FindProgram(const std::string& name)
 {
@@ -123,8 +139,8 @@ Count RunCount(const CountPlan& plan, const CountTools& tools,
         count.tests.push_back({test, std::vector<SideCount>(plan.sides.size(), notReached)});
 
     // callgrind's files, in a folder of the count's own, gone with it.
-    std::string folder = (std::filesystem::temp_directory_path() / "sdl-sfml-bench-count-XXXXXX").string();
-    const bool folderMade = mkdtemp(folder.data()) != nullptr;
+    std::string folderError;
+    const std::optional<std::string> folder = MakeCountFolder(folderError);
 
     struct Job {
         size_t test, side;
@@ -139,12 +155,12 @@ Count RunCount(const CountPlan& plan, const CountTools& tools,
         for (size_t j; (j = next++) < jobs.size() && !StopRequested();) {
             const Job& job = jobs[j];
             SideCount& side = count.tests[job.test].sides[job.side];
-            if (folderMade) {
+            if (folder) {
                 side = CountedSide(count.sides[job.side], kWorkloadNames[count.tests[job.test].test], plan, tools,
-                                   folder, variables);
+                                   *folder, variables);
             } else {
                 side = SideCount();
-                side.failure = "cannot make a folder for callgrind's files";
+                side.failure = folderError;
             }
             std::lock_guard<std::mutex> lock(heard);
             if (afterCount)
@@ -161,9 +177,9 @@ Count RunCount(const CountPlan& plan, const CountTools& tools,
         worker.join();
     count.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     count.interrupted = StopRequested();
-    if (folderMade) {
+    if (folder) {
         std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove_all(*folder, ignored);
     }
     return count;
 }

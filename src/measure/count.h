@@ -38,6 +38,11 @@ struct Count {
     bool xServerCounted = false;    // each side drew in a private X server whose work is among its parts
 };
 
+// A folder of a count's own for callgrind's files, made in the temporary
+// folder (TMPDIR, else /tmp); nullopt, with a one-line reason in error,
+// where none can be made there.
+std::optional<std::string> MakeCountFolder(std::string& error);
+
 // A program (valgrind, Xvfb) as found on PATH; nullopt where it is not there.
 std::optional<std::string> FindProgram(const std::string& name);
 

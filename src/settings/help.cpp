@@ -125,6 +125,7 @@ const char* const kProgramNotes =
     "\n"
     "Exit status: 0 on success, 1 when an export or the history could not be written at the end, 2\n"
     "for a usage error, an export path that cannot be used, a history that cannot be used or\n"
-    "reached, or a results file that --compare or --copy-history cannot read, 3 when --count\n"
-    "without --runs counted nothing (every side of every test failed; the report says why).\n"
-    "--copy-history exits 1 when a measurement cannot be written; those before it are copied.";
+    "reached, a results file that --compare or --copy-history cannot read, or no folder that can\n"
+    "be made for a count's files (TMPDIR), 3 when --count without --runs counted nothing (every\n"
+    "side of every test failed; the report says why). --copy-history exits 1 when a measurement\n"
+    "cannot be written; those before it are copied.";
