@@ -11,11 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -228,3 +232,134 @@ TEST(BadInput, ABadFontFailsTheSdlTextTestsAndLeavesSfmlWithoutText)
 }
 
 }  // namespace
+
+namespace {
+
+// The processes whose environment holds the variable given ("NAME=VALUE"):
+// a program's runners inherit it, and so does whatever they start.
+std::vector<pid_t> ProcessesWith(const std::string& variable)
+{
+    std::vector<pid_t> found;
+    std::error_code ignored;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc", ignored)) {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // Each variable ends in a NUL.
+        const std::string environment = '\0' + ReadWholeFile((process.path() / "environ").string());
+        if (environment.find('\0' + variable + '\0') != std::string::npos)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// A build folder of sdl12-compat whose libSDL2-2.0.so.0, which it loads
+// as it starts, never finishes starting. Its absolute path.
+std::string BuildOverAHangingSdl2(const std::string& folder)
+{
+    fs::create_directory(folder);
+    fs::copy_file(fs::canonical("/usr/lib/x86_64-linux-gnu/sdl12-compat/libSDL-1.2.so.0"), folder + "/libSDL-1.2.so.0");
+    fs::create_symlink(HANGING_LIBRARY, folder + "/libSDL2-2.0.so.0");
+    return fs::absolute(folder).string();
+}
+
+}  // namespace
+
+// Each runner that hangs is killed at its time limit (made 2 s here through
+// the tests' own variable), with one line that says which runner hung,
+// doing what, after how long; nothing it started is left. Before the first
+// window: the runner asked for a build's libraries, whose libSDL2 never
+// finishes starting. The snapshot runner, whose OpenGL driver never does. A
+// count's runner, under a valgrind that never ends.
+TEST(HangingRunner, IsKilledWithALineSayingWhichRunnerHungAndAfterHowLong)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const std::string build = BuildOverAHangingSdl2("hanging-build");
+    fs::create_directory("driver");
+    fs::create_symlink(HANGING_LIBRARY, "driver/swrast_dri.so");
+    fs::create_directory("tools");
+    std::ofstream("tools/valgrind") << "#!/bin/sh\nexec sleep 100000\n";
+    fs::permissions("tools/valgrind", fs::perms::owner_all);
+    const std::string mark = "BENCH_TEST_HANGING_RUNNER=" + dir.path();
+    const struct {
+        const char* name;
+        std::string program;
+        std::vector<std::string> arguments, environment;
+        int status;
+        std::string line;  // in the error stream, or in the report where it ends in a newline
+    } cases[] = {
+        {"the check before the first window", BENCH_PROGRAM,
+         {"--sides", "sdl@" + build, "--tests", "sprites", "--seconds", "0.1", "--no-save"}, {}, 2,
+         "the runner sdl-sfml-side, asked to name the libraries it loads, hung: killed after 2 s"},
+        {"the snapshot runner", SNAPSHOT_PROGRAM, {"--sides", "sdl3", "sheet.png"},
+         {"LIBGL_DRIVERS_PATH=" + fs::absolute("driver").string()}, 1,
+         "sdl-sfml-snapshot: the runner sdl-sfml-sdl3, asked to draw the snapshots, hung: killed after 2 s"},
+        {"a count's runner", BENCH_PROGRAM, {"--count", "instructions", "--tests", "static-text", "--frames", "1", "--no-save"},
+         {"PATH=" + fs::absolute("tools").string() + ":" + std::getenv("PATH")}, 3,
+         "SDL  could not be counted: the runner sdl-sfml-side under valgrind, asked to count 1 frame of static-text, "
+         "hung: killed after 2 s\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int windowsBefore = CountViewableWindows();
+        ProgramCall call;
+        call.program = c.program;
+        call.arguments = c.arguments;
+        call.environment = c.environment;
+        call.environment.insert(call.environment.end(), {"SDL_SFML_BENCH_RUNNER_LIMIT_SECONDS=2", mark});
+        call.input = Input::Closed;
+        call.timeLimitSeconds = 60;
+        const auto started = std::chrono::steady_clock::now();
+        const ProgramRun run = RunProgram(call);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        if (c.line.back() == '\n') {
+            EXPECT_NE(run.output.find("\n" + c.line), std::string::npos) << run.output;
+        } else {
+            const std::vector<std::string> lines = SplitLines(run.errors);
+            ASSERT_EQ(lines.size(), 1u) << run.errors;
+            EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+        }
+        std::cout << c.name << ": ended after " << std::chrono::duration<double>(run.ended - started).count() << " s\n";
+        EXPECT_EQ(ProcessesWith(mark), std::vector<pid_t>());
+        EXPECT_EQ(CountViewableWindows(), windowsBefore);
+    }
+    EXPECT_FALSE(fs::exists("sheet.png"));
+}
+
+// Ctrl-C while a build's libraries are loaded before the first window, its
+// runner hung: the program says it was interrupted, with the signal's
+// status, and blames no library; the runner is gone. The signal as a
+// terminal sends it, to the program and its runner, and as kill sends it,
+// to the program alone, whose runner is then told.
+TEST(HangingRunner, CtrlCBeforeTheFirstWindowSaysInterrupted)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const std::string build = BuildOverAHangingSdl2("hanging-build");
+    const std::string mark = "BENCH_TEST_HANGING_RUNNER=" + dir.path();
+    for (const bool toTheRunnerToo : {true, false}) {
+        SCOPED_TRACE(toTheRunnerToo ? "to the program and its runner" : "to the program alone");
+        bool sent = false;
+        ProgramCall call;
+        call.arguments = {"--sides", "sdl@" + build, "--tests", "sprites", "--seconds", "0.1", "--no-save"};
+        call.environment = {mark};
+        call.input = Input::Closed;
+        call.timeLimitSeconds = 60;
+        call.watch = [&](const WatchedProgram& program) {
+            const std::vector<pid_t> runners = RunnersOf(program.pid, " libraries");
+            if (sent || runners.empty())
+                return;
+            kill(program.pid, SIGINT);
+            if (toTheRunnerToo)
+                kill(runners.front(), SIGINT);
+            sent = true;
+        };
+        const ProgramRun run = RunProgram(call);
+        ASSERT_TRUE(sent);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, 130);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.errors, "sdl-sfml-bench: interrupted while the builds given by folder were loading\n");
+        EXPECT_EQ(ProcessesWith(mark), std::vector<pid_t>());
+    }
+}

@@ -3,6 +3,7 @@
 #include "driver/commands.h"
 #include "driver/session.h"
 #include "measure/count.h"
+#include "sides/shared/stop.h"
 #include "tables/builds.h"
 
 #include <filesystem>
@@ -24,8 +25,14 @@ int RunBenchmark(Options options)
     if (command == Command::kCopyHistory)
         return CopyHistoryCommand(options);
     std::string error;
-    if (!IdentifyBuildSides(options.sides, error))
+    if (!IdentifyBuildSides(options.sides, error)) {
+        // The runner was ended by the stop request: its library is not to blame.
+        if (StopRequested()) {
+            std::cerr << "sdl-sfml-bench: interrupted while the builds given by folder were loading" << std::endl;
+            return StatusForSignal(StopSignal());
+        }
         return Refuse({}, "--sides: " + error);
+    }
     if (command == Command::kPrintEnvironment)
         return PrintEnvironmentCommand(options);
     const std::optional<std::vector<ExportTarget>> exports = PrepareExports(options, error);

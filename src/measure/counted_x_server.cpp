@@ -1,6 +1,8 @@
 #include "measure/counted_x_server.h"
 
 #include "measure/callgrind_profile.h"
+#include "sides/shared/stop.h"
+#include "tables/side_runner.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,13 +28,27 @@ constexpr int kDisplayFd = 3;
 const char* kScreen = "1280x1024x24";
 
 // How long the server may take to start, and to write its file once told
-// to end, under Valgrind on a busy machine.
-constexpr int kStartSeconds = 120;
-constexpr int kEndSeconds = 60;
-
-bool Ended(pid_t child, std::chrono::seconds within)
+// to end, under Valgrind on a busy machine: as long as a side's runner
+// beside it, and a minute more to start.
+double StartSeconds()
 {
-    const auto limit = std::chrono::steady_clock::now() + within;
+    return RunnerLimitSeconds(60);
+}
+
+double EndSeconds()
+{
+    return RunnerLimitSeconds(0);
+}
+
+std::chrono::steady_clock::time_point SecondsFromNow(double seconds)
+{
+    return std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+bool Ended(pid_t child, double within)
+{
+    const auto limit = SecondsFromNow(within);
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > limit)
@@ -43,12 +59,12 @@ bool Ended(pid_t child, std::chrono::seconds within)
 }
 
 // The display's number as the server writes it ("12\n"); empty where it
-// wrote none in time.
+// wrote none in time, or a stop was requested first.
 std::string ReadDisplay(int fd)
 {
     std::string text;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
-    while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < limit) {
+    const auto limit = SecondsFromNow(StartSeconds());
+    while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < limit && !StopRequested()) {
         pollfd ready{fd, POLLIN, 0};
         if (poll(&ready, 1, 100) <= 0)
             continue;
@@ -111,7 +127,7 @@ CountedXServer::CountedXServer(const std::string& valgrind, const std::string& x
         display_ = ReadDisplay(ready[0]);
     close(ready[0]);
     if (display_.empty())
-        failure_ = "the X server (" + xvfb + " under valgrind) did not start";
+        failure_ = StopRequested() ? "interrupted" : "the X server (" + xvfb + " under valgrind) did not start";
 }
 
 CountedXServer::~CountedXServer()
@@ -135,7 +151,7 @@ std::optional<WorkBreakdown> CountedXServer::Finish(std::string& error)
         return std::nullopt;
     }
     kill(server_, SIGTERM);
-    const bool ended = Ended(server_, std::chrono::seconds(kEndSeconds));
+    const bool ended = Ended(server_, EndSeconds());
     if (!ended) {
         kill(server_, SIGKILL);
         waitpid(server_, nullptr, 0);

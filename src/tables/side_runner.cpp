@@ -1,5 +1,6 @@
 #include "tables/side_runner.h"
 
+#include "sides/shared/scene.h"
 #include "sides/shared/stop.h"
 #include "tables/libraries.h"
 
@@ -16,8 +17,10 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -25,9 +28,46 @@ extern char** environ;
 
 namespace {
 
+// Under callgrind a side's runner took up to 15 s to start on this
+// project's machine, and up to 10 s a frame of the default sprites: a count
+// is given forty times the one and a dozen times the other, and a frame of
+// more sprites more in proportion, so that no slow or busy machine cuts a
+// count short.
+double CountSeconds(int frames, int sprites)
+{
+    const double perFrame = 120 * std::max(1.0, static_cast<double>(sprites) / kSpriteCount);
+    return 600 + perFrame * (frames + 1);
+}
+
+// One frame of each workload, each set up anew.
+constexpr double kSnapshotsSeconds = 120;
+
+// What the check before the first window asks of a runner; its limit is
+// the fixed minute, whatever the machine.
+const char* const kNamingLibraries = "to name the libraries it loads";
+
+// How long a runner that was told to stop may take to end: one whose
+// library hangs never reads the request, and is then killed.
+constexpr double kStopGraceSeconds = 10;
+
+// What a runner was asked to do, and the time it is given for it.
+struct RunnerTask {
+    std::string asked;  // "to name the libraries it loads", for the line that says it hung
+    double limitSeconds = 0;
+};
+
+// A task whose work takes up to workSeconds at the slowest.
+RunnerTask TaskOf(std::string asked, double workSeconds)
+{
+    return {std::move(asked), RunnerLimitSeconds(workSeconds)};
+}
+
 struct RunnerOutput {
+    std::string program;  // the runner's path
+    std::string name;     // "sdl-sfml-side", "sdl-sfml-side under valgrind"
     bool started = false;
-    bool outlived = false;  // killed for outliving its time limit
+    bool stopped = false;  // a stop request came before it ended, or before it could start
+    std::string hung;      // where it outlived its time limit and was killed, the line that says so
     int status = -1;  // as waitpid gives it
     std::string text;
     std::string errors;  // only where they were asked for
@@ -82,23 +122,85 @@ bool ReadSome(int fd, std::string& text)
     return got > 0 || (got < 0 && errno == EINTR);
 }
 
+// "3 s", "60 s", "1.5 s".
+std::string SecondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", seconds);
+    return text;
+}
+
+// Reads what the pipes hold into output, waiting up to waitMs for some;
+// a pipe at its end is closed off (its fd made negative, which poll skips).
+void ReadPipes(pollfd (&pipes)[2], int waitMs, RunnerOutput& output)
+{
+    if (poll(pipes, 2, waitMs) <= 0)
+        return;
+    for (int i = 0; i < 2; ++i)
+        if (pipes[i].fd >= 0 && pipes[i].revents != 0 && !ReadSome(pipes[i].fd, i == 0 ? output.text : output.errors))
+            pipes[i].fd = -1;
+}
+
+// Collects the runner's standard output (and its error stream, where
+// errors is open) into output until it ends. A stop request is passed on
+// to it once; a runner that is still there kStopGraceSeconds later, or
+// that outlives its task's limit, is killed. Once it has ended, what its
+// pipes hold is read, but not waited for: a process it started may hold
+// them open.
+void CollectUntilEnd(pid_t runner, int out, int errors, const RunnerTask& task, RunnerOutput& output)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto secondsSince = [](Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    };
+    const auto started = Clock::now();
+    std::optional<Clock::time_point> stopPassedOn;
+    pollfd pipes[2] = {{out, POLLIN, 0}, {errors, POLLIN, 0}};
+    bool ended = false;
+    while (!ended) {
+        if (StopRequested() && !stopPassedOn) {
+            kill(runner, SIGTERM);
+            stopPassedOn = Clock::now();
+            output.stopped = true;
+        }
+        const bool outlived = secondsSince(started) > task.limitSeconds;
+        if (outlived)
+            output.hung = "the runner " + output.name + ", asked " + task.asked + ", hung: killed after " +
+                          SecondsText(task.limitSeconds);
+        if (outlived || (stopPassedOn && secondsSince(*stopPassedOn) > kStopGraceSeconds)) {
+            kill(runner, SIGKILL);
+            while (waitpid(runner, &output.status, 0) < 0 && errno == EINTR) {
+            }
+            return;
+        }
+        ReadPipes(pipes, 50, output);
+        ended = waitpid(runner, &output.status, WNOHANG) == runner;
+    }
+    for (size_t had = SIZE_MAX; had != output.text.size() + output.errors.size();) {
+        had = output.text.size() + output.errors.size();
+        ReadPipes(pipes, 0, output);
+    }
+}
+
 // Starts the side's runner with the arguments, under the command given
 // first (with its own arguments) where one is, and collects its standard
-// output (and its error stream, where asked) until it ends. A stop request
-// is passed on to it once. The variables given are added to the runner's
-// environment. A runner still there limitSeconds after its start (when
-// above 0) is killed: a library that hangs ends the trial, not the program.
-RunnerOutput RunRunner(const Side& side, const std::vector<std::string>& arguments, bool collectErrors,
-                       const std::vector<std::string>& under = {}, const std::vector<std::string>& added = {},
-                       double limitSeconds = 0)
+// output (and its error stream, where asked) until it ends, or until it
+// hangs: a library that never returns ends its runner, not the program. The
+// variables given are added to the runner's environment. None is started
+// once a stop is requested.
+RunnerOutput RunRunner(const Side& side, const RunnerTask& task, const std::vector<std::string>& arguments,
+                       bool collectErrors, const std::vector<std::string>& under = {},
+                       const std::vector<std::string>& added = {})
 {
     RunnerOutput output;
-    const std::string runnerPath = RunnerPath(side);
-    const std::string& path = under.empty() ? runnerPath : under.front();
+    output.program = RunnerPath(side);
+    const std::string& path = under.empty() ? output.program : under.front();
+    const auto fileName = [](const std::string& file) { return file.substr(file.rfind('/') + 1); };
+    output.name = fileName(output.program) + (under.empty() ? "" : " under " + fileName(path));
     std::vector<char*> argv;
     for (const std::string& word : under)
         argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(const_cast<char*>(runnerPath.c_str()));
+    argv.push_back(const_cast<char*>(output.program.c_str()));
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -116,8 +218,9 @@ RunnerOutput RunRunner(const Side& side, const std::vector<std::string>& argumen
         envp.push_back(const_cast<char*>(variable.c_str()));
     envp.push_back(nullptr);
 
+    output.stopped = StopRequested();
     int outPipe[2], errorPipe[2] = {-1, -1};
-    if (pipe2(outPipe, O_CLOEXEC) != 0)
+    if (output.stopped || pipe2(outPipe, O_CLOEXEC) != 0)
         return output;
     if (collectErrors && pipe2(errorPipe, O_CLOEXEC) != 0) {
         close(outPipe[0]);
@@ -135,33 +238,8 @@ RunnerOutput RunRunner(const Side& side, const std::vector<std::string>& argumen
     close(outPipe[1]);
     if (collectErrors)
         close(errorPipe[1]);
-    if (output.started) {
-        const auto started = std::chrono::steady_clock::now();
-        bool stopPassedOn = false;
-        pollfd readable[2] = {{outPipe[0], POLLIN, 0}, {errorPipe[0], POLLIN, 0}};
-        int open = collectErrors ? 2 : 1;
-        while (open > 0) {
-            if (StopRequested() && !stopPassedOn) {
-                kill(runner, SIGTERM);
-                stopPassedOn = true;
-            }
-            if (limitSeconds > 0 && !output.outlived &&
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > limitSeconds) {
-                kill(runner, SIGKILL);
-                output.outlived = true;
-            }
-            if (poll(readable, collectErrors ? 2 : 1, 50) <= 0)
-                continue;
-            for (int i = 0; i < 2; ++i)
-                if (readable[i].fd >= 0 && readable[i].revents != 0 &&
-                    !ReadSome(readable[i].fd, i == 0 ? output.text : output.errors)) {
-                    readable[i].fd = -1;
-                    --open;
-                }
-        }
-        while (waitpid(runner, &output.status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    if (output.started)
+        CollectUntilEnd(runner, outPipe[0], errorPipe[0], task, output);
     close(outPipe[0]);
     if (collectErrors)
         close(errorPipe[0]);
@@ -172,6 +250,10 @@ RunnerOutput RunRunner(const Side& side, const std::vector<std::string>& argumen
 // output, without the program's name that the dynamic linker puts first.
 std::string FailureOf(const RunnerOutput& output)
 {
+    if (output.stopped)
+        return "interrupted";
+    if (!output.started)
+        return "cannot start " + output.program;
     std::istringstream lines(output.errors.empty() ? output.text : output.errors);
     std::string reason;
     for (std::string line; std::getline(lines, line);)
@@ -181,8 +263,8 @@ std::string FailureOf(const RunnerOutput& output)
         reason = reason.substr(at + 2);
     else if (const size_t lookup = reason.find(": symbol lookup error: "); lookup != std::string::npos)
         reason = reason.substr(lookup + 2);
-    if (output.outlived)
-        return "the runner did not end in time and was killed";
+    if (!output.hung.empty())
+        return output.hung;
     if (!reason.empty())
         return reason;
     if (output.started && WIFSIGNALED(output.status))
@@ -191,6 +273,16 @@ std::string FailureOf(const RunnerOutput& output)
 }
 
 }  // namespace
+
+double RunnerLimitSeconds(double workSeconds)
+{
+    // A test hook, not a setting: the tests of a runner that hangs set it
+    // so as to wait seconds for the line that says so, not minutes.
+    const char* hook = std::getenv("SDL_SFML_BENCH_RUNNER_LIMIT_SECONDS");
+    if (hook && std::atof(hook) > 0)
+        return std::atof(hook);
+    return 60 + workSeconds;
+}
 
 std::string RunnerPath(const Side& side)
 {
@@ -207,11 +299,9 @@ int RunTrialInRunner(const Side& side, const char* workload, const Trial& trial)
 {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.17g", trial.seconds);
-    // A trial's set-up and clean-up take seconds at most: a runner still
-    // there a minute past its budget hangs.
-    const RunnerOutput output =
-        RunRunner(side, {LibraryKey(side), "trial", workload, seconds, std::to_string(trial.sprites)}, false,
-                  {}, {}, 60 + 2 * trial.seconds);
+    const RunnerOutput output = RunRunner(side, TaskOf(std::string("to time a trial of ") + workload, 2 * trial.seconds),
+                                          {LibraryKey(side), "trial", workload, seconds, std::to_string(trial.sprites)},
+                                          false);
     if (!output.Succeeded())
         return kFailedTest;
     std::istringstream lines(output.text);
@@ -237,8 +327,11 @@ std::optional<CountedTrial> CountTrialInRunner(const Side& side, const char* wor
 {
     const std::string outFile = directory + "/" + SideKey(side) + "-" + workload + ".callgrind";
     const RunnerOutput output =
-        RunRunner(side, {LibraryKey(side), "count", workload, std::to_string(frames), std::to_string(sprites)},
-                  true,
+        RunRunner(side,
+                  TaskOf("to count " + std::to_string(frames) + (frames == 1 ? " frame" : " frames") + " of " +
+                             workload,
+                         CountSeconds(frames, sprites)),
+                  {LibraryKey(side), "count", workload, std::to_string(frames), std::to_string(sprites)}, true,
                   {valgrind, "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + outFile,
                    "--error-exitcode=0", "-q"},
                   variables);
@@ -258,11 +351,8 @@ std::optional<CountedTrial> CountTrialInRunner(const Side& side, const char* wor
 
 bool SaveSnapshotsInRunner(const Side& side, const std::string& directory, std::string& error)
 {
-    const RunnerOutput output = RunRunner(side, {LibraryKey(side), "snapshot", directory}, false);
-    if (!output.started) {
-        error = "cannot start " + RunnerPath(side);
-        return false;
-    }
+    const RunnerOutput output =
+        RunRunner(side, TaskOf("to draw the snapshots", kSnapshotsSeconds), {LibraryKey(side), "snapshot", directory}, false);
     if (output.Succeeded())
         return true;
     error = FailureOf(output);
@@ -271,11 +361,7 @@ bool SaveSnapshotsInRunner(const Side& side, const std::string& directory, std::
 
 std::optional<LoadedLibraries> LibrariesInRunner(const Side& side, std::string& error)
 {
-    const RunnerOutput output = RunRunner(side, {LibraryKey(side), "libraries"}, true);
-    if (!output.started) {
-        error = "cannot start " + RunnerPath(side);
-        return std::nullopt;
-    }
+    const RunnerOutput output = RunRunner(side, TaskOf(kNamingLibraries, 0), {LibraryKey(side), "libraries"}, true);
     if (!output.Succeeded()) {
         error = FailureOf(output);
         return std::nullopt;
@@ -300,7 +386,8 @@ std::optional<FailingLibrary> LibraryFailingInRunner(const Side& side)
     // The dynamic linker says which library each one it loads by name was
     // loaded by, whether it found it, and each one it starts; the last of
     // the side's family it reached is where the runner failed.
-    const RunnerOutput output = RunRunner(side, {LibraryKey(side), "libraries"}, true, {}, {"LD_DEBUG=files"});
+    const RunnerOutput output =
+        RunRunner(side, TaskOf(kNamingLibraries, 0), {LibraryKey(side), "libraries"}, true, {}, {"LD_DEBUG=files"});
     const std::string family = FamilyOf(LibraryFileName(side));
     const auto ofFamily = [&](const std::string& path) { return path.substr(path.rfind('/') + 1).rfind(family, 0) == 0; };
     std::string name, loader, started;
@@ -334,7 +421,7 @@ std::optional<FailingLibrary> LibraryFailingInRunner(const Side& side)
 
 std::optional<RecordFields> DescriptionInRunner(const Side& side)
 {
-    const RunnerOutput output = RunRunner(side, {LibraryKey(side), "describe"}, false);
+    const RunnerOutput output = RunRunner(side, TaskOf("to describe its library", 0), {LibraryKey(side), "describe"}, false);
     if (!output.Succeeded())
         return std::nullopt;
     RecordFields fields;

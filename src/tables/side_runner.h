@@ -8,8 +8,10 @@
 // comes back as frames and frame times like any other side's. A runner that
 // cannot be started, or that fails or crashes, in a trial counts as a
 // failed set-up: 1 frame (one that cannot start or load its library at all
-// is refused before the first window, tables/builds.h). A stop request is passed on to the runner, which ends its trial
-// after the frame under way.
+// is refused before the first window, tables/builds.h). A stop request is
+// passed on to the runner, which ends its trial after the frame under way;
+// one that does not end soon after is killed, and none is started once a
+// stop is requested.
 
 #include "sides/shared/library.h"
 #include "sides/shared/loaded_library.h"
@@ -20,6 +22,13 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+// The time limit of a process this program starts and waits for (a side's
+// runner, the counted X server) whose work takes up to workSeconds at the
+// slowest: a minute beside that for its libraries to start and end, however
+// busy the machine. One still there then hangs, and is killed, with a line
+// that says which runner, doing what, after how long.
+double RunnerLimitSeconds(double workSeconds);
 
 // The runner beside this program's executable that draws the side.
 std::string RunnerPath(const Side& side);
@@ -36,21 +45,23 @@ struct CountedTrial {
 // Runs one counted trial of the workload in the side's runner under
 // valgrind (its full path), with the variables given added to the
 // runner's environment, callgrind's file kept in directory. Nullopt, with
-// a one-line reason in error, where the runner failed, crashed or drew
-// nothing.
+// a one-line reason in error, where the runner failed, crashed, hung (its
+// limit grows with the frames and the sprites) or drew nothing.
 std::optional<CountedTrial> CountTrialInRunner(const Side& side, const char* workload, int frames, int sprites,
                                                const std::string& valgrind, const std::string& directory,
                                                const std::vector<std::string>& variables, std::string& error);
 
 // Has the side's runner draw one frame of each workload from the snapshots'
 // fixed scene into directory, as "<workload>.bmp". False, with the reason
-// in error, when it cannot.
+// in error, when it cannot (a runner that hangs is killed after three
+// minutes).
 bool SaveSnapshotsInRunner(const Side& side, const std::string& directory, std::string& error);
 
 // The libraries the side's runner loaded, as it reports them; opens no
 // window. Nullopt, with a one-line reason in error (the dynamic linker's
-// own where it refused the build), when the runner cannot be started or
-// fails.
+// own where it refused the build; "interrupted" where a stop request ended
+// it), when the runner cannot be started, fails, or hangs (it is killed
+// after a minute).
 std::optional<LoadedLibraries> LibrariesInRunner(const Side& side, std::string& error);
 
 // The library a runner that could not load the side's libraries failed in:

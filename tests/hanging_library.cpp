@@ -1,0 +1,17 @@
+// A library that never finishes starting, as one that deadlocks in its
+// constructor: beneath a side's library (as the libSDL2-2.0.so.0 that
+// sdl12-compat loads, or as the OpenGL driver Mesa loads) it hangs the
+// runner that loads it, before its first window. The benchmark must end
+// such a runner in its own time and say which it was.
+
+#include <unistd.h>
+
+namespace {
+
+__attribute__((constructor)) void NeverFinishesStarting()
+{
+    for (;;)
+        pause();
+}
+
+}  // namespace
