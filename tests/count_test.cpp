@@ -84,7 +84,8 @@ TEST(CountOptions, WhatCannotBeCountedIsOneLineAndStatusTwo)
          {"TMPDIR=/no/such/folder"}},
         {{"--count", "instructions"}, "--count: cannot make a folder for callgrind's files in /dev/null (TMPDIR): ",
          {"TMPDIR=/dev/null"}},
-        {{"--count", "instructions", "--runs", "2"}, "--count: cannot make a folder for callgrind's files in /proc (TMPDIR): ",
+        {{"--count", "instructions", "--runs", "2"},
+         "--count: cannot make a folder for callgrind's files in /proc (TMPDIR): ",
          {"TMPDIR=/proc"}},
     };
     for (const auto& c : cases) {

@@ -294,7 +294,8 @@ TEST(HangingRunner, IsKilledWithALineSayingWhichRunnerHungAndAfterHowLong)
         {"the snapshot runner", SNAPSHOT_PROGRAM, {"--sides", "sdl3", "sheet.png"},
          {"LIBGL_DRIVERS_PATH=" + fs::absolute("driver").string()}, 1,
          "sdl-sfml-snapshot: the runner sdl-sfml-sdl3, asked to draw the snapshots, hung: killed after 2 s"},
-        {"a count's runner", BENCH_PROGRAM, {"--count", "instructions", "--tests", "static-text", "--frames", "1", "--no-save"},
+        {"a count's runner", BENCH_PROGRAM,
+         {"--count", "instructions", "--tests", "static-text", "--frames", "1", "--no-save"},
          {"PATH=" + fs::absolute("tools").string() + ":" + std::getenv("PATH")}, 3,
          "SDL  could not be counted: the runner sdl-sfml-side under valgrind, asked to count 1 frame of static-text, "
          "hung: killed after 2 s\n"},

@@ -299,9 +299,9 @@ int RunTrialInRunner(const Side& side, const char* workload, const Trial& trial)
 {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.17g", trial.seconds);
-    const RunnerOutput output = RunRunner(side, TaskOf(std::string("to time a trial of ") + workload, 2 * trial.seconds),
-                                          {LibraryKey(side), "trial", workload, seconds, std::to_string(trial.sprites)},
-                                          false);
+    const RunnerOutput output =
+        RunRunner(side, TaskOf(std::string("to time a trial of ") + workload, 2 * trial.seconds),
+                  {LibraryKey(side), "trial", workload, seconds, std::to_string(trial.sprites)}, false);
     if (!output.Succeeded())
         return kFailedTest;
     std::istringstream lines(output.text);
@@ -352,7 +352,8 @@ std::optional<CountedTrial> CountTrialInRunner(const Side& side, const char* wor
 bool SaveSnapshotsInRunner(const Side& side, const std::string& directory, std::string& error)
 {
     const RunnerOutput output =
-        RunRunner(side, TaskOf("to draw the snapshots", kSnapshotsSeconds), {LibraryKey(side), "snapshot", directory}, false);
+        RunRunner(side, TaskOf("to draw the snapshots", kSnapshotsSeconds), {LibraryKey(side), "snapshot", directory},
+                  false);
     if (output.Succeeded())
         return true;
     error = FailureOf(output);
@@ -421,7 +422,8 @@ std::optional<FailingLibrary> LibraryFailingInRunner(const Side& side)
 
 std::optional<RecordFields> DescriptionInRunner(const Side& side)
 {
-    const RunnerOutput output = RunRunner(side, TaskOf("to describe its library", 0), {LibraryKey(side), "describe"}, false);
+    const RunnerOutput output =
+        RunRunner(side, TaskOf("to describe its library", 0), {LibraryKey(side), "describe"}, false);
     if (!output.Succeeded())
         return std::nullopt;
     RecordFields fields;
