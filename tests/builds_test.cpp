@@ -529,13 +529,11 @@ TEST(Builds, ARunnerDiesOfAFatalSignalAtOnce)
     EXPECT_EQ(run.status, 128 + SIGSEGV);
 }
 
-// A runner that hangs (here, stopped) is killed a minute past its trial's
-// budget: its trial counts 1 frame, and the benchmark goes on to the end.
+// A runner that hangs (here, stopped) is killed past its trial's budget
+// (by a minute; here three seconds): its trial counts 1 frame, and the
+// benchmark goes on to the end.
 TEST(Builds, ARunnerThatHangsIsKilledAndItsTrialCountsOneFrame)
 {
-#ifdef BENCH_SANITIZED
-    GTEST_SKIP() << "a minute's wait, for a rule the sanitizers see nothing more of";
-#endif
     ScopedWorkDir dir(InputFilesWithout(""));
     CopyOfInstalledSdl("copy", false);
     bool stopped = false;
@@ -543,7 +541,9 @@ TEST(Builds, ARunnerThatHangsIsKilledAndItsTrialCountsOneFrame)
     call.arguments = {"--sides", "sfml,sdl@copy", "--tests", "static-text", "--seconds", "0.2", "--no-save",
                       "--verbose", "--no-wait"};
     call.input = Input::Closed;
-    call.timeLimitSeconds = 150;
+    // Its limit, a minute past the trial's budget, made three seconds.
+    call.environment = {"SDL_SFML_BENCH_RUNNER_LIMIT_SECONDS=3"};
+    call.timeLimitSeconds = 60;
     call.watch = [&stopped](const WatchedProgram& program) {
         for (const pid_t runner : RunnersOf(program.pid, " trial "))
             stopped = stopped || kill(runner, SIGSTOP) == 0;

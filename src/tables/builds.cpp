@@ -138,6 +138,9 @@ std::string RefusalOf(const Side& side, const std::string& reason)
     if (reason.rfind(notStarted, 0) == 0)
         return Entry(side) + ": cannot start its runner, " + reason.substr(notStarted.size()) +
                " (it is built beside the program)";
+    // A runner that hung would hang again when asked which library failed.
+    if (reason.find(", hung: killed after ") != std::string::npos)
+        return Entry(side) + ": " + reason;
     const std::optional<FailingLibrary> failing = LibraryFailingInRunner(side);
     const std::string failingName = failing ? failing->path.substr(failing->path.rfind('/') + 1) : "";
     const std::string verdict =
