@@ -16,6 +16,7 @@
 #include "support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
@@ -1003,6 +1004,43 @@ TEST(Exports, ABadPathFailsAtOnce)
         EXPECT_TRUE(FilesIn(".").empty());
         EXPECT_EQ(CountViewableWindows(), windowsBefore);
     }
+}
+
+// A path that is a link writes the file the link leads to, keeping its
+// modes, and leaves the link a link; one that names a FIFO (or a device:
+// as root, a rename would have put a file in /dev/full's place) is refused
+// before anything is measured, and left as it was.
+TEST(Exports, ALinkIsWrittenThroughAndAFifoIsRefused)
+{
+    ScopedWorkDir dir({});
+    fs::create_directory("real");
+    std::ofstream("real/out.json") << "old\n";
+    fs::permissions("real/out.json", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    fs::create_symlink("real/out.json", "link.json");
+    fs::create_symlink("made.json", "dangling.json");
+    ASSERT_EQ(mkfifo("fifo.json", 0644), 0);
+    const auto measure = [](const std::string& path) {
+        ProgramCall call;
+        call.arguments = {"--tests", "static-text", "--seconds", "0.1", "--no-wait", "--json", path};
+        call.input = Input::Closed;
+        call.timeLimitSeconds = 60;
+        return RunProgram(call);
+    };
+    for (const char* link : {"link.json", "dangling.json"}) {
+        const ProgramRun run = measure(link);
+        EXPECT_EQ(run.status, 0) << link << "\n" << run.errors;
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
+        EXPECT_TRUE(nlohmann::json::parse(ReadWholeFile(link), nullptr, false).is_object()) << link;
+    }
+    EXPECT_EQ(fs::status("real/out.json").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(fs::is_regular_file("made.json"));
+
+    const ProgramRun fifo = measure("fifo.json");
+    EXPECT_EQ(fifo.status, 2);
+    EXPECT_EQ(fifo.output, "");
+    EXPECT_EQ(fifo.errors, "sdl-sfml-bench: --json: cannot write fifo.json: it is not a regular file (a device, a FIFO "
+                           "or a socket)\n");
+    EXPECT_TRUE(fs::is_fifo("fifo.json"));
 }
 
 // The directory of the JSON file and of the page is removed while the
