@@ -10,11 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
-
-namespace SQLite {
-class Database;
-}
 
 // The schema of the files this program writes. 1: each trial's frame
 // times as text; 2: deflated (deflated_text.h), a third of the room. A file
@@ -40,26 +35,6 @@ public:
     // another program's database or an empty one, or has a newer schema.
     static std::optional<HistoryFile> OpenToRead(const std::string& path, std::string& error);
 
-    HistoryFile(HistoryFile&&) noexcept;
-    HistoryFile& operator=(HistoryFile&&) noexcept;
-    ~HistoryFile() override;
-
-    const std::string& name() const override { return path_; }
-    std::vector<SavedMeasurement> Measurements() const override;
-    bool Insert(const StoredRows& rows, bool& added, std::string& error) override;
-    std::vector<std::string> MeasurementIds() const override;
-    std::optional<StoredRows> Rows(const std::string& id) const override;
-    std::vector<std::string> NewestCounts(const std::string& countKey, int sprites, int count) const override;
-    std::vector<std::string> CountDocuments() const override;
-
-protected:
-    std::vector<FoundMeasurement> Find(const std::string& test, const HistoryQuery& query, int count) const override;
-    std::vector<TrialTime> TrialTimes(const std::string& id, const std::string& test) const override;
-    std::vector<SavedRatio> Ratios(const std::string& id, const std::string& test) const override;
-    std::optional<std::string> SummaryOfTest(const std::string& id, const std::string& test) const override;
-
 private:
-    HistoryFile(std::string path, std::unique_ptr<SQLite::Database> database);
-    std::string path_;
-    std::unique_ptr<SQLite::Database> database_;
+    HistoryFile(const std::string& path, std::unique_ptr<Connection> connection);
 };

@@ -10,11 +10,7 @@
 #include "history/history_store.h"
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
-
-struct pg_conn;
 
 class HistoryServer : public HistoryStore {
 public:
@@ -27,30 +23,9 @@ public:
     // Connects to a database that holds a history, to read it only.
     static std::unique_ptr<HistoryServer> OpenToRead(const std::string& uri, std::string& error);
 
-    ~HistoryServer() override;
-    HistoryServer(const HistoryServer&) = delete;
-    HistoryServer& operator=(const HistoryServer&) = delete;
-
-    const std::string& name() const override { return name_; }
-    std::vector<SavedMeasurement> Measurements() const override;
-    bool Insert(const StoredRows& rows, bool& added, std::string& error) override;
-    std::vector<std::string> MeasurementIds() const override;
-    std::optional<StoredRows> Rows(const std::string& id) const override;
-    std::vector<std::string> NewestCounts(const std::string& countKey, int sprites, int count) const override;
-    std::vector<std::string> CountDocuments() const override;
-
-protected:
-    std::vector<FoundMeasurement> Find(const std::string& test, const HistoryQuery& query, int count) const override;
-    std::vector<TrialTime> TrialTimes(const std::string& id, const std::string& test) const override;
-    std::vector<SavedRatio> Ratios(const std::string& id, const std::string& test) const override;
-    std::optional<std::string> SummaryOfTest(const std::string& id, const std::string& test) const override;
-
 private:
-    HistoryServer(std::string name, std::string password, pg_conn* connection);
+    HistoryServer(const std::string& name, std::unique_ptr<Connection> connection);
     static std::unique_ptr<HistoryServer> Connect(const std::string& uri, bool toWrite, std::string& error);
-    std::string name_;
-    std::string password_;  // only to keep it out of the server's messages
-    pg_conn* connection_;
 };
 
 // The URI as messages show it: postgresql://user@host:port/database, with

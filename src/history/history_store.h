@@ -5,9 +5,10 @@
 // trial and every ratio with its interval), and the earlier measurements
 // each test's change and interval are taken from. Kept in an SQLite file
 // (history_file.h) or on a PostgreSQL server (history_server.h): each
-// store gives its rows, and what is made of them is made here, once for
-// both. One measurement is written in one transaction, so that programs
-// saving at once all land and a save cut off leaves it all there or absent.
+// store gives a connection to it, and the queries and what is made of
+// their rows are here, once for both. One measurement is written in one
+// transaction, so that programs saving at once all land and a save cut off
+// leaves it all there or absent.
 
 #include "analyse/change.h"
 #include "history/stored_rows.h"
@@ -80,16 +81,21 @@ struct TrialTime {
     double seconds = 0;
 };
 
+class Connection;
+
+// The rows the queries write and read are the schema's (schema.h).
 class HistoryStore {
 public:
-    virtual ~HistoryStore() = default;
+    virtual ~HistoryStore();
+    HistoryStore(HistoryStore&&) noexcept;
+    HistoryStore& operator=(HistoryStore&&) noexcept;
 
     // Where the history is, as messages name it: a file's path, a server's
     // address without its password.
-    virtual const std::string& name() const = 0;
+    const std::string& name() const { return name_; }
 
     // Every measurement with its ratios, oldest first.
-    virtual std::vector<SavedMeasurement> Measurements() const = 0;
+    std::vector<SavedMeasurement> Measurements() const;
 
     // The newest saved measurement of the test that the query matches and
     // that holds the test; nullopt when there is none.
@@ -100,11 +106,11 @@ public:
                                   bool ratesOnly = false) const;
 
     // The documents of every count of work (kind "count"), oldest first.
-    virtual std::vector<std::string> CountDocuments() const = 0;
+    std::vector<std::string> CountDocuments() const;
 
     // The documents of the newest counts of work (kind "count") with this
     // key and --sprites, newest in time first, at most count of them.
-    virtual std::vector<std::string> NewestCounts(const std::string& countKey, int sprites, int count) const = 0;
+    std::vector<std::string> NewestCounts(const std::string& countKey, int sprites, int count) const;
 
     // Adds the measurement, as its JSON results document (which carries its
     // id), with the label, in one transaction. A measurement whose id is
@@ -115,41 +121,31 @@ public:
     // Adds a measurement's rows in one transaction, unless its id is there:
     // true with added set to whether it was new; false, with the reason in
     // error, when they cannot be written.
-    virtual bool Insert(const StoredRows& rows, bool& added, std::string& error) = 0;
+    bool Insert(const StoredRows& rows, bool& added, std::string& error);
 
     // The ids of every measurement, oldest first, and one measurement's rows
     // as they are kept; nullopt for an id it does not hold.
-    virtual std::vector<std::string> MeasurementIds() const = 0;
-    virtual std::optional<StoredRows> Rows(const std::string& id) const = 0;
+    std::vector<std::string> MeasurementIds() const;
+    std::optional<StoredRows> Rows(const std::string& id) const;
 
 protected:
-    // The newest count measurements the query matches that hold the test.
-    virtual std::vector<FoundMeasurement> Find(const std::string& test, const HistoryQuery& query,
-                                               int count) const = 0;
-    // A measurement's trials of the test in run order, each run's sides in
-    // the order they were saved.
-    virtual std::vector<TrialTime> TrialTimes(const std::string& id, const std::string& test) const = 0;
-    virtual std::vector<SavedRatio> Ratios(const std::string& id, const std::string& test) const = 0;
-    // The test's summary in the measurement's document, as JSON text; none
-    // where the document holds no such test.
-    virtual std::optional<std::string> SummaryOfTest(const std::string& id, const std::string& test) const = 0;
-
-    // Measurements() made of the rows of measurements joined with their
-    // ratios, oldest first and each measurement's ratios in the order saved.
-    struct MeasurementRatioRow {
-        std::string id, started, programVersion, machineKey, kind;
-        std::optional<std::string> label;
-        double seconds = 0;
-        int sprites = 0;
-        std::string libraries;  // as FoundMeasurement's
-        std::optional<SavedMeasurement::Ratio> ratio;  // none for a measurement without ratios
-        int runs = 0;
-    };
-    static std::vector<SavedMeasurement> MeasurementsOfRows(const std::vector<MeasurementRatioRow>& rows);
+    HistoryStore(std::string name, std::unique_ptr<Connection> connection);
 
 private:
+    // The newest count measurements the query matches that hold the test.
+    std::vector<FoundMeasurement> Find(const std::string& test, const HistoryQuery& query, int count) const;
+    // A measurement's trials of the test in run order, each run's sides in
+    // the order they were saved.
+    std::vector<TrialTime> TrialTimes(const std::string& id, const std::string& test) const;
+    std::vector<SavedRatio> Ratios(const std::string& id, const std::string& test) const;
+    // The test's summary in the measurement's document, as JSON text; none
+    // where the document holds no such test.
+    std::optional<std::string> SummaryOfTest(const std::string& id, const std::string& test) const;
     SavedTest LoadTest(const FoundMeasurement& found, const std::string& test, const HistoryQuery& query,
                        bool ratesOnly) const;
+
+    std::string name_;
+    std::unique_ptr<Connection> connection_;
 };
 
 // What copying one history into another did.
