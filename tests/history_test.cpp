@@ -12,6 +12,7 @@
 #include "export/json.h"
 #include "history/history_file.h"
 #include "history/open_store.h"
+#include "history/schema.h"
 #include "history/history_series.h"
 #include "history/results_document.h"
 #include "report/change_report.h"
@@ -228,6 +229,134 @@ TEST_P(Stores, AMeasurementIsSavedWholeAndOnce)
         EXPECT_EQ(ratio->verdict, comparison["verdict"]);
         ++ratio;
     }
+}
+
+// The tables as the last release made them, in a file (marked by its
+// application_id and user_version) and on a server (marked by a table).
+const char* const kLastReleasesFile = R"sql(
+CREATE TABLE measurements (id TEXT PRIMARY KEY, started TEXT NOT NULL, program_version TEXT NOT NULL, label TEXT,
+    machine_key TEXT NOT NULL, kind TEXT NOT NULL, seconds REAL NOT NULL, sprites INTEGER NOT NULL,
+    warmup INTEGER NOT NULL, sides TEXT NOT NULL, allocator TEXT NOT NULL, interrupted INTEGER NOT NULL,
+    document TEXT NOT NULL);
+CREATE INDEX measurements_by_machine ON measurements (machine_key, started);
+CREATE TABLE trials (measurement_id TEXT NOT NULL REFERENCES measurements (id) ON DELETE CASCADE,
+    test TEXT NOT NULL, sprites INTEGER NOT NULL, run INTEGER NOT NULL, side TEXT NOT NULL, frames INTEGER NOT NULL,
+    frames_shown INTEGER NOT NULL, seconds REAL NOT NULL, wall_seconds REAL, frame_ms BLOB NOT NULL,
+    PRIMARY KEY (measurement_id, test, sprites, run, side));
+CREATE TABLE ratios (measurement_id TEXT NOT NULL REFERENCES measurements (id) ON DELETE CASCADE,
+    test TEXT NOT NULL, side TEXT NOT NULL, baseline TEXT NOT NULL, runs INTEGER NOT NULL, percent INTEGER,
+    low REAL, high REAL, degrees_of_freedom REAL, verdict TEXT NOT NULL, PRIMARY KEY (measurement_id, test, side));
+PRAGMA application_id = 1397966402;
+PRAGMA user_version = 2;
+)sql";
+const char* const kLastReleasesServer = R"sql(
+CREATE TABLE sdl_sfml_bench_history (application_id INTEGER NOT NULL, schema_version INTEGER NOT NULL);
+INSERT INTO sdl_sfml_bench_history VALUES (1397966402, 1);
+CREATE TABLE measurements (id TEXT PRIMARY KEY, started TEXT NOT NULL, program_version TEXT NOT NULL, label TEXT,
+    machine_key TEXT NOT NULL, kind TEXT NOT NULL, seconds DOUBLE PRECISION NOT NULL, sprites INTEGER NOT NULL,
+    warmup INTEGER NOT NULL, sides TEXT NOT NULL, allocator TEXT NOT NULL, interrupted INTEGER NOT NULL,
+    document TEXT NOT NULL, seq BIGINT GENERATED ALWAYS AS IDENTITY);
+CREATE INDEX measurements_by_machine ON measurements (machine_key, started);
+CREATE INDEX measurements_in_order ON measurements (started, seq);
+CREATE TABLE trials (measurement_id TEXT NOT NULL REFERENCES measurements (id) ON DELETE CASCADE,
+    test TEXT NOT NULL, sprites INTEGER NOT NULL, run INTEGER NOT NULL, side TEXT NOT NULL, frames INTEGER NOT NULL,
+    frames_shown INTEGER NOT NULL, seconds DOUBLE PRECISION NOT NULL, wall_seconds DOUBLE PRECISION,
+    frame_ms TEXT NOT NULL, seq BIGINT GENERATED ALWAYS AS IDENTITY,
+    PRIMARY KEY (measurement_id, test, sprites, run, side));
+CREATE TABLE ratios (measurement_id TEXT NOT NULL REFERENCES measurements (id) ON DELETE CASCADE,
+    test TEXT NOT NULL, side TEXT NOT NULL, baseline TEXT NOT NULL, runs INTEGER NOT NULL, percent BIGINT,
+    low DOUBLE PRECISION, high DOUBLE PRECISION, degrees_of_freedom DOUBLE PRECISION, verdict TEXT NOT NULL,
+    seq BIGINT GENERATED ALWAYS AS IDENTITY, PRIMARY KEY (measurement_id, test, side));
+)sql";
+
+// A row's every column, by the history's tables, as text.
+template <typename Row>
+std::string ColumnsText(const TableOf<Row>& table, const Row& row)
+{
+    const std::vector<SqlValue> values = ValuesOf(table, row);
+    std::string text;
+    for (size_t column = 0; column < values.size(); ++column)
+        text += std::string(table.columns[column].name) + "=" +
+                std::visit(
+                    [](const auto& value) -> std::string {
+                        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, PackedText>)
+                            return value.text;
+                        else if (!value)
+                            return "null";
+                        else
+                            return nlohmann::json(*value).dump();
+                    },
+                    values[column]) +
+                " ";
+    return text;
+}
+
+std::string RowsText(const std::optional<StoredRows>& rows)
+{
+    if (!rows)
+        return "none";
+    std::string text = ColumnsText(MeasurementsTable(), rows->measurement) + "\n";
+    for (const TrialRow& trial : rows->trials)
+        text += ColumnsText(TrialsTable(), trial) + "\n";
+    for (const RatioRow& ratio : rows->ratios)
+        text += ColumnsText(RatiosTable(), ratio) + "\n";
+    return text;
+}
+
+// What a measurement and the earlier one of a test give back, as text.
+std::string SavedText(const SavedMeasurement& m)
+{
+    std::string text = m.id + " " + m.started + " " + m.kind + " " + m.label.value_or("-") + " " +
+                       std::to_string(m.runs) + " " + std::to_string(m.sideLibraries.size());
+    for (const SavedMeasurement::Ratio& r : m.ratios)
+        text += " " + r.test + " " + r.ratio.side + "/" + r.ratio.baseline + " " + std::to_string(r.ratio.percent.value_or(-1)) +
+                " " + std::to_string(r.ratio.interval.value_or(std::make_pair(0.0, 0.0)).first);
+    return text;
+}
+
+std::string SavedText(const std::optional<SavedTest>& saved)
+{
+    if (!saved)
+        return "none";
+    std::string text = saved->measurementId + " " + std::to_string(saved->ratios.size()) + " " +
+                       std::to_string(saved->rateIntervals.size()) + " " + std::to_string(saved->blitProbeMs.size());
+    for (const auto& [side, rates] : saved->rates)
+        for (const double rate : rates)
+            text += " " + side + " " + std::to_string(rate);
+    return text;
+}
+
+// A history that the last release made takes measurements and gives them
+// back as one made now does, in each store: the program reads and writes
+// the columns by the names they have always had.
+TEST_P(Stores, AHistoryOfTheLastReleasesTablesTakesAndGivesMeasurementsAsOneMadeNow)
+{
+    const bool file = GetParam() == StoreKind::kFile;
+    const std::string lastReleases = file ? directory + "/last-release.db" : NewDatabase();
+    if (file)
+        SQLite::Database(lastReleases, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE).exec(kLastReleasesFile);
+    else
+        QueryValue(lastReleases, kLastReleasesServer);
+    std::string error;
+    const std::unique_ptr<HistoryStore> then = OpenHistoryStore(lastReleases, error);
+    ASSERT_TRUE(then) << error;
+    const std::unique_ptr<HistoryStore> now = OpenStore();
+    const std::string first = Document("first", "2026-12-15T10:00:00Z", 0.5, kThreeRuns, {{0, 0.47}});
+    const std::string second = Document("second", "2026-12-15T11:00:00Z", 0.5, {{118, 84}, {125, 79}}, {{0, 0.5}});
+    for (HistoryStore* history : {then.get(), now.get()}) {
+        ASSERT_TRUE(history->Save(first, std::nullopt, error)) << error;
+        ASSERT_TRUE(history->Save(second, std::string("nightly"), error)) << error;
+    }
+    EXPECT_EQ(then->MeasurementIds(), now->MeasurementIds());
+    for (const char* id : {"first", "second"})
+        EXPECT_EQ(RowsText(then->Rows(id)), RowsText(now->Rows(id))) << id;
+    const std::vector<SavedMeasurement> measurementsThen = then->Measurements(), measurementsNow = now->Measurements();
+    ASSERT_EQ(measurementsThen.size(), 2u);
+    ASSERT_EQ(measurementsNow.size(), 2u);
+    for (size_t m = 0; m < 2; ++m)
+        EXPECT_EQ(SavedText(measurementsThen[m]), SavedText(measurementsNow[m]));
+    for (const char* test : {"sprites", "static-text"})
+        EXPECT_EQ(SavedText(then->Earlier(test, QueryOf(first))), SavedText(now->Earlier(test, QueryOf(first))));
 }
 
 // The file says what it is, and lets programs read it while another writes.
