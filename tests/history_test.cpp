@@ -626,15 +626,20 @@ TEST_P(Stores, TheEarlierMeasurementIsTheNewestComparableOne)
 // was another library (a system upgrade, a library path) is not SFML's
 // earlier figure, nor in its series, while SDL's figures there still are.
 // In each store: a server gives the record's fields in its own order.
+// A measurement whose environment records SDL's and SFML's libraries, SFML's
+// from the file and version given.
+std::string DrawnThrough(const char* id, const char* started, const char* sfmlFile, const char* version)
+{
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(Document(id, started, 0.5, kThreeRuns));
+    document["environment"]["libraries"] = {
+        {"sdl", {{{"name", "libSDL-1.2.so.0"}, {"file", "/usr/lib/libSDL-1.2.so.0.11.4"}, {"version", "1.2.15"}}}},
+        {"sfml", {{{"name", "libsfml-graphics.so.2.5"}, {"file", sfmlFile}, {"version", version}}}}};
+    return document.dump();
+}
+
 TEST_P(Stores, ASideThatDrewThroughOtherLibrariesIsNotComparedWithItself)
 {
-    const auto drawnThrough = [](const char* id, const char* started, const char* sfmlFile, const char* version) {
-        nlohmann::ordered_json document = nlohmann::ordered_json::parse(Document(id, started, 0.5, kThreeRuns));
-        document["environment"]["libraries"] = {
-            {"sdl", {{{"name", "libSDL-1.2.so.0"}, {"file", "/usr/lib/libSDL-1.2.so.0.11.4"}, {"version", "1.2.15"}}}},
-            {"sfml", {{{"name", "libsfml-graphics.so.2.5"}, {"file", sfmlFile}, {"version", version}}}}};
-        return document.dump();
-    };
+    const auto drawnThrough = DrawnThrough;
     const std::unique_ptr<HistoryStore> stored = OpenStore();
     HistoryStore& history = *stored;
     std::string error;
@@ -1141,6 +1146,30 @@ TEST(Change, EachRowTakesTheSpreadOfItsOwnEarlierRuns)
 // right side in the lines and the JSON; the environments told apart by what
 // the machine is, not by what the program warned of; and two files with no
 // test in common refused.
+// Two results files compare as the history does: a side drawn through other
+// libraries in the earlier is not compared, and the line says so.
+TEST(Compare, ASideDrawnThroughOtherLibrariesInTheEarlierFileIsNotCompared)
+{
+    const auto compared = [](const std::string& before, const std::string& after) {
+        return CompareDocuments(nlohmann::ordered_json::parse(before), "a.json", nlohmann::ordered_json::parse(after),
+                                "b.json", 2);
+    };
+    const std::string release = DrawnThrough("a", "2026-12-15T10:00:00Z", "/usr/lib/libsfml-graphics.so.2.5.1", "2.5.1");
+    const MeasurementComparison upgraded = compared(
+        release, DrawnThrough("b", "2026-12-15T11:00:00Z", "/usr/lib/libsfml-graphics.so.2.6.2", "2.6.2"));
+    ASSERT_EQ(upgraded.tests.size(), 2u);
+    const TestChange& change = upgraded.tests[0].change;
+    EXPECT_TRUE(change.ratios.empty());
+    ASSERT_EQ(change.rates.size(), 1u);
+    EXPECT_EQ(change.rates[0].side.key, "sdl");
+    ASSERT_EQ(change.otherLibraries.size(), 1u);
+    EXPECT_EQ(ChangeLines(change).back(), "      SFML drew through other libraries then: not compared");
+    const MeasurementComparison same =
+        compared(release, DrawnThrough("b", "2026-12-15T11:00:00Z", "/usr/lib/libsfml-graphics.so.2.5.1", "2.5.1"));
+    EXPECT_EQ(same.tests[0].change.ratios.size(), 1u);
+    EXPECT_TRUE(same.tests[0].change.otherLibraries.empty());
+}
+
 TEST(Compare, WhatTwoFilesHoldAloneAndWhereTheyDiffer)
 {
     using nlohmann::ordered_json;

@@ -188,5 +188,9 @@ TestChange ChangeOfTest(const std::vector<Side>& sides, const TestSummary& now, 
 
 TestChange ChangeBetweenMeasurements(const SavedTest& before, const SavedTest& after, double noisePercent)
 {
-    return ChangeSince(before, FiguresOf(after), after.blitProbeMs, noisePercent);
+    TestChange change = ChangeSince(before, FiguresOf(after), after.blitProbeMs, noisePercent);
+    for (const std::string& key : before.otherLibraries)
+        if (const std::optional<Side> side = SideOf(after, key))
+            change.otherLibraries.push_back(*side);
+    return change;
 }

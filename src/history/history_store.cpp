@@ -40,32 +40,6 @@ std::vector<SavedTest> HistoryStore::Newest(const std::string& test, const Histo
     return found;
 }
 
-namespace {
-
-// Leaves out of saved the sides that drew through other libraries then than
-// now, with every ratio they are in.
-void LeaveOutSidesOfOtherLibraries(SavedTest& saved, const SideLibraries& then, const SideLibraries& now)
-{
-    const auto other = [&](const std::string& side) {
-        const auto before = then.find(side);
-        const auto after = now.find(side);
-        return before != then.end() && after != now.end() && before->second != after->second;
-    };
-    saved.ratios.erase(std::remove_if(saved.ratios.begin(), saved.ratios.end(),
-                                      [&](const SavedRatio& r) { return other(r.side) || other(r.baseline); }),
-                       saved.ratios.end());
-    saved.rates.erase(std::remove_if(saved.rates.begin(), saved.rates.end(),
-                                     [&](const auto& rates) { return other(rates.first); }),
-                      saved.rates.end());
-    for (auto rate = saved.rateIntervals.begin(); rate != saved.rateIntervals.end();)
-        rate = other(rate->first) ? saved.rateIntervals.erase(rate) : std::next(rate);
-    for (const auto& [side, libraries] : now)
-        if (other(side))
-            saved.otherLibraries.push_back(side);
-}
-
-}  // namespace
-
 SavedTest HistoryStore::LoadTest(const FoundMeasurement& found, const std::string& test, const HistoryQuery& query,
                                  bool ratesOnly) const
 {

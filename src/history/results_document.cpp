@@ -1,5 +1,7 @@
 #include "history/results_document.h"
 
+#include "history/stored_rows.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -311,8 +313,11 @@ MeasurementComparison CompareDocuments(const ordered_json& before, const std::st
             comparison.onlyBefore.push_back(name);
             continue;
         }
-        comparison.tests.push_back({name, test.value("heading", name),
-                                    ChangeBetweenMeasurements(SavedTestOfEntry(before, test), *later, noisePercent)});
+        SavedTest earlier = SavedTestOfEntry(before, test);
+        LeaveOutSidesOfOtherLibraries(earlier, SideLibrariesOf(before.value("environment", ordered_json::object())),
+                                      SideLibrariesOf(after.value("environment", ordered_json::object())));
+        comparison.tests.push_back(
+            {name, test.value("heading", name), ChangeBetweenMeasurements(earlier, *later, noisePercent)});
     }
     for (const std::string& name : afterNames)
         if (std::find(beforeNames.begin(), beforeNames.end(), name) == beforeNames.end())

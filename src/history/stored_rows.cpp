@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <iterator>
+
 using nlohmann::ordered_json;
 
 namespace {
@@ -126,6 +129,26 @@ SideLibraries SideLibrariesOfRecord(const std::string& librariesJson)
         return {};
     const ordered_json record = ordered_json::parse(librariesJson, nullptr, false);
     return record.is_discarded() ? SideLibraries() : SideLibrariesOf(ordered_json{{"libraries", record}});
+}
+
+void LeaveOutSidesOfOtherLibraries(SavedTest& saved, const SideLibraries& then, const SideLibraries& now)
+{
+    const auto other = [&](const std::string& side) {
+        const auto before = then.find(side);
+        const auto after = now.find(side);
+        return before != then.end() && after != now.end() && before->second != after->second;
+    };
+    saved.ratios.erase(std::remove_if(saved.ratios.begin(), saved.ratios.end(),
+                                      [&](const SavedRatio& r) { return other(r.side) || other(r.baseline); }),
+                       saved.ratios.end());
+    saved.rates.erase(std::remove_if(saved.rates.begin(), saved.rates.end(),
+                                     [&](const auto& rates) { return other(rates.first); }),
+                      saved.rates.end());
+    for (auto rate = saved.rateIntervals.begin(); rate != saved.rateIntervals.end();)
+        rate = other(rate->first) ? saved.rateIntervals.erase(rate) : std::next(rate);
+    for (const auto& [side, libraries] : now)
+        if (other(side))
+            saved.otherLibraries.push_back(side);
 }
 
 std::string CountKey(const ordered_json& environment, const std::string& programVersion)

@@ -6,6 +6,8 @@
 // file and a server keep a measurement alike, and a copy from one to the
 // other keeps it as it was.
 
+#include "analyse/change.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <map>
@@ -28,6 +30,11 @@ std::string MachineKey(const nlohmann::ordered_json& environment);
 using SideLibraries = std::map<std::string, std::string>;
 SideLibraries SideLibrariesOf(const nlohmann::ordered_json& environment);
 SideLibraries SideLibrariesOfRecord(const std::string& librariesJson);
+
+// Leaves out of an earlier measurement's test the sides that drew through
+// other libraries then than now, with every ratio they are in, and names
+// them in its otherLibraries.
+void LeaveOutSidesOfOtherLibraries(SavedTest& saved, const SideLibraries& then, const SideLibraries& now);
 
 // What a count of work (--count instructions) is comparable by, as the
 // history keys it in place of the machine: the CPU's instruction-set
