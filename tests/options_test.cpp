@@ -166,6 +166,7 @@ TEST(Options, ASideListOrALabelIsRefusedForWhatIsWrongWithIt)
         {{"--sides", "sdl,sdl4@/tmp"}, "--sides: unknown side 'sdl4'"},
         {{"--label", "caf\xe9", "--save", "h.db"}, "--label: not UTF-8 text"},
         {{"--baseline", "caf\xe9", "--save", "h.db"}, "--baseline: not UTF-8 text"},
+        {{"--label", "first\nline", "--save", "h.db"}, "--label: holds a control character (a newline)"},
     };
     for (const auto& c : cases) {
         const Parsed p = Parse(c.arguments);

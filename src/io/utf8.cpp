@@ -1,5 +1,7 @@
 #include "io/utf8.h"
 
+#include <algorithm>
+
 bool IsUtf8(const std::string& text)
 {
     for (size_t at = 0; at < text.size();) {
@@ -20,4 +22,10 @@ bool IsUtf8(const std::string& text)
         at += length;
     }
     return true;
+}
+
+bool HoldsControlCharacter(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }

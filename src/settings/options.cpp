@@ -446,10 +446,15 @@ const std::vector<Broken (*)(const Given&)> kRulesOnTheHistory = {
     },
     [](const Given& g) { return Where(g, "--label", g.options.label && g.options.label->empty(), "empty"); },
     [](const Given& g) {
-        return Where(g, "--label", g.options.label && !IsUtf8(*g.options.label), "not UTF-8 text");
-    },
-    [](const Given& g) {
-        return Where(g, "--baseline", g.options.baselineLabel && !IsUtf8(*g.options.baselineLabel), "not UTF-8 text");
+        for (const auto& [option, label] : {std::pair("--label", &g.options.label),
+                                            std::pair("--baseline", &g.options.baselineLabel)}) {
+            if (Broken broken = Where(g, option, *label && !IsUtf8(**label), "not UTF-8 text"))
+                return broken;
+            if (Broken broken = Where(g, option, *label && HoldsControlCharacter(**label),
+                                      "holds a control character (a newline), which would break the report's lines"))
+                return broken;
+        }
+        return Broken();
     },
     [](const Given& g) {
         return Where(g, "--baseline", g.options.baselineLabel && g.options.baselineLabel->empty(), "empty");

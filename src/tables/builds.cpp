@@ -171,12 +171,6 @@ std::string OnOneLine(const std::string& folder)
     return line;
 }
 
-bool HoldsControlCharacter(const std::string& text)
-{
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
 }  // namespace
 
 std::optional<Side> AddBuildInFolder(const Side& library, const std::string& folder, std::string& error)
