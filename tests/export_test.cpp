@@ -169,6 +169,7 @@ TEST(Exports, FieldsAreQuotedAndEscapedWhereTheyMustBe)
         {"say \"hi\"", "\"say \"\"hi\"\"\"", "say \"hi\""},
         {"two\nlines", "\"two\nlines\"", "two\nlines"},
         {"a|b", "a|b", "a\\|b"},
+        {"<img src=x onerror=alert(1)>&amp;", "<img src=x onerror=alert(1)>&amp;", "&lt;img src=x onerror=alert(1)&gt;&amp;amp;"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CsvField(c.text), c.csv);
