@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -332,14 +333,26 @@ TEST(HangingRunner, IsKilledWithALineSayingWhichRunnerHungAndAfterHowLong)
 // runner hung: the program says it was interrupted, with the signal's
 // status, and blames no library; the runner is gone. The signal as a
 // terminal sends it, to the program and its runner, and as kill sends it,
-// to the program alone, whose runner is then told.
+// to the program alone, whose runner is then told; and a program killed
+// outright, whose runner dies with it rather than hang on for ever.
 TEST(HangingRunner, CtrlCBeforeTheFirstWindowSaysInterrupted)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
     const std::string build = BuildOverAHangingSdl2("hanging-build");
     const std::string mark = "BENCH_TEST_HANGING_RUNNER=" + dir.path();
-    for (const bool toTheRunnerToo : {true, false}) {
-        SCOPED_TRACE(toTheRunnerToo ? "to the program and its runner" : "to the program alone");
+    const struct {
+        const char* name;
+        int signal;
+        bool toTheRunnerToo;
+        int status;
+        const char* errors;
+    } cases[] = {
+        {"Ctrl-C", SIGINT, true, 130, "sdl-sfml-bench: interrupted while the runners loaded the sides' libraries\n"},
+        {"kill -INT", SIGINT, false, 130, "sdl-sfml-bench: interrupted while the runners loaded the sides' libraries\n"},
+        {"kill -KILL", SIGKILL, false, 128 + SIGKILL, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         bool sent = false;
         ProgramCall call;
         call.arguments = {"--sides", "sdl@" + build, "--tests", "sprites", "--seconds", "0.1", "--no-save"};
@@ -350,17 +363,21 @@ TEST(HangingRunner, CtrlCBeforeTheFirstWindowSaysInterrupted)
             const std::vector<pid_t> runners = RunnersOf(program.pid, " libraries");
             if (sent || runners.empty())
                 return;
-            kill(program.pid, SIGINT);
-            if (toTheRunnerToo)
-                kill(runners.front(), SIGINT);
+            kill(program.pid, c.signal);
+            if (c.toTheRunnerToo)
+                kill(runners.front(), c.signal);
             sent = true;
         };
         const ProgramRun run = RunProgram(call);
         ASSERT_TRUE(sent);
         ASSERT_FALSE(run.timedOut);
-        EXPECT_EQ(run.status, 130);
+        EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.output, "");
-        EXPECT_EQ(run.errors, "sdl-sfml-bench: interrupted while the builds given by folder were loading\n");
+        EXPECT_EQ(run.errors, c.errors);
+        // A runner killed with its parent is gone once the kernel has
+        // delivered the signal: a moment, waited for up to ten seconds.
+        for (int wait = 0; wait < 100 && !ProcessesWith(mark).empty(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(ProcessesWith(mark), std::vector<pid_t>());
     }
 }

@@ -28,7 +28,7 @@ int RunBenchmark(Options options)
     if (!IdentifyBuildSides(options.sides, error)) {
         // The runner was ended by the stop request: its library is not to blame.
         if (StopRequested()) {
-            std::cerr << "sdl-sfml-bench: interrupted while the builds given by folder were loading" << std::endl;
+            std::cerr << "sdl-sfml-bench: interrupted while the runners loaded the sides' libraries" << std::endl;
             return StatusForSignal(StopSignal());
         }
         return Refuse({}, "--sides: " + error);

@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,6 +182,43 @@ void CollectUntilEnd(pid_t runner, int out, int errors, const RunnerTask& task, 
     }
 }
 
+// Starts the program with its standard output (and its error stream, where
+// errors is open) on those pipes. It dies with this process, killed however
+// this one ends: a runner whose library hangs as it loads would otherwise
+// outlive a program killed meanwhile, for ever. The process id, or -1 where
+// it could not be started (the reason, exec's, in errno).
+pid_t SpawnTiedToThisProcess(const std::string& path, char* const* argv, char* const* envp, int out, int errors)
+{
+    int failed[2];
+    if (pipe2(failed, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only what is safe between fork and exec in a process of threads.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(127);
+        dup2(out, STDOUT_FILENO);
+        if (errors >= 0)
+            dup2(errors, STDERR_FILENO);
+        execve(path.c_str(), argv, envp);
+        const int error = errno;
+        (void)!write(failed[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(failed[1]);
+    int error = 0;
+    const bool execFailed = child > 0 && read(failed[0], &error, sizeof error) == sizeof error;
+    close(failed[0]);
+    if (execFailed) {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        errno = error;
+        return -1;
+    }
+    return child;
+}
+
 // Starts the side's runner with the arguments, under the command given
 // first (with its own arguments) where one is, and collects its standard
 // output (and its error stream, where asked) until it ends, or until it
@@ -227,14 +264,8 @@ RunnerOutput RunRunner(const Side& side, const RunnerTask& task, const std::vect
         close(outPipe[1]);
         return output;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    if (collectErrors)
-        posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
-    pid_t runner = -1;
-    output.started = posix_spawn(&runner, path.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t runner = SpawnTiedToThisProcess(path, argv.data(), envp.data(), outPipe[1], errorPipe[1]);
+    output.started = runner > 0;
     close(outPipe[1]);
     if (collectErrors)
         close(errorPipe[1]);
