@@ -420,15 +420,38 @@ build_stack() {
   echo "$stack/$top"
 }
 
-# A stack's libraries, each NAME=VERSION, each a library built and named once.
+# Where a library sits in a stack, the top 1: each loads the next beneath it
+# by name (sdl12-compat SDL2, sdl2-compat SDL3), SDL3_ttf sits on SDL3.
+stack_level() {
+  case $1 in
+    sdl12-compat|libsdl1.2) echo 1 ;;
+    sdl2-compat|libsdl2) echo 2 ;;
+    libsdl3-ttf) echo 3 ;;
+    libsdl3) echo 4 ;;
+  esac
+}
+
+# A stack's libraries, each NAME=VERSION, each a library built and named
+# once, the top first and each above the next; one that builds over SDL3
+# with the SDL3 it builds over among them, which the folder must hold.
 check_stack() {
   [ $# -gt 0 ] || fail "--stack: no library given"
-  local asked seen=" "
+  local asked name above="" seen=" " level=0
   for asked in "$@"; do
     [[ $asked == ?*=?* ]] || fail "--stack: $asked is not NAME=VERSION"
-    check_known "${asked%%=*}"
-    [[ $seen != *" ${asked%%=*} "* ]] || fail "--stack: ${asked%%=*} is named twice"
-    seen+="${asked%%=*} "
+    name=${asked%%=*}
+    check_known "$name"
+    [[ $seen != *" $name "* ]] || fail "--stack: $name is named twice"
+    [ "$(stack_level "$name")" -gt "$level" ] ||
+      fail "--stack: $name cannot sit beneath $above: name the libraries top first, as sdl12-compat sdl2-compat libsdl3"
+    level=$(stack_level "$name")
+    above=$name
+    seen+="$name "
+  done
+  for name in $seen; do
+    if builds_over_sdl3 "$name" && [[ $seen != *" libsdl3 "* ]]; then
+      fail "--stack: $name builds over SDL3, which the stack's folder must hold: name libsdl3=VERSION too"
+    fi
   done
 }
 

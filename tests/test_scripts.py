@@ -878,6 +878,11 @@ class LibraryBuilder(unittest.TestCase):
             (("--stack", "sdl12-compat"), "cache", 2, r"--stack: sdl12-compat is not NAME=VERSION$"),
             (("--stack", "sdl12-compat=1.2.68", "sdl12-compat=1.2.60"), "cache", 2,
              r"--stack: sdl12-compat is named twice$"),
+            # A stack's libraries top first, and the SDL3 beneath the one that needs it.
+            (("--stack", "libsdl2=2.26.5", "sdl12-compat=1.2.68"), "cache", 2,
+             r"--stack: sdl12-compat cannot sit beneath libsdl2: name the libraries top first"),
+            (("--stack", "sdl12-compat=1.2.68", "sdl2-compat=2.32.54"), "cache", 2,
+             r"--stack: sdl2-compat builds over SDL3, which the stack's folder must hold: name libsdl3=VERSION too$"),
             (("--over", "libsdl3=3.2.10", "sdl12-compat"), "cache", 2, r"--over: sdl12-compat builds over no SDL3"),
             (("--over", "libsdl3=3.2.10", "--stack", "sdl2-compat=2.32.54", "libsdl3=3.2.10"), "cache", 2,
              r"--over: a stack builds over the libsdl3 it names$"),
