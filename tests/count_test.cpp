@@ -61,6 +61,18 @@ int FirstCpu()
 
 }  // namespace
 
+// The folder a count's files go in is the one its tools take: an empty
+// TMPDIR is unset, and TMP is not TMPDIR.
+TEST(CountOptions, TheTemporaryFolderIsTmpdirWhereItIsGiven)
+{
+    const struct {
+        const char* tmpdir;
+        const char* folder;
+    } cases[] = {{nullptr, "/tmp"}, {"", "/tmp"}, {"/var/tmp", "/var/tmp"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TemporaryFolder(c.tmpdir), c.folder) << (c.tmpdir ? c.tmpdir : "unset");
+}
+
 TEST(CountOptions, WhatCannotBeCountedIsOneLineAndStatusTwo)
 {
     const struct {

@@ -23,17 +23,20 @@
 #include <sstream>
 #include <thread>
 
+std::string TemporaryFolder(const char* tmpdir)
+{
+    return tmpdir && *tmpdir ? tmpdir : "/tmp";
+}
+
 std::optional<std::string> MakeCountFolder(std::string& error)
 {
-    std::error_code failed;
-    const std::filesystem::path temporary = std::filesystem::temp_directory_path(failed);
-    std::string folder = (temporary / "sdl-sfml-bench-count-XXXXXX").string();
-    if (!failed && mkdtemp(folder.data()))
-        return folder;
-    const std::string reason = failed ? failed.message() : std::strerror(errno);
     const char* given = std::getenv("TMPDIR");
-    const std::string place = given && *given ? std::string(given) + " (TMPDIR)" : "/tmp";
-    error = "cannot make a folder for callgrind's files in " + place + ": " + reason;
+    const std::string temporary = TemporaryFolder(given);
+    std::string folder = temporary + "/sdl-sfml-bench-count-XXXXXX";
+    if (mkdtemp(folder.data()))
+        return folder;
+    error = "cannot make a folder for callgrind's files in " + temporary + (given && *given ? " (TMPDIR)" : "") + ": " +
+            std::strerror(errno);
     return std::nullopt;
 }
 

@@ -38,9 +38,13 @@ struct Count {
     bool xServerCounted = false;    // each side drew in a private X server whose work is among its parts
 };
 
+// The temporary folder, as the tools the count runs take it: TMPDIR where
+// it is set and not empty, else /tmp (TMP and TEMP are not looked at).
+std::string TemporaryFolder(const char* tmpdir);
+
 // A folder of a count's own for callgrind's files, made in the temporary
-// folder (TMPDIR, else /tmp); nullopt, with a one-line reason in error,
-// where none can be made there.
+// folder; nullopt, with a one-line reason in error, where none can be made
+// there.
 std::optional<std::string> MakeCountFolder(std::string& error);
 
 // A program (valgrind, Xvfb) as found on PATH; nullopt where it is not there.
