@@ -177,6 +177,8 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
     fs::create_directory("empty-libraries");
     std::ofstream("empty-libraries/libSDL3.so.0");
     std::ofstream("empty-libraries/libSDL2-2.0.so.0");
+    fs::create_directory("empty-ttf");
+    std::ofstream("empty-ttf/libSDL2_ttf-2.0.so.0");
     const struct {
         std::string entry;
         std::string says;
@@ -192,12 +194,17 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
         {"sdl2", "sdl2: its libSDL2-2.0.so.0 cannot be used: error while loading shared libraries: " +
                      Resolved("empty-libraries") + "/libSDL2-2.0.so.0: file too short",
          {"LD_LIBRARY_PATH=" + Resolved("empty-libraries")}},
+        {"sdl2", "sdl2: the libSDL2_ttf-2.0.so.0 beside its libSDL2-2.0.so.0 cannot be used: error while loading "
+                 "shared libraries: " + Resolved("empty-ttf") + "/libSDL2_ttf-2.0.so.0: file too short",
+         {"LD_LIBRARY_PATH=" + Resolved("empty-ttf")}},
         {"sdl@nosdl3", "sdl@" + Resolved("nosdl3") + ": the libSDL2-2.0.so.0 beneath its libSDL-1.2.so.0 (" +
                            Resolved("nosdl3") + "/libSDL2-2.0.so.0) finds no libSDL3.so.0: Failed loading SDL3 library"},
         {"sdl2@" + sdl2Compat, "sdl2@" + sdl2Compat + ": its libSDL2-2.0.so.0 finds no libSDL3.so.0: Failed loading SDL3"},
         {"sdl@/no/such/folder", "sdl@/no/such/folder: no such folder"},
         {"sdl@", "sdl@: no such folder"},
         {"sdl@empty", "sdl@empty: holds no libSDL-1.2.so.0"},
+        {"sdl@broken/libSDL-1.2.so.0", "sdl@broken/libSDL-1.2.so.0: not a folder"},
+        {"sdl@" + std::string(5000, 'x'), "sdl@" + std::string(5000, 'x') + ": File name too long"},
         {"sfml@broken", "sfml@broken: holds no libsfml-graphics.so.2.5"},
         {"sdl@a:b", "cannot be searched for libraries"},
         {"sdl@nl\nx", "sdl@nl\\nx: a folder whose path holds a control character (a newline) cannot be named"},

@@ -145,8 +145,17 @@ std::string RefusalOf(const Side& side, const std::string& reason)
     const std::string failingName = failing ? failing->path.substr(failing->path.rfind('/') + 1) : "";
     const std::string verdict =
         failing && !failing->missing.empty() ? " finds no " + failing->missing + ": " : " cannot be used: ";
-    if (!failing || failingName == LibraryFileName(side))
+    if (!failing || failingName == LibraryFileName(side)) {
+        // The linker names the file it refused: one the side's own is drawn
+        // with (SDL_ttf beside SDL) is named as that one.
+        const std::string refused = "error while loading shared libraries: ";
+        const size_t at = reason.rfind(refused, 0) == 0 ? refused.size() : std::string::npos;
+        const std::string file = at == std::string::npos ? "" : reason.substr(at, reason.find(": ", at) - at);
+        const std::string name = file.substr(file.rfind('/') + 1);
+        if (!name.empty() && name != LibraryFileName(side))
+            return Entry(side) + ": the " + name + " beside its " + LibraryFileName(side) + " cannot be used: " + reason;
         return Entry(side) + ": its " + LibraryFileName(side) + verdict + reason;
+    }
     return Entry(side) + ": the " + failingName + " beneath its " + LibraryFileName(side) + " (" + failing->path +
            ")" + verdict + reason;
 }
@@ -193,8 +202,12 @@ std::optional<Side> AddBuildInFolder(const Side& library, const std::string& fol
         error = entry + ": unreadable by this user (" + std::strerror(EACCES) + ")";
         return std::nullopt;
     }
-    if (!found || !S_ISDIR(status.st_mode)) {
-        error = entry + ": no such folder";
+    if (found && !S_ISDIR(status.st_mode)) {
+        error = entry + ": not a folder";
+        return std::nullopt;
+    }
+    if (!found) {
+        error = entry + (errno == ENOENT || folder.empty() ? ": no such folder" : ": " + std::string(std::strerror(errno)));
         return std::nullopt;
     }
     char resolved[PATH_MAX];
