@@ -358,7 +358,7 @@ build_library() {
   [ -n "$fetched" ] || fail "$name $upstream: cannot fetch its sources: $(first_error "$log") (log: $log)"
   note "building $name $upstream (Debian $version) in $work; log in $log"
   local patch
-  while read -r patch; do
+  while IFS= read -r patch; do
     patch --forward --batch -d "$work/sources" -p1 <"$patch" >>"$log" 2>&1 ||
       fail "$name $upstream: $patch does not apply (log: $log)"
   done < <(values_of --patch "${customised[@]}")
@@ -464,8 +464,14 @@ over_given=false
 stack=false
 while [ $# -gt 0 ]; do
   case $1 in
-    --patch) [ $# -ge 2 ] && [ -f "$2" ] || fail "--patch: no such file: ${2:-}"; customised+=(--patch "$(realpath "$2")"); shift 2 ;;
-    --define) [ $# -ge 2 ] || fail "--define: no argument"; customised+=(--define "$2"); shift 2 ;;
+    --patch)
+      [ $# -ge 2 ] && [ -f "$2" ] || fail "--patch: no such file: ${2:-}"
+      [[ $2 != *$'\n'* ]] || fail "--patch: a file whose path holds a newline cannot be named in the build's log"
+      customised+=(--patch "$(realpath "$2")"); shift 2 ;;
+    --define)
+      [ $# -ge 2 ] || fail "--define: no argument"
+      [[ $2 != *$'\n'* ]] || fail "--define: an argument holding a newline cannot be passed to the build"
+      customised+=(--define "$2"); shift 2 ;;
     --over) [[ ${2:-} == libsdl3=* ]] || fail "--over: libsdl3=VERSION expected"; over_version=${2#libsdl3=}; over_given=true; shift 2 ;;
     --stack) stack=true; shift ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;

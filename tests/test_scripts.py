@@ -892,6 +892,10 @@ class LibraryBuilder(unittest.TestCase):
             # CMake's own first error, not its pointer into the work folder.
             (("--define", "-DCMAKE_C_COMPILER=/no/such/cc", "sdl12-compat", "1.2.68"), "cache", 2,
              r"sdl12-compat 1\.2\.68: the build failed: CMake Error .*/no/such/cc is not a full path"),
+            (("--patch", self.patch("two\nlines.diff", "x\n"), "sdl12-compat", "1.2.68"), "cache", 2,
+             r"--patch: a file whose path holds a newline cannot be named in the build's log$"),
+            (("--define", "-DA=1\n-DB=2", "sdl12-compat", "1.2.68"), "cache", 2,
+             r"--define: an argument holding a newline cannot be passed to the build$"),
             (("--patch", noapply, "sdl12-compat", "1.2.68"), "cache", 2,
              rf"sdl12-compat 1\.2\.68: {noapply} does not apply \(log: "),
             # A stack's definitions and patches are built, not passed by for the
