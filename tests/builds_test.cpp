@@ -452,6 +452,35 @@ TEST(Builds, AnSdl2BuildOverSdl3NamesItsChainAndItsRenderer)
     EXPECT_NE(described.output.find("\nsdl2_version: 2.26.5\n"), std::string::npos) << described.output;
 }
 
+// The plain SDL2 side over another SDL2 (sdl2-compat over SDL3, as a later
+// Debian swaps it in, here by the library path): the measurement after
+// leaves SDL2 out of its change lines, and says so in the report and the
+// JSON; SDL's line stays. Back over the same SDL2, it is compared again.
+TEST(Builds, ThePlainSdl2SideOverAnotherSdl2IsNotComparedWithItsEarlierSelf)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const std::string stack = LibraryFolder("--stack sdl2-compat=2.32.54 libsdl3=3.2.10");
+    const auto measure = [](const std::vector<std::string>& environment) {
+        ProgramCall call;
+        call.arguments = {"--sides", "sdl,sdl2", "--tests", "static-text", "--runs", "2", "--seconds", "0.2",
+                          "--save", "h.db", "--json", "r.json", "--no-wait"};
+        call.environment = environment;
+        call.input = Input::Closed;
+        const ProgramRun run = RunProgram(call);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        return std::make_pair(run.output, nlohmann::json::parse(ReadWholeFile("r.json")));
+    };
+    measure({});
+    const auto [swapped, swappedJson] = measure({"LD_LIBRARY_PATH=" + stack});
+    EXPECT_NE(swapped.find("\n      SDL2 drew through other libraries then: not compared\n"), std::string::npos) << swapped;
+    EXPECT_NE(swapped.find("\n      SDL "), std::string::npos) << swapped;
+    EXPECT_EQ(swapped.find("SDL2/SDL"), std::string::npos) << swapped;
+    EXPECT_EQ(swappedJson["tests"][0]["summary"]["change"]["other_libraries"], nlohmann::json::array({"SDL2"}));
+    const auto [again, againJson] = measure({"LD_LIBRARY_PATH=" + stack});
+    EXPECT_EQ(again.find("drew through other libraries"), std::string::npos) << again;
+    EXPECT_NE(again.find("\n      SDL2 "), std::string::npos) << again;
+}
+
 // A build whose process dies in its trial is a failed trial, 1 frame, as a
 // test that could not be set up is on any side; the other trials keep
 // their figures.

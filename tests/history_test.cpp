@@ -628,18 +628,21 @@ TEST_P(Stores, TheEarlierMeasurementIsTheNewestComparableOne)
 // In each store: a server gives the record's fields in its own order.
 // A measurement whose environment records SDL's and SFML's libraries, SFML's
 // from the file and version given.
-std::string DrawnThrough(const char* id, const char* started, const char* sfmlFile, const char* version)
+std::string DrawnThrough(const char* id, const char* started, const char* sfmlFile, const char* version,
+                         const char* sdlVersion = "1.2.15")
 {
     nlohmann::ordered_json document = nlohmann::ordered_json::parse(Document(id, started, 0.5, kThreeRuns));
     document["environment"]["libraries"] = {
-        {"sdl", {{{"name", "libSDL-1.2.so.0"}, {"file", "/usr/lib/libSDL-1.2.so.0.11.4"}, {"version", "1.2.15"}}}},
+        {"sdl", {{{"name", "libSDL-1.2.so.0"}, {"file", "/usr/lib/libSDL-1.2.so.0.11.4"}, {"version", sdlVersion}}}},
         {"sfml", {{{"name", "libsfml-graphics.so.2.5"}, {"file", sfmlFile}, {"version", version}}}}};
     return document.dump();
 }
 
 TEST_P(Stores, ASideThatDrewThroughOtherLibrariesIsNotComparedWithItself)
 {
-    const auto drawnThrough = DrawnThrough;
+    const auto drawnThrough = [](const char* id, const char* started, const char* file, const char* version) {
+        return DrawnThrough(id, started, file, version);
+    };
     const std::unique_ptr<HistoryStore> stored = OpenStore();
     HistoryStore& history = *stored;
     std::string error;
@@ -649,6 +652,9 @@ TEST_P(Stores, ASideThatDrewThroughOtherLibrariesIsNotComparedWithItself)
     for (const std::string& document : {release, upgraded, unrecorded})
         ASSERT_TRUE(history.Save(document, std::nullopt, error)) << error;
 
+    // The baseline swapped: SDL 1.2 by sdl12-compat, SFML as the newest.
+    const std::string compat =
+        DrawnThrough("compat", "2026-12-15T12:00:00Z", "/usr/lib/libsfml-graphics.so.2.6.2", "2.6.2", "1.2.68");
     const struct {
         const std::string& now;
         size_t ratios;
@@ -656,6 +662,7 @@ TEST_P(Stores, ASideThatDrewThroughOtherLibrariesIsNotComparedWithItself)
     } cases[] = {
         {release, 0, {"sdl"}, {"sfml"}},     // the newest drew SFML through 2.6.2
         {upgraded, 1, {"sdl", "sfml"}, {}},  // the same libraries
+        {compat, 0, {"sfml"}, {"sdl"}},      // the ratio is left out with its baseline
     };
     for (const auto& c : cases) {
         HistoryQuery query = QueryOf(c.now);
@@ -668,7 +675,9 @@ TEST_P(Stores, ASideThatDrewThroughOtherLibrariesIsNotComparedWithItself)
         for (const auto& [side, runs] : earlier->rates)
             rates.push_back(side);
         EXPECT_EQ(rates, c.rates);
-        EXPECT_EQ(earlier->rateIntervals.count("sfml"), c.ratios) << "SFML's rate with its interval";
+        for (const char* side : {"sdl", "sfml"})
+            EXPECT_EQ(earlier->rateIntervals.count(side), std::count(c.rates.begin(), c.rates.end(), side))
+                << side << "'s rate with its interval";
         EXPECT_EQ(earlier->otherLibraries, c.otherLibraries);
     }
     SavedTest leftOut;
@@ -689,8 +698,22 @@ TEST_P(Stores, ASideThatDrewThroughOtherLibrariesIsNotComparedWithItself)
     EXPECT_EQ(row.series[1].libraries,
               "sdl: libSDL-1.2.so.0 1.2.15 (/usr/lib/libSDL-1.2.so.0.11.4); "
               "sfml: libsfml-graphics.so.2.5 2.5.1 (/usr/lib/libsfml-graphics.so.2.5.1)");
+    // Named by their libraries where the machine has more than one series,
+    // each in its own colour; a row of one series is the machine's alone.
     const std::string page = HistoryPage(summary, "h.db");
-    EXPECT_NE(page.find("machine 1 (sdl: libSDL-1.2.so.0 1.2.15"), std::string::npos);
+    EXPECT_NE(page.find("\"name\":\"machine 1 (sdl: libSDL-1.2.so.0 1.2.15"), std::string::npos);
+    EXPECT_NE(page.find("\"name\":\"machine 1 (libraries not recorded)\""), std::string::npos);
+    std::set<std::string> colours;
+    for (size_t at = page.find("\"colour\":\""); at != std::string::npos; at = page.find("\"colour\":\"", at + 1))
+        colours.insert(page.substr(at + 10, 9));
+    EXPECT_GE(colours.size(), 3u) << "three series, three colours";
+    SavedMeasurement alone;
+    alone.id = "alone";
+    alone.kind = "runs";
+    alone.machineKey = "one";
+    alone.ratios.push_back({"sprites", SavedRatio{"sfml", "sdl", 50, std::nullopt, 0}});
+    const std::string single = HistoryPage(SummariseHistory({alone}, 2), "h.db");
+    EXPECT_NE(single.find("\"name\":\"machine 1\""), std::string::npos);
 }
 
 // The machine's spread comes from measurements of a fixed number of runs by
