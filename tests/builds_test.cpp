@@ -145,6 +145,8 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
     fs::create_directory("a:b");
     fs::create_directory("caf\xe9");
     std::ofstream("caf\xe9/libSDL-1.2.so.0") << "not a library\n";
+    fs::create_directory_symlink("caf\xe9", "to-cafe");
+    fs::create_directory("del\x7fx");
     fs::create_directory("nl\nx");
     std::ofstream("nl\nx/libSDL-1.2.so.0") << "not a library\n";
     std::ofstream("a:b/libSDL-1.2.so.0") << "not a library\n";
@@ -209,6 +211,8 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
         {"sdl@a:b", "cannot be searched for libraries"},
         {"sdl@nl\nx", "sdl@nl\\nx: a folder whose path holds a control character (a newline) cannot be named"},
         {"sdl@caf\xe9", "sdl@caf\\xe9: a folder whose path is not UTF-8 text cannot be named in the results"},
+        {"sdl@del\x7fx", "sdl@del\\x7fx: a folder whose path holds a control character"},
+        {"sdl@to-cafe", "sdl@to-cafe: the folder's path is not UTF-8 text, which cannot be named in the results"},
         {"sdl@broken", "its libSDL-1.2.so.0 cannot be used: error while loading shared libraries: " +
                            Resolved("broken") + "/libSDL-1.2.so.0: file too short"},
         // It lacks only a function that a trial's frames call.
@@ -241,18 +245,23 @@ TEST(Builds, AFolderAnotherUsersModesKeepOutIsCalledUnreadable)
     ScopedWorkDir dir(InputFilesWithout(""));
     fs::create_directories("locked/inner");
     fs::create_directories("closed");
+    fs::create_directories("unsearchable");
     fs::permissions(".", fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
     fs::permissions("locked", fs::perms::owner_all, fs::perm_options::replace);
     fs::permissions("closed", fs::perms::owner_all, fs::perm_options::replace);
+    // Its names can be read, but not its files reached.
+    fs::permissions("unsearchable", fs::perms::owner_all | fs::perms::others_read, fs::perm_options::replace);
     const bool root = geteuid() == 0;
-    for (const std::string folder : {"closed", "locked/inner"}) {
+    for (const std::string folder : {"closed", "locked/inner", "unsearchable"}) {
         ProgramCall call;
         const std::vector<std::string> arguments = {"--sides", "sdl,sdl@" + fs::absolute(folder).string(), "--env"};
         if (root) {
             call.program = "/usr/bin/setpriv";
             call.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", BENCH_PROGRAM};
-        } else {
+        } else if (folder != "unsearchable") {
             fs::permissions(folder, fs::perms::none, fs::perm_options::replace);
+        } else {
+            fs::permissions(folder, fs::perms::owner_read, fs::perm_options::replace);
         }
         call.arguments.insert(call.arguments.end(), arguments.begin(), arguments.end());
         const ProgramRun run = RunProgram(call);

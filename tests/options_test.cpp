@@ -1,3 +1,4 @@
+#include "io/utf8.h"
 #include "settings/options.h"
 #include "sides/sdl/frame.h"
 #include "sides/sfml/frame.h"
@@ -173,6 +174,29 @@ TEST(Options, ASideListOrALabelIsRefusedForWhatIsWrongWithIt)
         EXPECT_EQ(p.status, 2) << c.arguments[0];
         EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
     }
+}
+
+// What is UTF-8 text, by the standard's table of well-formed sequences.
+TEST(Options, TextFromOutsideIsUtf8OnlyWhereItIsWellFormed)
+{
+    const struct {
+        const char* text;
+        bool utf8;
+    } cases[] = {
+        {"", true}, {"plain", true}, {"caf\xc3\xa9", true}, {"\xe6\xbc\xa2", true}, {"\xf4\x8f\xbf\xbf", true},  // U+10FFFF
+        {"caf\xe9", false},                 // Latin-1
+        {"\xc3", false},                    // cut short
+        {"\xc0\x80", false},                // overlong NUL
+        {"\xe0\x80\xaf", false},            // overlong '/'
+        {"\xed\xa0\x80", false},            // a surrogate (CESU-8)
+        {"\xf4\x90\x80\x80", false},        // past U+10FFFF
+        {"\x80", false},                    // a stray continuation byte
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsUtf8(c.text), c.utf8) << c.text;
+    EXPECT_TRUE(HoldsControlCharacter("a\x7f"));
+    EXPECT_TRUE(HoldsControlCharacter("a\tb"));
+    EXPECT_FALSE(HoldsControlCharacter("caf\xc3\xa9 ~"));
 }
 
 // A value that is not a number is called so; one out of range is given its

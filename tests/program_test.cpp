@@ -656,6 +656,12 @@ TEST(BadInput, AnSdl2RunnerThatFailsOrIsMissingCountsOneFrame)
             EXPECT_EQ(run.output, "") << c.name;
             EXPECT_EQ(SplitLines(run.errors).size(), 1u) << c.name << "\n" << run.errors;
             EXPECT_EQ(run.errors.rfind("sdl-sfml-bench: --sides: sdl2: ", 0), 0u) << run.errors;
+            if (c.runner.empty()) {
+                EXPECT_NE(run.errors.find("sdl2: cannot start its runner, " + fs::absolute("sdl-sfml-sdl2").string() +
+                                          " (it is built beside the program)"),
+                          std::string::npos)
+                    << run.errors;
+            }
             continue;
         }
         const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);

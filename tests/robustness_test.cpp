@@ -7,6 +7,7 @@
 #include "sides/sfml/rotating_sprites.h"
 #include "sides/sfml/static_text.h"
 #include "support.h"
+#include "tables/side_runner.h"
 #include "tables/tests.h"
 
 #include <gtest/gtest.h>
@@ -327,6 +328,15 @@ TEST(HangingRunner, IsKilledWithALineSayingWhichRunnerHungAndAfterHowLong)
         EXPECT_EQ(CountViewableWindows(), windowsBefore);
     }
     EXPECT_FALSE(fs::exists("sheet.png"));
+}
+
+// A runner's limit is a minute past the longest its work can take, however
+// long that is: a trial of an hour is not cut at a minute.
+TEST(HangingRunner, ARunnersLimitIsAMinutePastItsWork)
+{
+    ASSERT_EQ(std::getenv("SDL_SFML_BENCH_RUNNER_LIMIT_SECONDS"), nullptr);
+    for (const double work : {0.0, 7200.0})
+        EXPECT_DOUBLE_EQ(RunnerLimitSeconds(work), 60 + work);
 }
 
 // Ctrl-C while a build's libraries are loaded before the first window, its

@@ -186,8 +186,8 @@ TEST(SnapshotSampling, Sdl3TurnsTheSpritesAsSdl2Does)
 
 // What the warnings know of a side comes from its traits: a side whose
 // renderer is OpenGL's must be marked as drawing through OpenGL (the
-// software-renderer and paced-frames warnings name it), and one that says
-// how its renderer syncs to the display draws unsynced. Every library drawn
+// software-renderer and paced-frames warnings name it), and one that names
+// its renderer says how it syncs to the display: unsynced. Every library drawn
 // only in a runner says which renderer it drew through.
 TEST(SideTraits, ARendererThroughOpenGlIsMarkedSoAndDrawsUnsynced)
 {
@@ -195,7 +195,7 @@ TEST(SideTraits, ARendererThroughOpenGlIsMarkedSoAndDrawsUnsynced)
         if (TraitsOf(side).inPlainBenchmark || !IsBuilt(side))
             continue;
         SCOPED_TRACE(side.key);
-        bool renderer = false;
+        bool renderer = false, vsync = false;
         for (const auto& [field, value] : DescribeSideLibrary(side)) {
             const auto endsWith = [&field = field](const std::string& end) {
                 return field.size() > end.size() && field.compare(field.size() - end.size(), end.size(), end) == 0;
@@ -205,10 +205,12 @@ TEST(SideTraits, ARendererThroughOpenGlIsMarkedSoAndDrawsUnsynced)
                 EXPECT_EQ(TraitsOf(side).throughOpenGl, value.rfind("opengl", 0) == 0) << field << ": " << value;
             }
             if (endsWith("_vsync")) {
+                vsync = true;
                 EXPECT_EQ(value, "0") << field;
             }
         }
         EXPECT_TRUE(renderer || !TraitsOf(side).ownProcess) << "a runner's library names its renderer";
+        EXPECT_EQ(vsync, renderer) << "a renderer's vertical sync is recorded beside it";
     }
 }
 

@@ -876,6 +876,7 @@ class LibraryBuilder(unittest.TestCase):
             (("compat",), "cache", 2, r"compat: not a library this script builds"),
             (("sdl12-compat", "9.9.9"), "cache", 2, r"sdl12-compat 9\.9\.9: not served by the archive \(it serves 1\.2\."),
             (("--stack", "sdl12-compat"), "cache", 2, r"--stack: sdl12-compat is not NAME=VERSION$"),
+            (("--stack", "sdl12-compat="), "cache", 2, r"--stack: sdl12-compat= is not NAME=VERSION$"),
             (("--stack", "sdl12-compat=1.2.68", "sdl12-compat=1.2.60"), "cache", 2,
              r"--stack: sdl12-compat is named twice$"),
             # A stack's libraries top first, and the SDL3 beneath the one that needs it.
