@@ -4,12 +4,16 @@
 // runner that loads it, before its first window. The benchmark must end
 // such a runner in its own time and say which it was.
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
 
+// Deaf to a polite stop too, as a library stuck with its signals blocked:
+// only a kill ends it.
 __attribute__((constructor)) void NeverFinishesStarting()
 {
+    signal(SIGTERM, SIG_IGN);
     for (;;)
         pause();
 }

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -312,6 +313,13 @@ TEST(HangingRunner, IsKilledWithALineSayingWhichRunnerHungAndAfterHowLong)
         call.environment.insert(call.environment.end(), {"SDL_SFML_BENCH_RUNNER_LIMIT_SECONDS=2", mark});
         call.input = Input::Closed;
         call.timeLimitSeconds = 60;
+        // A runner that hung is not asked again which library failed: it
+        // would hang as long again.
+        std::set<pid_t> asked;
+        call.watch = [&asked](const WatchedProgram& program) {
+            for (const pid_t runner : RunnersOf(program.pid, " libraries"))
+                asked.insert(runner);
+        };
         const auto started = std::chrono::steady_clock::now();
         const ProgramRun run = RunProgram(call);
         EXPECT_FALSE(run.timedOut);
@@ -326,6 +334,7 @@ TEST(HangingRunner, IsKilledWithALineSayingWhichRunnerHungAndAfterHowLong)
         std::cout << c.name << ": ended after " << std::chrono::duration<double>(run.ended - started).count() << " s\n";
         EXPECT_EQ(ProcessesWith(mark), std::vector<pid_t>());
         EXPECT_EQ(CountViewableWindows(), windowsBefore);
+        EXPECT_LE(asked.size(), 1u);
     }
     EXPECT_FALSE(fs::exists("sheet.png"));
 }
@@ -343,8 +352,9 @@ TEST(HangingRunner, ARunnersLimitIsAMinutePastItsWork)
 // runner hung: the program says it was interrupted, with the signal's
 // status, and blames no library; the runner is gone. The signal as a
 // terminal sends it, to the program and its runner, and as kill sends it,
-// to the program alone, whose runner is then told; and a program killed
-// outright, whose runner dies with it rather than hang on for ever.
+// to the program alone, whose runner is then told, deaf to it, and killed
+// ten seconds later; and a program killed outright, whose runner dies with
+// it rather than hang on for ever.
 TEST(HangingRunner, CtrlCBeforeTheFirstWindowSaysInterrupted)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
