@@ -771,6 +771,22 @@ std::vector<double> PersistentRuns(std::mt19937& generator, int n, double persis
     return logs;
 }
 
+// A history whose states are short and noisy, and a measurement of its own
+// whose states are long and quiet, drawn from the seed.
+struct HistoryAndOwnRuns {
+    EarlierLogs earlier;
+    std::vector<double> own;
+};
+HistoryAndOwnRuns ShortStatesThenLongOnes(int seed)
+{
+    std::mt19937 generator(static_cast<unsigned>(seed));
+    HistoryAndOwnRuns runs;
+    for (int m = 0; m < kMostMeasurementsForSpread; ++m)
+        runs.earlier.push_back(PersistentRuns(generator, 8, 1 - std::pow(10, -0.2), 0.8, 0.01));
+    runs.own = PersistentRuns(generator, 200, 1 - std::pow(10, -0.8), 0.2, 0.01);
+    return runs;
+}
+
 }  // namespace
 
 // The likeliest shape moves across the grid as a measurement's own runs
@@ -784,11 +800,9 @@ TEST(Statistics, AFitMadeRunByRunIsTheFitMadeAtOnceAtEachLength)
     int compared = 0;
     std::vector<std::string> differing;
     for (int seed = 0; seed < 10; ++seed) {
-        std::mt19937 generator(static_cast<unsigned>(seed));
-        EarlierLogs earlier;
-        for (int m = 0; m < kMostMeasurementsForSpread; ++m)
-            earlier.push_back(PersistentRuns(generator, 8, 1 - std::pow(10, -0.2), 0.8, 0.01));
-        const std::vector<double> own = PersistentRuns(generator, 200, 1 - std::pow(10, -0.8), 0.2, 0.01);
+        const HistoryAndOwnRuns drawn = ShortStatesThenLongOnes(seed);
+        const EarlierLogs& earlier = drawn.earlier;
+        const std::vector<double>& own = drawn.own;
         for (std::ptrdiff_t runs = 9; runs <= static_cast<std::ptrdiff_t>(own.size()); ++runs) {
             const std::vector<double> part(own.begin(), own.begin() + runs);
             const std::optional<PersistentState> runByRun = FitPersistentState(earlier, 8, part);
@@ -820,11 +834,9 @@ TEST(Statistics, AFitMadeRunByRunIsTheFitMadeAtOnceAtEachLength)
 TEST(Statistics, TheFittedStateScalesWithTheRunsAndKeepsItsShape)
 {
     for (int seed = 0; seed < 5; ++seed) {
-        std::mt19937 generator(static_cast<unsigned>(seed));
-        EarlierLogs earlier;
-        for (int m = 0; m < kMostMeasurementsForSpread; ++m)
-            earlier.push_back(PersistentRuns(generator, 8, 1 - std::pow(10, -0.2), 0.8, 0.01));
-        const std::vector<double> own = PersistentRuns(generator, 200, 1 - std::pow(10, -0.8), 0.2, 0.01);
+        const HistoryAndOwnRuns drawn = ShortStatesThenLongOnes(seed);
+        const EarlierLogs& earlier = drawn.earlier;
+        const std::vector<double>& own = drawn.own;
         const auto scaled = [](std::vector<double> logs) {
             for (double& log : logs)
                 log *= 10;
