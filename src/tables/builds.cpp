@@ -253,10 +253,7 @@ bool IdentifyBuildSides(std::vector<Side>& sides, std::string& error)
         }
         if (side.folder.empty())
             continue;
-        const LoadedLibrary* own = nullptr;
-        for (const LoadedLibrary& library : *libraries)
-            if (library.name == LibraryFileName(side))
-                own = &library;
+        const LoadedLibrary* own = Loaded(*libraries, LibraryFileName(side));
         if (!own || own->file.empty() || own->file != ResolvedFile(side.folder + "/" + LibraryFileName(side))) {
             error = Entry(side) + ": its runner loaded " + LibraryFileName(side) + " from " +
                     (own && !own->file.empty() ? own->file : "an unknown place") + ", not from the folder";
