@@ -42,7 +42,61 @@ set -euo pipefail
 # A build run inside $(...) stops at its first failure too.
 shopt -s inherit_errexit
 
-readonly known=(sdl12-compat sdl2-compat libsdl2 libsdl3 libsdl3-ttf libsdl1.2)
+# The packages this script builds, one a line, the fields between bars:
+#   its source package, and what it is in a line of this script's;
+#   the side whose library it is (--sides SIDE@FOLDER), or - for one a side
+#     draws through only beneath another's (GLFW beneath raylib);
+#   the package it builds over (linked against that build, from the cache;
+#     --over NAME=VERSION), or -;
+#   the package it loads by name as it starts, which a stack's folder must
+#     hold beneath it, or -;
+#   its place in a stack, the top 1: each sits above the larger numbers;
+#   its build system (cmake, or configure for classic SDL 1.2);
+#   what it needs to build beyond every build's tools, from the machine's
+#     own release (Debian 12's packages build these releases' sources);
+#   the build system's options, {over} the libraries' folder of the build
+#     beneath it.
+# SDL 1.2 over sdl12-compat loads SDL2, sdl2-compat SDL3; the TTF libraries
+# sit beside the SDL they build over; raylib links its GLFW, and finds it
+# where it was built over it (its run path), so that a folder holding
+# raylib alone serves. Classic SDL 1.2 is configured as Debian's rules do,
+# bar the libcaca driver.
+readonly table='
+sdl12-compat |sdl12-compat|sdl    |-      |libsdl2|1|cmake|libsdl2-dev|-DSDL12TESTS=OFF
+sdl2-compat  |sdl2-compat |sdl2   |libsdl3|libsdl3|3|cmake||-DSDL2COMPAT_TESTS=OFF
+libsdl2      |SDL2        |sdl2   |-      |-      |3|cmake||-DSDL_TESTS=OFF -DSDL_STATIC=OFF
+libsdl3      |SDL3        |sdl3   |-      |-      |5|cmake||-DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_STATIC=OFF
+libsdl3-ttf  |SDL3_ttf    |sdl3   |libsdl3|-      |4|cmake|libfreetype-dev libharfbuzz-dev|-DSDLTTF_SAMPLES=OFF -DSDLTTF_VENDORED=OFF
+libsdl1.2    |SDL 1.2     |sdl    |-      |-      |1|configure|nasm|--disable-static --disable-rpath --enable-sdl-dlopen --disable-video-ggi --disable-video-svga --disable-video-aalib --disable-nas --disable-esd --disable-arts --disable-alsa-shared --disable-pulseaudio-shared --disable-x11-shared --enable-nasm
+libsdl2-ttf  |SDL2_ttf    |sdl2   |libsdl2|-      |2|cmake|libfreetype-dev libharfbuzz-dev|-DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON
+raylib       |raylib      |raylib |glfw3  |-      |1|cmake|libxinerama-dev|-DBUILD_SHARED_LIBS=ON -DUSE_EXTERNAL_GLFW=ON -DBUILD_EXAMPLES=OFF -DOpenGL_GL_PREFERENCE=GLVND -DCMAKE_INSTALL_RPATH={over}
+glfw3        |GLFW        |-      |-      |-      |2|cmake|libxinerama-dev|-DBUILD_SHARED_LIBS=ON -DGLFW_BUILD_WAYLAND=OFF -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
+'
+
+# The table's columns, as field numbers.
+readonly title_of=2 side_of=3 base_of=4 loads_of=5 level_of=6 system_of=7 needs_of=8 options_of=9
+
+# The table's packages, one a line.
+packages() {
+  awk -F'|' 'NF { gsub(/ /, "", $1); print $1 }' <<<"$table"
+}
+
+# A field of the package's line in the table, by its column's number, its
+# spaces at either end trimmed; - where it has none.
+field() {
+  local name=$1 column=$2
+  awk -F'|' -v name="$name" -v column="$column" '
+    { key = $1; gsub(/ /, "", key) }
+    key == name { value = $column; gsub(/^ +| +$/, "", value); print value == "" ? "-" : value; exit }
+  ' <<<"$table"
+}
+
+# The package NAME builds over, empty for none.
+over_of() {
+  local over
+  over=$(field "$1" $base_of)
+  [ "$over" = - ] || echo "$over"
+}
 
 fail() {
   echo "library.sh: $*" >&2
@@ -59,10 +113,10 @@ as_root() {
 
 check_known() {
   local name=$1 each
-  for each in "${known[@]}"; do
+  for each in $(packages); do
     [ "$name" != "$each" ] || return 0
   done
-  fail "$name: not a library this script builds (it builds: ${known[*]})"
+  fail "$name: not a library this script builds (it builds: $(packages | paste -sd' '))"
 }
 
 # In a process of its own, a signal ends it at once, quietly (its work
@@ -70,11 +124,6 @@ check_known() {
 quiet_on_signals() {
   trap 'exit 130' INT
   trap 'exit 143' TERM
-}
-
-# The packages whose build takes an SDL3 from the cache.
-builds_over_sdl3() {
-  [ "$1" = sdl2-compat ] || [ "$1" = libsdl3-ttf ]
 }
 
 # The cache's root, as the XDG base directory rules have it: a relative
@@ -243,12 +292,10 @@ entry_of() {
 build_dependencies() {
   local common=(cmake make g++ pkg-config dpkg-dev libx11-dev libxext-dev libxrandr-dev libxcursor-dev
                 libxfixes-dev libxi-dev libxss-dev libxtst-dev libxkbcommon-dev libgl-dev libegl-dev)
-  case $1 in
-    sdl12-compat) echo "${common[*]} libsdl2-dev" ;;
-    libsdl3-ttf) echo "${common[*]} libfreetype-dev libharfbuzz-dev" ;;
-    libsdl1.2) echo "${common[*]} nasm" ;;
-    *) echo "${common[*]}" ;;
-  esac
+  local own
+  own=$(field "$1" $needs_of)
+  [ "$own" = - ] && own=""
+  echo "${common[*]} $own"
 }
 
 install_dependencies() {
@@ -287,27 +334,42 @@ keep_build_logs() {
   done
 }
 
+# The table's options of the package, one a line, {over} made the folder
+# of the libraries it builds over.
+table_options() {
+  local name=$1 over=$2 options
+  options=$(field "$name" $options_of)
+  [ "$options" = - ] && return
+  options=${options//\{over\}/$over}
+  tr ' ' '\n' <<<"$options"
+}
+
 # Builds the sources in src for prefix, the libraries into prefix/name,
 # installed under stage (so that the files that name prefix, pkg-config's
-# among them, are right once the build is moved there).
+# among them, are right once the build is moved there); over is the
+# folder of the libraries it builds over, found there by CMake's package
+# files and pkg-config's.
 build_sources() {
   local name=$1 src=$2 prefix=$3 stage=$4 over=$5
   shift 5
-  local libdir="$prefix/$name" jobs
+  local libdir="$prefix/$name" jobs own
   jobs=$(nproc)
-  if [ "$name" = libsdl1.2 ]; then
-    # As Debian configures it (its debian/rules), bar the libcaca driver.
-    (cd "$src" && ./configure --prefix="$prefix" --libdir="$libdir" --disable-static --disable-rpath --enable-sdl-dlopen \
-        --disable-video-ggi --disable-video-svga --disable-video-aalib --disable-nas --disable-esd --disable-arts \
-        --disable-alsa-shared --disable-pulseaudio-shared --disable-x11-shared --enable-nasm "$@" &&
+  mapfile -t own < <(table_options "$name" "$over")
+  if [ "$(field "$name" $system_of)" = configure ]; then
+    (cd "$src" && ./configure --prefix="$prefix" --libdir="$libdir" "${own[@]}" "$@" &&
       make -j"$jobs" && make install DESTDIR="$stage")
     return
   fi
-  local options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR="$name"
-                 -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_STATIC=OFF -DSDL12TESTS=OFF -DSDL2COMPAT_TESTS=OFF
-                 -DSDLTTF_SAMPLES=OFF -DSDLTTF_VENDORED=OFF)
-  [ -n "$over" ] && options+=(-DSDL3_DIR="$over/libsdl3/cmake/SDL3" -DCMAKE_PREFIX_PATH="$over")
-  cmake -S "$src" -B "$src/build" "${options[@]}" "$@" && cmake --build "$src/build" -j"$jobs" &&
+  local options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR="$name")
+  if [ -n "$over" ]; then
+    local package
+    for package in "$over"/cmake/*/; do
+      [ -d "$package" ] && options+=(-D"$(basename "$package")_DIR=${package%/}")
+    done
+    options+=(-DCMAKE_PREFIX_PATH="$(dirname "$over")")
+  fi
+  PKG_CONFIG_PATH=${over:+$over/pkgconfig}${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH} \
+    cmake -S "$src" -B "$src/build" "${options[@]}" "${own[@]}" "$@" && cmake --build "$src/build" -j"$jobs" &&
     DESTDIR="$stage" cmake --install "$src/build"
 }
 
@@ -324,11 +386,12 @@ build_library() {
   with_apt_lock prepare_apt
   local candidates
   candidates=$(with_apt_lock served_versions "$name" "$wanted")
-  local over=""
-  if builds_over_sdl3 "$name"; then
-    local sdl3
-    sdl3=$(build_library libsdl3 "$over_version" "")
-    over=$(dirname "$sdl3")
+  local over="" base
+  base=$(over_of "$name")
+  if [ -n "$base" ]; then
+    local beneath
+    beneath=$(build_library "$base" "$over_version" "")
+    over=$(dirname "$beneath")
   fi
   # The newest the archive serves the files of: a mirror may list a
   # version whose files it does not hold yet.
@@ -364,7 +427,7 @@ build_library() {
   done < <(values_of --patch "${customised[@]}")
   local defines
   mapfile -t defines < <(values_of --define "${customised[@]}")
-  if ! build_sources "$name" "$work/sources" "$folder" "$work/stage" "$over" "${defines[@]}" >>"$log" 2>&1; then
+  if ! build_sources "$name" "$work/sources" "$folder" "$work/stage" "${over:+$over/$base}" "${defines[@]}" >>"$log" 2>&1; then
     keep_build_logs "$work/sources" "$log"
     fail "$name $upstream: the build failed: $(first_error "$log") (log: $log)"
   fi
@@ -381,9 +444,8 @@ build_stack() {
   while [ "$1" != -- ]; do customised+=("$1" "$2"); shift 2; done
   shift
   quiet_on_signals
-  local asked top=${1%%=*} sdl3="" parts=()
+  local asked top=${1%%=*} parts=()
   for asked in "$@"; do
-    [ "${asked%%=*}" != libsdl3 ] || sdl3=${asked#*=}
     parts+=("${asked%%=*}-${asked#*=}")
   done
   local sum
@@ -399,10 +461,10 @@ build_stack() {
     return
   fi
   local folders=() folder
-  folder=$(build_library "$top" "${1#*=}" "$sdl3" "${customised[@]}")
+  folder=$(build_library "$top" "${1#*=}" "$(version_beneath "$top" "$@")" "${customised[@]}")
   folders+=("$folder")
   for asked in "${@:2}"; do
-    folder=$(build_library "${asked%%=*}" "${asked#*=}" "$sdl3")
+    folder=$(build_library "${asked%%=*}" "${asked#*=}" "$(version_beneath "${asked%%=*}" "$@")")
     folders+=("$folder")
   done
   writable_folder "$stacks"
@@ -420,20 +482,36 @@ build_stack() {
   echo "$stack/$top"
 }
 
-# Where a library sits in a stack, the top 1: each loads the next beneath it
-# by name (sdl12-compat SDL2, sdl2-compat SDL3), SDL3_ttf sits on SDL3.
-stack_level() {
-  case $1 in
-    sdl12-compat|libsdl1.2) echo 1 ;;
-    sdl2-compat|libsdl2) echo 2 ;;
-    libsdl3-ttf) echo 3 ;;
-    libsdl3) echo 4 ;;
+# The version a stack's NAME=VERSION list gives the package that the
+# named one builds over; empty for one that builds over none.
+version_beneath() {
+  local base asked
+  base=$(over_of "$1")
+  shift
+  [ -n "$base" ] || return 0
+  for asked in "$@"; do
+    [ "${asked%%=*}" != "$base" ] || echo "${asked#*=}"
+  done
+}
+
+# The packages that build over BASE, as a line says it: "a and b do".
+built_over() {
+  local base=$1 name names=()
+  for name in $(packages); do
+    [ "$(over_of "$name")" != "$base" ] || names+=("$name")
+  done
+  case ${#names[@]} in
+    0) echo "no package does" ;;
+    1) echo "${names[0]} does" ;;
+    *) local last=${names[-1]}
+       unset 'names[-1]'
+       echo "$(IFS=,; echo "${names[*]}" | sed 's/,/, /g') and $last do" ;;
   esac
 }
 
 # A stack's libraries, each NAME=VERSION, each a library built and named
-# once, the top first and each above the next; one that builds over SDL3
-# with the SDL3 it builds over among them, which the folder must hold.
+# once, the top first and each above the next; one that builds over another
+# with the one it builds over among them, which the folder must hold.
 check_stack() {
   [ $# -gt 0 ] || fail "--stack: no library given"
   local asked name above="" seen=" " level=0
@@ -442,15 +520,17 @@ check_stack() {
     name=${asked%%=*}
     check_known "$name"
     [[ $seen != *" $name "* ]] || fail "--stack: $name is named twice"
-    [ "$(stack_level "$name")" -gt "$level" ] ||
+    [ "$(field "$name" $level_of)" -gt "$level" ] ||
       fail "--stack: $name cannot sit beneath $above: name the libraries top first, as sdl12-compat sdl2-compat libsdl3"
-    level=$(stack_level "$name")
+    level=$(field "$name" $level_of)
     above=$name
     seen+="$name "
   done
+  local base
   for name in $seen; do
-    if builds_over_sdl3 "$name" && [[ $seen != *" libsdl3 "* ]]; then
-      fail "--stack: $name builds over SDL3, which the stack's folder must hold: name libsdl3=VERSION too"
+    base=$(over_of "$name")
+    if [ -n "$base" ] && [[ $seen != *" $base "* ]]; then
+      fail "--stack: $name builds over $(field "$base" $title_of), which the stack's folder must hold: name $base=VERSION too"
     fi
   done
 }
@@ -460,7 +540,7 @@ trap 'note "interrupted"; exit 143' TERM
 
 customised=()
 over_version=""
-over_given=false
+over_base=""
 stack=false
 while [ $# -gt 0 ]; do
   case $1 in
@@ -472,7 +552,7 @@ while [ $# -gt 0 ]; do
       [ $# -ge 2 ] || fail "--define: no argument"
       [[ $2 != *$'\n'* ]] || fail "--define: an argument holding a newline cannot be passed to the build"
       customised+=(--define "$2"); shift 2 ;;
-    --over) [[ ${2:-} == libsdl3=* ]] || fail "--over: libsdl3=VERSION expected"; over_version=${2#libsdl3=}; over_given=true; shift 2 ;;
+    --over) [[ ${2:-} == ?*=?* ]] || fail "--over: NAME=VERSION expected"; over_base=${2%%=*}; over_version=${2#*=}; shift 2 ;;
     --stack) stack=true; shift ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) fail "unknown option $1 (see --help)" ;;
@@ -482,11 +562,15 @@ done
 
 if $stack; then
   check_stack "$@"
-  ! $over_given || fail "--over: a stack builds over the libsdl3 it names"
+  [ -z "$over_base" ] || fail "--over: a stack builds over the $over_base it names"
 else
-  [ $# -ge 1 ] && [ $# -le 2 ] || fail "usage: library.sh [--patch FILE] [--define ARG] [--over libsdl3=VERSION] NAME [VERSION] | --stack NAME=VERSION ..."
+  [ $# -ge 1 ] && [ $# -le 2 ] || fail "usage: library.sh [--patch FILE] [--define ARG] [--over NAME=VERSION] NAME [VERSION] | --stack NAME=VERSION ... | --release CODENAME"
   check_known "$1"
-  ! $over_given || builds_over_sdl3 "$1" || fail "--over: $1 builds over no SDL3 (sdl2-compat and libsdl3-ttf do)"
+  if [ -n "$over_base" ]; then
+    check_known "$over_base"
+    [ "$(over_of "$1")" = "$over_base" ] ||
+      fail "--over: $1 builds over no $(field "$over_base" $title_of) ($(built_over "$over_base"))"
+  fi
 fi
 root=$(cache_root)
 readonly root libraries="$root/libraries" apt_dir="$root/apt" logs="$root/logs"
