@@ -52,6 +52,8 @@ shopt -s inherit_errexit
 #     hold beneath it, or -;
 #   its place in a stack, the top 1: each sits above the larger numbers;
 #   its build system (cmake, or configure for classic SDL 1.2);
+#   a command run in the sources first, as Debian's rules do (Allegro's
+#     sources ship without the files its scripts make), or -;
 #   what it needs to build beyond every build's tools, from the machine's
 #     own release (Debian 12's packages build these releases' sources);
 #   the build system's options, {over} the libraries' folder of the build
@@ -60,21 +62,26 @@ shopt -s inherit_errexit
 # sit beside the SDL they build over; raylib links its GLFW, and finds it
 # where it was built over it (its run path), so that a folder holding
 # raylib alone serves. Classic SDL 1.2 is configured as Debian's rules do,
-# bar the libcaca driver.
+# bar the libcaca driver. SFML and Allegro are built without the parts no
+# side draws through (sound, networking, video, dialogs), whose build
+# dependencies would be most of theirs; Allegro's libraries land in its
+# folder by the suffix it gives "lib".
 readonly table='
-sdl12-compat |sdl12-compat|sdl    |-      |libsdl2|1|cmake|libsdl2-dev|-DSDL12TESTS=OFF
-sdl2-compat  |sdl2-compat |sdl2   |libsdl3|libsdl3|3|cmake||-DSDL2COMPAT_TESTS=OFF
-libsdl2      |SDL2        |sdl2   |-      |-      |3|cmake||-DSDL_TESTS=OFF -DSDL_STATIC=OFF
-libsdl3      |SDL3        |sdl3   |-      |-      |5|cmake||-DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_STATIC=OFF
-libsdl3-ttf  |SDL3_ttf    |sdl3   |libsdl3|-      |4|cmake|libfreetype-dev libharfbuzz-dev|-DSDLTTF_SAMPLES=OFF -DSDLTTF_VENDORED=OFF
-libsdl1.2    |SDL 1.2     |sdl    |-      |-      |1|configure|nasm|--disable-static --disable-rpath --enable-sdl-dlopen --disable-video-ggi --disable-video-svga --disable-video-aalib --disable-nas --disable-esd --disable-arts --disable-alsa-shared --disable-pulseaudio-shared --disable-x11-shared --enable-nasm
-libsdl2-ttf  |SDL2_ttf    |sdl2   |libsdl2|-      |2|cmake|libfreetype-dev libharfbuzz-dev|-DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON
-raylib       |raylib      |raylib |glfw3  |-      |1|cmake|libxinerama-dev|-DBUILD_SHARED_LIBS=ON -DUSE_EXTERNAL_GLFW=ON -DBUILD_EXAMPLES=OFF -DOpenGL_GL_PREFERENCE=GLVND -DCMAKE_INSTALL_RPATH={over}
-glfw3        |GLFW        |-      |-      |-      |2|cmake|libxinerama-dev|-DBUILD_SHARED_LIBS=ON -DGLFW_BUILD_WAYLAND=OFF -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
+sdl12-compat |sdl12-compat|sdl    |-      |libsdl2|1|cmake|-|libsdl2-dev|-DSDL12TESTS=OFF
+sdl2-compat  |sdl2-compat |sdl2   |libsdl3|libsdl3|3|cmake|-||-DSDL2COMPAT_TESTS=OFF
+libsdl2      |SDL2        |sdl2   |-      |-      |3|cmake|-||-DSDL_TESTS=OFF -DSDL_STATIC=OFF
+libsdl3      |SDL3        |sdl3   |-      |-      |5|cmake|-||-DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_STATIC=OFF
+libsdl3-ttf  |SDL3_ttf    |sdl3   |libsdl3|-      |4|cmake|-|libfreetype-dev libharfbuzz-dev|-DSDLTTF_SAMPLES=OFF -DSDLTTF_VENDORED=OFF
+libsdl1.2    |SDL 1.2     |sdl    |-      |-      |1|configure|-|nasm|--disable-static --disable-rpath --enable-sdl-dlopen --disable-video-ggi --disable-video-svga --disable-video-aalib --disable-nas --disable-esd --disable-arts --disable-alsa-shared --disable-pulseaudio-shared --disable-x11-shared --enable-nasm
+libsdl2-ttf  |SDL2_ttf    |sdl2   |libsdl2|-      |2|cmake|-|libfreetype-dev libharfbuzz-dev|-DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON
+raylib       |raylib      |raylib |glfw3  |-      |1|cmake|-|libxinerama-dev|-DBUILD_SHARED_LIBS=ON -DUSE_EXTERNAL_GLFW=ON -DBUILD_EXAMPLES=OFF -DOpenGL_GL_PREFERENCE=GLVND -DCMAKE_INSTALL_RPATH={over}
+glfw3        |GLFW        |-      |-      |-      |2|cmake|-|libxinerama-dev|-DBUILD_SHARED_LIBS=ON -DGLFW_BUILD_WAYLAND=OFF -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
+libsfml      |SFML        |sfml   |-      |-      |1|cmake|-|libstb-dev libvulkan-dev libudev-dev|-DSFML_BUILD_AUDIO=OFF -DSFML_BUILD_NETWORK=OFF -DSFML_BUILD_EXAMPLES=OFF -DSFML_BUILD_DOC=OFF -DSFML_BUILD_TEST_SUITE=OFF
+allegro5     |Allegro 5   |allegro|-      |-      |1|cmake|misc/regenerate.sh|python3 indent libpng-dev libjpeg-dev libwebp-dev libfreetype-dev libglu1-mesa-dev libxxf86vm-dev libxinerama-dev libxpm-dev|-DLIB_SUFFIX=/../allegro5 -DWANT_DEMO=OFF -DWANT_EXAMPLES=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF -DWANT_AUDIO=OFF -DWANT_VIDEO=OFF -DWANT_PHYSFS=OFF -DWANT_NATIVE_DIALOG=OFF
 '
 
 # The table's columns, as field numbers.
-readonly title_of=2 side_of=3 base_of=4 loads_of=5 level_of=6 system_of=7 needs_of=8 options_of=9
+readonly title_of=2 side_of=3 base_of=4 loads_of=5 level_of=6 system_of=7 prepare_of=8 needs_of=9 options_of=10
 
 # The table's packages, one a line.
 packages() {
@@ -355,6 +362,11 @@ build_sources() {
   local libdir="$prefix/$name" jobs own
   jobs=$(nproc)
   mapfile -t own < <(table_options "$name" "$over")
+  local prepare
+  prepare=$(field "$name" $prepare_of)
+  if [ "$prepare" != - ]; then
+    (cd "$src" && $prepare) || return
+  fi
   if [ "$(field "$name" $system_of)" = configure ]; then
     (cd "$src" && ./configure --prefix="$prefix" --libdir="$libdir" "${own[@]}" "$@" &&
       make -j"$jobs" && make install DESTDIR="$stage")
