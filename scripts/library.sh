@@ -3,32 +3,48 @@
 # package, into a cache folder of the user's, and prints the folder that
 # --sides NAME@FOLDER takes.
 #
-#   scripts/library.sh [--patch FILE] [--define ARG] [--over libsdl3=VERSION] NAME [VERSION]
+#   scripts/library.sh [--patch FILE] [--define ARG] [--over NAME=VERSION] NAME [VERSION]
 #   scripts/library.sh [--patch FILE] [--define ARG] --stack NAME=VERSION NAME=VERSION ...
+#   scripts/library.sh [--program FILE] --release CODENAME
 #
-# NAME is a source package: sdl12-compat, sdl2-compat, libsdl2, libsdl3,
-# libsdl3-ttf or libsdl1.2 (classic SDL 1.2). VERSION is its upstream
+# NAME is a source package of the table below: sdl12-compat, libsdl2,
+# sdl2-compat, libsdl3, libsdl3-ttf, libsdl1.2 (classic SDL 1.2),
+# libsdl2-ttf, libsfml, allegro5, raylib or glfw3. VERSION is its upstream
 # version (1.2.68); without one, the newest the archive serves. The sources
 # come through apt from the mirror the machine's own apt sources name, with
 # a source list of this script's own for Debian's releases (the machine's
 # and the newer ones): the system's apt configuration is not touched. apt
-# checks every file it fetches against the release's signed index. The
-# build dependencies come from the machine's own release.
+# checks every file it fetches against the release's signed index, and
+# dpkg-source unpacks them with Debian's patches applied. The build
+# dependencies come from the machine's own release.
 #
 # A build lands in $XDG_CACHE_HOME/sdl-sfml-bench/libraries/NAME-VERSION
 # (~/.cache/... where XDG_CACHE_HOME is unset; a relative one is refused),
 # its libraries in the NAME folder inside it, and is reused once there.
 # --patch (applied to the unpacked sources) and --define (passed to the
 # build system: -DSDL_ASSEMBLY=OFF, or --disable-assembly for classic SDL
-# 1.2) make a build of their own, NAME-VERSION-CHECKSUM. sdl2-compat and
-# libsdl3-ttf build over an SDL3 from the cache (--over libsdl3=VERSION; the
-# newest served by default).
+# 1.2) make a build of their own, NAME-VERSION-CHECKSUM. A package that
+# builds over another (sdl2-compat and libsdl3-ttf over libsdl3,
+# libsdl2-ttf over libsdl2, raylib over glfw3) builds over a build of it
+# from the cache, NAME-VERSION-over-BASE-VERSION: --over BASE=VERSION
+# chooses it, the newest served by default.
 #
 # --stack makes one folder whose libraries find each other there, named
 # after its top library: --stack sdl12-compat=1.2.68 sdl2-compat=2.32.54
 # libsdl3=3.2.10 gives an SDL 1.2 over sdl2-compat over SDL3. --patch and
 # --define customise its top library, and the stack's name carries their
 # checksum; the libraries beneath are the releases.
+#
+# --release CODENAME (trixie, forky, sid) builds, for every side the
+# program has (it asks the program, build/sdl-sfml-bench or --program
+# FILE), the libraries that release ships for it, a folder for each way
+# the side's library comes (SDL2 itself, sdl2-compat over SDL3), and
+# prints the --sides list that sets each folder the program takes beside
+# the side: scripts/run.sh --sides "$(scripts/library.sh --release
+# trixie)". A package the release does not ship comes from the first
+# release after it that does, said so; a folder the program does not take,
+# or whose sources the archive lists but cannot serve, is said so in one
+# line and passed over.
 #
 # Bad input (an unknown package, a version the archive does not serve, a
 # build that fails, a cache folder that cannot be written) is one line
@@ -68,17 +84,21 @@ shopt -s inherit_errexit
 # folder by the suffix it gives "lib".
 readonly table='
 sdl12-compat |sdl12-compat|sdl    |-      |libsdl2|1|cmake|-|libsdl2-dev|-DSDL12TESTS=OFF
-sdl2-compat  |sdl2-compat |sdl2   |libsdl3|libsdl3|3|cmake|-||-DSDL2COMPAT_TESTS=OFF
 libsdl2      |SDL2        |sdl2   |-      |-      |3|cmake|-||-DSDL_TESTS=OFF -DSDL_STATIC=OFF
+sdl2-compat  |sdl2-compat |sdl2   |libsdl3|libsdl3|3|cmake|-||-DSDL2COMPAT_TESTS=OFF
 libsdl3      |SDL3        |sdl3   |-      |-      |5|cmake|-||-DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_STATIC=OFF
 libsdl3-ttf  |SDL3_ttf    |sdl3   |libsdl3|-      |4|cmake|-|libfreetype-dev libharfbuzz-dev|-DSDLTTF_SAMPLES=OFF -DSDLTTF_VENDORED=OFF
 libsdl1.2    |SDL 1.2     |sdl    |-      |-      |1|configure|-|nasm|--disable-static --disable-rpath --enable-sdl-dlopen --disable-video-ggi --disable-video-svga --disable-video-aalib --disable-nas --disable-esd --disable-arts --disable-alsa-shared --disable-pulseaudio-shared --disable-x11-shared --enable-nasm
 libsdl2-ttf  |SDL2_ttf    |sdl2   |libsdl2|-      |2|cmake|-|libfreetype-dev libharfbuzz-dev|-DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON
-raylib       |raylib      |raylib |glfw3  |-      |1|cmake|-|libxinerama-dev|-DBUILD_SHARED_LIBS=ON -DUSE_EXTERNAL_GLFW=ON -DBUILD_EXAMPLES=OFF -DOpenGL_GL_PREFERENCE=GLVND -DCMAKE_INSTALL_RPATH={over}
-glfw3        |GLFW        |-      |-      |-      |2|cmake|-|libxinerama-dev|-DBUILD_SHARED_LIBS=ON -DGLFW_BUILD_WAYLAND=OFF -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
 libsfml      |SFML        |sfml   |-      |-      |1|cmake|-|libstb-dev libvulkan-dev libudev-dev|-DSFML_BUILD_AUDIO=OFF -DSFML_BUILD_NETWORK=OFF -DSFML_BUILD_EXAMPLES=OFF -DSFML_BUILD_DOC=OFF -DSFML_BUILD_TEST_SUITE=OFF
 allegro5     |Allegro 5   |allegro|-      |-      |1|cmake|misc/regenerate.sh|python3 indent libpng-dev libjpeg-dev libwebp-dev libfreetype-dev libglu1-mesa-dev libxxf86vm-dev libxinerama-dev libxpm-dev|-DLIB_SUFFIX=/../allegro5 -DWANT_DEMO=OFF -DWANT_EXAMPLES=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF -DWANT_AUDIO=OFF -DWANT_VIDEO=OFF -DWANT_PHYSFS=OFF -DWANT_NATIVE_DIALOG=OFF
+raylib       |raylib      |raylib |glfw3  |-      |1|cmake|-|libxinerama-dev|-DBUILD_SHARED_LIBS=ON -DUSE_EXTERNAL_GLFW=ON -DBUILD_EXAMPLES=OFF -DOpenGL_GL_PREFERENCE=GLVND -DCMAKE_INSTALL_RPATH={over}
+glfw3        |GLFW        |-      |-      |-      |2|cmake|-|libxinerama-dev|-DBUILD_SHARED_LIBS=ON -DGLFW_BUILD_WAYLAND=OFF -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
 '
+
+# The releases after the machine's whose sources this script reads, oldest
+# first.
+readonly newer_releases=(trixie forky sid)
 
 # The table's columns, as field numbers.
 readonly title_of=2 side_of=3 base_of=4 loads_of=5 level_of=6 system_of=7 prepare_of=8 needs_of=9 options_of=10
@@ -214,7 +234,7 @@ prepare_apt() {
   [ -n "$uri" ] || fail "no Debian archive for $codename in the machine's apt sources"
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
   {
-    for suite in "$codename" trixie forky sid; do
+    for suite in "$codename" "${newer_releases[@]}"; do
       echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $suite main"
     done
   } | sort -u > "$apt_dir/sources.list.new"
@@ -547,6 +567,205 @@ check_stack() {
   done
 }
 
+# The upstream version of NAME that the release ships; failing that, that
+# of the first release after it that does (said so), or nothing.
+release_version() {
+  local name=$1 release=$2 suite version="" after=false
+  for suite in "${newer_releases[@]}"; do
+    [ "$suite" = "$release" ] && after=true
+    $after || continue
+    version=$(apt-cache "${apt_options[@]}" madison "$name" 2>/dev/null |
+      awk -F'|' -v suite=" $suite/" '$3 ~ /Sources/ && index($3, suite) { gsub(/ /, "", $2); print $2; exit }')
+    [ -z "$version" ] || break
+  done
+  [ -n "$version" ] || return 0
+  [ "$suite" = "$release" ] || note "$release ships no $name: the one after it, $suite, ships $(upstream_of "$version")"
+  upstream_of "$version"
+}
+
+# The packages a folder of the side's topped by TOP holds, one a line: TOP,
+# those it builds over or loads, each of theirs, and the side's libraries
+# that build over one of them (SDL2_ttf over SDL2).
+folder_packages() {
+  local side=$1 members=" $2 " name next grew=true
+  while $grew; do
+    grew=false
+    for name in $members; do
+      for next in $(over_of "$name") $(field "$name" $loads_of | sed 's/^-$//'); do
+        [[ $members == *" $next "* ]] || { members+="$next "; grew=true; }
+      done
+    done
+    for name in $(packages); do
+      [ "$(field "$name" $side_of)" = "$side" ] && [ -n "$(over_of "$name")" ] || continue
+      if [[ $members == *" $(over_of "$name") "* && $members != *" $name "* ]]; then members+="$name "; grew=true; fi
+    done
+  done
+  for name in $members; do echo "$(field "$name" $level_of) $name"; done | sort -n | cut -d' ' -f2
+}
+
+# The packages whose folder serves the side as its top: its own libraries
+# but those that build over another of the side's.
+side_tops() {
+  local side=$1 name base
+  for name in $(packages); do
+    [ "$(field "$name" $side_of)" = "$side" ] || continue
+    base=$(over_of "$name")
+    [ -n "$base" ] && [ "$(field "$base" $side_of)" = "$side" ] && continue
+    echo "$name"
+  done
+}
+
+# Runs the program with the arguments, under a virtual X server where there
+# is no display, its error stream in the output.
+ask_program() {
+  if [ -n "${DISPLAY:-}" ]; then
+    "$program" "$@" 2>&1
+  else
+    [ -f "$here/xvfb.sh" ] || fail "--release: no display, and no $here/xvfb.sh to start a virtual one"
+    (. "$here/xvfb.sh" && run_under_xvfb "$program" "$@" 2>&1)
+  fi
+}
+
+# Why the program does not take the --sides entry, its line of refusal
+# without its prefixes; false where it takes it.
+program_refusal() {
+  local entry=$1 answer
+  answer=$(ask_program --sides "$entry" --env) && return 1
+  answer=$(grep -m1 "^sdl-sfml-bench: " <<<"$answer" || echo "$answer" | head -n 1)
+  answer=${answer#"sdl-sfml-bench: --sides: "}
+  answer=${answer#"$entry: "}
+  echo "${answer% (see --help)}"
+}
+
+# The program's sides, as its refusal of an unknown one lists them.
+program_sides() {
+  local answer
+  answer=$("$program" --sides library.sh-asks --env 2>&1 || true)
+  [[ $answer =~ \(use\ ([a-z0-9, ]+)\) ]] || fail "--release: $program lists no sides (it said: ${answer%%$'\n'*})"
+  tr -d ' ' <<<"${BASH_REMATCH[1]}" | tr ',' ' '
+}
+
+# The release's folders of the sides given, a line each: the side, then
+# each package the folder holds as NAME=VERSION, the top first. A folder
+# holding a package no release from it on ships is said so and passed over.
+release_folders() {
+  local release=$1 side top name version asked
+  shift
+  for side in "$@"; do
+    for top in $(side_tops "$side"); do
+      asked=""
+      for name in $(folder_packages "$side" "$top"); do
+        version=$(release_version "$name" "$release")
+        if [ -z "$version" ]; then
+          note "$name: neither $release nor a release after it ships it: passed over"
+          continue 2
+        fi
+        asked+=" $name=$version"
+      done
+      echo "$side$asked"
+    done
+  done
+}
+
+# Whether the word is one of the words after it.
+among() {
+  local word=$1 each
+  shift
+  for each in "$@"; do [ "$each" != "$word" ] || return 0; done
+  return 1
+}
+
+# The NAME=VERSION among those given whose name is NAME; empty for none.
+version_among() {
+  local name=$1 asked
+  shift
+  for asked in "$@"; do [ "${asked%%=*}" != "$name" ] || echo "${asked#*=}"; done
+}
+
+# Builds each NAME=VERSION given, over the given one it builds over, each
+# by a call of this script's own, those over nothing first and the others
+# once their base is built, as many at once as are ready: the cache takes
+# calls at the same time. Each call's lines are shown as they come, but the
+# line of one whose sources the archive lists but cannot serve: that one is
+# printed, NAME=VERSION, with those over it; another failure ends it all.
+build_release_packages() {
+  local all=("$@") pending=("$@") unserved=()
+  while [ ${#pending[@]} -gt 0 ]; do
+    local ready=() waiting=() asked base pending_names=()
+    for asked in "${pending[@]}"; do pending_names+=("${asked%%=*}"); done
+    for asked in "${pending[@]}"; do
+      base=$(over_of "${asked%%=*}")
+      if [ -n "$base" ] && among "$base" "${pending_names[@]}"; then
+        waiting+=("$asked")
+      elif [ -n "$base" ] && among "$base=$(version_among "$base" "${all[@]}")" "${unserved[@]}"; then
+        unserved+=("$asked")
+      else
+        ready+=("$asked")
+      fi
+    done
+    local pids=() over
+    for asked in "${ready[@]}"; do
+      base=$(over_of "${asked%%=*}")
+      over=()
+      [ -z "$base" ] || over=(--over "$base=$(version_among "$base" "${all[@]}")")
+      { "$0" "${over[@]}" "${asked%%=*}" "${asked#*=}" 2>&1 >/dev/null | tee "$work_dir/$asked.log" |
+          { grep --line-buffered -v ": cannot fetch its sources: " >&2 || true; }; } &
+      pids+=($!)
+    done
+    local index status
+    for index in "${!ready[@]}"; do
+      status=0
+      wait "${pids[$index]}" || status=$?
+      [ $status -eq 0 ] && continue
+      grep -q ": cannot fetch its sources: " "$work_dir/${ready[$index]}.log" || exit "$status"
+      unserved+=("${ready[$index]}")
+    done
+    pending=("${waiting[@]}")
+  done
+  [ ${#unserved[@]} -eq 0 ] || printf '%s\n' "${unserved[@]}"
+}
+
+# The folder of the packages given, NAME=VERSION each, from the cache: a
+# build of one, or a stack of several.
+release_folder() {
+  if [ $# -eq 1 ]; then "$0" "${1%%=*}" "${1#*=}"; else "$0" --stack "$@"; fi
+}
+
+# Builds every side's libraries as the release ships them and prints the
+# --sides list that sets each folder the program takes beside the side
+# itself; those it does not take are said on the error stream, with why.
+build_release() {
+  local release=$1 sides folders line side asked unserved folder entry refusal list=() left=()
+  sides=$(program_sides)
+  # shellcheck disable=SC2086 # one side a word
+  folders=$(release_folders "$release" $sides)
+  # shellcheck disable=SC2046 # one package a word
+  unserved=$(build_release_packages $(cut -d' ' -f2- <<<"$folders" | tr ' ' '\n' | sort -u))
+  for side in $sides; do
+    local entries=("$side")
+    while read -r line; do
+      [ "${line%% *}" = "$side" ] || continue
+      read -r -a asked <<<"${line#* }"
+      local missing=()
+      for entry in "${asked[@]}"; do
+        ! among "$entry" $unserved || missing+=("$entry")
+      done
+      if [ ${#missing[@]} -gt 0 ]; then
+        note "$release: the archive lists ${missing[*]} but cannot serve it: ${asked[0]%%=*}'s folder for $side is passed over"
+        continue
+      fi
+      folder=$(release_folder "${asked[@]}")
+      entries+=("$side@$folder")
+    done <<<"$folders"
+    for entry in "${entries[@]}"; do
+      if refusal=$(program_refusal "$entry"); then left+=("$entry ($refusal)"); else list+=("$entry"); fi
+    done
+  done
+  [ ${#left[@]} -eq 0 ] || note "left out of the list, as the program does not take them: $(IFS=';'; echo "${left[*]}" | sed 's/;/; /g')"
+  [ ${#list[@]} -gt 0 ] || fail "--release: the program takes none of $release's builds"
+  (IFS=,; echo "${list[*]}")
+}
+
 trap 'note "interrupted"; exit 130' INT
 trap 'note "interrupted"; exit 143' TERM
 
@@ -554,6 +773,9 @@ customised=()
 over_version=""
 over_base=""
 stack=false
+release=""
+here=$(cd "$(dirname "$0")" && pwd)
+program="$here/../build/sdl-sfml-bench"
 while [ $# -gt 0 ]; do
   case $1 in
     --patch)
@@ -566,13 +788,21 @@ while [ $# -gt 0 ]; do
       customised+=(--define "$2"); shift 2 ;;
     --over) [[ ${2:-} == ?*=?* ]] || fail "--over: NAME=VERSION expected"; over_base=${2%%=*}; over_version=${2#*=}; shift 2 ;;
     --stack) stack=true; shift ;;
+    --release) [ $# -ge 2 ] || fail "--release: no release given"; release=$2; shift 2 ;;
+    --program) [ $# -ge 2 ] || fail "--program: no program given"; program=$2; shift 2 ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) fail "unknown option $1 (see --help)" ;;
     *) break ;;
   esac
 done
 
-if $stack; then
+if [ -n "$release" ]; then
+  [ $# -eq 0 ] && ! $stack && [ -z "$over_base" ] && [ ${#customised[@]} -eq 0 ] ||
+    fail "--release builds the release's libraries as it ships them: give no library, --stack, --over, --patch or --define with it"
+  [[ " ${newer_releases[*]} " == *" $release "* ]] ||
+    fail "--release: $release is not a release after the machine's that this script reads (${newer_releases[*]})"
+  [ -x "$program" ] || fail "--release: no program at $program (build it: scripts/build-program.sh; or name it with --program FILE)"
+elif $stack; then
   check_stack "$@"
   [ -z "$over_base" ] || fail "--over: a stack builds over the $over_base it names"
 else
@@ -590,6 +820,14 @@ readonly apt_options=(
   -o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
   -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User="$(id -un)"
 )
+if [ -n "$release" ]; then
+  writable_folder "$apt_dir"
+  with_apt_lock prepare_apt
+  work_dir=$(mktemp -d)
+  trap 'rm -rf -- "$work_dir"' EXIT
+  build_release "$release"
+  exit
+fi
 if $stack; then
   folder=$(build_stack "${customised[@]}" -- "$@")
 else
