@@ -871,6 +871,8 @@ class LibraryBuilder(unittest.TestCase):
         }
         cases = [
             (("nosuchlib",), "cache", 2, r"nosuchlib: not a library this script builds \(it builds: sdl12-compat "),
+            # The list is the table's: the packages of every side, GLFW beneath raylib's.
+            (("nosuchlib",), "cache", 2, r"nosuchlib: .* libsdl2-ttf libsfml allegro5 raylib glfw3\)$"),
             # Whole names only: parts of the names it builds are not names.
             (("sdl2",), "cache", 2, r"sdl2: not a library this script builds"),
             (("compat",), "cache", 2, r"compat: not a library this script builds"),
@@ -884,7 +886,25 @@ class LibraryBuilder(unittest.TestCase):
              r"--stack: sdl12-compat cannot sit beneath libsdl2: name the libraries top first"),
             (("--stack", "sdl12-compat=1.2.68", "sdl2-compat=2.32.54"), "cache", 2,
              r"--stack: sdl2-compat builds over SDL3, which the stack's folder must hold: name libsdl3=VERSION too$"),
-            (("--over", "libsdl3=3.2.10", "sdl12-compat"), "cache", 2, r"--over: sdl12-compat builds over no SDL3"),
+            (("--over", "libsdl3=3.2.10", "sdl12-compat"), "cache", 2,
+             r"--over: sdl12-compat builds over no SDL3 \(sdl2-compat and libsdl3-ttf do\)$"),
+            # Any package's base; refused for one that builds over nothing, or over another.
+            (("--over", "glfw3=3.4", "libsfml"), "cache", 2, r"--over: libsfml builds over no GLFW \(raylib does\)$"),
+            (("--over", "libsdl2=2.32.4", "raylib"), "cache", 2, r"--over: raylib builds over no SDL2 \(libsdl2-ttf does\)$"),
+            (("--over", "raylib=6.0", "glfw3"), "cache", 2, r"--over: glfw3 builds over no raylib \(no package does\)$"),
+            (("--over", "nosuchlib=1", "raylib"), "cache", 2, r"nosuchlib: not a library this script builds"),
+            (("--over", "glfw3", "raylib"), "cache", 2, r"--over: NAME=VERSION expected$"),
+            (("--stack", "raylib=6.0"), "cache", 2,
+             r"--stack: raylib builds over GLFW, which the stack's folder must hold: name glfw3=VERSION too$"),
+            (("--stack", "glfw3=3.4", "raylib=6.0"), "cache", 2, r"--stack: raylib cannot sit beneath glfw3: "),
+            (("raylib", "9.9"), "cache", 2, r"raylib 9\.9: not served by the archive \(it serves 6\.0\)$"),
+            (("--release",), "cache", 2, r"--release: no release given$"),
+            (("--release", "bullseye"), "cache", 2,
+             r"--release: bullseye is not a release after the machine's that this script reads \(trixie forky sid\)$"),
+            (("--release", "trixie", "raylib"), "cache", 2, r"--release builds the release's libraries as it ships them: "),
+            (("--over", "glfw3=3.4", "--release", "trixie"), "cache", 2, r"--release builds the release's libraries "),
+            (("--program", os.path.join(self.dir, "no-program"), "--release", "trixie"), "cache", 2,
+             r"--release: no program at \S+/no-program \(build it: "),
             (("--over", "libsdl3=3.2.10", "--stack", "sdl2-compat=2.32.54", "libsdl3=3.2.10"), "cache", 2,
              r"--over: a stack builds over the libsdl3 it names$"),
             # A version not served beneath the top of a stack, or beneath a build.
@@ -1022,6 +1042,98 @@ class LibraryBuilder(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         with open(updates, encoding="utf-8") as file:
             self.assertEqual(file.read().split(), ["start", "end"], "the indexes read again within the day")
+
+    def test_raylib_builds_over_its_glfw_and_allegro_from_its_own_table_line(self):
+        """raylib over GLFW, each a shared library with its pkg-config file,
+        raylib finding its GLFW where it was built over it; Allegro, whose
+        sources need its scripts run first, its libraries in its folder."""
+        raylib = self.library("--over", "glfw3=3.4", "raylib", "6.0")
+        self.assertEqual(raylib.returncode, 0, raylib.stderr)
+        raylib_folder = raylib.stdout.strip()
+        glfw_folder = os.path.join(self.libraries, "glfw3-3.4", "glfw3")
+        self.assertEqual(raylib_folder, os.path.join(self.libraries, "raylib-6.0-over-glfw3-3.4", "raylib"))
+        loaded = subprocess.run(["ldd", os.path.join(raylib_folder, "libraylib.so.600")], capture_output=True,
+                                text=True, env=dict(os.environ, LD_LIBRARY_PATH=""))
+        self.assertRegex(loaded.stdout, rf"libglfw\.so\.3 => {re.escape(glfw_folder)}/libglfw\.so\.3 ")
+        found = subprocess.run(["pkg-config", "--modversion", "raylib", "glfw3"], capture_output=True, text=True,
+                               env=dict(os.environ, PKG_CONFIG_PATH=f"{raylib_folder}/pkgconfig:{glfw_folder}/pkgconfig"))
+        self.assertEqual(found.stdout.split(), ["6.0.0", "3.4.0"], found.stderr)
+        # A stack of both reuses the two builds, and holds both.
+        stack = self.library("--stack", "raylib=6.0", "glfw3=3.4")
+        self.assertEqual(stack.returncode, 0, stack.stderr)
+        self.assertNotIn("library.sh: building", stack.stderr)
+        self.assertTrue({"libraylib.so.600", "libglfw.so.3"} <= set(os.listdir(stack.stdout.strip())))
+        allegro = self.library("allegro5", "5.2.10.1")
+        self.assertEqual(allegro.returncode, 0, allegro.stderr)
+        allegro_folder = allegro.stdout.strip()
+        self.assertEqual(allegro_folder, os.path.join(self.libraries, "allegro5-5.2.10.1", "allegro5"))
+        for library in ("liballegro.so.5.2", "liballegro_image.so.5.2", "liballegro_font.so.5.2", "liballegro_ttf.so.5.2"):
+            self.assertTrue(os.path.exists(os.path.join(allegro_folder, library)), library)
+        found = subprocess.run(["pkg-config", "--variable=libdir", "allegro-5"], capture_output=True, text=True,
+                               env=dict(os.environ, PKG_CONFIG_PATH=f"{allegro_folder}/pkgconfig"))
+        self.assertEqual(os.path.realpath(found.stdout.strip()), allegro_folder, found.stderr)
+
+    def stub_program(self, sides, says):
+        """A program that lists its sides as the real one does, takes each
+        side plain, and refuses every NAME@FOLDER saying why."""
+        path = os.path.join(self.folder("programs"), "-".join(sides))
+        executable(path, 'case $2 in\n'
+                         f'  {"|".join(sides)}) exit 0 ;;\n'
+                         '  *@*) echo "sdl-sfml-bench: --sides: $2: ' + says + ' (see --help)" >&2; exit 2 ;;\n'
+                         '  *) echo "sdl-sfml-bench: --sides: unknown side \'$2\' (use ' + ", ".join(sides) +
+                         ') (see --help)" >&2; exit 2 ;;\n'
+                         'esac')
+        return path
+
+    def test_a_release_prints_the_sides_list_the_program_takes(self):
+        """Debian 13's libraries of every side the program has, in the user's
+        cache (set-up's builds, and this test's once), as a --sides list the
+        program takes; a program that takes no folder gets its sides alone,
+        and each folder left out is named with the program's reason."""
+        cache = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+        done = self.library("--program", PROGRAM, "--release", "trixie", cache=cache)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        listed = done.stdout.strip()
+        self.assertEqual(done.stdout, listed + "\n")
+        entries = listed.split(",")
+        refused = subprocess.run([PROGRAM, "--sides", "nosuchside", "--env"], capture_output=True, text=True)
+        sides = re.search(r"\(use ([a-z0-9, ]+)\)", refused.stderr).group(1).split(", ")
+        for side in sides:
+            with self.subTest(side=side):
+                self.assertTrue(side in entries or f"{side}: this program was built without" in done.stderr, done.stderr)
+        builds = [entry for entry in entries if "@" in entry]
+        self.assertTrue(builds, listed)
+        for entry in builds:
+            side, folder = entry.split("@", 1)
+            self.assertIn(side, sides)
+            self.assertTrue(folder.startswith(os.path.join(cache, "sdl-sfml-bench", "libraries") + "/"), entry)
+        self.assertIn("/stacks/sdl12-compat-1.2.68+libsdl2-2.32.4/sdl12-compat", listed)
+        taken = subprocess.run([PROGRAM, "--sides", listed, "--env"], capture_output=True, text=True)
+        self.assertEqual(taken.returncode, 0, taken.stderr)
+        stub = self.stub_program(["sdl", "sfml"], "holds no libSDL-1.2.so.0")
+        done = self.library("--program", stub, "--release", "trixie", cache=cache)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout, "sdl,sfml\n")
+        left = [line for line in done.stderr.splitlines() if line.startswith("library.sh: left out of the list")]
+        self.assertEqual(len(left), 1, done.stderr)
+        self.assertRegex(left[0], r"sdl@\S+/stacks/sdl12-compat-1\.2\.68\+libsdl2-2\.32\.4/sdl12-compat "
+                                  r"\(holds no libSDL-1\.2\.so\.0\); sfml@\S+/libsfml-2\.6\.2/libsfml \(holds no ")
+
+    def test_a_release_passes_over_what_the_archive_lists_but_cannot_serve(self):
+        """SFML's sources, listed but not fetched (as sid's 3.1.0 is): said in
+        one line, and the release's list goes on without its folder."""
+        stubs = self.folder("unserved")
+        executable(os.path.join(stubs, "apt-get"),
+                   'case " $* " in *" source "*" libsfml="*) echo "E: Failed to fetch libsfml.dsc  404  Not Found"; '
+                   f'exit 100 ;; esac\nexec "{shutil.which("apt-get")}" "$@"')
+        before = listing(self.libraries)
+        stub = self.stub_program(["sfml"], "holds no libsfml-graphics.so.2.5")
+        done = self.library("--program", stub, "--release", "trixie", stubs=stubs)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout, "sfml\n")
+        self.assertEqual(done.stderr.splitlines(), ["library.sh: trixie: the archive lists libsfml=2.6.2 but cannot serve "
+                                                    "it: libsfml's folder for sfml is passed over"])
+        self.assertEqual(listing(self.libraries), before)
 
 
 if __name__ == "__main__":
