@@ -748,6 +748,7 @@ build_release() {
       read -r -a asked <<<"${line#* }"
       local missing=()
       for entry in "${asked[@]}"; do
+        # shellcheck disable=SC2086 # one package a word
         ! among "$entry" $unserved || missing+=("$entry")
       done
       if [ ${#missing[@]} -gt 0 ]; then
