@@ -7,9 +7,9 @@
 #   scripts/library.sh [--patch FILE] [--define ARG] --stack NAME=VERSION NAME=VERSION ...
 #   scripts/library.sh [--program FILE] --release CODENAME
 #
-# NAME is a source package of the table below: sdl12-compat, libsdl2,
-# sdl2-compat, libsdl3, libsdl3-ttf, libsdl1.2 (classic SDL 1.2),
-# libsdl2-ttf, libsfml, allegro5, raylib or glfw3. VERSION is its upstream
+# NAME is a source package of the table below (listed at the end of
+# --help, with the side each serves and what it builds over; libsdl1.2 is
+# classic SDL 1.2). VERSION is its upstream
 # version (1.2.68); without one, the newest the archive serves. The sources
 # come through apt from the mirror the machine's own apt sources name, with
 # a source list of this script's own for Debian's releases (the machine's
@@ -24,10 +24,10 @@
 # --patch (applied to the unpacked sources) and --define (passed to the
 # build system: -DSDL_ASSEMBLY=OFF, or --disable-assembly for classic SDL
 # 1.2) make a build of their own, NAME-VERSION-CHECKSUM. A package that
-# builds over another (sdl2-compat and libsdl3-ttf over libsdl3,
-# libsdl2-ttf over libsdl2, raylib over glfw3) builds over a build of it
-# from the cache, NAME-VERSION-over-BASE-VERSION: --over BASE=VERSION
-# chooses it, the newest served by default.
+# builds over another (raylib over glfw3, sdl2-compat over libsdl3: the
+# list's last column) builds over a build of it from the cache,
+# NAME-VERSION-over-BASE-VERSION: --over BASE=VERSION chooses it, the
+# newest served by default.
 #
 # --stack makes one folder whose libraries find each other there, named
 # after its top library: --stack sdl12-compat=1.2.68 sdl2-compat=2.32.54
@@ -116,6 +116,16 @@ field() {
     { key = $1; gsub(/ /, "", key) }
     key == name { value = $column; gsub(/^ +| +$/, "", value); print value == "" ? "-" : value; exit }
   ' <<<"$table"
+}
+
+# The table's packages as --help lists them: each with its side and what
+# it builds over.
+packages_help() {
+  local name
+  printf '\n%-14s %-8s %s\n' package side "builds over"
+  for name in $(packages); do
+    printf '%-14s %-8s %s\n' "$name" "$(field "$name" $side_of)" "$(field "$name" $base_of)"
+  done
 }
 
 # The package NAME builds over, empty for none.
@@ -791,7 +801,7 @@ while [ $# -gt 0 ]; do
     --stack) stack=true; shift ;;
     --release) [ $# -ge 2 ] || fail "--release: no release given"; release=$2; shift 2 ;;
     --program) [ $# -ge 2 ] || fail "--program: no program given"; program=$2; shift 2 ;;
-    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; packages_help; exit 0 ;;
     -*) fail "unknown option $1 (see --help)" ;;
     *) break ;;
   esac
