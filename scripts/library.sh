@@ -786,7 +786,7 @@ over_base=""
 stack=false
 release=""
 here=$(cd "$(dirname "$0")" && pwd)
-program="$here/../build/sdl-sfml-bench"
+program=$(realpath -m "$here/../build/sdl-sfml-bench")
 while [ $# -gt 0 ]; do
   case $1 in
     --patch)
