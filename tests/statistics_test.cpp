@@ -346,6 +346,54 @@ TEST(StatisticsSimulation, AtTheMachinesSpreadTheIntervalCoversTheCentreAndIsNar
             }
 }
 
+// A measurement longer than every saved one, its interval carried from
+// their 16-run spread by the state fitted to their runs and its own, under
+// each machine model: with twenty saved measurements it must hold the
+// ratio's long-run centre at least 93 % of the time at 30 and 60 runs,
+// and be at most 1.5 times as wide as an oracle's (which knows the spread
+// of the figure over the experiments). The state fitted to the variogram of
+// the saved runs alone (put in by hand) holds it 92.3 % and 91.8 % of the
+// time under slow stretches at 30 and 60 runs. With five saved measurements
+// the figures are only printed: under slow stretches and this machine's two
+// states they hold it 91.7 % to 93.2 % of the time, five short measurements
+// telling little of states that outlast them.
+TEST(StatisticsSimulation, LongerThanItsHistoryTheIntervalCoversTheCentreAndIsNarrow)
+{
+    std::mt19937 generator(20261226);
+    const double trueRatio = 0.6;
+    const int experiments = 1000, savedRuns = 16;
+    for (const MachineModel& machine : MachineModels(generator))
+        for (const int runs : {30, 60})
+            for (const int earlierCount : {kMostMeasurementsForSpread, kFewestMeasurementsForSpread}) {
+                const double centre = std::log(trueRatio) + machine.logCentre;
+                int covered = 0;
+                double width = 0, squaredError = 0;
+                for (int e = 0; e < experiments; ++e) {
+                    EarlierLogs earlier;
+                    for (int m = 0; m < earlierCount; ++m)
+                        earlier.push_back(LogRatiosOf(machine, savedRuns));
+                    std::vector<std::pair<double, double>> rates;
+                    for (const double log : LogRatiosOf(machine, runs))
+                        rates.emplace_back(30, 30 * trueRatio * std::exp(log));
+                    const RatioSummary s = SummariseRateRatios(rates, earlier);
+                    ASSERT_TRUE(s.interval);
+                    const double low = std::log(s.interval->first), high = std::log(s.interval->second);
+                    covered += low <= centre && centre <= high;
+                    width += high - low;
+                    const double error = (low + high) / 2 - centre;
+                    squaredError += error * error;
+                }
+                const double coverage = static_cast<double>(covered) / experiments;
+                const double widthRatio = width / experiments / (2 * 1.959964 * std::sqrt(squaredError / experiments));
+                std::printf("%s, %d runs, %d earlier of %d: coverage %.3f, width %.2f of the oracle's\n",
+                            machine.name.c_str(), runs, earlierCount, savedRuns, coverage, widthRatio);
+                if (earlierCount == kMostMeasurementsForSpread) {
+                    EXPECT_GE(coverage, 0.93) << machine.name << ", " << runs << " runs";
+                    EXPECT_LE(widthRatio, 1.5) << machine.name << ", " << runs << " runs";
+                }
+            }
+}
+
 // Worked by hand: for two runs, the five earlier measurements of at least
 // two hold windows of two runs with means 0.2 and 0.4; 0.1; 0.4; 0.2; 0.1
 // and 0; about the mean of their twelve runs, 0.2, the squares average
