@@ -143,41 +143,29 @@ TEST(Statistics, CountsOverRunsGiveMedianAndRange)
     }
 }
 
-TEST(Statistics, RatiosGiveTheTruncatedMedianAnIntervalAndAVerdict)
+TEST(Statistics, CountsGiveTheTruncatedMedianRatio)
 {
     using Counts = std::vector<std::pair<int, int>>;
     const struct {
         const char* name;
         Counts counts;
         std::optional<long long> percent;
-        bool interval;
-        Verdict verdict;
     } cases[] = {
-        {"one run", {{400, 1000}}, 250, false, Verdict::kNoInterval},
-        {"odd count: the middle run", {{100, 90}, {100, 60}, {100, 300}}, 90, true, Verdict::kWithinNoise},
+        {"one run", {{400, 1000}}, 250},
+        {"odd count: the middle run", {{100, 90}, {100, 60}, {100, 300}}, 90},
         // 2/3 and 2/3: 66.66...% truncates to 66, as the single-run report does.
-        {"even count, truncated", {{3, 2}, {3, 2}}, 66, true, Verdict::kBaselineDrewMore},
+        {"even count, truncated", {{3, 2}, {3, 2}}, 66},
         // (0.29 + 0.29) / 2 = 29 % exactly, which floating point may not give.
-        {"even count, exact", {{100, 29}, {1000, 290}}, 29, true, Verdict::kBaselineDrewMore},
-        {"equal ratios above 1", {{100, 150}, {200, 300}, {10, 15}}, 150, true, Verdict::kContenderDrewMore},
-        {"equal counts", {{500, 500}, {70, 70}}, 100, true, Verdict::kWithinNoise},
-        {"a run with no SDL frame is left out", {{0, 50}, {100, 200}, {100, 220}}, 210, true,
-         Verdict::kContenderDrewMore},
-        {"no run with an SDL frame", {{0, 50}, {0, 0}}, std::nullopt, false, Verdict::kNotComparable},
-        {"a run with no SFML frame has no logarithm", {{100, 0}, {100, 50}, {100, 60}}, 50, false,
-         Verdict::kNoInterval},
-        {"large counts do not overflow", {{2147483647, 2147483647}, {2147483646, 2147483647}}, 100, true,
-         Verdict::kWithinNoise},
+        {"even count, exact", {{100, 29}, {1000, 290}}, 29},
+        {"equal ratios above 1", {{100, 150}, {200, 300}, {10, 15}}, 150},
+        {"equal counts", {{500, 500}, {70, 70}}, 100},
+        {"a run with no SDL frame is left out", {{0, 50}, {100, 200}, {100, 220}}, 210},
+        {"no run with an SDL frame", {{0, 50}, {0, 0}}, std::nullopt},
+        {"a run with no SFML frame counts as 0", {{100, 0}, {100, 50}, {100, 60}}, 50},
+        {"large counts do not overflow", {{2147483647, 2147483647}, {2147483646, 2147483647}}, 100},
     };
-    for (const auto& c : cases) {
-        const RatioSummary s = SummariseRatios(c.counts);
-        EXPECT_EQ(s.percent, c.percent) << c.name;
-        EXPECT_EQ(s.interval.has_value(), c.interval) << c.name;
-        EXPECT_EQ(s.verdict, c.verdict) << c.name;
-        if (s.interval) {
-            EXPECT_LE(s.interval->first, s.interval->second) << c.name;
-        }
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(CountPercent(c.counts), c.percent) << c.name;
 }
 
 // Ratios 1.1, 1.2 and 1.3: the t-interval of their logarithms with 2
@@ -187,12 +175,11 @@ TEST(Statistics, RatiosGiveTheTruncatedMedianAnIntervalAndAVerdict)
 // reaches only 1 - 0.972822 / 1.197216 = 0.187430).
 TEST(Statistics, IntervalIsTheTIntervalOfTheLogRatios)
 {
-    const RatioSummary s = SummariseRatios({{100, 110}, {100, 120}, {100, 130}});
-    ASSERT_TRUE(s.interval);
-    EXPECT_NEAR(s.interval->first, 0.972822, 1e-5);
-    EXPECT_NEAR(s.interval->second, 1.473369, 1e-5);
-    EXPECT_EQ(s.verdict, Verdict::kWithinNoise);
     const RatioSummary rates = SummariseRateRatios({{100, 110}, {100, 120}, {100, 130}});
+    ASSERT_TRUE(rates.interval);
+    EXPECT_NEAR(rates.interval->first, 0.972822, 1e-5);
+    EXPECT_NEAR(rates.interval->second, 1.473369, 1e-5);
+    EXPECT_EQ(rates.verdict, Verdict::kWithinNoise);
     ASSERT_TRUE(rates.halfWidth);
     EXPECT_NEAR(*rates.halfWidth, 0.230662, 1e-5);
 }
@@ -234,9 +221,9 @@ TEST(Statistics, RateIntervalCoversTheTrueRatioUnderBothNoiseModels)
         }
 }
 
-// Runs whose counts carry log-normal noise of 20 % on each side around a
-// known true ratio: the 95 % interval should hold the true ratio in about
-// 95 % of experiments.
+// Runs whose whole frame counts carry log-normal noise of 20 % on each side
+// around a known true ratio: the 95 % interval should hold the true ratio
+// in about 95 % of experiments.
 TEST(Statistics, IntervalCoversTheTrueRatioNinetyFivePercentOfTheTime)
 {
     std::mt19937 generator(20261216);
@@ -246,13 +233,13 @@ TEST(Statistics, IntervalCoversTheTrueRatioNinetyFivePercentOfTheTime)
     for (const int runs : {5, 4}) {
         int covered = 0;
         for (int e = 0; e < experiments; ++e) {
-            std::vector<std::pair<int, int>> counts;
+            std::vector<std::pair<double, double>> counts;
             for (int r = 0; r < runs; ++r) {
-                const int sdl = static_cast<int>(std::lround(2000 * std::exp(noise(generator))));
-                const int sfml = static_cast<int>(std::lround(2000 * trueRatio * std::exp(noise(generator))));
+                const long sdl = std::lround(2000 * std::exp(noise(generator)));
+                const long sfml = std::lround(2000 * trueRatio * std::exp(noise(generator)));
                 counts.emplace_back(sdl, sfml);
             }
-            const RatioSummary s = SummariseRatios(counts);
+            const RatioSummary s = SummariseRateRatios(counts);
             ASSERT_TRUE(s.interval);
             covered += s.interval->first <= trueRatio && trueRatio <= s.interval->second;
         }
@@ -543,6 +530,8 @@ TEST(Statistics, PooledBlocksCountRowsThatMoveTogetherOnce)
     const RowError own = ErrorOfRow(drifting, {}, alone);
     const MeanOfLogs blocks = MeanAndErrorOfLogs(drifting, RunsPerBlock(10));
     EXPECT_EQ(own.basis, ErrorBasis::kBlocks);
+    EXPECT_EQ(own.pooledRows, 1);
+    EXPECT_STREQ(ErrorBasisKey(own.basis, own.pooledRows), "blocks");
     EXPECT_NEAR(own.estimate.standardError, blocks.standardError, 1e-12);
     EXPECT_NEAR(own.estimate.degreesOfFreedom, blocks.degreesOfFreedom, 1e-9);
     EXPECT_NEAR(ErrorOfRow(drifting).estimate.standardError, blocks.standardError, 1e-12) << "no pool given";
@@ -556,8 +545,9 @@ TEST(Statistics, PooledBlocksCountRowsThatMoveTogetherOnce)
     EXPECT_NEAR(apart->factor, (alone->factor + zigzagFactor) / 2, 1e-12);
     EXPECT_LT(apart->logVariance, 0.75 * alone->logVariance) << "a row that moves apart adds degrees of freedom";
     const RowError pooled = ErrorOfRow(drifting, {}, apart);
-    EXPECT_EQ(pooled.basis, ErrorBasis::kPooledBlocks);
+    EXPECT_EQ(pooled.basis, ErrorBasis::kBlocks);
     EXPECT_EQ(pooled.pooledRows, 2);
+    EXPECT_STREQ(ErrorBasisKey(pooled.basis, pooled.pooledRows), "pooled-blocks");
     EXPECT_GT(pooled.estimate.degreesOfFreedom, own.estimate.degreesOfFreedom);
 
     // A pool known exactly, of rows that never move together, leaves the
@@ -565,7 +555,8 @@ TEST(Statistics, PooledBlocksCountRowsThatMoveTogetherOnce)
     // freedom of ten runs' sample variance.
     const PooledInflation exact{2, 0, 1000000, 0};
     const RowError ownVarianceAlone = ErrorOfRow(zigzag, {}, exact);
-    EXPECT_EQ(ownVarianceAlone.basis, ErrorBasis::kPooledBlocks);
+    EXPECT_EQ(ownVarianceAlone.basis, ErrorBasis::kBlocks);
+    EXPECT_EQ(ownVarianceAlone.pooledRows, 1000000);
     EXPECT_NEAR(ownVarianceAlone.estimate.degreesOfFreedom, 9, 1e-3);
 
     EXPECT_FALSE(PoolInflation({{0.1, 0.2, 0.3}})) << "too few runs for blocks";

@@ -240,7 +240,7 @@ std::pair<ErrorAndQuantile, ErrorBasis> ErrorOfOwnRuns(const std::vector<double>
     const ErrorAndQuantile overBlocks = ErrorAtPooledInflation(logs, *own);
     if (!Wider(overBlocks, overRuns))
         return {overRuns, ErrorBasis::kRuns};
-    return {overBlocks, own->rows > 1 ? ErrorBasis::kPooledBlocks : ErrorBasis::kBlocks};
+    return {overBlocks, ErrorBasis::kBlocks};
 }
 
 // The spread of the longest earlier measurements that give one, shorter
@@ -296,12 +296,11 @@ std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, in
     return MachineSpread{variance * runs, static_cast<double>(k - 1), k, runs, std::nullopt};
 }
 
-const char* ErrorBasisKey(ErrorBasis basis)
+const char* ErrorBasisKey(ErrorBasis basis, int pooledRows)
 {
     switch (basis) {
     case ErrorBasis::kRuns: break;
-    case ErrorBasis::kBlocks: return "blocks";
-    case ErrorBasis::kPooledBlocks: return "pooled-blocks";
+    case ErrorBasis::kBlocks: return pooledRows > 1 ? "pooled-blocks" : "blocks";
     case ErrorBasis::kMachineSpread: return "machine-spread";
     case ErrorBasis::kSpreadFloor: return "spread-floor";
     }
@@ -340,7 +339,7 @@ RowError ErrorOfRow(const std::vector<double>& logs, const EarlierLogs& earlier,
         }
     const auto [own, basis] = ErrorOfOwnRuns(logs, pooled);
     RowError error = result(own, basis);
-    if (basis == ErrorBasis::kPooledBlocks)
-        error.pooledRows = pooled->rows;
+    if (basis == ErrorBasis::kBlocks)
+        error.pooledRows = pooled ? pooled->rows : 1;
     return error;
 }

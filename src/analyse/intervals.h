@@ -127,21 +127,20 @@ std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, in
 // Where a figure's standard error came from.
 enum class ErrorBasis {
     kRuns,          // the runs alone: too few for blocks, or they spread more than the blocks say
-    kBlocks,        // the row's own blocks of consecutive runs
-    kPooledBlocks,  // the blocks' inflation pooled over the measurement's rows
+    kBlocks,        // blocks of consecutive runs, their inflation the row's own or pooled over its measurement's rows
     kMachineSpread, // the spread of earlier measurements as long
     kSpreadFloor,   // the spread of the longest earlier measurements, carried to this length by their state
 };
 
-// "runs", "blocks", "pooled-blocks", "machine-spread", "spread-floor", as
-// the JSON gives them.
-const char* ErrorBasisKey(ErrorBasis basis);
+// "runs", "blocks" (of one row), "pooled-blocks" (of more), "machine-spread",
+// "spread-floor", as the JSON gives them.
+const char* ErrorBasisKey(ErrorBasis basis, int pooledRows);
 
 struct RowError {
     MeanOfLogs estimate;
     ErrorBasis basis = ErrorBasis::kRuns;
     std::optional<MachineSpread> spread;  // with kMachineSpread and kSpreadFloor
-    int pooledRows = 0;                   // with kPooledBlocks
+    int pooledRows = 0;                   // with kBlocks: the rows its inflation rests on, 1 for its own
 };
 
 // The mean of a row's logs (at least two, in run order) and the error its

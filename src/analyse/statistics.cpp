@@ -216,29 +216,15 @@ void SetIntervalOfRuns(RatioSummary& summary, const std::vector<double>& logs, c
 
 }  // namespace
 
-RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts)
+std::optional<long long> CountPercent(const std::vector<std::pair<int, int>>& counts)
 {
-    RatioSummary summary;
     std::vector<Fraction> ratios;
-    std::vector<double> logs;
-    bool everyRatioPositive = true;
-    for (const auto& [baseline, contender] : counts) {
-        if (baseline <= 0)
-            continue;
-        ratios.push_back({contender, baseline});
-        everyRatioPositive = everyRatioPositive && contender > 0;
-        if (contender > 0)
-            logs.push_back(std::log(static_cast<double>(contender) / baseline));
-    }
-    summary.comparableRuns = static_cast<int>(ratios.size());
+    for (const auto& [baseline, contender] : counts)
+        if (baseline > 0)
+            ratios.push_back({contender, baseline});
     if (ratios.empty())
-        return summary;
-    summary.percent = TruncatedPercent(MedianFraction(ratios));
-    summary.verdict = Verdict::kNoInterval;
-    if (ratios.size() < 2 || !everyRatioPositive)
-        return summary;
-    SetIntervalOfRuns(summary, logs, {}, std::nullopt);
-    return summary;
+        return std::nullopt;
+    return TruncatedPercent(MedianFraction(ratios));
 }
 
 std::optional<std::vector<double>> LogRatiosForInterval(const std::vector<std::pair<double, double>>& rates)

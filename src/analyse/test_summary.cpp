@@ -89,7 +89,7 @@ Comparison Compare(const std::vector<Side>& sides, const std::vector<RunSummary>
     return {sides[side], sides.front(),
             SummariseRateRatios(RatePairsOf(runs, side, false), earlier, PooledAt(pooled.ratios, side)),
             SummariseRateRatios(RatePairsOf(runs, side, true), earlier, PooledAt(pooled.steadyRatios, side)),
-            SummariseRatios(counts)};
+            CountPercent(counts)};
 }
 
 // Every test's rows of each kind, pooled.

@@ -44,7 +44,7 @@ struct Comparison {
     Side baseline;
     RatioSummary ratio;        // of the trials' rates: frames over the time to the last frame
     RatioSummary steadyRatio;  // of the rates after each trial's start-up
-    RatioSummary countRatio;   // of the frame counts, as the single-run report compares them
+    std::optional<long long> countPercent;  // of the frame counts, as the single-run report compares them
 };
 
 struct TestSummary {
