@@ -249,6 +249,14 @@ TEST(Statistics, IntervalCoversTheTrueRatioNinetyFivePercentOfTheTime)
     }
 }
 
+// The t-interval of runs taken as independent, taken back to ratios.
+std::pair<double, double> IntervalOfIndependentRuns(const std::vector<double>& logs)
+{
+    const double runs = static_cast<double>(logs.size());
+    const double halfWidth = StudentQuantile95(runs - 1) * std::sqrt(SampleVariance(logs) / runs);
+    return {std::exp(MeanOf(logs) - halfWidth), std::exp(MeanOf(logs) + halfWidth)};
+}
+
 }  // namespace
 
 // Under runs that share the machine's state (slow stretches of several runs
@@ -271,7 +279,7 @@ TEST(Statistics, TheIntervalCarriesTheMachinesSlowStretches)
                 rates.emplace_back(30 * baseline, 30 * trueRatio * contender);
                 logs.push_back(std::log(rates.back().second / rates.back().first));
             }
-            const auto runsOnly = IntervalOfLogs(logs, 1).bounds;
+            const auto runsOnly = IntervalOfIndependentRuns(logs);
             coveredByRuns += runsOnly.first <= trueRatio && trueRatio <= runsOnly.second;
             const RatioSummary s = SummariseRateRatios(rates);
             coveredByBlocks += s.interval->first <= trueRatio && trueRatio <= s.interval->second;
@@ -461,6 +469,19 @@ TEST(Statistics, AHistogramOfFrameTimesCountsEachFrameOnce)
     EXPECT_TRUE(LogHistogram({}).counts.empty());
 }
 
+namespace {
+
+// Rates whose ratios have these logs: the baseline at 1 frame per second.
+std::vector<std::pair<double, double>> RatesOfLogs(const std::vector<double>& logs)
+{
+    std::vector<std::pair<double, double>> rates;
+    for (const double log : logs)
+        rates.emplace_back(1, std::exp(log));
+    return rates;
+}
+
+}  // namespace
+
 TEST(Statistics, BlocksOfRunsGiveTheVariationAtEachLevelAndTheWiderInterval)
 {
     const std::vector<double> drifting = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
@@ -471,22 +492,38 @@ TEST(Statistics, BlocksOfRunsGiveTheVariationAtEachLevelAndTheWiderInterval)
     EXPECT_NEAR(c->blockToBlock, std::sqrt(0.26 / 3), 1e-9);
     EXPECT_NEAR(c->varianceRatio, 27, 1e-9);
     EXPECT_NEAR(c->pValue, 0.001, 1e-6);
-    const auto overBlocks = IntervalOfLogs(drifting, 3).bounds;
-    EXPECT_NEAR(overBlocks.first, 0.897191, 1e-5);
-    EXPECT_NEAR(overBlocks.second, 3.029771, 1e-5);
-    EXPECT_EQ(IntervalOfLogs(drifting, 3).degreesOfFreedom, 2);
-    const auto runsOnly = IntervalOfLogs(drifting, 1).bounds;
-    EXPECT_GT(runsOnly.first, overBlocks.first);
+    // Nine runs are read in windows of four: their means 0.25 to 0.75 in
+    // steps of 0.1 square to 0.175 about 0.5, a long-run variance of
+    // 9 * 4 * 0.175 / (6 * 5) = 0.21, on 9 / 4 - 1 degrees of freedom, whose
+    // t of 8.0280 makes the interval wider than that of the runs alone.
+    const RowError overBlocks = ErrorOfRow(drifting);
+    EXPECT_EQ(overBlocks.basis, ErrorBasis::kBlocks);
+    EXPECT_NEAR(overBlocks.estimate.standardError, std::sqrt(0.21 / 9), 1e-9);
+    EXPECT_DOUBLE_EQ(overBlocks.estimate.degreesOfFreedom, 1.25);
+    const std::optional<std::pair<double, double>> interval =
+        SummariseRateRatios(RatesOfLogs(drifting)).interval;
+    ASSERT_TRUE(interval);
+    EXPECT_NEAR(interval->first, 0.483700, 1e-5);
+    EXPECT_NEAR(interval->second, 5.619765, 1e-5);
 
     const std::vector<double> steady = {0.1, 0.5, 0.9, 0.1, 0.5, 0.9, 0.1, 0.5, 0.9};
     EXPECT_NEAR(ComponentsOf(steady, 3)->blockToBlock, 0, 1e-12);
-    const auto interval = IntervalOfLogs(steady, 3).bounds;
-    EXPECT_NEAR(interval.first, 1.263298, 1e-5);
-    EXPECT_NEAR(interval.second, 2.151735, 1e-5);
-    EXPECT_EQ(IntervalOfLogs(steady, 3).degreesOfFreedom, 8);
-    const MeanOfLogs overFours = MeanAndErrorOfLogs(steady, RunsPerBlock(9));
-    EXPECT_NEAR(overFours.standardError, std::sqrt(0.048 / 9), 1e-9);
-    EXPECT_DOUBLE_EQ(overFours.degreesOfFreedom, 1.25);
+    const RowError overFours = ErrorOfRow(steady);
+    EXPECT_NEAR(overFours.estimate.standardError, std::sqrt(0.048 / 9), 1e-9);
+    EXPECT_DOUBLE_EQ(overFours.estimate.degreesOfFreedom, 1.25);
+    // Windows of ten over thirty runs that alternate have one mean: the runs
+    // alone then give the wider interval, 0.2 +- 2.0452 * 0.018570.
+    std::vector<double> alternating;
+    for (int run = 0; run < 30; ++run)
+        alternating.push_back(run % 2 ? 0.3 : 0.1);
+    const RowError overRuns = ErrorOfRow(alternating);
+    EXPECT_EQ(overRuns.basis, ErrorBasis::kRuns);
+    EXPECT_EQ(overRuns.estimate.degreesOfFreedom, 29);
+    const std::optional<std::pair<double, double>> runsInterval =
+        SummariseRateRatios(RatesOfLogs(alternating)).interval;
+    ASSERT_TRUE(runsInterval);
+    EXPECT_NEAR(runsInterval->first, 1.175885, 1e-5);
+    EXPECT_NEAR(runsInterval->second, 1.268683, 1e-5);
 
     // A run left over joins the last block of the components, so a new run
     // never moves a boundary: the first two blocks of ten runs are those of
@@ -528,7 +565,9 @@ TEST(Statistics, PooledBlocksCountRowsThatMoveTogetherOnce)
     ASSERT_TRUE(alone);
     EXPECT_EQ(alone->rows, 1);
     const RowError own = ErrorOfRow(drifting, {}, alone);
-    const MeanOfLogs blocks = MeanAndErrorOfLogs(drifting, RunsPerBlock(10));
+    // Windows of five: their means square to 0.14 about 0.5, a long-run
+    // variance of 10 * 5 * 0.14 / (6 * 5), on 10 / 5 - 1 degree of freedom.
+    const MeanOfLogs blocks{0.5, std::sqrt(0.14 / 6), 1};
     EXPECT_EQ(own.basis, ErrorBasis::kBlocks);
     EXPECT_EQ(own.pooledRows, 1);
     EXPECT_STREQ(ErrorBasisKey(own.basis, own.pooledRows), "blocks");

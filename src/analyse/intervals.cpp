@@ -95,16 +95,6 @@ bool Wider(const ErrorAndQuantile& a, const ErrorAndQuantile& b)
     return a.quantile * a.error.value > b.quantile * b.error.value;
 }
 
-ErrorAndQuantile ErrorAtTheWiderInterval(const std::vector<double>& logs, int runsPerBlock)
-{
-    ErrorAndQuantile chosen = Quantified(StandardErrorOverBlocks(logs, 1));
-    if (runsPerBlock > 1)
-        if (const ErrorAndQuantile overBlocks = Quantified(StandardErrorOverBlocks(logs, runsPerBlock));
-            Wider(overBlocks, chosen))
-            chosen = overBlocks;
-    return chosen;
-}
-
 // The correlation of two rows over the runs both have; 0 where either holds
 // still over them.
 double CorrelationOverCommonRuns(const std::vector<double>& a, const std::vector<double>& b)
@@ -158,20 +148,6 @@ std::optional<VarianceComponents> ComponentsOf(const std::vector<double>& logs, 
     const boost::math::fisher_f f(b - 1, n - b);
     components.pValue = boost::math::cdf(boost::math::complement(f, components.varianceRatio));
     return components;
-}
-
-MeanOfLogs MeanAndErrorOfLogs(const std::vector<double>& logs, int runsPerBlock)
-{
-    const StandardError error = ErrorAtTheWiderInterval(logs, runsPerBlock).error;
-    return {MeanOf(logs), error.value, error.degreesOfFreedom};
-}
-
-LogInterval IntervalOfLogs(const std::vector<double>& logs, int runsPerBlock)
-{
-    const ErrorAndQuantile chosen = ErrorAtTheWiderInterval(logs, runsPerBlock);
-    const double mean = MeanOf(logs);
-    const double halfWidth = chosen.quantile * chosen.error.value;
-    return {{std::exp(mean - halfWidth), std::exp(mean + halfWidth)}, chosen.error.degreesOfFreedom};
 }
 
 std::optional<PooledInflation> PoolInflation(const std::vector<std::vector<double>>& rows)

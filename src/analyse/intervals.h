@@ -52,21 +52,6 @@ struct MeanOfLogs {
     double degreesOfFreedom = 0;
 };
 
-// The mean of logs (in run order) and its standard error at the level that
-// carries the variance: from the means of every runsPerBlock consecutive
-// runs (overlapping batch means, on the degrees of freedom of the separate
-// blocks), or from the runs themselves, whichever gives the wider 95 %
-// interval. With 1, that of independent runs. It needs more runs than a
-// block holds.
-MeanOfLogs MeanAndErrorOfLogs(const std::vector<double>& logs, int runsPerBlock);
-
-// The 95 % t-interval of that mean, taken back to ratios.
-struct LogInterval {
-    std::pair<double, double> bounds;
-    double degreesOfFreedom = 0;  // of the standard error it rests on
-};
-LogInterval IntervalOfLogs(const std::vector<double>& logs, int runsPerBlock);
-
 // How far the means of blocks scatter beyond what the runs' own spread
 // says, as every row of a measurement shows it together. The machine's
 // state at a moment is shared by every test that runs in it, so the factor
