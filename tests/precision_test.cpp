@@ -252,12 +252,13 @@ std::pair<std::vector<std::pair<double, double>>, RatioSummary> MeasureToTheGoal
     std::vector<std::pair<double, double>> rates;
     TestPrecision precision;
     RatioSummary ratio;
+    StateFits fits;
     while (precision.state == TestPrecisionState::kShort) {
         const auto [baseline, contender] = nextRun();
         rates.emplace_back(100 * baseline, 100 * trueRatio * contender);
         TestSummary test;
         test.runs = static_cast<int>(rates.size());
-        ratio = SummariseRateRatios(rates, earlier);
+        ratio = SummariseRateRatios(rates, earlier, std::nullopt, &fits);
         test.comparisons.push_back({*LibrarySide("sfml"), *LibrarySide("sdl"), ratio, {}, {}});
         precision = PrecisionOfTest(goal, test);
     }

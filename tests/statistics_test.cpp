@@ -10,7 +10,6 @@
 #include <functional>
 #include <cstdio>
 #include <random>
-#include <thread>
 
 namespace {
 
@@ -718,9 +717,9 @@ TEST(Statistics, TheCarriedStateNeverHasTheSavedFiguresScatterLessThanTheyDid)
 // A measurement longer than its history has its own runs fitted with the
 // earlier ones, since they show how long its states last past the earlier
 // measurements' length. They keep a centre of their own, as a new build may
-// have moved it. They are fitted as they come, each run taken once, and a
-// fit made run by run must be the fit made of all the runs at once, on a
-// thread of its own that has fitted nothing before.
+// have moved it. Kept in one store they are fitted as they come, each run
+// taken once, and a fit made run by run must be the fit made of all the
+// runs at once, afresh.
 TEST(Statistics, AMeasurementsOwnRunsAreFittedWithItsHistoryAboutACentreOfTheirOwn)
 {
     std::mt19937 generator(20261225);
@@ -731,17 +730,15 @@ TEST(Statistics, AMeasurementsOwnRunsAreFittedWithItsHistoryAboutACentreOfTheirO
     for (int m = 0; m < kMostMeasurementsForSpread; ++m)
         earlier.push_back(LogRatiosOf(machine, 16));
     const std::vector<double> own = LogRatiosOf(machine, 300);
+    StateFits fits;
     std::optional<PersistentState> runByRun;
     for (std::ptrdiff_t runs = 17; runs <= static_cast<std::ptrdiff_t>(own.size()); ++runs)
-        runByRun = FitPersistentState(earlier, 16, std::vector<double>(own.begin(), own.begin() + runs));
-    std::optional<PersistentState> atOnce, slower;
-    std::thread([&] {
-        atOnce = FitPersistentState(earlier, 16, own);
-        std::vector<double> moved = own;
-        for (double& log : moved)
-            log -= 0.2;
-        slower = FitPersistentState(earlier, 16, moved);
-    }).join();
+        runByRun = fits.Fit(earlier, 16, std::vector<double>(own.begin(), own.begin() + runs));
+    const std::optional<PersistentState> atOnce = FitPersistentState(earlier, 16, own);
+    std::vector<double> moved = own;
+    for (double& log : moved)
+        log -= 0.2;
+    const std::optional<PersistentState> slower = FitPersistentState(earlier, 16, moved);
     ASSERT_TRUE(runByRun && atOnce && slower);
     for (const auto& [name, fitted] : {std::pair{"run by run", *runByRun}, std::pair{"moved by 0.2", *slower}}) {
         EXPECT_NEAR(fitted.persistence, atOnce->persistence, 1e-9) << name;
@@ -871,34 +868,39 @@ HistoryAndOwnRuns ShortStatesThenLongOnes(int seed)
 // come: its history shows short states and much noise, its own runs long
 // states and little. Fitted run by run, the finer shapes kept about one
 // likeliest are met again about another, and each must be the shape asked
-// for, with every run taken; the fit at each length is the fit made at once
-// at that length, on a thread that has fitted nothing before.
+// for, with every run taken; the fit at each length is the fit made at once,
+// afresh, at that length. Two rows of one history (a ratio over whole
+// trials and after start-up share theirs) are kept in the same store, each
+// fit after the other, and neither may take the other's.
 TEST(Statistics, AFitMadeRunByRunIsTheFitMadeAtOnceAtEachLength)
 {
     int compared = 0;
     std::vector<std::string> differing;
     for (int seed = 0; seed < 10; ++seed) {
+        StateFits fits;
         const HistoryAndOwnRuns drawn = ShortStatesThenLongOnes(seed);
         const EarlierLogs& earlier = drawn.earlier;
-        const std::vector<double>& own = drawn.own;
-        for (std::ptrdiff_t runs = 9; runs <= static_cast<std::ptrdiff_t>(own.size()); ++runs) {
-            const std::vector<double> part(own.begin(), own.begin() + runs);
-            const std::optional<PersistentState> runByRun = FitPersistentState(earlier, 8, part);
-            if (runs % 10 != 0)
-                continue;
-            std::optional<PersistentState> atOnce;
-            std::thread([&] { atOnce = FitPersistentState(earlier, 8, part); }).join();
-            ASSERT_EQ(runByRun.has_value(), atOnce.has_value());
-            ++compared;
-            if (atOnce && (std::fabs(runByRun->persistence - atOnce->persistence) > 1e-9 ||
-                           std::fabs(runByRun->noiseVariance / atOnce->noiseVariance - 1) > 1e-9 ||
-                           std::fabs(runByRun->stateVariance - atOnce->stateVariance) > 1e-9 * atOnce->stateVariance))
-                differing.push_back("seed " + std::to_string(seed) + ", " + std::to_string(runs) + " runs: persistence " +
-                                    std::to_string(runByRun->persistence) + " against " +
-                                    std::to_string(atOnce->persistence));
-        }
+        const std::vector<double> rows[] = {drawn.own, std::vector<double>(drawn.own.rbegin(), drawn.own.rend())};
+        for (std::ptrdiff_t runs = 9; runs <= static_cast<std::ptrdiff_t>(drawn.own.size()); ++runs)
+            for (size_t row = 0; row < 2; ++row) {
+                const std::vector<double> part(rows[row].begin(), rows[row].begin() + runs);
+                const std::optional<PersistentState> runByRun = fits.Fit(earlier, 8, part);
+                if (runs % 10 != 0)
+                    continue;
+                const std::optional<PersistentState> atOnce = FitPersistentState(earlier, 8, part);
+                ASSERT_EQ(runByRun.has_value(), atOnce.has_value());
+                ++compared;
+                if (atOnce &&
+                    (std::fabs(runByRun->persistence - atOnce->persistence) > 1e-9 ||
+                     std::fabs(runByRun->noiseVariance / atOnce->noiseVariance - 1) > 1e-9 ||
+                     std::fabs(runByRun->stateVariance - atOnce->stateVariance) > 1e-9 * atOnce->stateVariance))
+                    differing.push_back("seed " + std::to_string(seed) + ", row " + std::to_string(row) + ", " +
+                                        std::to_string(runs) + " runs: persistence " +
+                                        std::to_string(runByRun->persistence) + " against " +
+                                        std::to_string(atOnce->persistence));
+            }
     }
-    EXPECT_EQ(compared, 200);
+    EXPECT_EQ(compared, 400);
     EXPECT_TRUE(differing.empty()) << differing.size() << " of " << compared << " lengths differ, the first "
                                    << differing.front();
 }

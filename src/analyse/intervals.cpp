@@ -284,7 +284,7 @@ const char* ErrorBasisKey(ErrorBasis basis, int pooledRows)
 }
 
 RowError ErrorOfRow(const std::vector<double>& logs, const EarlierLogs& earlier,
-                    const std::optional<PooledInflation>& pooled)
+                    const std::optional<PooledInflation>& pooled, StateFits* fits)
 {
     const int runs = static_cast<int>(logs.size());
     const double mean = MeanOf(logs);
@@ -301,7 +301,8 @@ RowError ErrorOfRow(const std::vector<double>& logs, const EarlierLogs& earlier,
         return error;
     }
     if (std::optional<MachineSpread> longest = SpreadOfLongest(earlier, runs))
-        if (const std::optional<PersistentState> state = FitPersistentState(earlier, longest->runs, logs)) {
+        if (const std::optional<PersistentState> state =
+                fits ? fits->Fit(earlier, longest->runs, logs) : FitPersistentState(earlier, longest->runs, logs)) {
             const ErrorAndQuantile overRuns = Quantified(StandardErrorOverBlocks(logs, 1));
             longest->runVariance = RunVarianceOfMean(*state, runs);
             longest->carriedBy = state;

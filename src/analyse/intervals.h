@@ -141,5 +141,6 @@ struct RowError {
 //   hold the stop back to no gain in coverage;
 // - else the wider of the runs' own interval and the blocks' (pooled where
 //   the measurement's rows give a pool, the row's own where not).
+// The state is fitted afresh, or kept in fits where they are given.
 RowError ErrorOfRow(const std::vector<double>& logs, const EarlierLogs& earlier = {},
-                    const std::optional<PooledInflation>& pooled = std::nullopt);
+                    const std::optional<PooledInflation>& pooled = std::nullopt, StateFits* fits = nullptr);

@@ -92,7 +92,8 @@ std::optional<std::vector<double>> LogsOfRates(const std::vector<double>& rates)
 // interval the ratios have (ErrorOfRow); none while a rate is 0 or there is
 // no run.
 std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates, const EarlierLogs& earlier = {},
-                                           const std::optional<PooledInflation>& pooled = std::nullopt);
+                                           const std::optional<PooledInflation>& pooled = std::nullopt,
+                                           StateFits* fits = nullptr);
 
 // The 95 % t-interval of an estimate, taken back from logarithms; none
 // without a standard error.
@@ -141,4 +142,5 @@ std::optional<std::vector<double>> LogRatiosForInterval(const std::vector<std::p
 // interval.
 RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& rates,
                                  const EarlierLogs& earlier = {},
-                                 const std::optional<PooledInflation>& pooled = std::nullopt);
+                                 const std::optional<PooledInflation>& pooled = std::nullopt,
+                                 StateFits* fits = nullptr);
