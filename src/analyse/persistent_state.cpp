@@ -345,6 +345,11 @@ PersistentState Refit(RowFit& fit, const MeasurementsAsLong& fitted, int runs, c
     return state;
 }
 
+// The rows whose fits a store keeps: five tests of four sides have 50 (each
+// side's rates, each contender's ratios over whole trials and after
+// start-up).
+constexpr size_t kRowFitsKept = 64;
+
 bool StartsWith(const std::vector<double>& runs, const std::vector<double>& start)
 {
     return runs.size() >= start.size() && std::equal(start.begin(), start.end(), runs.begin());

@@ -43,8 +43,8 @@ std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, in
 // measurement to a goal summarises every test after each run against the
 // same history, and a kept fit then takes only the runs it has not seen
 // (about 0.4 ms a row here, where a fit afresh takes 10 ms). The precision
-// loop keeps one for its measurement: the last kRowFitsKept rows' fits, each
-// 350 KB to 1 MB.
+// loop keeps one for its measurement: the last 64 rows' fits, each 350 KB to
+// 1 MB.
 class StateFits {
 public:
     StateFits();
@@ -60,9 +60,6 @@ private:
     std::unique_ptr<Kept> kept_;
 };
 
-// Five tests of four sides have 50 rows: each side's rates, each
-// contender's ratios over whole trials and after start-up.
-constexpr size_t kRowFitsKept = 64;
 
 // The variance of the mean of runs runs, times runs, on that machine.
 double RunVarianceOfMean(const PersistentState& state, int runs);
