@@ -229,12 +229,13 @@ TEST(Precision, TheTestsOfAMeasurementPoolTheirBlocks)
     const std::vector<TestSummary> summaries = SummariseTests({*LibrarySide("sdl"), *LibrarySide("sfml")}, tests);
     ASSERT_EQ(summaries.size(), 5u);
     for (const TestSummary& summary : summaries) {
-        EXPECT_EQ(summary.comparisons[0].ratio.basis, ErrorBasis::kPooledBlocks) << summary.test;
+        EXPECT_EQ(summary.comparisons[0].ratio.basis, ErrorBasis::kBlocks) << summary.test;
         EXPECT_EQ(summary.comparisons[0].ratio.pooledRows, 5);
-        EXPECT_EQ(summary.sides[1].rate->basis, ErrorBasis::kPooledBlocks);
+        EXPECT_EQ(summary.sides[1].rate->basis, ErrorBasis::kBlocks);
+        EXPECT_EQ(summary.sides[1].rate->pooledRows, 5);
     }
     const TestSummary alone = SummariseTest({*LibrarySide("sdl"), *LibrarySide("sfml")}, tests[0]);
-    EXPECT_NE(alone.comparisons[0].ratio.basis, ErrorBasis::kPooledBlocks);
+    EXPECT_LT(alone.comparisons[0].ratio.pooledRows, 2);
     EXPECT_GT(alone.comparisons[0].ratio.interval->second / alone.comparisons[0].ratio.interval->first,
               summaries[0].comparisons[0].ratio.interval->second / summaries[0].comparisons[0].ratio.interval->first)
         << "the pooled interval is the narrower: its blocks' inflation rests on five tests";
@@ -251,12 +252,13 @@ std::pair<std::vector<std::pair<double, double>>, RatioSummary> MeasureToTheGoal
     std::vector<std::pair<double, double>> rates;
     TestPrecision precision;
     RatioSummary ratio;
+    StateFits fits;
     while (precision.state == TestPrecisionState::kShort) {
         const auto [baseline, contender] = nextRun();
         rates.emplace_back(100 * baseline, 100 * trueRatio * contender);
         TestSummary test;
         test.runs = static_cast<int>(rates.size());
-        ratio = SummariseRateRatios(rates, earlier);
+        ratio = SummariseRateRatios(rates, earlier, std::nullopt, &fits);
         test.comparisons.push_back({*LibrarySide("sfml"), *LibrarySide("sdl"), ratio, {}, {}});
         precision = PrecisionOfTest(goal, test);
     }

@@ -10,7 +10,6 @@
 #include <functional>
 #include <cstdio>
 #include <random>
-#include <thread>
 
 namespace {
 
@@ -143,41 +142,29 @@ TEST(Statistics, CountsOverRunsGiveMedianAndRange)
     }
 }
 
-TEST(Statistics, RatiosGiveTheTruncatedMedianAnIntervalAndAVerdict)
+TEST(Statistics, CountsGiveTheTruncatedMedianRatio)
 {
     using Counts = std::vector<std::pair<int, int>>;
     const struct {
         const char* name;
         Counts counts;
         std::optional<long long> percent;
-        bool interval;
-        Verdict verdict;
     } cases[] = {
-        {"one run", {{400, 1000}}, 250, false, Verdict::kNoInterval},
-        {"odd count: the middle run", {{100, 90}, {100, 60}, {100, 300}}, 90, true, Verdict::kWithinNoise},
+        {"one run", {{400, 1000}}, 250},
+        {"odd count: the middle run", {{100, 90}, {100, 60}, {100, 300}}, 90},
         // 2/3 and 2/3: 66.66...% truncates to 66, as the single-run report does.
-        {"even count, truncated", {{3, 2}, {3, 2}}, 66, true, Verdict::kBaselineDrewMore},
+        {"even count, truncated", {{3, 2}, {3, 2}}, 66},
         // (0.29 + 0.29) / 2 = 29 % exactly, which floating point may not give.
-        {"even count, exact", {{100, 29}, {1000, 290}}, 29, true, Verdict::kBaselineDrewMore},
-        {"equal ratios above 1", {{100, 150}, {200, 300}, {10, 15}}, 150, true, Verdict::kContenderDrewMore},
-        {"equal counts", {{500, 500}, {70, 70}}, 100, true, Verdict::kWithinNoise},
-        {"a run with no SDL frame is left out", {{0, 50}, {100, 200}, {100, 220}}, 210, true,
-         Verdict::kContenderDrewMore},
-        {"no run with an SDL frame", {{0, 50}, {0, 0}}, std::nullopt, false, Verdict::kNotComparable},
-        {"a run with no SFML frame has no logarithm", {{100, 0}, {100, 50}, {100, 60}}, 50, false,
-         Verdict::kNoInterval},
-        {"large counts do not overflow", {{2147483647, 2147483647}, {2147483646, 2147483647}}, 100, true,
-         Verdict::kWithinNoise},
+        {"even count, exact", {{100, 29}, {1000, 290}}, 29},
+        {"equal ratios above 1", {{100, 150}, {200, 300}, {10, 15}}, 150},
+        {"equal counts", {{500, 500}, {70, 70}}, 100},
+        {"a run with no SDL frame is left out", {{0, 50}, {100, 200}, {100, 220}}, 210},
+        {"no run with an SDL frame", {{0, 50}, {0, 0}}, std::nullopt},
+        {"a run with no SFML frame counts as 0", {{100, 0}, {100, 50}, {100, 60}}, 50},
+        {"large counts do not overflow", {{2147483647, 2147483647}, {2147483646, 2147483647}}, 100},
     };
-    for (const auto& c : cases) {
-        const RatioSummary s = SummariseRatios(c.counts);
-        EXPECT_EQ(s.percent, c.percent) << c.name;
-        EXPECT_EQ(s.interval.has_value(), c.interval) << c.name;
-        EXPECT_EQ(s.verdict, c.verdict) << c.name;
-        if (s.interval) {
-            EXPECT_LE(s.interval->first, s.interval->second) << c.name;
-        }
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(CountPercent(c.counts), c.percent) << c.name;
 }
 
 // Ratios 1.1, 1.2 and 1.3: the t-interval of their logarithms with 2
@@ -187,12 +174,11 @@ TEST(Statistics, RatiosGiveTheTruncatedMedianAnIntervalAndAVerdict)
 // reaches only 1 - 0.972822 / 1.197216 = 0.187430).
 TEST(Statistics, IntervalIsTheTIntervalOfTheLogRatios)
 {
-    const RatioSummary s = SummariseRatios({{100, 110}, {100, 120}, {100, 130}});
-    ASSERT_TRUE(s.interval);
-    EXPECT_NEAR(s.interval->first, 0.972822, 1e-5);
-    EXPECT_NEAR(s.interval->second, 1.473369, 1e-5);
-    EXPECT_EQ(s.verdict, Verdict::kWithinNoise);
     const RatioSummary rates = SummariseRateRatios({{100, 110}, {100, 120}, {100, 130}});
+    ASSERT_TRUE(rates.interval);
+    EXPECT_NEAR(rates.interval->first, 0.972822, 1e-5);
+    EXPECT_NEAR(rates.interval->second, 1.473369, 1e-5);
+    EXPECT_EQ(rates.verdict, Verdict::kWithinNoise);
     ASSERT_TRUE(rates.halfWidth);
     EXPECT_NEAR(*rates.halfWidth, 0.230662, 1e-5);
 }
@@ -234,9 +220,9 @@ TEST(Statistics, RateIntervalCoversTheTrueRatioUnderBothNoiseModels)
         }
 }
 
-// Runs whose counts carry log-normal noise of 20 % on each side around a
-// known true ratio: the 95 % interval should hold the true ratio in about
-// 95 % of experiments.
+// Runs whose whole frame counts carry log-normal noise of 20 % on each side
+// around a known true ratio: the 95 % interval should hold the true ratio
+// in about 95 % of experiments.
 TEST(Statistics, IntervalCoversTheTrueRatioNinetyFivePercentOfTheTime)
 {
     std::mt19937 generator(20261216);
@@ -246,13 +232,13 @@ TEST(Statistics, IntervalCoversTheTrueRatioNinetyFivePercentOfTheTime)
     for (const int runs : {5, 4}) {
         int covered = 0;
         for (int e = 0; e < experiments; ++e) {
-            std::vector<std::pair<int, int>> counts;
+            std::vector<std::pair<double, double>> counts;
             for (int r = 0; r < runs; ++r) {
-                const int sdl = static_cast<int>(std::lround(2000 * std::exp(noise(generator))));
-                const int sfml = static_cast<int>(std::lround(2000 * trueRatio * std::exp(noise(generator))));
+                const long sdl = std::lround(2000 * std::exp(noise(generator)));
+                const long sfml = std::lround(2000 * trueRatio * std::exp(noise(generator)));
                 counts.emplace_back(sdl, sfml);
             }
-            const RatioSummary s = SummariseRatios(counts);
+            const RatioSummary s = SummariseRateRatios(counts);
             ASSERT_TRUE(s.interval);
             covered += s.interval->first <= trueRatio && trueRatio <= s.interval->second;
         }
@@ -260,6 +246,14 @@ TEST(Statistics, IntervalCoversTheTrueRatioNinetyFivePercentOfTheTime)
         EXPECT_GE(coverage, 0.93) << runs << " runs";
         EXPECT_LE(coverage, 0.97) << runs << " runs";
     }
+}
+
+// The t-interval of runs taken as independent, taken back to ratios.
+std::pair<double, double> IntervalOfIndependentRuns(const std::vector<double>& logs)
+{
+    const double runs = static_cast<double>(logs.size());
+    const double halfWidth = StudentQuantile95(runs - 1) * std::sqrt(SampleVariance(logs) / runs);
+    return {std::exp(MeanOf(logs) - halfWidth), std::exp(MeanOf(logs) + halfWidth)};
 }
 
 }  // namespace
@@ -284,7 +278,7 @@ TEST(Statistics, TheIntervalCarriesTheMachinesSlowStretches)
                 rates.emplace_back(30 * baseline, 30 * trueRatio * contender);
                 logs.push_back(std::log(rates.back().second / rates.back().first));
             }
-            const auto runsOnly = IntervalOfLogs(logs, 1).bounds;
+            const auto runsOnly = IntervalOfIndependentRuns(logs);
             coveredByRuns += runsOnly.first <= trueRatio && trueRatio <= runsOnly.second;
             const RatioSummary s = SummariseRateRatios(rates);
             coveredByBlocks += s.interval->first <= trueRatio && trueRatio <= s.interval->second;
@@ -342,6 +336,54 @@ TEST(StatisticsSimulation, AtTheMachinesSpreadTheIntervalCoversTheCentreAndIsNar
                 EXPECT_GE(coverage, 0.93) << machine.name << ", " << runs << " runs, " << earlierCount << " earlier";
                 if (earlierCount == kMostMeasurementsForSpread) {
                     EXPECT_LE(widthRatio, runs == 16 ? 1.5 : 1.3) << machine.name << ", " << runs << " runs";
+                }
+            }
+}
+
+// A measurement longer than every saved one, its interval carried from
+// their 16-run spread by the state fitted to their runs and its own, under
+// each machine model: with twenty saved measurements it must hold the
+// ratio's long-run centre at least 93 % of the time at 30 and 60 runs,
+// and be at most 1.5 times as wide as an oracle's (which knows the spread
+// of the figure over the experiments). The state fitted to the variogram of
+// the saved runs alone (put in by hand) holds it 92.3 % and 91.8 % of the
+// time under slow stretches at 30 and 60 runs. With five saved measurements
+// the figures are only printed: under slow stretches and this machine's two
+// states they hold it 91.7 % to 93.2 % of the time, five short measurements
+// telling little of states that outlast them.
+TEST(StatisticsSimulation, LongerThanItsHistoryTheIntervalCoversTheCentreAndIsNarrow)
+{
+    std::mt19937 generator(20261226);
+    const double trueRatio = 0.6;
+    const int experiments = 1000, savedRuns = 16;
+    for (const MachineModel& machine : MachineModels(generator))
+        for (const int runs : {30, 60})
+            for (const int earlierCount : {kMostMeasurementsForSpread, kFewestMeasurementsForSpread}) {
+                const double centre = std::log(trueRatio) + machine.logCentre;
+                int covered = 0;
+                double width = 0, squaredError = 0;
+                for (int e = 0; e < experiments; ++e) {
+                    EarlierLogs earlier;
+                    for (int m = 0; m < earlierCount; ++m)
+                        earlier.push_back(LogRatiosOf(machine, savedRuns));
+                    std::vector<std::pair<double, double>> rates;
+                    for (const double log : LogRatiosOf(machine, runs))
+                        rates.emplace_back(30, 30 * trueRatio * std::exp(log));
+                    const RatioSummary s = SummariseRateRatios(rates, earlier);
+                    ASSERT_TRUE(s.interval);
+                    const double low = std::log(s.interval->first), high = std::log(s.interval->second);
+                    covered += low <= centre && centre <= high;
+                    width += high - low;
+                    const double error = (low + high) / 2 - centre;
+                    squaredError += error * error;
+                }
+                const double coverage = static_cast<double>(covered) / experiments;
+                const double widthRatio = width / experiments / (2 * 1.959964 * std::sqrt(squaredError / experiments));
+                std::printf("%s, %d runs, %d earlier of %d: coverage %.3f, width %.2f of the oracle's\n",
+                            machine.name.c_str(), runs, earlierCount, savedRuns, coverage, widthRatio);
+                if (earlierCount == kMostMeasurementsForSpread) {
+                    EXPECT_GE(coverage, 0.93) << machine.name << ", " << runs << " runs";
+                    EXPECT_LE(widthRatio, 1.5) << machine.name << ", " << runs << " runs";
                 }
             }
 }
@@ -426,6 +468,19 @@ TEST(Statistics, AHistogramOfFrameTimesCountsEachFrameOnce)
     EXPECT_TRUE(LogHistogram({}).counts.empty());
 }
 
+namespace {
+
+// Rates whose ratios have these logs: the baseline at 1 frame per second.
+std::vector<std::pair<double, double>> RatesOfLogs(const std::vector<double>& logs)
+{
+    std::vector<std::pair<double, double>> rates;
+    for (const double log : logs)
+        rates.emplace_back(1, std::exp(log));
+    return rates;
+}
+
+}  // namespace
+
 TEST(Statistics, BlocksOfRunsGiveTheVariationAtEachLevelAndTheWiderInterval)
 {
     const std::vector<double> drifting = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
@@ -436,22 +491,38 @@ TEST(Statistics, BlocksOfRunsGiveTheVariationAtEachLevelAndTheWiderInterval)
     EXPECT_NEAR(c->blockToBlock, std::sqrt(0.26 / 3), 1e-9);
     EXPECT_NEAR(c->varianceRatio, 27, 1e-9);
     EXPECT_NEAR(c->pValue, 0.001, 1e-6);
-    const auto overBlocks = IntervalOfLogs(drifting, 3).bounds;
-    EXPECT_NEAR(overBlocks.first, 0.897191, 1e-5);
-    EXPECT_NEAR(overBlocks.second, 3.029771, 1e-5);
-    EXPECT_EQ(IntervalOfLogs(drifting, 3).degreesOfFreedom, 2);
-    const auto runsOnly = IntervalOfLogs(drifting, 1).bounds;
-    EXPECT_GT(runsOnly.first, overBlocks.first);
+    // Nine runs are read in windows of four: their means 0.25 to 0.75 in
+    // steps of 0.1 square to 0.175 about 0.5, a long-run variance of
+    // 9 * 4 * 0.175 / (6 * 5) = 0.21, on 9 / 4 - 1 degrees of freedom, whose
+    // t of 8.0280 makes the interval wider than that of the runs alone.
+    const RowError overBlocks = ErrorOfRow(drifting);
+    EXPECT_EQ(overBlocks.basis, ErrorBasis::kBlocks);
+    EXPECT_NEAR(overBlocks.estimate.standardError, std::sqrt(0.21 / 9), 1e-9);
+    EXPECT_DOUBLE_EQ(overBlocks.estimate.degreesOfFreedom, 1.25);
+    const std::optional<std::pair<double, double>> interval =
+        SummariseRateRatios(RatesOfLogs(drifting)).interval;
+    ASSERT_TRUE(interval);
+    EXPECT_NEAR(interval->first, 0.483700, 1e-5);
+    EXPECT_NEAR(interval->second, 5.619765, 1e-5);
 
     const std::vector<double> steady = {0.1, 0.5, 0.9, 0.1, 0.5, 0.9, 0.1, 0.5, 0.9};
     EXPECT_NEAR(ComponentsOf(steady, 3)->blockToBlock, 0, 1e-12);
-    const auto interval = IntervalOfLogs(steady, 3).bounds;
-    EXPECT_NEAR(interval.first, 1.263298, 1e-5);
-    EXPECT_NEAR(interval.second, 2.151735, 1e-5);
-    EXPECT_EQ(IntervalOfLogs(steady, 3).degreesOfFreedom, 8);
-    const MeanOfLogs overFours = MeanAndErrorOfLogs(steady, RunsPerBlock(9));
-    EXPECT_NEAR(overFours.standardError, std::sqrt(0.048 / 9), 1e-9);
-    EXPECT_DOUBLE_EQ(overFours.degreesOfFreedom, 1.25);
+    const RowError overFours = ErrorOfRow(steady);
+    EXPECT_NEAR(overFours.estimate.standardError, std::sqrt(0.048 / 9), 1e-9);
+    EXPECT_DOUBLE_EQ(overFours.estimate.degreesOfFreedom, 1.25);
+    // Windows of ten over thirty runs that alternate have one mean: the runs
+    // alone then give the wider interval, 0.2 +- 2.0452 * 0.018570.
+    std::vector<double> alternating;
+    for (int run = 0; run < 30; ++run)
+        alternating.push_back(run % 2 ? 0.3 : 0.1);
+    const RowError overRuns = ErrorOfRow(alternating);
+    EXPECT_EQ(overRuns.basis, ErrorBasis::kRuns);
+    EXPECT_EQ(overRuns.estimate.degreesOfFreedom, 29);
+    const std::optional<std::pair<double, double>> runsInterval =
+        SummariseRateRatios(RatesOfLogs(alternating)).interval;
+    ASSERT_TRUE(runsInterval);
+    EXPECT_NEAR(runsInterval->first, 1.175885, 1e-5);
+    EXPECT_NEAR(runsInterval->second, 1.268683, 1e-5);
 
     // A run left over joins the last block of the components, so a new run
     // never moves a boundary: the first two blocks of ten runs are those of
@@ -493,8 +564,12 @@ TEST(Statistics, PooledBlocksCountRowsThatMoveTogetherOnce)
     ASSERT_TRUE(alone);
     EXPECT_EQ(alone->rows, 1);
     const RowError own = ErrorOfRow(drifting, {}, alone);
-    const MeanOfLogs blocks = MeanAndErrorOfLogs(drifting, RunsPerBlock(10));
+    // Windows of five: their means square to 0.14 about 0.5, a long-run
+    // variance of 10 * 5 * 0.14 / (6 * 5), on 10 / 5 - 1 degree of freedom.
+    const MeanOfLogs blocks{0.5, std::sqrt(0.14 / 6), 1};
     EXPECT_EQ(own.basis, ErrorBasis::kBlocks);
+    EXPECT_EQ(own.pooledRows, 1);
+    EXPECT_STREQ(ErrorBasisKey(own.basis, own.pooledRows), "blocks");
     EXPECT_NEAR(own.estimate.standardError, blocks.standardError, 1e-12);
     EXPECT_NEAR(own.estimate.degreesOfFreedom, blocks.degreesOfFreedom, 1e-9);
     EXPECT_NEAR(ErrorOfRow(drifting).estimate.standardError, blocks.standardError, 1e-12) << "no pool given";
@@ -508,8 +583,9 @@ TEST(Statistics, PooledBlocksCountRowsThatMoveTogetherOnce)
     EXPECT_NEAR(apart->factor, (alone->factor + zigzagFactor) / 2, 1e-12);
     EXPECT_LT(apart->logVariance, 0.75 * alone->logVariance) << "a row that moves apart adds degrees of freedom";
     const RowError pooled = ErrorOfRow(drifting, {}, apart);
-    EXPECT_EQ(pooled.basis, ErrorBasis::kPooledBlocks);
+    EXPECT_EQ(pooled.basis, ErrorBasis::kBlocks);
     EXPECT_EQ(pooled.pooledRows, 2);
+    EXPECT_STREQ(ErrorBasisKey(pooled.basis, pooled.pooledRows), "pooled-blocks");
     EXPECT_GT(pooled.estimate.degreesOfFreedom, own.estimate.degreesOfFreedom);
 
     // A pool known exactly, of rows that never move together, leaves the
@@ -517,7 +593,8 @@ TEST(Statistics, PooledBlocksCountRowsThatMoveTogetherOnce)
     // freedom of ten runs' sample variance.
     const PooledInflation exact{2, 0, 1000000, 0};
     const RowError ownVarianceAlone = ErrorOfRow(zigzag, {}, exact);
-    EXPECT_EQ(ownVarianceAlone.basis, ErrorBasis::kPooledBlocks);
+    EXPECT_EQ(ownVarianceAlone.basis, ErrorBasis::kBlocks);
+    EXPECT_EQ(ownVarianceAlone.pooledRows, 1000000);
     EXPECT_NEAR(ownVarianceAlone.estimate.degreesOfFreedom, 9, 1e-3);
 
     EXPECT_FALSE(PoolInflation({{0.1, 0.2, 0.3}})) << "too few runs for blocks";
@@ -640,9 +717,9 @@ TEST(Statistics, TheCarriedStateNeverHasTheSavedFiguresScatterLessThanTheyDid)
 // A measurement longer than its history has its own runs fitted with the
 // earlier ones, since they show how long its states last past the earlier
 // measurements' length. They keep a centre of their own, as a new build may
-// have moved it. They are fitted as they come, each run taken once, and a
-// fit made run by run must be the fit made of all the runs at once, on a
-// thread of its own that has fitted nothing before.
+// have moved it. Kept in one store they are fitted as they come, each run
+// taken once, and a fit made run by run must be the fit made of all the
+// runs at once, afresh.
 TEST(Statistics, AMeasurementsOwnRunsAreFittedWithItsHistoryAboutACentreOfTheirOwn)
 {
     std::mt19937 generator(20261225);
@@ -653,17 +730,15 @@ TEST(Statistics, AMeasurementsOwnRunsAreFittedWithItsHistoryAboutACentreOfTheirO
     for (int m = 0; m < kMostMeasurementsForSpread; ++m)
         earlier.push_back(LogRatiosOf(machine, 16));
     const std::vector<double> own = LogRatiosOf(machine, 300);
+    StateFits fits;
     std::optional<PersistentState> runByRun;
     for (std::ptrdiff_t runs = 17; runs <= static_cast<std::ptrdiff_t>(own.size()); ++runs)
-        runByRun = FitPersistentState(earlier, 16, std::vector<double>(own.begin(), own.begin() + runs));
-    std::optional<PersistentState> atOnce, slower;
-    std::thread([&] {
-        atOnce = FitPersistentState(earlier, 16, own);
-        std::vector<double> moved = own;
-        for (double& log : moved)
-            log -= 0.2;
-        slower = FitPersistentState(earlier, 16, moved);
-    }).join();
+        runByRun = fits.Fit(earlier, 16, std::vector<double>(own.begin(), own.begin() + runs));
+    const std::optional<PersistentState> atOnce = FitPersistentState(earlier, 16, own);
+    std::vector<double> moved = own;
+    for (double& log : moved)
+        log -= 0.2;
+    const std::optional<PersistentState> slower = FitPersistentState(earlier, 16, moved);
     ASSERT_TRUE(runByRun && atOnce && slower);
     for (const auto& [name, fitted] : {std::pair{"run by run", *runByRun}, std::pair{"moved by 0.2", *slower}}) {
         EXPECT_NEAR(fitted.persistence, atOnce->persistence, 1e-9) << name;
@@ -793,34 +868,39 @@ HistoryAndOwnRuns ShortStatesThenLongOnes(int seed)
 // come: its history shows short states and much noise, its own runs long
 // states and little. Fitted run by run, the finer shapes kept about one
 // likeliest are met again about another, and each must be the shape asked
-// for, with every run taken; the fit at each length is the fit made at once
-// at that length, on a thread that has fitted nothing before.
+// for, with every run taken; the fit at each length is the fit made at once,
+// afresh, at that length. Two rows of one history (a ratio over whole
+// trials and after start-up share theirs) are kept in the same store, each
+// fit after the other, and neither may take the other's.
 TEST(Statistics, AFitMadeRunByRunIsTheFitMadeAtOnceAtEachLength)
 {
     int compared = 0;
     std::vector<std::string> differing;
     for (int seed = 0; seed < 10; ++seed) {
+        StateFits fits;
         const HistoryAndOwnRuns drawn = ShortStatesThenLongOnes(seed);
         const EarlierLogs& earlier = drawn.earlier;
-        const std::vector<double>& own = drawn.own;
-        for (std::ptrdiff_t runs = 9; runs <= static_cast<std::ptrdiff_t>(own.size()); ++runs) {
-            const std::vector<double> part(own.begin(), own.begin() + runs);
-            const std::optional<PersistentState> runByRun = FitPersistentState(earlier, 8, part);
-            if (runs % 10 != 0)
-                continue;
-            std::optional<PersistentState> atOnce;
-            std::thread([&] { atOnce = FitPersistentState(earlier, 8, part); }).join();
-            ASSERT_EQ(runByRun.has_value(), atOnce.has_value());
-            ++compared;
-            if (atOnce && (std::fabs(runByRun->persistence - atOnce->persistence) > 1e-9 ||
-                           std::fabs(runByRun->noiseVariance / atOnce->noiseVariance - 1) > 1e-9 ||
-                           std::fabs(runByRun->stateVariance - atOnce->stateVariance) > 1e-9 * atOnce->stateVariance))
-                differing.push_back("seed " + std::to_string(seed) + ", " + std::to_string(runs) + " runs: persistence " +
-                                    std::to_string(runByRun->persistence) + " against " +
-                                    std::to_string(atOnce->persistence));
-        }
+        const std::vector<double> rows[] = {drawn.own, std::vector<double>(drawn.own.rbegin(), drawn.own.rend())};
+        for (std::ptrdiff_t runs = 9; runs <= static_cast<std::ptrdiff_t>(drawn.own.size()); ++runs)
+            for (size_t row = 0; row < 2; ++row) {
+                const std::vector<double> part(rows[row].begin(), rows[row].begin() + runs);
+                const std::optional<PersistentState> runByRun = fits.Fit(earlier, 8, part);
+                if (runs % 10 != 0)
+                    continue;
+                const std::optional<PersistentState> atOnce = FitPersistentState(earlier, 8, part);
+                ASSERT_EQ(runByRun.has_value(), atOnce.has_value());
+                ++compared;
+                if (atOnce &&
+                    (std::fabs(runByRun->persistence - atOnce->persistence) > 1e-9 ||
+                     std::fabs(runByRun->noiseVariance / atOnce->noiseVariance - 1) > 1e-9 ||
+                     std::fabs(runByRun->stateVariance - atOnce->stateVariance) > 1e-9 * atOnce->stateVariance))
+                    differing.push_back("seed " + std::to_string(seed) + ", row " + std::to_string(row) + ", " +
+                                        std::to_string(runs) + " runs: persistence " +
+                                        std::to_string(runByRun->persistence) + " against " +
+                                        std::to_string(atOnce->persistence));
+            }
     }
-    EXPECT_EQ(compared, 200);
+    EXPECT_EQ(compared, 400);
     EXPECT_TRUE(differing.empty()) << differing.size() << " of " << compared << " lengths differ, the first "
                                    << differing.front();
 }

@@ -40,9 +40,9 @@ std::string Report(Measurement measurement, int runsAskedFor)
     return out.str();
 }
 
-Comparison SfmlAgainstSdl(const std::vector<std::pair<int, int>>& counts)
+Comparison SfmlAgainstSdl(const std::vector<std::pair<double, double>>& rates)
 {
-    return {*LibrarySide("sfml"), *LibrarySide("sdl"), SummariseRatios(counts), RatioSummary(), RatioSummary()};
+    return {*LibrarySide("sfml"), *LibrarySide("sdl"), SummariseRateRatios(rates), RatioSummary(), std::nullopt};
 }
 
 TEST(MeasurementReport, KeepsTheSingleRunLinesAndAddsSpreadIntervalAndVerdict)
@@ -169,7 +169,7 @@ TEST(MeasurementReport, LinesForFailedAndUncomparableRuns)
     EXPECT_EQ(VerdictLine(none), "    no verdict: SDL displayed no frame in any run");
     const Comparison zeroSfml = SfmlAgainstSdl({{10, 0}, {10, 5}});
     EXPECT_EQ(RatioLine(zeroSfml),
-              "--> SFML draws 25% of SDL's frame rate (no confidence interval): SDL is 4.0 times as fast");
+              "--> SFML draws 50% of SDL's frame rate (no confidence interval): SDL is 2.0 times as fast");
     EXPECT_EQ(VerdictLine(zeroSfml), "    no verdict: a run in which SFML displayed no frame");
     EXPECT_EQ(VerdictLine(SfmlAgainstSdl({{100, 300}, {100, 310}})), "    SFML drew more frames");
 }

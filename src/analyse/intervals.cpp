@@ -95,16 +95,6 @@ bool Wider(const ErrorAndQuantile& a, const ErrorAndQuantile& b)
     return a.quantile * a.error.value > b.quantile * b.error.value;
 }
 
-ErrorAndQuantile ErrorAtTheWiderInterval(const std::vector<double>& logs, int runsPerBlock)
-{
-    ErrorAndQuantile chosen = Quantified(StandardErrorOverBlocks(logs, 1));
-    if (runsPerBlock > 1)
-        if (const ErrorAndQuantile overBlocks = Quantified(StandardErrorOverBlocks(logs, runsPerBlock));
-            Wider(overBlocks, chosen))
-            chosen = overBlocks;
-    return chosen;
-}
-
 // The correlation of two rows over the runs both have; 0 where either holds
 // still over them.
 double CorrelationOverCommonRuns(const std::vector<double>& a, const std::vector<double>& b)
@@ -158,20 +148,6 @@ std::optional<VarianceComponents> ComponentsOf(const std::vector<double>& logs, 
     const boost::math::fisher_f f(b - 1, n - b);
     components.pValue = boost::math::cdf(boost::math::complement(f, components.varianceRatio));
     return components;
-}
-
-MeanOfLogs MeanAndErrorOfLogs(const std::vector<double>& logs, int runsPerBlock)
-{
-    const StandardError error = ErrorAtTheWiderInterval(logs, runsPerBlock).error;
-    return {MeanOf(logs), error.value, error.degreesOfFreedom};
-}
-
-LogInterval IntervalOfLogs(const std::vector<double>& logs, int runsPerBlock)
-{
-    const ErrorAndQuantile chosen = ErrorAtTheWiderInterval(logs, runsPerBlock);
-    const double mean = MeanOf(logs);
-    const double halfWidth = chosen.quantile * chosen.error.value;
-    return {{std::exp(mean - halfWidth), std::exp(mean + halfWidth)}, chosen.error.degreesOfFreedom};
 }
 
 std::optional<PooledInflation> PoolInflation(const std::vector<std::vector<double>>& rows)
@@ -240,7 +216,7 @@ std::pair<ErrorAndQuantile, ErrorBasis> ErrorOfOwnRuns(const std::vector<double>
     const ErrorAndQuantile overBlocks = ErrorAtPooledInflation(logs, *own);
     if (!Wider(overBlocks, overRuns))
         return {overRuns, ErrorBasis::kRuns};
-    return {overBlocks, own->rows > 1 ? ErrorBasis::kPooledBlocks : ErrorBasis::kBlocks};
+    return {overBlocks, ErrorBasis::kBlocks};
 }
 
 // The spread of the longest earlier measurements that give one, shorter
@@ -296,12 +272,11 @@ std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, in
     return MachineSpread{variance * runs, static_cast<double>(k - 1), k, runs, std::nullopt};
 }
 
-const char* ErrorBasisKey(ErrorBasis basis)
+const char* ErrorBasisKey(ErrorBasis basis, int pooledRows)
 {
     switch (basis) {
     case ErrorBasis::kRuns: break;
-    case ErrorBasis::kBlocks: return "blocks";
-    case ErrorBasis::kPooledBlocks: return "pooled-blocks";
+    case ErrorBasis::kBlocks: return pooledRows > 1 ? "pooled-blocks" : "blocks";
     case ErrorBasis::kMachineSpread: return "machine-spread";
     case ErrorBasis::kSpreadFloor: return "spread-floor";
     }
@@ -309,7 +284,7 @@ const char* ErrorBasisKey(ErrorBasis basis)
 }
 
 RowError ErrorOfRow(const std::vector<double>& logs, const EarlierLogs& earlier,
-                    const std::optional<PooledInflation>& pooled)
+                    const std::optional<PooledInflation>& pooled, StateFits* fits)
 {
     const int runs = static_cast<int>(logs.size());
     const double mean = MeanOf(logs);
@@ -326,7 +301,8 @@ RowError ErrorOfRow(const std::vector<double>& logs, const EarlierLogs& earlier,
         return error;
     }
     if (std::optional<MachineSpread> longest = SpreadOfLongest(earlier, runs))
-        if (const std::optional<PersistentState> state = FitPersistentState(earlier, longest->runs, logs)) {
+        if (const std::optional<PersistentState> state =
+                fits ? fits->Fit(earlier, longest->runs, logs) : FitPersistentState(earlier, longest->runs, logs)) {
             const ErrorAndQuantile overRuns = Quantified(StandardErrorOverBlocks(logs, 1));
             longest->runVariance = RunVarianceOfMean(*state, runs);
             longest->carriedBy = state;
@@ -340,7 +316,7 @@ RowError ErrorOfRow(const std::vector<double>& logs, const EarlierLogs& earlier,
         }
     const auto [own, basis] = ErrorOfOwnRuns(logs, pooled);
     RowError error = result(own, basis);
-    if (basis == ErrorBasis::kPooledBlocks)
-        error.pooledRows = pooled->rows;
+    if (basis == ErrorBasis::kBlocks)
+        error.pooledRows = pooled ? pooled->rows : 1;
     return error;
 }

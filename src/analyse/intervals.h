@@ -52,21 +52,6 @@ struct MeanOfLogs {
     double degreesOfFreedom = 0;
 };
 
-// The mean of logs (in run order) and its standard error at the level that
-// carries the variance: from the means of every runsPerBlock consecutive
-// runs (overlapping batch means, on the degrees of freedom of the separate
-// blocks), or from the runs themselves, whichever gives the wider 95 %
-// interval. With 1, that of independent runs. It needs more runs than a
-// block holds.
-MeanOfLogs MeanAndErrorOfLogs(const std::vector<double>& logs, int runsPerBlock);
-
-// The 95 % t-interval of that mean, taken back to ratios.
-struct LogInterval {
-    std::pair<double, double> bounds;
-    double degreesOfFreedom = 0;  // of the standard error it rests on
-};
-LogInterval IntervalOfLogs(const std::vector<double>& logs, int runsPerBlock);
-
 // How far the means of blocks scatter beyond what the runs' own spread
 // says, as every row of a measurement shows it together. The machine's
 // state at a moment is shared by every test that runs in it, so the factor
@@ -127,21 +112,20 @@ std::optional<MachineSpread> SpreadOfMeasurements(const EarlierLogs& earlier, in
 // Where a figure's standard error came from.
 enum class ErrorBasis {
     kRuns,          // the runs alone: too few for blocks, or they spread more than the blocks say
-    kBlocks,        // the row's own blocks of consecutive runs
-    kPooledBlocks,  // the blocks' inflation pooled over the measurement's rows
+    kBlocks,        // blocks of consecutive runs, their inflation the row's own or pooled over its measurement's rows
     kMachineSpread, // the spread of earlier measurements as long
     kSpreadFloor,   // the spread of the longest earlier measurements, carried to this length by their state
 };
 
-// "runs", "blocks", "pooled-blocks", "machine-spread", "spread-floor", as
-// the JSON gives them.
-const char* ErrorBasisKey(ErrorBasis basis);
+// "runs", "blocks" (of one row), "pooled-blocks" (of more), "machine-spread",
+// "spread-floor", as the JSON gives them.
+const char* ErrorBasisKey(ErrorBasis basis, int pooledRows);
 
 struct RowError {
     MeanOfLogs estimate;
     ErrorBasis basis = ErrorBasis::kRuns;
     std::optional<MachineSpread> spread;  // with kMachineSpread and kSpreadFloor
-    int pooledRows = 0;                   // with kPooledBlocks
+    int pooledRows = 0;                   // with kBlocks: the rows its inflation rests on, 1 for its own
 };
 
 // The mean of a row's logs (at least two, in run order) and the error its
@@ -157,5 +141,6 @@ struct RowError {
 //   hold the stop back to no gain in coverage;
 // - else the wider of the runs' own interval and the blocks' (pooled where
 //   the measurement's rows give a pool, the row's own where not).
+// The state is fitted afresh, or kept in fits where they are given.
 RowError ErrorOfRow(const std::vector<double>& logs, const EarlierLogs& earlier = {},
-                    const std::optional<PooledInflation>& pooled = std::nullopt);
+                    const std::optional<PooledInflation>& pooled = std::nullopt, StateFits* fits = nullptr);

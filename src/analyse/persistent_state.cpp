@@ -345,10 +345,9 @@ PersistentState Refit(RowFit& fit, const MeasurementsAsLong& fitted, int runs, c
     return state;
 }
 
-// The rows fitted last. A measurement to a goal summarises every test after
-// each run, against the same history each time: five tests of four sides
-// have 50 rows (each side's rates, each contender's ratios over whole trials
-// and after start-up), each fit 350 KB to 1 MB.
+// The rows whose fits a store keeps: five tests of four sides have 50 (each
+// side's rates, each contender's ratios over whole trials and after
+// start-up).
 constexpr size_t kRowFitsKept = 64;
 
 bool StartsWith(const std::vector<double>& runs, const std::vector<double>& start)
@@ -358,8 +357,15 @@ bool StartsWith(const std::vector<double>& runs, const std::vector<double>& star
 
 }  // namespace
 
-std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, int runs,
-                                                  const std::vector<double>& own)
+struct StateFits::Kept {
+    std::deque<RowFit> recent;  // the newest first
+};
+
+StateFits::StateFits() : kept_(std::make_unique<Kept>()) {}
+
+StateFits::~StateFits() = default;
+
+std::optional<PersistentState> StateFits::Fit(const EarlierLogs& earlier, int runs, const std::vector<double>& own)
 {
     if (runs < 3)
         return std::nullopt;
@@ -369,7 +375,7 @@ std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, in
     std::vector<double> earlierRuns;
     for (const std::vector<double>* logs : fitted.logs)
         earlierRuns.insert(earlierRuns.end(), logs->begin(), logs->begin() + runs);
-    thread_local std::deque<RowFit> recent;
+    std::deque<RowFit>& recent = kept_->recent;
     auto same = std::find_if(recent.begin(), recent.end(), [&](const RowFit& fit) {
         return fit.measurements == fitted.logs.size() && fit.earlierRuns == earlierRuns &&
                StartsWith(own, fit.ownRuns);
@@ -384,6 +390,12 @@ std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, in
         recent.push_front(std::move(moved));
     }
     return Refit(recent.front(), fitted, runs, own);
+}
+
+std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, int runs,
+                                                  const std::vector<double>& own)
+{
+    return StateFits().Fit(earlier, runs, own);
 }
 
 double RunVarianceOfMean(const PersistentState& state, int runs)

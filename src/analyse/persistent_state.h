@@ -6,6 +6,7 @@
 
 #include "analyse/earlier_logs.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,9 +35,31 @@ struct PersistentState {
 // figures scatter at least as much as they did. Where they scatter no more
 // than independent runs would, no state: noiseVariance is then the figures'
 // spread per run, and a longer measurement's figure is taken to shrink as
-// 1 / n from it. Fitted again as own grows, the fit takes only its new runs.
+// 1 / n from it.
 std::optional<PersistentState> FitPersistentState(const EarlierLogs& earlier, int runs,
                                                   const std::vector<double>& own = {});
+
+// The fits of a measurement's rows, kept from one summary to the next. A
+// measurement to a goal summarises every test after each run against the
+// same history, and a kept fit then takes only the runs it has not seen
+// (about 0.4 ms a row here, where a fit afresh takes 10 ms). The precision
+// loop keeps one for its measurement: the last 64 rows' fits, each 350 KB to
+// 1 MB.
+class StateFits {
+public:
+    StateFits();
+    ~StateFits();
+    StateFits(const StateFits&) = delete;
+    StateFits& operator=(const StateFits&) = delete;
+
+    // As FitPersistentState, the same fit to the last bit.
+    std::optional<PersistentState> Fit(const EarlierLogs& earlier, int runs, const std::vector<double>& own);
+
+private:
+    struct Kept;
+    std::unique_ptr<Kept> kept_;
+};
+
 
 // The variance of the mean of runs runs, times runs, on that machine.
 double RunVarianceOfMean(const PersistentState& state, int runs);

@@ -72,11 +72,11 @@ TestPrecision PrecisionOfTest(const PrecisionGoal& goal, const TestSummary& test
 }
 
 PrecisionCheck CheckBeforeNextRun(const PrecisionGoal& goal, const Measurement& measurement,
-                                  const EarlierRunsByTest& earlier)
+                                  const EarlierRunsByTest& earlier, StateFits* fits)
 {
     PrecisionCheck check;
     double nextRunSeconds = 0;
-    const std::vector<TestSummary> summaries = SummariseTests(measurement.sides, measurement.tests, earlier);
+    const std::vector<TestSummary> summaries = SummariseTests(measurement.sides, measurement.tests, earlier, fits);
     for (const TestSummary& test : summaries) {
         check.tests.push_back(PrecisionOfTest(goal, test));
         const bool needed = check.tests.back().state == TestPrecisionState::kShort;

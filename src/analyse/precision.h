@@ -52,13 +52,14 @@ TestPrecision PrecisionOfTest(const PrecisionGoal& goal, const TestSummary& test
 
 // Where each test (by position) stands before another run, and whether it
 // needs the run. None does once every test is done, or when the run, at the
-// pace of the runs made so far, would end past the time cap.
+// pace of the runs made so far, would end past the time cap. The loop that
+// asks after every run keeps its rows' fits in fits.
 struct PrecisionCheck {
     std::vector<TestPrecision> tests;
     std::vector<bool> nextRun;
 };
 PrecisionCheck CheckBeforeNextRun(const PrecisionGoal& goal, const Measurement& measurement,
-                                  const EarlierRunsByTest& earlier = {});
+                                  const EarlierRunsByTest& earlier = {}, StateFits* fits = nullptr);
 
 enum class StopReason {
     kGoalMet,      // every test met the goal

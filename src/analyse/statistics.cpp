@@ -178,14 +178,14 @@ LogEstimate EstimateOf(const RowError& error)
 }  // namespace
 
 std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates, const EarlierLogs& earlier,
-                                           const std::optional<PooledInflation>& pooled)
+                                           const std::optional<PooledInflation>& pooled, StateFits* fits)
 {
     const std::optional<std::vector<double>> logs = LogsOfRates(rates);
     if (!logs)
         return std::nullopt;
     if (logs->size() < 2)
         return LogEstimate{logs->front(), std::nullopt, 0, std::nullopt};
-    return EstimateOf(ErrorOfRow(*logs, earlier, pooled));
+    return EstimateOf(ErrorOfRow(*logs, earlier, pooled, fits));
 }
 
 std::optional<std::pair<double, double>> IntervalOf(const LogEstimate& estimate)
@@ -200,12 +200,12 @@ namespace {
 
 // The summary's interval, verdict and where its error came from.
 void SetIntervalOfRuns(RatioSummary& summary, const std::vector<double>& logs, const EarlierLogs& earlier,
-                       const std::optional<PooledInflation>& pooled)
+                       const std::optional<PooledInflation>& pooled, StateFits* fits)
 {
     const int runsPerBlock = RunsPerBlock(static_cast<int>(logs.size()));
     if (runsPerBlock > 1)
         summary.components = ComponentsOf(logs, runsPerBlock);
-    const LogEstimate estimate = EstimateOf(ErrorOfRow(logs, earlier, pooled));
+    const LogEstimate estimate = EstimateOf(ErrorOfRow(logs, earlier, pooled, fits));
     summary.interval = IntervalOf(estimate);
     summary.degreesOfFreedom = estimate.degreesOfFreedom;
     summary.spread = estimate.spread;
@@ -216,29 +216,15 @@ void SetIntervalOfRuns(RatioSummary& summary, const std::vector<double>& logs, c
 
 }  // namespace
 
-RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts)
+std::optional<long long> CountPercent(const std::vector<std::pair<int, int>>& counts)
 {
-    RatioSummary summary;
     std::vector<Fraction> ratios;
-    std::vector<double> logs;
-    bool everyRatioPositive = true;
-    for (const auto& [baseline, contender] : counts) {
-        if (baseline <= 0)
-            continue;
-        ratios.push_back({contender, baseline});
-        everyRatioPositive = everyRatioPositive && contender > 0;
-        if (contender > 0)
-            logs.push_back(std::log(static_cast<double>(contender) / baseline));
-    }
-    summary.comparableRuns = static_cast<int>(ratios.size());
+    for (const auto& [baseline, contender] : counts)
+        if (baseline > 0)
+            ratios.push_back({contender, baseline});
     if (ratios.empty())
-        return summary;
-    summary.percent = TruncatedPercent(MedianFraction(ratios));
-    summary.verdict = Verdict::kNoInterval;
-    if (ratios.size() < 2 || !everyRatioPositive)
-        return summary;
-    SetIntervalOfRuns(summary, logs, {}, std::nullopt);
-    return summary;
+        return std::nullopt;
+    return TruncatedPercent(MedianFraction(ratios));
 }
 
 std::optional<std::vector<double>> LogRatiosForInterval(const std::vector<std::pair<double, double>>& rates)
@@ -257,7 +243,7 @@ std::optional<std::vector<double>> LogRatiosForInterval(const std::vector<std::p
 }
 
 RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& rates, const EarlierLogs& earlier,
-                                 const std::optional<PooledInflation>& pooled)
+                                 const std::optional<PooledInflation>& pooled, StateFits* fits)
 {
     RatioSummary summary;
     std::vector<double> logs;
@@ -274,7 +260,7 @@ RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& r
     summary.percent = std::llround(geometricMean * 100);
     summary.verdict = Verdict::kNoInterval;
     if (const std::optional<std::vector<double>> forInterval = LogRatiosForInterval(rates)) {
-        SetIntervalOfRuns(summary, *forInterval, earlier, pooled);
+        SetIntervalOfRuns(summary, *forInterval, earlier, pooled, fits);
         summary.halfWidth = RelativeHalfWidth(geometricMean, *summary.interval);
     }
     return summary;

@@ -81,7 +81,7 @@ struct LogEstimate {
     double degreesOfFreedom = 0;
     std::optional<MachineSpread> spread;  // the earlier measurements' that set the error, if theirs
     ErrorBasis basis = ErrorBasis::kRuns;
-    int pooledRows = 0;  // with ErrorBasis::kPooledBlocks
+    int pooledRows = 0;  // with ErrorBasis::kBlocks: the rows its inflation rests on, 1 for its own
 };
 
 // The logs of rates, in run order; none while a rate is 0 or there is no
@@ -92,7 +92,8 @@ std::optional<std::vector<double>> LogsOfRates(const std::vector<double>& rates)
 // interval the ratios have (ErrorOfRow); none while a rate is 0 or there is
 // no run.
 std::optional<LogEstimate> EstimateOfRates(const std::vector<double>& rates, const EarlierLogs& earlier = {},
-                                           const std::optional<PooledInflation>& pooled = std::nullopt);
+                                           const std::optional<PooledInflation>& pooled = std::nullopt,
+                                           StateFits* fits = nullptr);
 
 // The 95 % t-interval of an estimate, taken back from logarithms; none
 // without a standard error.
@@ -117,16 +118,15 @@ struct RatioSummary {
     // or blocks of them.
     std::optional<MachineSpread> spread;
     ErrorBasis basis = ErrorBasis::kRuns;
-    int pooledRows = 0;  // with ErrorBasis::kPooledBlocks
+    int pooledRows = 0;  // with ErrorBasis::kBlocks: the rows its inflation rests on, 1 for its own
     Verdict verdict = Verdict::kNotComparable;
 };
 
-// counts holds (baseline frames, contender frames) for each run, in run
-// order. The interval is a Student t-interval on the logarithms of the
-// per-run ratios, over blocks of consecutive runs (ErrorOfRow), taken back
-// to ratios: it needs two comparable runs, and none of them with 0
-// contender frames.
-RatioSummary SummariseRatios(const std::vector<std::pair<int, int>>& counts);
+// counts holds (baseline frames, contender frames) for each run: the median
+// of the per-run ratios, contender over baseline, as a whole percentage
+// truncated toward zero, as the single-run report has always given it; none
+// when no run's baseline displayed a frame.
+std::optional<long long> CountPercent(const std::vector<std::pair<int, int>>& counts);
 
 // The logs of the per-run ratios that an interval of rates rests on: none
 // unless at least two runs are comparable and every comparable run's
@@ -142,4 +142,5 @@ std::optional<std::vector<double>> LogRatiosForInterval(const std::vector<std::p
 // interval.
 RatioSummary SummariseRateRatios(const std::vector<std::pair<double, double>>& rates,
                                  const EarlierLogs& earlier = {},
-                                 const std::optional<PooledInflation>& pooled = std::nullopt);
+                                 const std::optional<PooledInflation>& pooled = std::nullopt,
+                                 StateFits* fits = nullptr);

@@ -63,7 +63,7 @@ std::vector<std::pair<double, double>> RatePairsOf(const std::vector<RunSummary>
 }
 
 SideSummary SummariseSide(const std::vector<RunSummary>& runs, size_t side, const EarlierLogs& earlier,
-                          const std::optional<PooledInflation>& pooled)
+                          const std::optional<PooledInflation>& pooled, StateFits* fits)
 {
     std::vector<int> counts;
     std::vector<double> frames, startups, steadyRates;
@@ -75,11 +75,11 @@ SideSummary SummariseSide(const std::vector<RunSummary>& runs, size_t side, cons
         steadyRates.push_back(trial.steady.framesPerSecond);
     }
     return {SummariseCounts(counts), SummariseFrameTimes(frames), LogHistogram(frames), Median(startups),
-            Median(steadyRates), EstimateOfRates(RatesOf(runs, side), earlier, pooled)};
+            Median(steadyRates), EstimateOfRates(RatesOf(runs, side), earlier, pooled, fits)};
 }
 
 Comparison Compare(const std::vector<Side>& sides, const std::vector<RunSummary>& runs, size_t side,
-                   const EarlierLogs& earlier, const PooledRows& pooled)
+                   const EarlierLogs& earlier, const PooledRows& pooled, StateFits* fits)
 {
     std::vector<std::pair<int, int>> counts;
     for (const RunSummary& run : runs)
@@ -87,9 +87,9 @@ Comparison Compare(const std::vector<Side>& sides, const std::vector<RunSummary>
     // The rates after start-up are those of the same trials, and share
     // their row's earlier runs.
     return {sides[side], sides.front(),
-            SummariseRateRatios(RatePairsOf(runs, side, false), earlier, PooledAt(pooled.ratios, side)),
-            SummariseRateRatios(RatePairsOf(runs, side, true), earlier, PooledAt(pooled.steadyRatios, side)),
-            SummariseRatios(counts)};
+            SummariseRateRatios(RatePairsOf(runs, side, false), earlier, PooledAt(pooled.ratios, side), fits),
+            SummariseRateRatios(RatePairsOf(runs, side, true), earlier, PooledAt(pooled.steadyRatios, side), fits),
+            CountPercent(counts)};
 }
 
 // Every test's rows of each kind, pooled.
@@ -118,7 +118,7 @@ PooledRows PoolRows(size_t sideCount, const std::vector<std::vector<RunSummary>>
 }
 
 TestSummary SummariseTestOfRuns(const std::vector<Side>& sides, int test, std::vector<RunSummary> runs,
-                          const EarlierRuns& earlier, const PooledRows& pooled)
+                                const EarlierRuns& earlier, const PooledRows& pooled, StateFits* fits)
 {
     TestSummary summary;
     summary.test = test;
@@ -136,10 +136,10 @@ TestSummary SummariseTestOfRuns(const std::vector<Side>& sides, int test, std::v
         summary.blitProbeMs[cpu] = ToMicroseconds(Median(std::move(times)));
     for (size_t side = 0; side < sides.size(); ++side) {
         summary.sides.push_back(
-            SummariseSide(summary.runSummaries, side, EarlierAt(earlier.rates, side), PooledAt(pooled.rates, side)));
+            SummariseSide(summary.runSummaries, side, EarlierAt(earlier.rates, side), PooledAt(pooled.rates, side), fits));
         if (side > 0)
             summary.comparisons.push_back(
-                Compare(sides, summary.runSummaries, side, EarlierAt(earlier.ratios, side - 1), pooled));
+                Compare(sides, summary.runSummaries, side, EarlierAt(earlier.ratios, side - 1), pooled, fits));
     }
     return summary;
 }
@@ -158,11 +158,11 @@ TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs, 
 {
     std::vector<RunSummary> summaries = RunSummariesOf(runs);
     const PooledRows pooled = PoolRows(sides.size(), {summaries});
-    return SummariseTestOfRuns(sides, runs.test, std::move(summaries), earlier, pooled);
+    return SummariseTestOfRuns(sides, runs.test, std::move(summaries), earlier, pooled, nullptr);
 }
 
 std::vector<TestSummary> SummariseTests(const std::vector<Side>& sides, const std::vector<TestRuns>& tests,
-                                        const EarlierRunsByTest& earlier)
+                                        const EarlierRunsByTest& earlier, StateFits* fits)
 {
     std::vector<std::vector<RunSummary>> runs;
     for (const TestRuns& test : tests)
@@ -171,6 +171,6 @@ std::vector<TestSummary> SummariseTests(const std::vector<Side>& sides, const st
     std::vector<TestSummary> summaries;
     for (size_t position = 0; position < tests.size(); ++position)
         summaries.push_back(SummariseTestOfRuns(sides, tests[position].test, std::move(runs[position]),
-                                                  EarlierRunsOf(earlier, tests[position].test), pooled));
+                                                  EarlierRunsOf(earlier, tests[position].test), pooled, fits));
     return summaries;
 }

@@ -44,7 +44,7 @@ struct Comparison {
     Side baseline;
     RatioSummary ratio;        // of the trials' rates: frames over the time to the last frame
     RatioSummary steadyRatio;  // of the rates after each trial's start-up
-    RatioSummary countRatio;   // of the frame counts, as the single-run report compares them
+    std::optional<long long> countPercent;  // of the frame counts, as the single-run report compares them
 };
 
 struct TestSummary {
@@ -88,6 +88,7 @@ RunSummary SummariseRun(const RunResult& run);
 TestSummary SummariseTest(const std::vector<Side>& sides, const TestRuns& runs, const EarlierRuns& earlier = {});
 
 // Every test of a measurement, each row's interval pooled with the same
-// row of the other tests: they ran at the same moments of the machine.
+// row of the other tests: they ran at the same moments of the machine. The
+// states carrying a history's spread are fitted afresh, or kept in fits.
 std::vector<TestSummary> SummariseTests(const std::vector<Side>& sides, const std::vector<TestRuns>& tests,
-                                        const EarlierRunsByTest& earlier = {});
+                                        const EarlierRunsByTest& earlier = {}, StateFits* fits = nullptr);

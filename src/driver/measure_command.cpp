@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -124,8 +125,8 @@ Measurement RunTheSchedule(const Options& options, const Placement& placement, c
     }
     const std::optional<PrecisionGoal> goal = PrecisionGoalOf(options);
     if (goal)
-        hooks.testsForNextRun = [&, goal](const Measurement& soFar) {
-            const PrecisionCheck check = CheckBeforeNextRun(*goal, soFar, earlier.runs);
+        hooks.testsForNextRun = [&, goal, fits = std::make_shared<StateFits>()](const Measurement& soFar) {
+            const PrecisionCheck check = CheckBeforeNextRun(*goal, soFar, earlier.runs, fits.get());
             progress.context = PrecisionProgressText(options.tests, check.tests, goal->percent);
             return check.nextRun;
         };

@@ -95,8 +95,8 @@ ordered_json RateJson(const std::optional<LogEstimate>& rate)
                             {"low", interval->first},
                             {"high", interval->second},
                             {"degrees_of_freedom", rate->degreesOfFreedom},
-                            {"basis", ErrorBasisKey(rate->basis)}};
-        if (rate->basis == ErrorBasis::kPooledBlocks)
+                            {"basis", ErrorBasisKey(rate->basis, rate->pooledRows)}};
+        if (rate->basis == ErrorBasis::kBlocks && rate->pooledRows > 1)
             json["interval"]["pooled_tests"] = rate->pooledRows;
         if (rate->spread)
             json["interval"]["machine_spread"] = SpreadJson(*rate->spread);
@@ -125,8 +125,8 @@ ordered_json RatioJson(const RatioSummary& summary)
                              {"low", summary.interval->first},
                              {"high", summary.interval->second},
                              {"degrees_of_freedom", summary.degreesOfFreedom},
-                             {"basis", ErrorBasisKey(summary.basis)}};
-        if (summary.basis == ErrorBasis::kPooledBlocks)
+                             {"basis", ErrorBasisKey(summary.basis, summary.pooledRows)}};
+        if (summary.basis == ErrorBasis::kBlocks && summary.pooledRows > 1)
             ratio["interval"]["pooled_tests"] = summary.pooledRows;
         if (summary.spread)
             ratio["interval"]["machine_spread"] = SpreadJson(*summary.spread);

@@ -41,7 +41,7 @@ std::string RateShareText(const Comparison& comparison, const RatioSummary& rati
     const std::string side = SideName(comparison.side);
     const std::string baseline = SideName(comparison.baseline);
     if (!ratio.percent)
-        return RatioText(comparison, ratio);
+        return RatioText(comparison, ratio.percent);
     const long long percent = *ratio.percent;
     const std::string share = side + " draws " + std::to_string(percent) + "% of " + baseline + "'s frame rate";
     std::string interval;
@@ -89,8 +89,9 @@ std::optional<std::string> IntervalSourceLine(const Comparison& comparison)
     const std::string blocks = "blocks of " + std::to_string(RunsPerBlock(ratio.comparableRuns)) + " runs";
     switch (ratio.basis) {
     case ErrorBasis::kRuns: break;
-    case ErrorBasis::kBlocks: return "    interval from this measurement's " + blocks;
-    case ErrorBasis::kPooledBlocks:
+    case ErrorBasis::kBlocks:
+        if (ratio.pooledRows < 2)
+            return "    interval from this measurement's " + blocks;
         return "    interval from this measurement's " + blocks + ", how far they scatter pooled over " +
                std::to_string(ratio.pooledRows) + " tests";
     case ErrorBasis::kMachineSpread:

@@ -5,18 +5,18 @@
 
 #include <ostream>
 
-std::string RatioText(const Comparison& comparison, const RatioSummary& ratio)
+std::string RatioText(const Comparison& comparison, const std::optional<long long>& percent)
 {
     const std::string side = SideName(comparison.side);
     const std::string baseline = SideName(comparison.baseline);
-    if (!ratio.percent)
+    if (!percent)
         return side + " cannot be compared: " + baseline + " displayed no frame";
-    return side + " is " + std::to_string(*ratio.percent) + "% faster than " + baseline;
+    return side + " is " + std::to_string(*percent) + "% faster than " + baseline;
 }
 
 std::string ComparisonLine(const Comparison& comparison)
 {
-    return "--> " + RatioText(comparison, comparison.countRatio);
+    return "--> " + RatioText(comparison, comparison.countPercent);
 }
 
 void WritePlainReport(std::ostream& out, const std::vector<Side>& sides, const TestSummary& test,

@@ -7,11 +7,12 @@
 #include "analyse/change.h"
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 
-// "SFML is r% faster than SDL", r being the ratio's percentage; "SFML cannot
+// "SFML is r% faster than SDL", r being the percentage; "SFML cannot
 // be compared: SDL displayed no frame" when it has none.
-std::string RatioText(const Comparison& comparison, const RatioSummary& ratio);
+std::string RatioText(const Comparison& comparison, const std::optional<long long>& percent);
 
 // "--> SFML is r% faster than SDL", r being the side's count as a percentage
 // of the first side's, truncated toward zero. When the first side displayed
