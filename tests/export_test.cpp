@@ -9,6 +9,7 @@
 #include "export/html.h"
 #include "export/json.h"
 #include "export/markdown.h"
+#include "export/markdown_cell.h"
 #include "report/count_report.h"
 #include "report/measurement_report.h"
 #include "report/sweep_report.h"

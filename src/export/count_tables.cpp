@@ -1,7 +1,7 @@
 #include "export/count_tables.h"
 
 #include "export/csv.h"
-#include "export/markdown.h"
+#include "export/markdown_cell.h"
 #include "export/page.h"
 #include "export/work_tables.h"
 #include "report/count_report.h"

@@ -1,6 +1,7 @@
 #include "export/markdown.h"
 
 #include "export/count_tables.h"
+#include "export/markdown_cell.h"
 
 #include "report/measurement_report.h"
 #include "report/wording.h"
@@ -9,24 +10,6 @@
 #include <algorithm>
 #include <iomanip>
 #include <sstream>
-
-std::string MarkdownCell(const std::string& text)
-{
-    // A renderer passes HTML in the text through: markup in a folder's
-    // name is written as the characters it is made of.
-    std::string escaped;
-    for (char c : text) {
-        if (c == '<')
-            escaped += "&lt;";
-        else if (c == '>')
-            escaped += "&gt;";
-        else if (c == '&')
-            escaped += "&amp;";
-        else
-            escaped += std::string(c == '|' ? "\\" : "") + c;
-    }
-    return escaped;
-}
 
 namespace {
 

@@ -8,6 +8,3 @@
 #include <string>
 
 std::string MarkdownExport(const Results& results);
-
-// A table cell's text with its pipes escaped and its markup written as text.
-std::string MarkdownCell(const std::string& text);

@@ -1,6 +1,6 @@
 #include "export/work_tables.h"
 
-#include "export/markdown.h"
+#include "export/markdown_cell.h"
 #include "export/page.h"
 #include "report/count_report.h"
 #include "tables/tests.h"
