@@ -1,6 +1,6 @@
 #include "history/results_document.h"
 
-#include "history/stored_rows.h"
+#include "history/side_libraries.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,6 +7,7 @@
 // other keeps it as it was.
 
 #include "analyse/change.h"
+#include "history/side_libraries.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -21,20 +22,6 @@
 // they always have; what each side drew through is compared side by side
 // (SideLibraries).
 std::string MachineKey(const nlohmann::ordered_json& environment);
-
-// Each side's libraries as its process mapped them (the files, links
-// resolved, and the versions they report), by side key, as text that is
-// equal exactly when they are the same: from the environment's record of
-// them, or from that record as JSON text (empty: none). A side whose
-// libraries are not recorded (results of earlier versions) is absent.
-using SideLibraries = std::map<std::string, std::string>;
-SideLibraries SideLibrariesOf(const nlohmann::ordered_json& environment);
-SideLibraries SideLibrariesOfRecord(const std::string& librariesJson);
-
-// Leaves out of an earlier measurement's test the sides that drew through
-// other libraries then than now, with every ratio they are in, and names
-// them in its otherLibraries.
-void LeaveOutSidesOfOtherLibraries(SavedTest& saved, const SideLibraries& then, const SideLibraries& now);
 
 // What a count of work (--count instructions) is comparable by, as the
 // history keys it in place of the machine: the CPU's instruction-set
