@@ -2,6 +2,7 @@
 // exports: their rules as plain functions, and the files the program writes.
 
 #include "analyse/warnings.h"
+#include "driver/session.h"
 #include "export/count_tables.h"
 #include "export/count_json.h"
 #include "export/csv.h"
@@ -14,6 +15,7 @@
 #include "report/measurement_report.h"
 #include "report/sweep_report.h"
 #include "report/wording.h"
+#include "settings/options.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -253,14 +255,14 @@ ExportsOfABuild ExportsOfABuildIn(const std::string& folder)
     HistorySummary history;
     history.machines = {folder};
     history.countKeys = {folder};
-    Options options;
-    options.runs = 2;
-    options.tests = {0};
+    MeasurementSettings settings = MeasurementSettingsOf(Options());
+    settings.runs = 2;
+    settings.tests = {0};
     const Environment environment;
     const std::vector<std::string> warnings;
     const Analysis measured = Analyse(measurement, nullptr), swept = Analyse(Measurement(), &sweep);
-    const Results results{options, environment, warnings, measured, "2026-12-16T00:00:00Z", "", {}};
-    const Results sweepResults{options, environment, warnings, swept, "2026-12-16T00:00:00Z", "", {}};
+    const Results results{settings, environment, warnings, measured, "2026-12-16T00:00:00Z", "", {}};
+    const Results sweepResults{settings, environment, warnings, swept, "2026-12-16T00:00:00Z", "", {}};
     return {{{"results", HtmlExport(results)},
              {"sweep", HtmlExport(sweepResults)},
              {"count", CountHtml(count, CountFigures(count), "2026-12-16T00:00:00Z")},
@@ -369,16 +371,16 @@ struct Renderings {
     std::string markdown;
 };
 
-Renderings RenderAll(const Analysis& analysis, const Options& options)
+Renderings RenderAll(const Analysis& analysis, const MeasurementSettings& settings)
 {
     const Environment environment;
     const std::vector<std::string> warnings;
-    const Results results{options, environment, warnings, analysis, "2026-12-16T00:00:00Z", "", {}};
+    const Results results{settings, environment, warnings, analysis, "2026-12-16T00:00:00Z", "", {}};
     std::ostringstream report;
     if (analysis.sweep)
         WriteSweepReport(report, *analysis.sweep);
     else
-        WriteMeasurementReport(report, analysis.measurement, options);
+        WriteMeasurementReport(report, analysis.measurement, settings);
     return {report.str(), nlohmann::json::parse(JsonExport(results)), SplitLines(CsvExport(results), "\r\n"),
             MarkdownExport(results)};
 }
@@ -392,10 +394,10 @@ TEST(Renderers, EveryOutputOfOneMeasurementShowsTheSameFigures)
     measurement.tests.push_back({0, {RunOf(1, 120, 80), RunOf(2, 131, 75), RunOf(3, 110, 90)}});
     measurement.tests.push_back({3, {RunOf(1, 5000, 1500), RunOf(2, 5200, 1480), RunOf(3, 4900, 1530)}});
     const Analysis analysis = Analyse(measurement, nullptr);
-    Options options;
-    options.runs = 3;
-    options.tests = {0, 3};
-    const auto [report, json, csv, markdown] = RenderAll(analysis, options);
+    MeasurementSettings settings = MeasurementSettingsOf(Options());
+    settings.runs = 3;
+    settings.tests = {0, 3};
+    const auto [report, json, csv, markdown] = RenderAll(analysis, settings);
 
     ASSERT_EQ(json["tests"].size(), 2u);
     size_t csvRow = 1;
@@ -466,12 +468,12 @@ TEST(Renderers, ThePageShowsEachRatesIntervalAndItsWarningsAsText)
     measurement.sides = DefaultSides();
     measurement.tests.push_back({0, {RunOf(1, 120, 80), RunOf(2, 131, 75), RunOf(3, 110, 90)}});
     const Analysis analysis = Analyse(measurement, nullptr);
-    Options options;
-    options.runs = 3;
-    options.tests = {0};
+    MeasurementSettings settings = MeasurementSettingsOf(Options());
+    settings.runs = 3;
+    settings.tests = {0};
     const Environment environment;
     const std::vector<std::string> warnings = {"note: SFML wrote on the error stream in 1 trial: <b>x</b> & y"};
-    const Results results{options, environment, warnings, analysis, "2026-12-16T00:00:00Z", "", {}};
+    const Results results{settings, environment, warnings, analysis, "2026-12-16T00:00:00Z", "", {}};
     const std::string page = HtmlExport(results);
     EXPECT_TRUE(Contains(page, "<li class=\"warning\">note: SFML wrote on the error stream in 1 trial: "
                                "&lt;b&gt;x&lt;/b&gt; &amp; y</li>"));
@@ -511,13 +513,13 @@ TEST(Renderers, TheVariationOverBlocksShowsInTheVerboseReportAndTheJson)
     measurement.tests.push_back(runs);
     const Analysis analysis = Analyse(measurement, nullptr);
     const VarianceComponents c = *analysis.measurement.tests[0].comparisons[0].ratio.components;
-    Options options;
-    options.runs = 36;
-    options.tests = {0};
-    EXPECT_FALSE(Contains(RenderAll(analysis, options).report, "variation"));
-    EXPECT_FALSE(Contains(RenderAll(analysis, options).report, "machine speed"));
-    options.verbose = true;
-    const auto [report, json, csv, markdown] = RenderAll(analysis, options);
+    MeasurementSettings settings = MeasurementSettingsOf(Options());
+    settings.runs = 36;
+    settings.tests = {0};
+    EXPECT_FALSE(Contains(RenderAll(analysis, settings).report, "variation"));
+    EXPECT_FALSE(Contains(RenderAll(analysis, settings).report, "machine speed"));
+    settings.verbose = true;
+    const auto [report, json, csv, markdown] = RenderAll(analysis, settings);
     const nlohmann::json& variation = json["tests"][0]["summary"]["ratio"]["variation"];
     EXPECT_EQ(variation["blocks"], 3);
     EXPECT_EQ(variation["runs_per_block"], 12);
@@ -568,11 +570,11 @@ TEST(Renderers, RatesStartUpAndEverySideOfAThreeSideMeasurement)
     }
     measurement.tests.push_back(runs);
     const Analysis analysis = Analyse(measurement, nullptr);
-    Options options;
-    options.runs = 3;
-    options.tests = {0};
-    options.sides = measurement.sides;
-    const auto [report, json, csv, markdown] = RenderAll(analysis, options);
+    MeasurementSettings settings = MeasurementSettingsOf(Options());
+    settings.runs = 3;
+    settings.tests = {0};
+    settings.sides = measurement.sides;
+    const auto [report, json, csv, markdown] = RenderAll(analysis, settings);
 
     EXPECT_TRUE(Contains(report, "--> SFML draws 50% of SDL's frame rate (95% confidence ")) << report;
     EXPECT_TRUE(Contains(report, "    after start-up: SFML draws 100% of SDL's frame rate (95% confidence ")) << report;
@@ -620,11 +622,10 @@ TEST(Renderers, EveryOutputOfAMeasurementToAGoalShowsTheSamePrecision)
     goal.percent = 10;
     goal.maxSeconds = 80;
     const Analysis analysis = Analyse(measurement, nullptr, goal);
-    Options options;
-    options.runs = 200;
-    options.precision = 10;
-    options.tests = {0, 3};
-    const Renderings rendered = RenderAll(analysis, options);
+    MeasurementSettings settings = MeasurementSettingsOf(Options());
+    settings.runs = 200;
+    settings.tests = {0, 3};
+    const Renderings rendered = RenderAll(analysis, settings);
     const std::string& report = rendered.report;
     const nlohmann::json& json = rendered.json;
     const std::string& markdown = rendered.markdown;
@@ -664,9 +665,9 @@ TEST(Renderers, EveryOutputOfOneSweepShowsTheSameFigures)
         runs.points.push_back({250 << point, {RunOf(1, rates[point][0], rates[point][1]),
                                               RunOf(2, rates[point][0] + 3, rates[point][1] - 1)}});
     const Analysis analysis = Analyse(Measurement(), &sweep);
-    Options options;
-    options.sweep = true;
-    const Renderings rendered = RenderAll(analysis, options);
+    MeasurementSettings settings = MeasurementSettingsOf(Options());
+    settings.sweep = true;
+    const Renderings rendered = RenderAll(analysis, settings);
     const std::vector<std::string> report = SplitLines(rendered.report);
     const nlohmann::json& json = rendered.json;
     const std::vector<std::string>& csv = rendered.csv;
@@ -724,9 +725,9 @@ TEST(Renderers, ASweepsColumnsHoldTheirSidesNames)
         run.order = sweep.sides;
         runs.points.push_back({250 << point, {run}});
     }
-    Options options;
-    options.sweep = true;
-    const std::vector<std::string> report = SplitLines(RenderAll(Analyse(Measurement(), &sweep), options).report);
+    MeasurementSettings settings = MeasurementSettingsOf(Options());
+    settings.sweep = true;
+    const std::vector<std::string> report = SplitLines(RenderAll(Analyse(Measurement(), &sweep), settings).report);
     ASSERT_GE(report.size(), 4u);
     const std::string& heading = report[1];
     std::vector<size_t> ends;
@@ -811,11 +812,11 @@ TEST(Renderers, NamesLineUpByTheColumnsTheyTakeOnATerminal)
     Measurement measurement;
     measurement.sides = sides;
     measurement.tests.push_back({0, {run(1), run(2)}});
-    Options options;
-    options.runs = 2;
-    options.tests = {0};
+    MeasurementSettings settings = MeasurementSettingsOf(Options());
+    settings.runs = 2;
+    settings.tests = {0};
     std::ostringstream measured;
-    WriteMeasurementReport(measured, Analyse(measurement, nullptr).measurement, options);
+    WriteMeasurementReport(measured, Analyse(measurement, nullptr).measurement, settings);
 
     Count count;
     count.sides = sides;

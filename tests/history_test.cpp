@@ -5,6 +5,7 @@
 
 #include "analyse/machine_spread.h"
 #include "analyse/sample.h"
+#include "driver/session.h"
 #include "export/comparison.h"
 #include "export/count_json.h"
 #include "export/history_page.h"
@@ -13,6 +14,7 @@
 #include "history/history_file.h"
 #include "history/open_store.h"
 #include "history/schema.h"
+#include "settings/options.h"
 #include "history/history_series.h"
 #include "history/results_document.h"
 #include "report/change_report.h"
@@ -73,16 +75,16 @@ std::string Document(const std::string& id, const std::string& started, double s
                      const std::string& cpuModel = "Test CPU")
 {
     const Measurement measurement = MeasurementOf(frames, blitProbeMs);
-    Options options;
-    options.runs = static_cast<int>(frames.size());
-    options.seconds = seconds;
-    options.tests = {0, 3};
+    MeasurementSettings settings = MeasurementSettingsOf(Options());
+    settings.runs = static_cast<int>(frames.size());
+    settings.seconds = seconds;
+    settings.tests = {0, 3};
     Environment environment;
     environment.cpuModel = cpuModel;
     environment.kernel = "Linux 6.1";
     const std::vector<std::string> warnings;
     const Analysis analysis = Analyse(measurement, nullptr);
-    return JsonExport({options, environment, warnings, analysis, started, id, {}});
+    return JsonExport({settings, environment, warnings, analysis, started, id, {}});
 }
 
 HistoryQuery QueryOf(const std::string& document)
@@ -472,13 +474,13 @@ TEST_F(HistoryTest, ASixteenRunMeasurementOfTheFiveTestsTakesAtMost300KB)
         }
         measurement.tests.push_back(runs);
     }
-    Options options;
-    options.runs = 16;
-    options.seconds = 0.5;
+    MeasurementSettings settings = MeasurementSettingsOf(Options());
+    settings.runs = 16;
+    settings.seconds = 0.5;
     Environment environment;
     environment.cpuModel = "Test CPU";
     const std::string document =
-        JsonExport({options, environment, {}, Analyse(measurement, nullptr), "2026-12-18T00:00:00Z", "sixteen", {}});
+        JsonExport({settings, environment, {}, Analyse(measurement, nullptr), "2026-12-18T00:00:00Z", "sixteen", {}});
 
     OpenHistory();
     const auto schemaOnly = fs::file_size(path);

@@ -1,7 +1,9 @@
 #include "analyse/warnings.h"
+#include "driver/session.h"
 #include "measure/schedule.h"
 #include "report/measurement_report.h"
 #include "report/progress.h"
+#include "settings/options.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +35,10 @@ RunResult Pair(int run, int sdl, int sfml)
 std::string Report(Measurement measurement, int runsAskedFor)
 {
     measurement.sides = DefaultSides();
-    Options options;
-    options.runs = runsAskedFor;
+    MeasurementSettings settings = MeasurementSettingsOf(Options());
+    settings.runs = runsAskedFor;
     std::ostringstream out;
-    WriteMeasurementReport(out, Analyse(measurement, nullptr).measurement, options);
+    WriteMeasurementReport(out, Analyse(measurement, nullptr).measurement, settings);
     return out.str();
 }
 
@@ -85,11 +87,10 @@ TEST(MeasurementReport, APrecisionGoalMetByEveryTestSaysSo)
     measurement.wallSeconds = 12;
     PrecisionGoal goal;
     goal.percent = 5;
-    Options options;
-    options.runs = 200;
-    options.precision = 5;
+    MeasurementSettings settings = MeasurementSettingsOf(Options());
+    settings.runs = 200;
     std::ostringstream out;
-    WriteMeasurementReport(out, Analyse(measurement, nullptr, goal).measurement, options);
+    WriteMeasurementReport(out, Analyse(measurement, nullptr, goal).measurement, settings);
     const std::string report = out.str();
     EXPECT_EQ(report.rfind("Precision goal +-5% (each test stops within +-4.5%): every test met it, in 12 s.\n\n", 0),
               0u)

@@ -3,17 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-std::optional<PrecisionGoal> PrecisionGoalOf(const Options& options)
-{
-    if (!options.precision)
-        return std::nullopt;
-    PrecisionGoal goal;
-    goal.percent = *options.precision;
-    goal.maximumRuns = options.runs;
-    goal.maxSeconds = options.maxSeconds;
-    return goal;
-}
-
 namespace {
 
 // The wall time of one of the test's runs so far, windows, files and the

@@ -6,7 +6,6 @@
 
 #include "analyse/test_summary.h"
 #include "measure/trials.h"
-#include "settings/options.h"
 
 #include <optional>
 #include <vector>
@@ -18,15 +17,17 @@
 // stop at 95 % coverage or within a point and a half of it.
 constexpr double kStopMargin = 0.9;
 
+// The fewest runs a --precision measurement stops after: fewer tell too
+// little about their own spread for an interval that happens to come out
+// narrow to be believed.
+constexpr int kMinimumPrecisionRuns = 10;
+
 struct PrecisionGoal {
     double percent = 5;  // each interval within this percentage of its figure, on both sides
     int minimumRuns = kMinimumPrecisionRuns;
     int maximumRuns = 200;             // per test
     std::optional<double> maxSeconds;  // of wall time, over the whole measurement
 };
-
-// The goal the options ask for, if any.
-std::optional<PrecisionGoal> PrecisionGoalOf(const Options& options);
 
 enum class TestPrecisionState {
     kShort,        // it needs another run

@@ -35,7 +35,7 @@ int RunBenchmark(Options options)
     }
     if (command == Command::kPrintEnvironment)
         return PrintEnvironmentCommand(options);
-    const std::optional<std::vector<ExportTarget>> exports = PrepareExports(options, error);
+    const std::optional<std::vector<ExportTarget>> exports = PrepareExports(ExportPathsOf(options), error);
     if (!exports)
         return Refuse({}, error);
     if (command == Command::kShowHistory)

@@ -175,7 +175,7 @@ std::vector<std::optional<TestChange>> ReportAnalysis(const Options& options, co
     if (analysis.sweep)
         WriteSweepReport(report, *analysis.sweep);
     else if (IsMeasurementMode(options))
-        WriteMeasurementReport(report, analysis.measurement, options, changes);
+        WriteMeasurementReport(report, analysis.measurement, MeasurementSettingsOf(options), changes);
     else if (const std::optional<std::string> line = MachineSpeedLine(NamedChanges(analysis.measurement, changes)))
         report << *line << std::endl << std::endl;
     return changes;
@@ -241,7 +241,8 @@ int MeasureCommand(const Options& options, const std::optional<CountTools>& tool
         counted = CountAndCompare(options, *tools, environment, UtcTimestamp(), earlier.count, progress);
         WriteCountedWork(report, *counted, options.verbose, CountNoisePercent(options), &analysis.measurement);
     }
-    Results results{options, environment, warnings, analysis, started, NewMeasurementId(), changes};
+    const MeasurementSettings settings = MeasurementSettingsOf(options);
+    Results results{settings, environment, warnings, analysis, started, NewMeasurementId(), changes};
     const bool exported = ExportAndSave(options, exports, results, counted, history.get());
     if (analysis.interrupted)
         return StatusForSignal(StopSignal());

@@ -61,6 +61,28 @@ CountPlan CountPlanOf(const Options& options)
     return {options.tests, options.sides, options.countedFrames, options.sprites, options.countXServer};
 }
 
+MeasurementSettings MeasurementSettingsOf(const Options& options)
+{
+    return {options.tests,  options.sides, options.seconds, options.sprites,    options.runs,
+            options.warmup, options.sweep, options.verbose, options.commandLine};
+}
+
+ExportPaths ExportPathsOf(const Options& options)
+{
+    return {options.jsonPath, options.csvPath, options.markdownPath, options.htmlPath};
+}
+
+std::optional<PrecisionGoal> PrecisionGoalOf(const Options& options)
+{
+    if (!options.precision)
+        return std::nullopt;
+    PrecisionGoal goal;
+    goal.percent = *options.precision;
+    goal.maximumRuns = options.runs;
+    goal.maxSeconds = options.maxSeconds;
+    return goal;
+}
+
 bool SaveToHistory(HistoryStore* history, const std::string& document, const Options& options)
 {
     std::string error;

@@ -3,6 +3,7 @@
 // What the commands that measure or count share: the history they keep,
 // opened before anything is measured, and read where it can be read.
 
+#include "analyse/precision.h"
 #include "export/files.h"
 #include "history/history_store.h"
 #include "measure/environment.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,14 @@ bool ReadHistoryOrRefuse(const HistoryStore* history, const std::vector<ExportTa
 // What the options ask the schedule, or a count, to run.
 MeasurementPlan MeasurementPlanOf(const Options& options);
 CountPlan CountPlanOf(const Options& options);
+
+// What the report and the exports say of the options: the command line
+// stops here, and what is below is given only what it says.
+MeasurementSettings MeasurementSettingsOf(const Options& options);
+ExportPaths ExportPathsOf(const Options& options);
+
+// The goal --precision asks for, if any.
+std::optional<PrecisionGoal> PrecisionGoalOf(const Options& options);
 
 // Saves the document to the history, where there is one: false, with the
 // reason in one line, where it could not be saved.

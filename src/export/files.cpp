@@ -43,14 +43,14 @@ bool WriteWhole(const std::string& path, const std::string& text)
 
 }  // namespace
 
-std::optional<std::vector<ExportTarget>> PrepareExports(const Options& options, std::string& error)
+std::optional<std::vector<ExportTarget>> PrepareExports(const ExportPaths& paths, std::string& error)
 {
     std::vector<ExportTarget> targets;
     const std::pair<ExportFormat, const std::string*> asked[] = {
-        {ExportFormat::kJson, &options.jsonPath},
-        {ExportFormat::kCsv, &options.csvPath},
-        {ExportFormat::kMarkdown, &options.markdownPath},
-        {ExportFormat::kHtml, &options.htmlPath},
+        {ExportFormat::kJson, &paths.json},
+        {ExportFormat::kCsv, &paths.csv},
+        {ExportFormat::kMarkdown, &paths.markdown},
+        {ExportFormat::kHtml, &paths.html},
     };
     const auto fail = [&](const std::string& reason) {
         DiscardExports(targets);

@@ -13,17 +13,23 @@
 
 enum class ExportFormat { kJson, kCsv, kMarkdown, kHtml };
 
+// The file each export is asked to: empty where it is not asked for, "-"
+// for standard output.
+struct ExportPaths {
+    std::string json, csv, markdown, html;
+};
+
 struct ExportTarget {
     ExportFormat format;
     std::string path;                 // "-" for standard output
     std::optional<PendingFile> file;  // absent for standard output
 };
 
-// The exports the options ask for, each path checked and its temporary
+// The exports asked for, each path checked and its temporary
 // file made: a directory that does not exist, a file that cannot be made,
 // a path that is a directory, or one path (or "-") named twice fails, with
 // the reason in error and nothing left behind.
-std::optional<std::vector<ExportTarget>> PrepareExports(const Options& options, std::string& error);
+std::optional<std::vector<ExportTarget>> PrepareExports(const ExportPaths& paths, std::string& error);
 
 // True when one of the exports goes to standard output, in place of the
 // report.

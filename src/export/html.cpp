@@ -378,7 +378,7 @@ void WriteKeyValues(std::ostream& page, const char* id, const ordered_json& json
 
 std::string HtmlExport(const Results& results)
 {
-    const Options& options = results.options;
+    const MeasurementSettings& settings = results.settings;
     const std::vector<Side>& sides =
         results.analysis.sweep ? results.analysis.sweep->sides : results.analysis.measurement.sides;
     ordered_json data = {{"sides", SidesJson(sides)}};
@@ -397,7 +397,7 @@ std::string HtmlExport(const Results& results)
         WriteMeasurement(body, data, results);
 
     std::string commandLine;
-    for (const std::string& argument : options.commandLine)
+    for (const std::string& argument : settings.commandLine)
         commandLine += (commandLine.empty() ? "" : " ") + argument;
     if (results.count && results.countFigures)
         body << "<h2>Counted work</h2>\n<p>Each side's instructions per frame over "
@@ -409,10 +409,10 @@ std::string HtmlExport(const Results& results)
                    {{"command line", commandLine},
                     {"started", results.started},
                     {"measurement id", results.measurementId},
-                    {"runs", options.runs},
-                    {"warm-up runs", options.warmup},
-                    {"seconds per trial", options.seconds},
-                    {"sprites", options.sprites}});
+                    {"runs", settings.runs},
+                    {"warm-up runs", settings.warmup},
+                    {"seconds per trial", settings.seconds},
+                    {"sprites", settings.sprites}});
     body << "<h2>Environment</h2>\n";
     body << "<table id=\"environment\">\n";
     for (const auto& [key, text] : EnvironmentRows(EnvironmentJson(results.environment)))

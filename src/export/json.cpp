@@ -333,13 +333,13 @@ std::string VerdictKey(const Comparison& comparison)
 
 std::string JsonExport(const Results& results)
 {
-    const Options& options = results.options;
+    const MeasurementSettings& settings = results.settings;
     const Analysis& analysis = results.analysis;
     ordered_json testNames = ordered_json::array();
-    for (int test : options.tests)
+    for (int test : settings.tests)
         testNames.push_back(TestAt(test).name);
     ordered_json sides = ordered_json::array();
-    for (const Side& side : options.sides)
+    for (const Side& side : settings.sides)
         sides.push_back({{"name", SideName(side)}, {"key", SideKey(side)}});
 
     ordered_json environment = EnvironmentJson(results.environment);
@@ -368,12 +368,12 @@ std::string JsonExport(const Results& results)
         {"measurement_id", results.measurementId.empty() ? ordered_json(nullptr) : ordered_json(results.measurementId)},
         {"started", results.started},
         {"settings",
-         {{"runs", options.runs},
-          {"warmup", options.warmup},
-          {"seconds", options.seconds},
+         {{"runs", settings.runs},
+          {"warmup", settings.warmup},
+          {"seconds", settings.seconds},
           {"tests", std::move(testNames)},
-          {"sprites", options.sprites},
-          {"sweep", options.sweep},
+          {"sprites", settings.sprites},
+          {"sweep", settings.sweep},
           {"sides", std::move(sides)}}},
         {"environment", std::move(environment)},
         {"tests", std::move(tests)},

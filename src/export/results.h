@@ -7,14 +7,14 @@
 #include "analyse/change.h"
 #include "analyse/count_figures.h"
 #include "measure/environment.h"
-#include "settings/options.h"
+#include "measure/plan.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 struct Results {
-    const Options& options;
+    const MeasurementSettings& settings;
     const Environment& environment;
     const std::vector<std::string>& warnings;
     const Analysis& analysis;  // a sweep's points in place of the measurement's runs when it holds a sweep

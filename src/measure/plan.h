@@ -6,6 +6,7 @@
 #include "sides/shared/scene.h"
 #include "tables/sides.h"
 
+#include <string>
 #include <vector>
 
 // The schedule of a measurement: the selected tests (indices into
@@ -32,4 +33,21 @@ struct CountPlan {
     int frames = 0;
     int sprites = kSpriteCount;
     bool countXServer = false;  // each side in a private X server whose work is counted too
+};
+
+// What the report and the exports say of the settings a measurement was
+// made with, as they were asked for: the runs (with a precision, the cap),
+// each trial's budget and sprites, the warm-up, the tests and sides,
+// whether it was a sweep, the program's arguments as given, and whether
+// the report adds the variation and the machine's speed to each test.
+struct MeasurementSettings {
+    std::vector<int> tests;
+    std::vector<Side> sides;
+    double seconds = 5.0;
+    int sprites = kSpriteCount;
+    int runs = 1;
+    int warmup = 0;
+    bool sweep = false;
+    bool verbose = false;
+    std::vector<std::string> commandLine;
 };

@@ -212,13 +212,14 @@ std::string HistoryShortLine(const MeasurementSummary::HistoryShort& history)
            " on they are drawn from the machine's spread (" + std::to_string(history.more) + " more).";
 }
 
-void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement, const Options& options,
+void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement,
+                            const MeasurementSettings& settings,
                             const std::vector<std::optional<TestChange>>& changes)
 {
     if (measurement.precision)
         out << PrecisionHeadline(*measurement.precision) << std::endl << std::endl;
     else if (measurement.interrupted)
-        out << "Interrupted: the figures below count only the runs that completed, of " << options.runs
+        out << "Interrupted: the figures below count only the runs that completed, of " << settings.runs
             << " asked for." << std::endl
             << std::endl;
     if (measurement.historyShort)
@@ -243,11 +244,11 @@ void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measure
             out << SteadyLine(comparison) << std::endl;
         if (measurement.precision)
             out << PrecisionLine(*measurement.precision, measurement.precision->tests[test]) << std::endl;
-        if (options.verbose)
+        if (settings.verbose)
             for (const Comparison& comparison : summary.comparisons)
                 if (const std::optional<std::string> line = VariationLine(comparison))
                     out << *line << std::endl;
-        if (options.verbose)
+        if (settings.verbose)
             if (const std::optional<std::string> line = MachineSpeedLine(summary))
                 out << *line << std::endl;
         if (test < changes.size() && changes[test])

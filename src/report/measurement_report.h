@@ -8,7 +8,7 @@
 
 #include "analyse/analysis.h"
 #include "analyse/change.h"
-#include "settings/options.h"
+#include "measure/plan.h"
 
 #include <iosfwd>
 #include <optional>
@@ -67,5 +67,6 @@ std::string HistoryShortLine(const MeasurementSummary::HistoryShort& history);
 
 // The report of a measurement; changes, by position in the tests, the
 // change of each since an earlier measurement where the history holds one.
-void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement, const Options& options,
+void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measurement,
+                            const MeasurementSettings& settings,
                             const std::vector<std::optional<TestChange>>& changes = {});

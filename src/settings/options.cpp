@@ -1,5 +1,7 @@
 #include "settings/options.h"
 
+#include "analyse/precision.h"
+
 #include "io/utf8.h"
 
 #include "settings/help.h"

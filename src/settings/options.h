@@ -12,11 +12,6 @@
 #include <string>
 #include <vector>
 
-// The fewest runs a --precision measurement stops after: fewer tell too
-// little about their own spread for an interval that happens to come out
-// narrow to be believed.
-constexpr int kMinimumPrecisionRuns = 10;
-
 // The frames a count of work counts on each side, unless --frames says: as
 // many as repeat a count to well within half a per cent while the slowest
 // count (SDL's rotating sprites) stays within a minute or two here.
