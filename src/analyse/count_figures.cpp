@@ -14,7 +14,7 @@ std::vector<BuildAgainstBuild> BuildsAgainstBuilds(const std::vector<Side>& side
         if (first == s || !figures[first].instructionsPerFrame || !figures[s].instructionsPerFrame)
             continue;
         builds.push_back({s, first,
-                          CountChangeBetween(SideName(sides[s]), *figures[first].instructionsPerFrame,
+                          CountChangeBetween(sides[s].name, *figures[first].instructionsPerFrame,
                                              *figures[s].instructionsPerFrame, noisePercent, figures[first].work,
                                              figures[s].work)});
     }

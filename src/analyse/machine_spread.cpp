@@ -7,7 +7,7 @@ namespace {
 const std::vector<double>* RatesOf(const SavedTest& test, const Side& side)
 {
     for (const auto& [key, rates] : test.rates)
-        if (key == SideKey(side))
+        if (key == side.key)
             return &rates;
     return nullptr;
 }

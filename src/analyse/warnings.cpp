@@ -51,7 +51,7 @@ std::optional<std::string> RendererWarning(const std::optional<std::string>& ren
     std::vector<std::string> names;
     for (const Side& side : sides)
         if (TraitsOf(side).throughOpenGl)
-            names.push_back(SideName(side));
+            names.push_back(side.name);
     if (names.empty())
         return std::nullopt;
     return "warning: the OpenGL renderer is a software rasteriser (" + *renderer + "): the " + ListedWithAnd(names) +
@@ -94,7 +94,7 @@ std::optional<std::string> PacedFramesWarning(const TrialStep& step, const std::
     if (!hertz)
         return std::nullopt;
     std::ostringstream text;
-    text << "warning: " << SideName(step.side) << "'s frames in " << TestAt(step.test).name
+    text << "warning: " << step.side.name << "'s frames in " << TestAt(step.test).name
          << (step.warmup ? ", warm-up " : ", run ") << step.run << ", came at the pace of a " << *hertz
          << " Hz refresh: vertical sync seems to cap this side, and its figures say more about the display than "
             "the library";

@@ -67,8 +67,8 @@ ScheduleHooks TrialHooks(const Options& options, ProgressOutput& progress, std::
     hooks.afterTrial = [&options, &progress, &warnings, &libraryMessages](const TrialStep& step,
                                                                           const TrialResult& result) {
         ShowTrial(progress, step, SummariseTrial(result));
-        ShowLibraryMessages(progress, SideName(step.side), result.frameMs.empty(), result.libraryMessages);
-        CollectLibraryMessages(libraryMessages, SideName(step.side), result.libraryMessages);
+        ShowLibraryMessages(progress, step.side.name, result.frameMs.empty(), result.libraryMessages);
+        CollectLibraryMessages(libraryMessages, step.side.name, result.libraryMessages);
         if (options.plain)
             return;
         if (const std::optional<std::string> warning = PacedFramesWarning(step, result.frameMs)) {

@@ -118,7 +118,7 @@ std::string CountJson(const Count& count, const std::vector<CountedTestFigures>&
 {
     ordered_json sides = ordered_json::array();
     for (const Side& side : count.sides)
-        sides.push_back({{"name", SideName(side)}, {"key", SideKey(side)}});
+        sides.push_back({{"name", side.name}, {"key", side.key}});
     ordered_json tests = ordered_json::array();
     for (size_t t = 0; t < figures.size(); ++t) {
         ordered_json bySide = ordered_json::object();
@@ -133,13 +133,13 @@ std::string CountJson(const Count& count, const std::vector<CountedTestFigures>&
                 entry["failure"] = raw.failure;
             else
                 entry["breakdown"] = BreakdownJson(side.work);
-            bySide[SideKey(count.sides[s])] = std::move(entry);
+            bySide[count.sides[s].key] = std::move(entry);
         }
         ordered_json builds = ordered_json::array();
         for (const BuildAgainstBuild& build : figures[t].builds) {
             ordered_json entry = CountChangeJson(build.change);
-            entry["side"] = SideKey(count.sides[build.side]);
-            entry["against"] = SideKey(count.sides[build.against]);
+            entry["side"] = count.sides[build.side].key;
+            entry["against"] = count.sides[build.against].key;
             builds.push_back(std::move(entry));
         }
         tests.push_back({{"name", TestAt(figures[t].test).name}, {"heading", TestAt(figures[t].test).heading},

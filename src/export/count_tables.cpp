@@ -35,12 +35,12 @@ std::string Exact(double value)
 // each other side's share of the first side's.
 std::vector<std::string> TableHeadings(const Count& count)
 {
-    const std::string first = SideName(count.sides.front());
+    const std::string first = count.sides.front().name;
     std::vector<std::string> headings = {"Test"};
     for (const Side& side : count.sides)
-        headings.push_back(std::string(SideName(side)) + " instructions per frame");
+        headings.push_back(side.name + " instructions per frame");
     for (size_t s = 1; s < count.sides.size(); ++s)
-        headings.push_back(std::string(SideName(count.sides[s])) + "'s work, of " + first + "'s");
+        headings.push_back(count.sides[s].name + "'s work, of " + first + "'s");
     return headings;
 }
 
@@ -108,7 +108,7 @@ std::string CountCsv(const Count& count, const std::vector<CountedTestFigures>& 
         for (size_t s = 0; s < count.sides.size(); ++s) {
             const SideCount& raw = count.tests[t].sides[s];
             const CountedSideFigures& side = figures[t].sides[s];
-            csv << CsvField(TestAt(figures[t].test).name) << "," << CsvField(SideKey(count.sides[s])) << ","
+            csv << CsvField(TestAt(figures[t].test).name) << "," << CsvField(count.sides[s].key) << ","
                 << raw.frames << ","
                 << (side.instructionsPerFrame ? std::to_string(raw.instructions) : "") << ","
                 << (side.instructionsPerFrame ? Exact(*side.instructionsPerFrame) : "") << ","
@@ -163,7 +163,7 @@ std::string CountTableHtml(const Count& count, const std::vector<CountedTestFigu
 std::string CountHtml(const Count& count, const std::vector<CountedTestFigures>& figures, const std::string& started)
 {
     std::ostringstream body;
-    const std::string first = SideName(count.sides.front());
+    const std::string first = count.sides.front().name;
     body << "<p>Counted " << HtmlText(WhenText(started)) << " UTC: each side's instructions per frame over "
          << FramesText(count.framesAsked) << " under callgrind, every thread of its process (the rasteriser on "
          << HtmlText(count.rasteriserThreads) << " threads" << (ShaderCacheDisabled(count) ? " and no shader cache" : "")
@@ -183,7 +183,7 @@ std::string CountHtml(const Count& count, const std::vector<CountedTestFigures>&
     }
     ordered_json datasets = ordered_json::array();
     for (size_t s = 1; s < count.sides.size(); ++s)
-        datasets.push_back({{"label", SideName(count.sides[s])},
+        datasets.push_back({{"label", count.sides[s].name},
                             {"colour", kSideColours[s % kSideColourCount]},
                             {"data", shares[s]}});
     const ordered_json data = {

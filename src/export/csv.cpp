@@ -28,7 +28,7 @@ std::string SweepCsv(const SweepSummary& sweep)
     csv.precision(10);
     csv << "test,sprites";
     for (const Side& side : sweep.sides)
-        csv << ',' << CsvField(std::string(SideKey(side)) + "_fps");
+        csv << ',' << CsvField(side.key + "_fps");
     csv << kEnd;
     for (const SweepTestSummary& test : sweep.tests)
         for (const SweepPointSummary& point : test.points) {
@@ -58,8 +58,8 @@ std::string CsvExport(const Results& results)
             for (size_t side = 0; side < measurement.sides.size(); ++side) {
                 const TrialSummary& trial = run.trials[side];
                 const FrameTimeSummary& times = trial.frameTimes;
-                csv << name << ',' << run.run << ',' << CsvField(SideName(measurement.sides[side])) << ','
-                    << CsvField(SideName(run.order.front())) << ',' << trial.frames << ',' << trial.seconds << ','
+                csv << name << ',' << run.run << ',' << CsvField(measurement.sides[side].name) << ','
+                    << CsvField(run.order.front().name) << ',' << trial.frames << ',' << trial.seconds << ','
                     << times.medianMs << ',' << times.p90Ms << ',' << times.p99Ms << ',' << times.maxMs << ','
                     << times.firstMs << ',' << trial.steady.startupFrames << ',' << trial.steady.startupMs << ','
                     << trial.steady.framesPerSecond << kEnd;

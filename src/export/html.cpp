@@ -190,7 +190,7 @@ ordered_json SidesJson(const std::vector<Side>& sides)
 {
     ordered_json json = ordered_json::array();
     for (size_t s = 0; s < sides.size(); ++s)
-        json.push_back({{"name", SideName(sides[s])}, {"key", SideKey(sides[s])}, {"colour", kSideColours[s % kSideColourCount]}});
+        json.push_back({{"name", sides[s].name}, {"key", sides[s].key}, {"colour", kSideColours[s % kSideColourCount]}});
     return json;
 }
 
@@ -211,8 +211,8 @@ void WritePrecision(std::ostream& page, const MeasurementSummary& measurement)
 ordered_json IntervalJson(const std::vector<Side>& sides, const TestSummary& test, const Comparison& comparison)
 {
     const RatioSummary& ratio = comparison.ratio;
-    return {{"label", std::string(TestAt(test.test).name) + " " + SideName(comparison.side) + "/" +
-                          SideName(comparison.baseline)},
+    return {{"label", std::string(TestAt(test.test).name) + " " + comparison.side.name + "/" +
+                          comparison.baseline.name},
             {"side", PositionOf(sides, comparison.side)},
             {"percent", ratio.percent ? ordered_json(*ratio.percent) : ordered_json(nullptr)},
             {"low", ratio.interval ? ordered_json(ratio.interval->first * 100) : ordered_json(nullptr)},
@@ -225,8 +225,8 @@ void WriteResultsTable(std::ostream& page, ordered_json& data, const Measurement
 {
     page << "<table id=\"results\">\n<tr><th>Test</th><th>Runs</th>";
     for (const Side& side : measurement.sides)
-        page << TableHeading(std::string(SideName(side)) + " frames: median (least to most)")
-             << TableHeading(std::string(SideName(side)) + " rate (95% confidence)");
+        page << TableHeading(side.name + " frames: median (least to most)")
+             << TableHeading(side.name + " rate (95% confidence)");
     page << "<th>Comparison</th><th>Verdict</th></tr>\n";
     ordered_json comparisons = ordered_json::array(), tests = ordered_json::array();
     for (const TestSummary& test : measurement.tests) {
@@ -282,7 +282,7 @@ void WriteRuns(std::ostream& page, const ordered_json& test, const std::vector<S
          << "<div class=\"chart\"><canvas data-chart=\"rates\" data-test=\"" << t << "\"></canvas></div>\n"
          << "<details><summary>the runs as a table</summary><table class=\"runs\"><tr><th>Run</th>";
     for (const Side& side : sides)
-        page << TableHeading(std::string(SideName(side)) + " fps");
+        page << TableHeading(side.name + " fps");
     for (const auto& cpu : test["cpus"])
         page << "<th>CPU " << cpu.get<int>() << " blit probe, ms</th>";
     page << "</tr>\n";
@@ -306,7 +306,7 @@ void WriteFrameTimes(std::ostream& page, const TestSummary& test, const std::vec
             "<th>p99, ms</th><th>Longest, ms</th><th>Start-up per trial, ms (median)</th></tr>\n";
     for (size_t s = 0; s < test.sides.size(); ++s) {
         const SideSummary& side = test.sides[s];
-        page << "<tr><td class=\"side-" << s % kSideColourCount << "\">" << HtmlText(SideName(sides[s])) << "</td>"
+        page << "<tr><td class=\"side-" << s % kSideColourCount << "\">" << HtmlText(sides[s].name) << "</td>"
              << TableCell(std::to_string(side.frameTimes.frames), true)
              << TableCell(FormatMilliseconds(side.frameTimes.medianMs), true)
              << TableCell(FormatMilliseconds(side.frameTimes.p90Ms), true)
@@ -342,7 +342,7 @@ void WriteSweep(std::ostream& page, ordered_json& data, const SweepSummary& swee
              << "<div class=\"chart\"><canvas data-chart=\"sweep\" data-test=\"" << t << "\"></canvas></div>\n"
              << "<table class=\"sweep\"><tr><th>Sprites</th>";
         for (const Side& side : sweep.sides)
-            page << TableHeading(std::string(SideName(side)) + " fps (median)");
+            page << TableHeading(side.name + " fps (median)");
         page << "</tr>\n";
         ordered_json points = ordered_json::array();
         for (const SweepPointSummary& point : test.points) {

@@ -145,8 +145,8 @@ ordered_json RatioJson(const RatioSummary& summary)
 
 ordered_json ComparisonJson(const Comparison& comparison)
 {
-    return {{"side", SideName(comparison.side)},
-            {"baseline", SideName(comparison.baseline)},
+    return {{"side", comparison.side.name},
+            {"baseline", comparison.baseline.name},
             {"ratio", RatioJson(comparison.ratio)},
             {"verdict", VerdictKey(comparison)},
             {"steady_ratio", RatioJson(comparison.steadyRatio)}};
@@ -159,7 +159,7 @@ ordered_json SummaryJson(const std::vector<Side>& sides, const TestSummary& summ
 {
     ordered_json json = {{"runs", summary.runs}};
     for (size_t side = 0; side < sides.size(); ++side)
-        json[SideKey(sides[side])] = SideSummaryJson(summary.sides[side]);
+        json[sides[side].key] = SideSummaryJson(summary.sides[side]);
     if (!summary.comparisons.empty()) {
         json["ratio"] = RatioJson(summary.comparisons.front().ratio);
         json["verdict"] = VerdictKey(summary.comparisons.front());
@@ -218,10 +218,10 @@ ordered_json RunsJson(const std::vector<Side>& sides, const std::vector<RunSumma
     for (const RunSummary& run : runs) {
         ordered_json order = ordered_json::array();
         for (const Side& side : run.order)
-            order.push_back(SideName(side));
-        ordered_json entry = {{"run", run.run}, {"first", SideName(run.order.front())}};
+            order.push_back(side.name);
+        ordered_json entry = {{"run", run.run}, {"first", run.order.front().name}};
         for (size_t side = 0; side < sides.size(); ++side)
-            entry[SideKey(sides[side])] = TrialJson(run.trials[side]);
+            entry[sides[side].key] = TrialJson(run.trials[side]);
         entry["order"] = std::move(order);
         json.push_back(std::move(entry));
     }
@@ -243,14 +243,14 @@ ordered_json SweepTestsJson(const SweepSummary& sweep)
         for (const SweepPointSummary& point : test.points) {
             ordered_json entry = {{"sprites", point.sprites}};
             for (size_t side = 0; side < sweep.sides.size(); ++side)
-                entry[std::string(SideKey(sweep.sides[side])) + "_fps"] = point.framesPerSecond[side];
+                entry[sweep.sides[side].key + "_fps"] = point.framesPerSecond[side];
             entry["runs"] = RunsJson(sweep.sides, point.runs);
             points.push_back(std::move(entry));
         }
         ordered_json sides;
         for (size_t side = 0; side < sweep.sides.size(); ++side) {
             const SweepSideSummary& figures = test.sides[side];
-            sides[SideKey(sweep.sides[side])] = {
+            sides[sweep.sides[side].key] = {
                 {"slope", figures.slope ? ordered_json(*figures.slope) : ordered_json(nullptr)},
                 {"sprites_at_60_fps", CountAtRateJson(figures.at60)},
                 {"sprites_at_30_fps", CountAtRateJson(figures.at30)}};
@@ -276,8 +276,8 @@ ordered_json ChangeJson(const TestChange& change)
 {
     ordered_json ratios = ordered_json::array();
     for (const RatioChange& ratio : change.ratios) {
-        ordered_json entry = {{"side", SideName(ratio.side)},
-                              {"baseline", SideName(ratio.baseline)},
+        ordered_json entry = {{"side", ratio.side.name},
+                              {"baseline", ratio.baseline.name},
                               {"before_percent", ratio.before},
                               {"after_percent", ratio.after}};
         entry.update(ChangeOfJson(ratio.change));
@@ -285,7 +285,7 @@ ordered_json ChangeJson(const TestChange& change)
     }
     ordered_json sides = ordered_json::array();
     for (const RateChange& rate : change.rates) {
-        ordered_json entry = {{"side", SideName(rate.side)}, {"before_fps", rate.before}, {"after_fps", rate.after}};
+        ordered_json entry = {{"side", rate.side.name}, {"before_fps", rate.before}, {"after_fps", rate.after}};
         entry.update(ChangeOfJson(rate.change));
         sides.push_back(std::move(entry));
     }
@@ -304,7 +304,7 @@ ordered_json ChangeJson(const TestChange& change)
     if (!change.otherLibraries.empty()) {
         json["other_libraries"] = ordered_json::array();
         for (const Side& side : change.otherLibraries)
-            json["other_libraries"].push_back(SideName(side));
+            json["other_libraries"].push_back(side.name);
     }
     return json;
 }
@@ -322,8 +322,8 @@ std::string UtcTimestamp()
 std::string VerdictKey(const Comparison& comparison)
 {
     switch (comparison.ratio.verdict) {
-    case Verdict::kContenderDrewMore: return std::string(SideKey(comparison.side)) + "-drew-more";
-    case Verdict::kBaselineDrewMore: return std::string(SideKey(comparison.baseline)) + "-drew-more";
+    case Verdict::kContenderDrewMore: return comparison.side.key + "-drew-more";
+    case Verdict::kBaselineDrewMore: return comparison.baseline.key + "-drew-more";
     case Verdict::kWithinNoise: return "no-clear-difference";
     case Verdict::kNoInterval: return "no-interval";
     case Verdict::kNotComparable: break;
@@ -340,7 +340,7 @@ std::string JsonExport(const Results& results)
         testNames.push_back(TestAt(test).name);
     ordered_json sides = ordered_json::array();
     for (const Side& side : settings.sides)
-        sides.push_back({{"name", SideName(side)}, {"key", SideKey(side)}});
+        sides.push_back({{"name", side.name}, {"key", side.key}});
 
     ordered_json environment = EnvironmentJson(results.environment);
     environment["warnings"] = results.warnings;

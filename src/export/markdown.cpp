@@ -33,7 +33,7 @@ std::string Rule(const std::string& heading, bool right)
 void AddSideColumns(std::string& header, std::string& rule, const std::vector<Side>& sides, const std::string& what)
 {
     for (const Side& side : sides) {
-        const std::string heading = MarkdownCell(std::string(SideName(side)) + " " + what);
+        const std::string heading = MarkdownCell(side.name + " " + what);
         header += " " + heading + " |";
         rule += Rule(heading, true) + "|";
     }
@@ -57,7 +57,7 @@ std::string SweepMarkdown(const SweepSummary& sweep)
           << "|:-----|:-----|------------------:|------------------:|\n";
     for (const SweepTestSummary& test : sweep.tests)
         for (size_t side = 0; side < sweep.sides.size(); ++side)
-            table << "| " << MarkdownCell(TestAt(test.test).name) << " | " << MarkdownCell(SideName(sweep.sides[side])) << " | "
+            table << "| " << MarkdownCell(TestAt(test.test).name) << " | " << MarkdownCell(sweep.sides[side].name) << " | "
                   << CountAtRateText(test.sides[side].at60) << " | " << CountAtRateText(test.sides[side].at30)
                   << " |\n";
     if (sweep.interrupted)
@@ -76,8 +76,8 @@ std::string MarkdownExport(const Results& results)
     std::string header = "| Test | Runs |", rule = "|:-----|-----:|";
     AddSideColumns(header, rule, measurement.sides, "frames");
     for (size_t side = 1; side < measurement.sides.size(); ++side) {
-        const std::string pair = MarkdownCell(std::string(SideName(measurement.sides[side])) + " / " +
-                                              SideName(measurement.sides.front()));
+        const std::string pair = MarkdownCell(measurement.sides[side].name + " / " +
+                                              measurement.sides.front().name);
         const std::string heading = pair + " (95% CI)";
         const std::string steady = pair + " after start-up";
         header += " " + heading + " | Verdict | " + steady + " |";

@@ -68,7 +68,7 @@ WorkTable LibrariesTable(const Count& count, const CountedTestFigures& test)
     const std::string name = TestAt(test.test).name;
     WorkTable table{"libraries-" + name, name + ": work per frame by library", {"Library"}, {false}, {}};
     for (const Side& side : count.sides) {
-        table.headings.push_back(SideName(side));
+        table.headings.push_back(side.name);
         table.numbers.push_back(true);
     }
     const std::vector<std::string> tabled = TabledLibraries(test);
@@ -98,12 +98,12 @@ WorkTable FunctionsTable(const Count& count, const CountedTestFigures& test)
         const WorkFigures& work = test.sides[s].work;
         for (size_t f = 0; f < work.functions.size() && f < kReportedFunctions; ++f) {
             const WorkPart& part = work.functions[f];
-            table.rows.push_back({SideName(count.sides[s]), part.function, part.library, SourceText(part),
+            table.rows.push_back({count.sides[s].name, part.function, part.library, SourceText(part),
                                   WorkText(part.perFrame, part.share)});
         }
         for (size_t e = 0; e < work.entryPoints.size() && e < kReportedFunctions; ++e) {
             const WorkPart& part = work.entryPoints[e];
-            table.rows.push_back({SideName(count.sides[s]), "below " + part.function, part.library, "",
+            table.rows.push_back({count.sides[s].name, "below " + part.function, part.library, "",
                                   WorkText(part.perFrame, part.share)});
         }
     }
@@ -118,7 +118,7 @@ WorkTable BuildsTable(const Count& count, const CountedTestFigures& test)
                     {false, false, true, false, true},
                     {}};
     for (const BuildAgainstBuild& build : test.builds) {
-        const std::string side = SideName(count.sides[build.side]), against = SideName(count.sides[build.against]);
+        const std::string side = count.sides[build.side].name, against = count.sides[build.against].name;
         table.rows.push_back({side, against,
                               InstructionsText(build.change.before) + " -> " + InstructionsText(build.change.after) +
                                   " (" + CountChangePercentText(build.change.percent) + ")",
@@ -187,7 +187,7 @@ ordered_json WorkChartData(const Count& count, const std::vector<CountedTestFigu
     for (const CountedTestFigures& test : figures) {
         ordered_json sides = ordered_json::array();
         for (const Side& side : count.sides)
-            sides.push_back(SideName(side));
+            sides.push_back(side.name);
         const std::vector<std::string> tabled = TabledLibraries(test);
         ordered_json libraries = ordered_json::array();
         for (size_t l = 0; l <= tabled.size(); ++l) {

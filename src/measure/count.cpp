@@ -86,7 +86,7 @@ SideCount CountedSide(const Side& side, const char* workload, const CountPlan& p
     std::string error;
     std::optional<CountedXServer> server;
     if (plan.countXServer) {
-        server.emplace(tools.valgrind, tools.xvfb, folder + "/" + SideKey(side) + "-" + workload + ".xserver.callgrind");
+        server.emplace(tools.valgrind, tools.xvfb, folder + "/" + side.key + "-" + workload + ".xserver.callgrind");
         if (!server->Started()) {
             counted.failure = server->Failure();
             return counted;

@@ -87,7 +87,7 @@ Environment ProbeEnvironment(AllocatorPolicy allocator, const Placement& placeme
             environment.sideLibraries.push_back(std::move(field));
         std::string unused;
         if (std::optional<LoadedLibraries> libraries = LibrariesOfSide(side, unused))
-            environment.libraries.emplace_back(SideKey(side), std::move(*libraries));
+            environment.libraries.emplace_back(side.key, std::move(*libraries));
     }
 
     environment.cpuModel = ValueInFile("/proc/cpuinfo", "model name", ':');

@@ -93,7 +93,7 @@ int main(int argc, char** argv)
             // The plain benchmark's pair needs no side named.
             const std::string name = sides.front() == DefaultSides()[0] && sides[side] == DefaultSides()[1]
                                          ? kWorkloadNames[w]
-                                         : std::string(kWorkloadNames[w]) + ", " + SideName(sides[side]);
+                                         : std::string(kWorkloadNames[w]) + ", " + sides[side].name;
             std::cout << DifferenceLine(name.c_str(), CompareFrames(frames.front()[w], frames[side][w])) << std::endl;
         }
     return 0;

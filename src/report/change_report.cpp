@@ -54,17 +54,17 @@ std::vector<std::string> ChangeLines(const TestChange& change)
     for (const RatioChange& ratio : change.ratios) {
         std::string line = since;
         if (change.ratios.size() > 1)
-            line += std::string(", ") + SideName(ratio.side) + "/" + SideName(ratio.baseline);
+            line += std::string(", ") + ratio.side.name + "/" + ratio.baseline.name;
         lines.push_back(line + ": " + std::to_string(ratio.before) + "% -> " + std::to_string(ratio.after) + "%, " +
                         ChangeText(change, ratio.change));
     }
     if (lines.empty() && (!change.rates.empty() || !change.otherLibraries.empty()))
         lines.push_back(since + ":");
     for (const RateChange& rate : change.rates)
-        lines.push_back(std::string("      ") + SideName(rate.side) + " " + RateText(rate.before) + " -> " +
+        lines.push_back(std::string("      ") + rate.side.name + " " + RateText(rate.before) + " -> " +
                         RateText(rate.after) + " fps, " + ChangeText(change, rate.change));
     for (const Side& side : change.otherLibraries)
-        lines.push_back(std::string("      ") + SideName(side) + " drew through other libraries then: not compared");
+        lines.push_back(std::string("      ") + side.name + " drew through other libraries then: not compared");
     return lines;
 }
 

@@ -160,7 +160,7 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
         out << "Counted work, beside the times above" << std::endl << std::endl;
     if (count.interrupted)
         out << "Interrupted: the figures below hold only the counts that completed." << std::endl << std::endl;
-    const std::string first = SideName(count.sides.front());
+    const std::string first = count.sides.front().name;
     for (size_t t = 0; t < figures.size(); ++t) {
         const CountedTestFigures& test = figures[t];
         out << TestAt(test.test).heading << std::endl;
@@ -179,7 +179,7 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
                                   verbose);
         }
         for (size_t s = 1; s < count.sides.size(); ++s) {
-            const std::string name = SideName(count.sides[s]);
+            const std::string name = count.sides[s].name;
             if (const std::optional<double> share = test.sides[s].shareOfFirst)
                 out << "--> " << name << " does " << static_cast<long long>(std::lround(*share * 100)) << "% of "
                     << first << "'s work per frame" << std::endl;
@@ -205,8 +205,8 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
             std::vector<CountChange> builds;
             for (const BuildAgainstBuild& build : test.builds) {
                 builds.push_back(build.change);
-                builds.back().side = std::string(SideName(count.sides[build.side])) + " against " +
-                                     SideName(count.sides[build.against]) + ":";
+                builds.back().side = count.sides[build.side].name + " against " +
+                                     count.sides[build.against].name + ":";
             }
             for (const std::string& line : CountChangeLines(builds, changes.noisePercent))
                 out << line << std::endl;

@@ -38,8 +38,8 @@ std::string TimesText(double times)
 
 std::string RateShareText(const Comparison& comparison, const RatioSummary& ratio)
 {
-    const std::string side = SideName(comparison.side);
-    const std::string baseline = SideName(comparison.baseline);
+    const std::string side = comparison.side.name;
+    const std::string baseline = comparison.baseline.name;
     if (!ratio.percent)
         return RatioText(comparison, ratio.percent);
     const long long percent = *ratio.percent;
@@ -72,7 +72,7 @@ std::string StartupLine(const std::vector<Side>& sides, const TestSummary& test)
 {
     std::string line = "    start-up: ";
     for (size_t side = 0; side < sides.size(); ++side)
-        line += std::string(side ? ", " : "") + SideName(sides[side]) + " " + FormatMilliseconds(test.sides[side].startupMs);
+        line += std::string(side ? ", " : "") + sides[side].name + " " + FormatMilliseconds(test.sides[side].startupMs);
     return line + " (median per trial)";
 }
 
@@ -113,7 +113,7 @@ std::optional<std::string> VariationLine(const Comparison& comparison)
     const std::optional<VarianceComponents>& c = comparison.ratio.components;
     if (!c)
         return std::nullopt;
-    return std::string("    variation of ") + SideName(comparison.side) + "/" + SideName(comparison.baseline) + ": " +
+    return std::string("    variation of ") + comparison.side.name + "/" + comparison.baseline.name + ": " +
            SpreadText(c->runToRun) + " run to run, " + SpreadText(c->blockToBlock) + " block to block (" +
            std::to_string(comparison.ratio.comparableRuns) + " runs in " + std::to_string(c->blocks) +
            " blocks; between blocks " + FormatRatio(c->varianceRatio) + " times the runs' variance, p " +

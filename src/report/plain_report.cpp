@@ -7,8 +7,8 @@
 
 std::string RatioText(const Comparison& comparison, const std::optional<long long>& percent)
 {
-    const std::string side = SideName(comparison.side);
-    const std::string baseline = SideName(comparison.baseline);
+    const std::string side = comparison.side.name;
+    const std::string baseline = comparison.baseline.name;
     if (!percent)
         return side + " cannot be compared: " + baseline + " displayed no frame";
     return side + " is " + std::to_string(*percent) + "% faster than " + baseline;

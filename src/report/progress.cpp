@@ -20,13 +20,13 @@ std::string RunLabel(const TrialStep& step)
 std::string ProgressText(const TrialStep& step, double secondsLeft)
 {
     return RunLabel(step) + ": " + TestAt(step.test).name + ", " +
-           SideName(step.side) + "; about " + FormatDuration(secondsLeft) + " left";
+           step.side.name + "; about " + FormatDuration(secondsLeft) + " left";
 }
 
 std::string OpenEndedProgressText(const TrialStep& step, double secondsSoFar)
 {
     return "run " + std::to_string(step.run) + " (at most " + std::to_string(step.runCount) + "): " +
-           TestAt(step.test).name + ", " + SideName(step.side) + "; " + FormatDuration(secondsSoFar) + " so far";
+           TestAt(step.test).name + ", " + step.side.name + "; " + FormatDuration(secondsSoFar) + " so far";
 }
 
 std::string PrecisionProgressText(const std::vector<int>& tests, const std::vector<TestPrecision>& precision,
@@ -54,7 +54,7 @@ double EstimateSecondsLeft(const TrialStep& step, double secondsSoFar, double bu
 std::string TrialLine(const TrialStep& step, const TrialSummary& trial)
 {
     std::string line = RunLabel(step) + ", " + TestAt(step.test).name + ", " +
-                       SideName(step.side) + ": " + std::to_string(trial.frames) + " frames";
+                       step.side.name + ": " + std::to_string(trial.frames) + " frames";
     if (trial.frameTimes.frames > 0)
         line += ", median frame " + FormatMilliseconds(trial.frameTimes.medianMs);
     return line;

@@ -35,7 +35,7 @@ void WriteSweepReport(std::ostream& out, const SweepSummary& sweep)
         // where a build's name is longer.
         std::vector<std::string> headings;
         for (const Side& side : sweep.sides)
-            headings.push_back(std::string(SideName(side)) + " fps");
+            headings.push_back(side.name + " fps");
         out << Padded("sprites", 9, true);
         for (const std::string& heading : headings)
             out << Padded(heading, ColumnWidth(heading), true);

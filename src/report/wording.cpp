@@ -133,8 +133,8 @@ std::string PaddedSideName(const Side& side, const std::vector<Side>& sides)
 {
     size_t width = 0;
     for (const Side& other : sides)
-        width = std::max(width, DisplayWidth(SideName(other)));
-    return Padded(SideName(side), width);
+        width = std::max(width, DisplayWidth(other.name));
+    return Padded(side.name, width);
 }
 
 std::string DisplayedLabel(const Side& side, const std::vector<Side>& sides)
@@ -151,8 +151,8 @@ std::string IntervalText(const std::pair<double, double>& interval)
 
 std::string VerdictText(const Comparison& comparison)
 {
-    const std::string side = SideName(comparison.side);
-    const std::string baseline = SideName(comparison.baseline);
+    const std::string side = comparison.side.name;
+    const std::string baseline = comparison.baseline.name;
     const RatioSummary& ratio = comparison.ratio;
     switch (ratio.verdict) {
     case Verdict::kContenderDrewMore: return side + " drew more frames";

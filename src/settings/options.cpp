@@ -160,7 +160,7 @@ std::optional<std::vector<Side>> ParseSideList(const std::string& list, std::str
     const std::vector<Side> all = AllSides();
     std::vector<std::string> keys;
     for (const Side& library : all)
-        keys.push_back(SideKey(library));
+        keys.push_back(library.key);
     // The libraries by name first, as ParseChoices reads them, and the
     // builds given by folder after, each beside its library.
     std::string libraries;
@@ -194,10 +194,10 @@ std::optional<std::vector<Side>> ParseSideList(const std::string& list, std::str
                     " side, as " + library.name + " was not found (scripts/setup.sh gets it; then build again)";
             return std::nullopt;
         }
-        if (std::find(plain.begin(), plain.end(), SideKey(library)) != plain.end())
+        if (std::find(plain.begin(), plain.end(), library.key) != plain.end())
             sides.push_back(library);
         for (const auto& [key, folder] : builds) {
-            if (key != SideKey(library))
+            if (key != library.key)
                 continue;
             const std::optional<Side> build = AddBuildInFolder(library, folder, error);
             if (!build) {

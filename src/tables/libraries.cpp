@@ -23,20 +23,9 @@ const std::vector<RegisteredLibrary>& Libraries()
     return libraries;
 }
 
-bool IsBuilt(const Side& side)
+bool IsBuilt(const RegisteredLibrary& library)
 {
     // The runners the build made, "sdl-sfml-sdl2,sdl-sfml-sdl3".
     const std::string built = std::string(",") + BENCH_BUILT_RUNNERS + ",";
-    return InProcessLibraryOf(side) ||
-           built.find(std::string(",") + TraitsOf(side).runner + ",") != std::string::npos;
-}
-
-const LibraryTraits& TraitsOf(const Side& side)
-{
-    return *Libraries().at(static_cast<size_t>(side.library)).traits;
-}
-
-const Library* InProcessLibraryOf(const Side& side)
-{
-    return Libraries().at(static_cast<size_t>(side.library)).inProcess;
+    return library.inProcess || built.find(std::string(",") + library.traits->runner + ",") != std::string::npos;
 }

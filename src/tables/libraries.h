@@ -2,10 +2,9 @@
 
 // The registry: the libraries the benchmark draws through, one row each.
 // What the program knows of each comes from its own folder under sides/;
-// a side names its library by its row.
+// a side carries its library's row (tables/sides.h).
 
 #include "sides/shared/library.h"
-#include "tables/sides.h"
 
 #include <vector>
 
@@ -18,14 +17,6 @@ struct RegisteredLibrary {
 
 const std::vector<RegisteredLibrary>& Libraries();
 
-// Whether this build of the program draws the side's library: linked into
-// it, or its runner built beside it (a library not found at build time is
-// not).
-bool IsBuilt(const Side& side);
-
-// The traits of the library a side draws through.
-const LibraryTraits& TraitsOf(const Side& side);
-
-// The library a side draws through, as this process links it; null where
-// it is drawn only in its runner.
-const Library* InProcessLibraryOf(const Side& side);
+// Whether this build of the program draws the library: linked into it, or
+// its runner built beside it (a library not found at build time is not).
+bool IsBuilt(const RegisteredLibrary& library);

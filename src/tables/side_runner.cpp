@@ -356,7 +356,7 @@ std::optional<CountedTrial> CountTrialInRunner(const Side& side, const char* wor
                                                const std::string& valgrind, const std::string& directory,
                                                const std::vector<std::string>& variables, std::string& error)
 {
-    const std::string outFile = directory + "/" + SideKey(side) + "-" + workload + ".callgrind";
+    const std::string outFile = directory + "/" + side.key + "-" + workload + ".callgrind";
     const RunnerOutput output =
         RunRunner(side,
                   TaskOf("to count " + std::to_string(frames) + (frames == 1 ? " frame" : " frames") + " of " +

@@ -1,7 +1,5 @@
 #include "tables/sides.h"
 
-#include "tables/libraries.h"
-
 #include <algorithm>
 
 bool operator==(const Side& a, const Side& b)
@@ -14,14 +12,19 @@ bool operator!=(const Side& a, const Side& b)
     return !(a == b);
 }
 
-const char* SideName(const Side& side)
+const LibraryTraits& TraitsOf(const Side& side)
 {
-    return side.name.c_str();
+    return *side.library->traits;
 }
 
-const char* SideKey(const Side& side)
+const Library* InProcessLibraryOf(const Side& side)
 {
-    return side.key.c_str();
+    return side.library->inProcess;
+}
+
+bool IsBuilt(const Side& side)
+{
+    return IsBuilt(*side.library);
 }
 
 const char* LibraryKey(const Side& side)
@@ -112,10 +115,8 @@ const std::vector<Side>& DefaultSides()
 std::vector<Side> AllSides()
 {
     std::vector<Side> sides;
-    for (int library = 0; library < static_cast<int>(Libraries().size()); ++library) {
-        const LibraryTraits& traits = *Libraries()[static_cast<size_t>(library)].traits;
-        sides.push_back({library, "", traits.name, traits.key});
-    }
+    for (const RegisteredLibrary& library : Libraries())
+        sides.push_back({&library, "", library.traits->name, library.traits->key});
     return sides;
 }
 

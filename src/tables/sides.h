@@ -7,12 +7,14 @@
 // where it is needed; the first side of a list is the one every other is
 // compared with.
 
+#include "tables/libraries.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 struct Side {
-    int library = 0;     // its library's row in the registry (tables/libraries.h)
+    const RegisteredLibrary* library = nullptr;  // its library's row in the registry, which outlives it
     std::string folder;  // where its library is found first; empty for the linker's own choice
     std::string name;    // as the report writes it: "SDL", "SDL 1.2.60 (sdl12-compat)"
     std::string key;     // in the exports' field names and the history: "sdl", "sdl@1.2.60-3f2a9c1b"
@@ -23,8 +25,15 @@ struct Side {
 bool operator==(const Side& a, const Side& b);
 bool operator!=(const Side& a, const Side& b);
 
-const char* SideName(const Side& side);
-const char* SideKey(const Side& side);
+// The traits of the library the side draws through.
+const LibraryTraits& TraitsOf(const Side& side);
+
+// The library the side draws through, as this process links it; null where
+// it is drawn only in its runner.
+const Library* InProcessLibraryOf(const Side& side);
+
+// Whether this build of the program draws the side's library (IsBuilt).
+bool IsBuilt(const Side& side);
 
 // The key of the library the side draws through: "sdl" for "sdl@...".
 const char* LibraryKey(const Side& side);

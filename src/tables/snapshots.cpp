@@ -17,14 +17,14 @@ bool DrawSnapshotsInRunner(const Side& side, Frames& frames, std::string& error)
 {
     char directory[] = "/tmp/sdl-sfml-snapshot.XXXXXX";
     if (!mkdtemp(directory)) {
-        error = std::string("cannot make a directory for the ") + SideName(side) + " frames in /tmp";
+        error = std::string("cannot make a directory for the ") + side.name + " frames in /tmp";
         return false;
     }
     bool drawn = SaveSnapshotsInRunner(side, directory, error);
     for (int w = 0; w < kWorkloadCount; ++w) {
         const std::string file = std::string(directory) + "/" + kWorkloadNames[w] + ".bmp";
         if (drawn && !LoadPicture(file, frames[w])) {
-            error = std::string("cannot read the ") + SideName(side) + " frame " + file;
+            error = std::string("cannot read the ") + side.name + " frame " + file;
             drawn = false;
         }
         std::remove(file.c_str());
