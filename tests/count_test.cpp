@@ -415,8 +415,8 @@ TEST(CountFigures, PerFrameAndShareOfTheFirst)
 {
     Count count;
     count.sides = {*LibrarySide("sdl"), *LibrarySide("sfml"), *LibrarySide("allegro")};
-    count.tests.push_back({0, {{4, 4000, "", {}}, {4, 1000, "", {}}, {0, 0, "crashed", {}}}});
-    count.tests.push_back({3, {{0, 0, "crashed", {}}, {2, 500, "", {}}, {2, 300, "", {}}}});
+    count.tests.push_back({TestOf(kSprites), {{4, 4000, "", {}}, {4, 1000, "", {}}, {0, 0, "crashed", {}}}});
+    count.tests.push_back({TestOf(kStaticText), {{0, 0, "crashed", {}}, {2, 500, "", {}}, {2, 300, "", {}}}});
     const std::vector<CountedTestFigures> figures = CountFigures(count);
     ASSERT_EQ(figures.size(), 2u);
     EXPECT_DOUBLE_EQ(*figures[0].sides[0].instructionsPerFrame, 1000);
@@ -589,7 +589,7 @@ TEST(CountFigures, ABuildIsComparedWithTheFirstSideOfItsLibrary)
         return work;
     };
     count.tests.push_back(
-        {2,
+        {TestOf(kRotatingSprites),
          {{2, 4000, "", breakdown({{"libSDL-1.2", "/usr/lib/libSDL-1.2.so.0", false, 3800}, {"libc", "libc.so", false, 200}},
                                   {{"Rotate", "libSDL-1.2", "", 0, 0, 3800}, {"memset", "libc", "", 0, 0, 200}})},
           {2, 2000, "", breakdown({{"run-time code", "???", false, 2000}}, {{"0x1000", "run-time code", "", 0, 0, 2000}})},

@@ -22,7 +22,7 @@ std::string PlainReport(int sdl, int sfml)
     run.trials[0].frames = sdl;
     run.trials[1].frames = sfml;
     std::ostringstream out;
-    WritePlainReport(out, DefaultSides(), SummariseTest(DefaultSides(), {0, {run}}));
+    WritePlainReport(out, DefaultSides(), SummariseTest(DefaultSides(), {TestOf(kSprites), {run}}));
     return out.str();
 }
 

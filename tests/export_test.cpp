@@ -104,6 +104,7 @@ TEST(Warnings, SoftwareRenderersBuildsAndPacedFrames)
     };
     for (const auto& c : sides) {
         TrialStep step;
+        step.test = TestOf(kSprites);
         step.side = c.side;
         step.run = 2;
         const std::optional<std::string> warning = PacedFramesWarning(step, steady(16.667, 100, 0.05));
@@ -125,7 +126,7 @@ TEST(Warnings, AMachineThatChangedSpeedIsNamedWithTheTestsItTouched)
     // gives the largest, wherever it comes.
     const auto testWith = [](int test, std::vector<std::optional<double>> pValues, double varianceRatio = 4.1) {
         TestSummary summary;
-        summary.test = test;
+        summary.test = TestSequence()[static_cast<size_t>(test)];
         for (const std::optional<double>& p : pValues) {
             Comparison comparison;
             if (p)
@@ -244,20 +245,20 @@ ExportsOfABuild ExportsOfABuildIn(const std::string& folder)
     };
     Measurement measurement;
     measurement.sides = sides;
-    measurement.tests.push_back({0, {run(1), run(2)}});
+    measurement.tests.push_back({TestOf(kSprites), {run(1), run(2)}});
     Sweep sweep;
     sweep.sides = sides;
-    sweep.tests.push_back({0, {{250, {run(1)}}, {500, {run(2)}}}});
+    sweep.tests.push_back({TestOf(kSprites), {{250, {run(1)}}, {500, {run(2)}}}});
     Count count;
     count.sides = sides;
     count.framesAsked = 2;
-    count.tests.push_back({0, {{2, 4000, "", {}}, {2, 2000, "", {}}}});
+    count.tests.push_back({TestOf(kSprites), {{2, 4000, "", {}}, {2, 2000, "", {}}}});
     HistorySummary history;
     history.machines = {folder};
     history.countKeys = {folder};
     MeasurementSettings settings = MeasurementSettingsOf(Options());
     settings.runs = 2;
-    settings.tests = {0};
+    settings.tests = {TestOf(kSprites)};
     const Environment environment;
     const std::vector<std::string> warnings;
     const Analysis measured = Analyse(measurement, nullptr), swept = Analyse(Measurement(), &sweep);
@@ -391,12 +392,12 @@ TEST(Renderers, EveryOutputOfOneMeasurementShowsTheSameFigures)
 {
     Measurement measurement;
     measurement.sides = DefaultSides();
-    measurement.tests.push_back({0, {RunOf(1, 120, 80), RunOf(2, 131, 75), RunOf(3, 110, 90)}});
-    measurement.tests.push_back({3, {RunOf(1, 5000, 1500), RunOf(2, 5200, 1480), RunOf(3, 4900, 1530)}});
+    measurement.tests.push_back({TestOf(kSprites), {RunOf(1, 120, 80), RunOf(2, 131, 75), RunOf(3, 110, 90)}});
+    measurement.tests.push_back({TestOf(kStaticText), {RunOf(1, 5000, 1500), RunOf(2, 5200, 1480), RunOf(3, 4900, 1530)}});
     const Analysis analysis = Analyse(measurement, nullptr);
     MeasurementSettings settings = MeasurementSettingsOf(Options());
     settings.runs = 3;
-    settings.tests = {0, 3};
+    settings.tests = {TestOf(kSprites), TestOf(kStaticText)};
     const auto [report, json, csv, markdown] = RenderAll(analysis, settings);
 
     ASSERT_EQ(json["tests"].size(), 2u);
@@ -466,11 +467,11 @@ TEST(Renderers, ThePageShowsEachRatesIntervalAndItsWarningsAsText)
 {
     Measurement measurement;
     measurement.sides = DefaultSides();
-    measurement.tests.push_back({0, {RunOf(1, 120, 80), RunOf(2, 131, 75), RunOf(3, 110, 90)}});
+    measurement.tests.push_back({TestOf(kSprites), {RunOf(1, 120, 80), RunOf(2, 131, 75), RunOf(3, 110, 90)}});
     const Analysis analysis = Analyse(measurement, nullptr);
     MeasurementSettings settings = MeasurementSettingsOf(Options());
     settings.runs = 3;
-    settings.tests = {0};
+    settings.tests = {TestOf(kSprites)};
     const Environment environment;
     const std::vector<std::string> warnings = {"note: SFML wrote on the error stream in 1 trial: <b>x</b> & y"};
     const Results results{settings, environment, warnings, analysis, "2026-12-16T00:00:00Z", "", {}};
@@ -501,7 +502,7 @@ TEST(Renderers, TheVariationOverBlocksShowsInTheVerboseReportAndTheJson)
 {
     Measurement measurement;
     measurement.sides = DefaultSides();
-    TestRuns runs{0, {}};
+    TestRuns runs{TestOf(kSprites), {}};
     // Blocks of 12 runs; the contender's rate steps up half-way, with a
     // frame's jitter from run to run.
     // The first CPU's blit probe slows at the same point.
@@ -515,7 +516,7 @@ TEST(Renderers, TheVariationOverBlocksShowsInTheVerboseReportAndTheJson)
     const VarianceComponents c = *analysis.measurement.tests[0].comparisons[0].ratio.components;
     MeasurementSettings settings = MeasurementSettingsOf(Options());
     settings.runs = 36;
-    settings.tests = {0};
+    settings.tests = {TestOf(kSprites)};
     EXPECT_FALSE(Contains(RenderAll(analysis, settings).report, "variation"));
     EXPECT_FALSE(Contains(RenderAll(analysis, settings).report, "machine speed"));
     settings.verbose = true;
@@ -558,7 +559,7 @@ TEST(Renderers, RatesStartUpAndEverySideOfAThreeSideMeasurement)
     };
     Measurement measurement;
     measurement.sides = {*LibrarySide("sdl"), *LibrarySide("sfml"), *LibrarySide("sdl2")};
-    TestRuns runs{0, {}};
+    TestRuns runs{TestOf(kSprites), {}};
     const double factors[] = {1.0, 1.02, 0.98};
     for (int run = 1; run <= 3; ++run) {
         RunResult result;
@@ -572,7 +573,7 @@ TEST(Renderers, RatesStartUpAndEverySideOfAThreeSideMeasurement)
     const Analysis analysis = Analyse(measurement, nullptr);
     MeasurementSettings settings = MeasurementSettingsOf(Options());
     settings.runs = 3;
-    settings.tests = {0};
+    settings.tests = {TestOf(kSprites)};
     settings.sides = measurement.sides;
     const auto [report, json, csv, markdown] = RenderAll(analysis, settings);
 
@@ -611,8 +612,8 @@ TEST(Renderers, EveryOutputOfAMeasurementToAGoalShowsTheSamePrecision)
 {
     Measurement measurement;
     measurement.sides = DefaultSides();
-    measurement.tests.push_back({0, {}});
-    measurement.tests.push_back({3, {}});
+    measurement.tests.push_back({TestOf(kSprites), {}});
+    measurement.tests.push_back({TestOf(kStaticText), {}});
     for (int run = 1; run <= 10; ++run) {
         measurement.tests[0].runs.push_back(RunOf(run, 120 + run % 3, 80 + run % 4));
         measurement.tests[1].runs.push_back(RunOf(run, 5000 + 100 * (run % 5), 1500 - 500 * (run % 2)));
@@ -624,7 +625,7 @@ TEST(Renderers, EveryOutputOfAMeasurementToAGoalShowsTheSamePrecision)
     const Analysis analysis = Analyse(measurement, nullptr, goal);
     MeasurementSettings settings = MeasurementSettingsOf(Options());
     settings.runs = 200;
-    settings.tests = {0, 3};
+    settings.tests = {TestOf(kSprites), TestOf(kStaticText)};
     const Renderings rendered = RenderAll(analysis, settings);
     const std::string& report = rendered.report;
     const nlohmann::json& json = rendered.json;
@@ -659,7 +660,7 @@ TEST(Renderers, EveryOutputOfOneSweepShowsTheSameFigures)
     Sweep sweep;
     sweep.sides = DefaultSides();
     SweepRuns& runs = sweep.tests.emplace_back();
-    runs.test = 1;
+    runs.test = TestOf(kAlphaSprites);
     const int rates[][2] = {{200, 90}, {110, 70}, {52, 41}, {24, 22}, {9, 8}};
     for (int point = 0; point < 5; ++point)
         runs.points.push_back({250 << point, {RunOf(1, rates[point][0], rates[point][1]),
@@ -718,7 +719,7 @@ TEST(Renderers, ASweepsColumnsHoldTheirSidesNames)
     Sweep sweep;
     sweep.sides = {*LibrarySide("sdl"), build, *LibrarySide("sfml")};
     SweepRuns& runs = sweep.tests.emplace_back();
-    runs.test = 0;
+    runs.test = TestOf(kSprites);
     for (int point = 0; point < 2; ++point) {
         RunResult run = RunOf(1, 1000 >> point, 900 >> point);
         run.trials.insert(run.trials.begin() + 1, run.trials.front());
@@ -755,7 +756,7 @@ TEST(Exports, ACountsJsonNamesWhatEachBuildWasComparedWith)
     const auto side = [](unsigned long long instructions) {
         return SideCount{2, instructions, "", {instructions, {{"libSDL-1.2", "/x/libSDL-1.2.so.0", false, instructions}}, {}, 0, {}}};
     };
-    count.tests.push_back({2, {side(4000), side(3000), side(1000)}});
+    count.tests.push_back({TestOf(kRotatingSprites), {side(4000), side(3000), side(1000)}});
     const std::vector<CountedTestFigures> figures = CountFigures(count);
     const nlohmann::json json =
         nlohmann::json::parse(CountJson(count, figures, 2000, Environment(), "2026-12-16T00:00:00Z", "id"));
@@ -811,10 +812,10 @@ TEST(Renderers, NamesLineUpByTheColumnsTheyTakeOnATerminal)
     };
     Measurement measurement;
     measurement.sides = sides;
-    measurement.tests.push_back({0, {run(1), run(2)}});
+    measurement.tests.push_back({TestOf(kSprites), {run(1), run(2)}});
     MeasurementSettings settings = MeasurementSettingsOf(Options());
     settings.runs = 2;
-    settings.tests = {0};
+    settings.tests = {TestOf(kSprites)};
     std::ostringstream measured;
     WriteMeasurementReport(measured, Analyse(measurement, nullptr).measurement, settings);
 
@@ -822,6 +823,7 @@ TEST(Renderers, NamesLineUpByTheColumnsTheyTakeOnATerminal)
     count.sides = sides;
     count.framesAsked = 2;
     TestCount& counted = count.tests.emplace_back();
+    counted.test = TestOf(kSprites);
     for (size_t s = 0; s < sides.size(); ++s)
         counted.sides.push_back({2, 4000, "", {4000, {{"libSDL-1.2", "/usr/lib/libSDL-1.2.so.0", false, 4000}}, {}, 0, {}}});
     std::ostringstream countReport;
@@ -833,7 +835,7 @@ TEST(Renderers, NamesLineUpByTheColumnsTheyTakeOnATerminal)
 
     Sweep sweep;
     sweep.sides = sides;
-    sweep.tests.push_back({0, {{250, {run(1)}}, {500, {run(2)}}}});
+    sweep.tests.push_back({TestOf(kSprites), {{250, {run(1)}}, {500, {run(2)}}}});
     std::ostringstream swept;
     WriteSweepReport(swept, *Analyse(Measurement(), &sweep).sweep);
     const std::vector<std::string> sweepLines = SplitLines(swept.str());

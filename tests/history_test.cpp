@@ -57,7 +57,7 @@ Measurement MeasurementOf(const std::vector<std::pair<int, int>>& frames, const 
     Measurement measurement;
     measurement.sides = DefaultSides();
     for (const int test : {0, 3}) {
-        TestRuns runs{test, {}};
+        TestRuns runs{TestSequence()[static_cast<size_t>(test)], {}};
         for (size_t r = 0; r < frames.size(); ++r)
             runs.runs.push_back(RunOf(static_cast<int>(r) + 1, frames[r].first * (test + 1), frames[r].second));
         for (RunResult& run : runs.runs)
@@ -78,7 +78,7 @@ std::string Document(const std::string& id, const std::string& started, double s
     MeasurementSettings settings = MeasurementSettingsOf(Options());
     settings.runs = static_cast<int>(frames.size());
     settings.seconds = seconds;
-    settings.tests = {0, 3};
+    settings.tests = {TestOf(kSprites), TestOf(kStaticText)};
     Environment environment;
     environment.cpuModel = cpuModel;
     environment.kernel = "Linux 6.1";
@@ -453,7 +453,7 @@ TEST_F(HistoryTest, ASixteenRunMeasurementOfTheFiveTestsTakesAtMost300KB)
     Measurement measurement;
     measurement.sides = DefaultSides();
     for (int test = 0; test < 5; ++test) {
-        TestRuns runs{test, {}};
+        TestRuns runs{TestSequence()[static_cast<size_t>(test)], {}};
         for (int run = 1; run <= 16; ++run) {
             RunResult result;
             result.run = run;
@@ -730,7 +730,7 @@ std::string CountDocumentOf(const std::string& id, const std::string& started, u
     count.sides = DefaultSides();
     count.framesAsked = 5;
     count.rasteriserThreads = "2";
-    count.tests.push_back({3, {{5, sdl, "", {}}, {5, 5 * sdl, "", {}}}});
+    count.tests.push_back({TestOf(kStaticText), {{5, sdl, "", {}}, {5, 5 * sdl, "", {}}}});
     Environment environment;
     environment.cpuModel = "Test CPU";
     environment.cpuFeatures = cpuFeatures;
@@ -1157,7 +1157,7 @@ TEST(Change, EachRowTakesTheSpreadOfItsOwnEarlierRuns)
             squares += (log - mean) * (log - mean);
         return squares / 4 * 2;
     };
-    const TestSummary now = SummariseTest(DefaultSides(), {0, {RunOf(1, 100, 50), RunOf(2, 100, 50)}},
+    const TestSummary now = SummariseTest(DefaultSides(), {TestOf(kSprites), {RunOf(1, 100, 50), RunOf(2, 100, 50)}},
                                           EarlierRunsOfTest(DefaultSides(), earlier));
     ASSERT_TRUE(now.sides[0].rate && now.sides[0].rate->spread);
     ASSERT_TRUE(now.sides[1].rate && now.sides[1].rate->spread);

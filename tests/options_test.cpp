@@ -11,6 +11,15 @@
 
 namespace {
 
+// The tests by name, as the command line and the history know them.
+std::vector<std::string> NamesOf(const std::vector<TestRow>& tests)
+{
+    std::vector<std::string> names;
+    for (const TestRow& test : tests)
+        names.push_back(test.name);
+    return names;
+}
+
 struct Parsed {
     std::optional<int> status;
     Options options;
@@ -34,7 +43,7 @@ TEST(Options, NoArgumentsIsThePlainBenchmark)
     EXPECT_FALSE(p.status);
     EXPECT_EQ(p.options.runs, 1);
     EXPECT_EQ(p.options.seconds, 5.0);
-    EXPECT_EQ(p.options.tests, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(NamesOf(p.options.tests), (std::vector<std::string>{"sprites", "alpha-sprites", "rotating-sprites", "static-text", "dynamic-text"}));
     EXPECT_EQ(p.options.warmup, 0);
     EXPECT_FALSE(p.options.noWait);
     EXPECT_FALSE(p.options.verbose);
@@ -74,7 +83,7 @@ TEST(Options, LongAndShortFormsSetEveryOption)
         EXPECT_FALSE(p.status) << p.err;
         EXPECT_EQ(p.options.runs, 7);
         EXPECT_EQ(p.options.seconds, 0.25);
-        EXPECT_EQ(p.options.tests, (std::vector<int>{0, 3}));
+        EXPECT_EQ(NamesOf(p.options.tests), (std::vector<std::string>{"sprites", "static-text"}));
         EXPECT_EQ(p.options.warmup, 2);
         EXPECT_TRUE(p.options.noWait);
         EXPECT_TRUE(p.options.verbose);
@@ -86,16 +95,18 @@ TEST(Options, TestListTakesNamesAndNumbersInAnyOrder)
 {
     const struct {
         const char* list;
-        std::vector<int> tests;
+        std::vector<std::string> tests;
     } cases[] = {
-        {"dynamic-text,rotating-sprites,sprites", {0, 2, 4}},
-        {"5,4,3,2,1", {0, 1, 2, 3, 4}},
-        {"alpha-sprites,2", {1}},
-        {"static-text", {3}},
+        {"dynamic-text,rotating-sprites,sprites", {"sprites", "rotating-sprites", "dynamic-text"}},
+        {"5,4,3,2,1", {"sprites", "alpha-sprites", "rotating-sprites", "static-text", "dynamic-text"}},
+        {"alpha-sprites,2", {"alpha-sprites"}},
+        {"static-text", {"static-text"}},
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_EQ(ParseTestList(c.list, error), c.tests) << c.list;
+        const std::optional<std::vector<TestRow>> tests = ParseTestList(c.list, error);
+        ASSERT_TRUE(tests) << c.list;
+        EXPECT_EQ(NamesOf(*tests), c.tests) << c.list;
     }
     for (const char* bad : {"", ",", "sprites,", ",sprites", "foo", "0", "6", "Sprites", "1,,2", " sprites"}) {
         std::string error;

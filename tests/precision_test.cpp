@@ -20,6 +20,7 @@ namespace {
 TestRuns RunsAtRates(const std::vector<std::pair<double, double>>& rates, double wallSecondsPerTrial = 1)
 {
     TestRuns runs;
+    runs.test = TestOf(kSprites);
     int run = 0;
     for (const auto& [baseline, contender] : rates) {
         RunResult result;
@@ -153,7 +154,7 @@ TEST(Precision, OnlyTheTestsShortOfTheGoalRunAgainUntilTheTimeCap)
     Measurement measurement;
     measurement.sides = {*LibrarySide("sdl"), *LibrarySide("sfml")};
     measurement.tests = {RunsAtRates(Repeated(10, {100, 60})), RunsAtRates(Swinging(3))};
-    measurement.tests[1].test = 1;
+    measurement.tests[1].test = TestOf(kAlphaSprites);
     measurement.wallSeconds = 26;
     const struct {
         const char* name;
@@ -224,12 +225,12 @@ TEST(Precision, TheTestsOfAMeasurementPoolTheirBlocks)
         for (int run = 0; run < 16; ++run)
             rates.emplace_back(200 * std::exp(noise(generator)), 100 * std::exp(noise(generator)));
         tests.push_back(RunsAtRates(rates));
-        tests.back().test = test;
+        tests.back().test = TestSequence()[static_cast<size_t>(test)];
     }
     const std::vector<TestSummary> summaries = SummariseTests({*LibrarySide("sdl"), *LibrarySide("sfml")}, tests);
     ASSERT_EQ(summaries.size(), 5u);
     for (const TestSummary& summary : summaries) {
-        EXPECT_EQ(summary.comparisons[0].ratio.basis, ErrorBasis::kBlocks) << summary.test;
+        EXPECT_EQ(summary.comparisons[0].ratio.basis, ErrorBasis::kBlocks) << summary.test.name;
         EXPECT_EQ(summary.comparisons[0].ratio.pooledRows, 5);
         EXPECT_EQ(summary.sides[1].rate->basis, ErrorBasis::kBlocks);
         EXPECT_EQ(summary.sides[1].rate->pooledRows, 5);

@@ -362,7 +362,7 @@ TEST(MeasurementMode, PrecisionStopsAtTheTimeCapAndSaysSo)
             << report[0];
         const nlohmann::json& precision = test["summary"]["precision"];
         EXPECT_EQ(precision["state"], "short");
-        const auto at = std::find(report.begin(), report.end(), TestAt(3).heading);
+        const auto at = std::find(report.begin(), report.end(), TestOf(kStaticText).heading);
         ASSERT_NE(at, report.end()) << run.output;
         EXPECT_NE(at[1].find("(median of " + std::to_string(runs) + (runs == 1 ? " run, " : " runs, ")),
                   std::string::npos)

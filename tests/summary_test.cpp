@@ -50,8 +50,8 @@ Comparison SfmlAgainstSdl(const std::vector<std::pair<double, double>>& rates)
 TEST(MeasurementReport, KeepsTheSingleRunLinesAndAddsSpreadIntervalAndVerdict)
 {
     Measurement measurement;
-    measurement.tests.push_back({0, {Pair(1, 200, 100), Pair(2, 190, 100), Pair(3, 210, 100)}});
-    measurement.tests.push_back({3, {Pair(1, 1000, 1000), Pair(2, 1000, 1100), Pair(3, 1000, 900)}});
+    measurement.tests.push_back({TestOf(kSprites), {Pair(1, 200, 100), Pair(2, 190, 100), Pair(3, 210, 100)}});
+    measurement.tests.push_back({TestOf(kStaticText), {Pair(1, 1000, 1000), Pair(2, 1000, 1100), Pair(3, 1000, 900)}});
     EXPECT_EQ(Report(measurement, 3),
               "1/ Test : sprites\n"
               "SDL  displayed 200 frames (median of 3 runs, 190 to 210; frame 25.0 ms median, 26.3 ms p99)\n"
@@ -79,7 +79,7 @@ TEST(MeasurementReport, APrecisionGoalMetByEveryTestSaysSo)
     Measurement measurement;
     measurement.sides = DefaultSides();
     for (const int test : {0, 3}) {
-        TestRuns runs{test, {}};
+        TestRuns runs{TestSequence()[static_cast<size_t>(test)], {}};
         for (int run = 1; run <= 10; ++run)
             runs.runs.push_back(Pair(run, 200 + run % 2, 100));
         measurement.tests.push_back(runs);
@@ -102,8 +102,8 @@ TEST(MeasurementReport, InterruptedReportSaysSoAndShowsTestsWithoutRuns)
 {
     Measurement measurement;
     measurement.interrupted = true;
-    measurement.tests.push_back({0, {Pair(1, 200, 100)}});
-    measurement.tests.push_back({4, {}});
+    measurement.tests.push_back({TestOf(kSprites), {Pair(1, 200, 100)}});
+    measurement.tests.push_back({TestOf(kDynamicText), {}});
     EXPECT_EQ(Report(measurement, 5),
               "Interrupted: the figures below count only the runs that completed, of 5 asked for.\n"
               "\n"
@@ -182,7 +182,7 @@ TEST(Progress, OpenEndedLinesNameTheWidestInterval)
     TrialStep step;
     step.run = 7;
     step.runCount = 200;
-    step.test = 0;
+    step.test = TestOf(kSprites);
     step.side = *LibrarySide("sdl");
     EXPECT_EQ(OpenEndedProgressText(step, 64.2), "run 7 (at most 200): sprites, SDL; 1 min 5 s so far");
     using S = TestPrecisionState;
@@ -198,7 +198,7 @@ TEST(Progress, OpenEndedLinesNameTheWidestInterval)
          "widest no interval (sprites; goal +-5%); "},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PrecisionProgressText({0, 1, 3}, c.precision, 5), c.text);
+        EXPECT_EQ(PrecisionProgressText({TestOf(kSprites), TestOf(kAlphaSprites), TestOf(kStaticText)}, c.precision, 5), c.text);
 }
 
 TEST(Progress, LinesNameTheRunTestSideAndTimeLeft)
@@ -206,7 +206,7 @@ TEST(Progress, LinesNameTheRunTestSideAndTimeLeft)
     TrialStep step;
     step.run = 2;
     step.runCount = 5;
-    step.test = 2;
+    step.test = TestOf(kRotatingSprites);
     step.side = *LibrarySide("sfml");
     step.trialsDone = 10;
     step.trialCount = 50;
@@ -232,6 +232,7 @@ TEST(Progress, TheLineIsRewrittenInPlaceAndClearedBeforeATrialLine)
     output.verbose = true;
     output.budgetSeconds = 1;
     TrialStep step;
+    step.test = TestOf(kSprites);
     step.side = *LibrarySide("sdl");
     step.run = 1;
     step.runCount = 2;
@@ -328,7 +329,7 @@ TEST(Schedule, OnlyTheTestsTheStopRuleNamesRunAgain)
         MeasurementPlan plan;
         plan.runs = 3;
         plan.seconds = 0.1;
-        plan.tests = {3, 4};
+        plan.tests = {TestOf(kStaticText), TestOf(kDynamicText)};
         plan.sides = DefaultSides();
         ScheduleHooks hooks;
         int asked = 0;

@@ -49,7 +49,7 @@ struct SweepSideSummary {
 };
 
 struct SweepTestSummary {
-    int test = 0;
+    TestRow test;
     std::vector<SweepPointSummary> points;
     std::vector<SweepSideSummary> sides;  // by position in the sides
 };

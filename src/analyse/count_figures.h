@@ -28,7 +28,7 @@ struct BuildAgainstBuild {
 };
 
 struct CountedTestFigures {
-    int test = 0;
+    TestRow test;
     std::vector<CountedSideFigures> sides;  // by position in the count's sides
     std::vector<BuildAgainstBuild> builds;  // where both counts stand
 };

@@ -8,10 +8,10 @@ TrialSummary SummariseTrial(const TrialResult& trial)
             SteadyAfterStartup(trial.frameMs), trial.frameMs, trial.wallSeconds, trial.machine};
 }
 
-const EarlierRuns& EarlierRunsOf(const EarlierRunsByTest& earlier, int test)
+const EarlierRuns& EarlierRunsOf(const EarlierRunsByTest& earlier, const TestRow& test)
 {
     static const EarlierRuns none;
-    const auto found = earlier.find(test);
+    const auto found = earlier.find(test.name);
     return found == earlier.end() ? none : found->second;
 }
 
@@ -117,7 +117,7 @@ PooledRows PoolRows(size_t sideCount, const std::vector<std::vector<RunSummary>>
     return pooled;
 }
 
-TestSummary SummariseTestOfRuns(const std::vector<Side>& sides, int test, std::vector<RunSummary> runs,
+TestSummary SummariseTestOfRuns(const std::vector<Side>& sides, const TestRow& test, std::vector<RunSummary> runs,
                                 const EarlierRuns& earlier, const PooledRows& pooled, StateFits* fits)
 {
     TestSummary summary;

@@ -8,6 +8,7 @@
 #include "measure/trials.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 struct TrialSummary {
@@ -48,7 +49,7 @@ struct Comparison {
 };
 
 struct TestSummary {
-    int test = 0;
+    TestRow test;
     int runs = 0;
     std::vector<RunSummary> runSummaries;
     std::vector<SideSummary> sides;         // by position in the sides
@@ -67,11 +68,11 @@ struct EarlierRuns {
     std::vector<EarlierLogs> ratios;  // logs of each side's ratio to the first, every side after it
 };
 
-// Of each test measured, by test number.
-using EarlierRunsByTest = std::map<int, EarlierRuns>;
+// Of each test measured, by its name.
+using EarlierRunsByTest = std::map<std::string, EarlierRuns>;
 
 // The earlier runs of a test; none where it has none.
-const EarlierRuns& EarlierRunsOf(const EarlierRunsByTest& earlier, int test);
+const EarlierRuns& EarlierRunsOf(const EarlierRunsByTest& earlier, const TestRow& test);
 
 // How much the machine's moments inflate each kind of row, pooled over the
 // tests of a measurement: each side's rate, and each side's ratio to the

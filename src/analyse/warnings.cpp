@@ -94,7 +94,7 @@ std::optional<std::string> PacedFramesWarning(const TrialStep& step, const std::
     if (!hertz)
         return std::nullopt;
     std::ostringstream text;
-    text << "warning: " << step.side.name << "'s frames in " << TestAt(step.test).name
+    text << "warning: " << step.side.name << "'s frames in " << step.test.name
          << (step.warmup ? ", warm-up " : ", run ") << step.run << ", came at the pace of a " << *hertz
          << " Hz refresh: vertical sync seems to cap this side, and its figures say more about the display than "
             "the library";
@@ -115,7 +115,7 @@ std::optional<std::string> MachineDriftWarning(const MeasurementSummary& measure
             largest = std::max(largest, c->varianceRatio);
         }
         if (drifted)
-            tests.push_back(TestAt(test.test).name);
+            tests.push_back(test.test.name);
     }
     if (tests.empty())
         return std::nullopt;

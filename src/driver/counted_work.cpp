@@ -33,7 +33,7 @@ CountedWork CountAndCompare(const Options& options, const CountTools& tools, con
 {
     CountedWork work;
     work.count = RunCount(CountPlanOf(options), tools, [&](size_t test, size_t side, const SideCount& counted) {
-        const std::string what = std::string(TestAt(options.tests[test]).name) + ", " + options.sides[side].name;
+        const std::string what = std::string(options.tests[test].name) + ", " + options.sides[side].name;
         if (!counted.failure.empty())
             ShowWarning(progress, "count failed: " + what + ": " + counted.failure);
         else if (options.verbose)

@@ -18,13 +18,13 @@ EarlierInHistory ReadEarlier(const HistoryStore& history, const Options& options
     HistoryQuery ofSpread = comparable;
     ofSpread.programVersion = BENCH_VERSION;
     ofSpread.exactLabel = options.label;
-    for (const int test : options.tests) {
-        std::optional<SavedTest> since = history.Earlier(TestAt(test).name, ofBuilds);
+    for (const TestRow& test : options.tests) {
+        std::optional<SavedTest> since = history.Earlier(test.name, ofBuilds);
         if (!since && !ofBuilds.holding.empty())
-            since = history.Earlier(TestAt(test).name, ofChange);
+            since = history.Earlier(test.name, ofChange);
         earlier.measurements.push_back(std::move(since));
-        earlier.runs[test] =
-            EarlierRunsOfTest(options.sides, history.Newest(TestAt(test).name, ofSpread, kEarlierMeasurementsRead, true));
+        earlier.runs[test.name] =
+            EarlierRunsOfTest(options.sides, history.Newest(test.name, ofSpread, kEarlierMeasurementsRead, true));
     }
     return earlier;
 }

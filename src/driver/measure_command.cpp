@@ -99,9 +99,11 @@ struct Measured {
 
 Sweep RunTheSweep(const Options& options, const Placement& placement, ScheduleHooks& hooks, ProgressOutput& progress)
 {
-    if (options.testsGiven && !TestAt(options.tests.back()).spriteTest)
+    if (options.testsGiven && !options.tests.back().spriteTest)
         ShowWarning(progress, "note: the sweep skips the text tests: their work does not depend on the sprites");
-    const auto beforePoint = [&](int, int sprites) { progress.context = "at " + std::to_string(sprites) + " sprites, "; };
+    const auto beforePoint = [&](const TestRow&, int sprites) {
+        progress.context = "at " + std::to_string(sprites) + " sprites, ";
+    };
     const auto pointEnds = [&](const SweepPoint& point) {
         return SweepEnds(point.sprites, SummarisePoint(point, options.sides.size()).framesPerSecond);
     };
@@ -114,8 +116,8 @@ Measurement RunTheSchedule(const Options& options, const Placement& placement, c
                            ScheduleHooks& hooks, ProgressOutput& progress, std::ostream& report)
 {
     if (!IsMeasurementMode(options)) {
-        hooks.beforeMeasuredRun = [&](int test) { report << TestAt(test).heading << std::endl; };
-        hooks.afterMeasuredRun = [&](int test, const RunResult& run) {
+        hooks.beforeMeasuredRun = [&](const TestRow& test) { report << test.heading << std::endl; };
+        hooks.afterMeasuredRun = [&](const TestRow& test, const RunResult& run) {
             const TestSummary summary = SummariseTest(options.sides, {test, {run}});
             const size_t position = static_cast<size_t>(
                 std::find(options.tests.begin(), options.tests.end(), test) - options.tests.begin());

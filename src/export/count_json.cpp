@@ -142,7 +142,7 @@ std::string CountJson(const Count& count, const std::vector<CountedTestFigures>&
             entry["against"] = count.sides[build.against].key;
             builds.push_back(std::move(entry));
         }
-        tests.push_back({{"name", TestAt(figures[t].test).name}, {"heading", TestAt(figures[t].test).heading},
+        tests.push_back({{"name", figures[t].test.name}, {"heading", figures[t].test.heading},
                          {"count", std::move(bySide)}, {"builds", std::move(builds)}});
     }
     ordered_json document = {

@@ -46,7 +46,7 @@ std::vector<std::string> TableHeadings(const Count& count)
 
 std::vector<std::string> TableRow(const CountedTestFigures& test)
 {
-    std::vector<std::string> cells = {TestAt(test.test).name};
+    std::vector<std::string> cells = {test.test.name};
     for (const CountedSideFigures& side : test.sides)
         cells.push_back(side.instructionsPerFrame ? InstructionsText(*side.instructionsPerFrame) : "failed");
     for (size_t s = 1; s < test.sides.size(); ++s)
@@ -108,7 +108,7 @@ std::string CountCsv(const Count& count, const std::vector<CountedTestFigures>& 
         for (size_t s = 0; s < count.sides.size(); ++s) {
             const SideCount& raw = count.tests[t].sides[s];
             const CountedSideFigures& side = figures[t].sides[s];
-            csv << CsvField(TestAt(figures[t].test).name) << "," << CsvField(count.sides[s].key) << ","
+            csv << CsvField(figures[t].test.name) << "," << CsvField(count.sides[s].key) << ","
                 << raw.frames << ","
                 << (side.instructionsPerFrame ? std::to_string(raw.instructions) : "") << ","
                 << (side.instructionsPerFrame ? Exact(*side.instructionsPerFrame) : "") << ","
@@ -171,12 +171,12 @@ std::string CountHtml(const Count& count, const std::vector<CountedTestFigures>&
          << HtmlText(FormatDuration(count.wallSeconds)) << ".</p>\n"
          << "<div class=\"chart\"><canvas id=\"shares\"></canvas></div>\n";
     for (const CountedTestFigures& test : figures)
-        body << "<div class=\"chart\"><canvas id=\"work-" << HtmlText(TestAt(test.test).name) << "\"></canvas></div>\n";
+        body << "<div class=\"chart\"><canvas id=\"work-" << HtmlText(test.test.name) << "\"></canvas></div>\n";
     body << CountTableHtml(count, figures);
     ordered_json tests = ordered_json::array();
     std::vector<ordered_json> shares(count.sides.size(), ordered_json::array());
     for (const CountedTestFigures& test : figures) {
-        tests.push_back(TestAt(test.test).name);
+        tests.push_back(test.test.name);
         for (size_t s = 1; s < test.sides.size(); ++s)
             shares[s].push_back(test.sides[s].shareOfFirst ? ordered_json(std::lround(*test.sides[s].shareOfFirst * 100))
                                                            : ordered_json(nullptr));

@@ -32,7 +32,7 @@ std::string SweepCsv(const SweepSummary& sweep)
     csv << kEnd;
     for (const SweepTestSummary& test : sweep.tests)
         for (const SweepPointSummary& point : test.points) {
-            csv << CsvField(TestAt(test.test).name) << ',' << point.sprites;
+            csv << CsvField(test.test.name) << ',' << point.sprites;
             for (const double rate : point.framesPerSecond)
                 csv << ',' << rate;
             csv << kEnd;
@@ -53,7 +53,7 @@ std::string CsvExport(const Results& results)
            "startup_ms,steady_fps"
         << kEnd;
     for (const TestSummary& test : measurement.tests) {
-        const std::string name = CsvField(TestAt(test.test).name);
+        const std::string name = CsvField(test.test.name);
         for (const RunSummary& run : test.runSummaries)
             for (size_t side = 0; side < measurement.sides.size(); ++side) {
                 const TrialSummary& trial = run.trials[side];

@@ -183,7 +183,7 @@ ordered_json TestJson(const std::vector<Side>& sides, const TestSummary& test)
     ordered_json histograms = ordered_json::array();
     for (const SideSummary& side : test.sides)
         histograms.push_back(HistogramJson(side));
-    return {{"name", TestAt(test.test).name}, {"cpus", cpus}, {"runs", runs}, {"frame_times", histograms}};
+    return {{"name", test.test.name}, {"cpus", cpus}, {"runs", runs}, {"frame_times", histograms}};
 }
 
 ordered_json SidesJson(const std::vector<Side>& sides)
@@ -202,7 +202,7 @@ void WritePrecision(std::ostream& page, const MeasurementSummary& measurement)
     const PrecisionSummary& precision = *measurement.precision;
     page << "<p>" << HtmlText(PrecisionHeadline(precision)) << "</p>\n<table id=\"precision\">\n";
     for (size_t t = 0; t < precision.tests.size() && t < measurement.tests.size(); ++t)
-        page << "<tr>" << TableCell(TestAt(measurement.tests[t].test).name)
+        page << "<tr>" << TableCell(measurement.tests[t].test.name)
              << TableCell(PrecisionLine(precision, precision.tests[t])) << "</tr>\n";
     page << "</table>\n";
 }
@@ -211,7 +211,7 @@ void WritePrecision(std::ostream& page, const MeasurementSummary& measurement)
 ordered_json IntervalJson(const std::vector<Side>& sides, const TestSummary& test, const Comparison& comparison)
 {
     const RatioSummary& ratio = comparison.ratio;
-    return {{"label", std::string(TestAt(test.test).name) + " " + comparison.side.name + "/" +
+    return {{"label", std::string(test.test.name) + " " + comparison.side.name + "/" +
                           comparison.baseline.name},
             {"side", PositionOf(sides, comparison.side)},
             {"percent", ratio.percent ? ordered_json(*ratio.percent) : ordered_json(nullptr)},
@@ -231,8 +231,8 @@ void WriteResultsTable(std::ostream& page, ordered_json& data, const Measurement
     ordered_json comparisons = ordered_json::array(), tests = ordered_json::array();
     for (const TestSummary& test : measurement.tests) {
         const size_t rows = std::max<size_t>(1, test.comparisons.size());
-        page << "<tr data-test=\"" << HtmlText(TestAt(test.test).name) << "\"><td rowspan=\"" << rows << "\">"
-             << HtmlText(TestAt(test.test).heading) << "</td><td class=\"number\" rowspan=\"" << rows << "\">"
+        page << "<tr data-test=\"" << HtmlText(test.test.name) << "\"><td rowspan=\"" << rows << "\">"
+             << HtmlText(test.test.heading) << "</td><td class=\"number\" rowspan=\"" << rows << "\">"
              << test.runs << "</td>";
         for (const SideSummary& side : test.sides)
             page << "<td class=\"number\" rowspan=\"" << rows << "\">"
@@ -268,7 +268,7 @@ void WriteChanges(std::ostream& page, const Results& results)
     for (size_t t = 0; t < results.changes.size() && t < measurement.tests.size(); ++t)
         if (results.changes[t])
             for (const std::string& line : ChangeLines(*results.changes[t]))
-                page << "<tr>" << TableCell(TestAt(measurement.tests[t].test).name) << TableCell(line) << "</tr>\n";
+                page << "<tr>" << TableCell(measurement.tests[t].test.name) << TableCell(line) << "</tr>\n";
     if (const std::optional<std::string> line = MachineSpeedLine(NamedChanges(measurement, results.changes)))
         page << "<tr>" << TableCell("") << TableCell(*line) << "</tr>\n";
     page << "</table>\n";
@@ -327,7 +327,7 @@ void WriteMeasurement(std::ostream& page, ordered_json& data, const Results& res
     page << "<h2>How sure: each figure and its 95% interval</h2>\n"
          << "<div class=\"chart short\"><canvas data-chart=\"intervals\"></canvas></div>\n";
     for (size_t t = 0; t < measurement.tests.size(); ++t) {
-        page << "<h2>" << HtmlText(TestAt(measurement.tests[t].test).heading) << "</h2>\n";
+        page << "<h2>" << HtmlText(measurement.tests[t].test.heading) << "</h2>\n";
         WriteRuns(page, data["tests"][t], measurement.sides, t);
         WriteFrameTimes(page, measurement.tests[t], measurement.sides, t);
     }
@@ -338,7 +338,7 @@ void WriteSweep(std::ostream& page, ordered_json& data, const SweepSummary& swee
     ordered_json tests = ordered_json::array();
     for (size_t t = 0; t < sweep.tests.size(); ++t) {
         const SweepTestSummary& test = sweep.tests[t];
-        page << "<h2>" << HtmlText(TestAt(test.test).heading) << ": frames per second as the sprites double</h2>\n"
+        page << "<h2>" << HtmlText(test.test.heading) << ": frames per second as the sprites double</h2>\n"
              << "<div class=\"chart\"><canvas data-chart=\"sweep\" data-test=\"" << t << "\"></canvas></div>\n"
              << "<table class=\"sweep\"><tr><th>Sprites</th>";
         for (const Side& side : sweep.sides)
@@ -359,7 +359,7 @@ void WriteSweep(std::ostream& page, ordered_json& data, const SweepSummary& swee
         for (const SweepSideSummary& side : test.sides)
             page << TableCell(CountAtRateText(side.at30), true);
         page << "</tr>\n</table>\n";
-        tests.push_back({{"name", TestAt(test.test).name}, {"points", points}});
+        tests.push_back({{"name", test.test.name}, {"points", points}});
     }
     data["comparisons"] = ordered_json::array();
     data["tests"] = tests;

@@ -238,7 +238,7 @@ ordered_json SweepTestsJson(const SweepSummary& sweep)
 {
     ordered_json tests = ordered_json::array();
     for (const SweepTestSummary& test : sweep.tests) {
-        const TestRow& row = TestAt(test.test);
+        const TestRow& row = test.test;
         ordered_json points = ordered_json::array();
         for (const SweepPointSummary& point : test.points) {
             ordered_json entry = {{"sprites", point.sprites}};
@@ -336,8 +336,8 @@ std::string JsonExport(const Results& results)
     const MeasurementSettings& settings = results.settings;
     const Analysis& analysis = results.analysis;
     ordered_json testNames = ordered_json::array();
-    for (int test : settings.tests)
-        testNames.push_back(TestAt(test).name);
+    for (const TestRow& test : settings.tests)
+        testNames.push_back(test.name);
     ordered_json sides = ordered_json::array();
     for (const Side& side : settings.sides)
         sides.push_back({{"name", side.name}, {"key", side.key}});
@@ -351,7 +351,7 @@ std::string JsonExport(const Results& results)
     const MeasurementSummary& measurement = analysis.measurement;
     for (size_t test = 0; test < measurement.tests.size(); ++test) {
         const TestSummary& summary = measurement.tests[test];
-        const TestRow& row = TestAt(summary.test);
+        const TestRow& row = summary.test;
         ordered_json entry = {{"name", row.name},
                               {"heading", row.heading},
                               {"runs", RunsJson(measurement.sides, summary.runSummaries)},

@@ -48,7 +48,7 @@ std::string SweepMarkdown(const SweepSummary& sweep)
     table << std::fixed << std::setprecision(1);
     for (const SweepTestSummary& test : sweep.tests)
         for (const SweepPointSummary& point : test.points) {
-            table << "| " << MarkdownCell(TestAt(test.test).name) << " | " << point.sprites << " |";
+            table << "| " << MarkdownCell(test.test.name) << " | " << point.sprites << " |";
             for (const double rate : point.framesPerSecond)
                 table << ' ' << rate << " |";
             table << "\n";
@@ -57,7 +57,7 @@ std::string SweepMarkdown(const SweepSummary& sweep)
           << "|:-----|:-----|------------------:|------------------:|\n";
     for (const SweepTestSummary& test : sweep.tests)
         for (size_t side = 0; side < sweep.sides.size(); ++side)
-            table << "| " << MarkdownCell(TestAt(test.test).name) << " | " << MarkdownCell(sweep.sides[side].name) << " | "
+            table << "| " << MarkdownCell(test.test.name) << " | " << MarkdownCell(sweep.sides[side].name) << " | "
                   << CountAtRateText(test.sides[side].at60) << " | " << CountAtRateText(test.sides[side].at30)
                   << " |\n";
     if (sweep.interrupted)
@@ -92,7 +92,7 @@ std::string MarkdownExport(const Results& results)
     table << header << "\n" << rule << "\n";
     for (size_t t = 0; t < measurement.tests.size(); ++t) {
         const TestSummary& test = measurement.tests[t];
-        table << "| " << MarkdownCell(TestAt(test.test).name) << " | " << test.runs;
+        table << "| " << MarkdownCell(test.test.name) << " | " << test.runs;
         if (test.runs == 0) {
             // Every column after the runs: the sides' frames and three per
             // comparison; the first verdict's says why they are empty.

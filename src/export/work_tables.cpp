@@ -65,7 +65,7 @@ std::vector<WorkPart> GroupedLibraries(const WorkFigures& work, const std::vecto
 
 WorkTable LibrariesTable(const Count& count, const CountedTestFigures& test)
 {
-    const std::string name = TestAt(test.test).name;
+    const std::string name = test.test.name;
     WorkTable table{"libraries-" + name, name + ": work per frame by library", {"Library"}, {false}, {}};
     for (const Side& side : count.sides) {
         table.headings.push_back(side.name);
@@ -87,7 +87,7 @@ WorkTable LibrariesTable(const Count& count, const CountedTestFigures& test)
 
 WorkTable FunctionsTable(const Count& count, const CountedTestFigures& test)
 {
-    const std::string name = TestAt(test.test).name;
+    const std::string name = test.test.name;
     WorkTable table{"functions-" + name,
                     name + ": the costliest functions by their own work, and the work below each entry point the "
                            "program called",
@@ -112,7 +112,7 @@ WorkTable FunctionsTable(const Count& count, const CountedTestFigures& test)
 
 WorkTable BuildsTable(const Count& count, const CountedTestFigures& test)
 {
-    const std::string name = TestAt(test.test).name;
+    const std::string name = test.test.name;
     WorkTable table{"builds-" + name, name + ": build against build, where the work moved",
                     {"Side", "Against", "Work per frame", "Library or function", "Its change per frame"},
                     {false, false, true, false, true},
@@ -198,7 +198,7 @@ ordered_json WorkChartData(const Count& count, const std::vector<CountedTestFigu
                                        : ordered_json(GroupedLibraries(side.work, tabled)[l].perFrame / 1e6));
             libraries.push_back({{"label", l < tabled.size() ? tabled[l] : kOtherLibraries}, {"data", millions}});
         }
-        tests.push_back({{"name", TestAt(test.test).name}, {"sides", sides}, {"libraries", libraries}});
+        tests.push_back({{"name", test.test.name}, {"sides", sides}, {"libraries", libraries}});
     }
     return tests;
 }

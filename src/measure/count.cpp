@@ -138,7 +138,7 @@ Count RunCount(const CountPlan& plan, const CountTools& tools,
     SideCount notReached;
     notReached.reached = false;
     notReached.failure = "not reached: interrupted";
-    for (const int test : plan.tests)
+    for (const TestRow& test : plan.tests)
         count.tests.push_back({test, std::vector<SideCount>(plan.sides.size(), notReached)});
 
     // callgrind's files, in a folder of the count's own, gone with it.
@@ -159,7 +159,7 @@ Count RunCount(const CountPlan& plan, const CountTools& tools,
             const Job& job = jobs[j];
             SideCount& side = count.tests[job.test].sides[job.side];
             if (folder) {
-                side = CountedSide(count.sides[job.side], kWorkloadNames[count.tests[job.test].test], plan, tools,
+                side = CountedSide(count.sides[job.side], count.tests[job.test].test.name, plan, tools,
                                    *folder, variables);
             } else {
                 side = SideCount();

@@ -23,7 +23,7 @@ struct SideCount {
 };
 
 struct TestCount {
-    int test = 0;                  // index into TestSequence()
+    TestRow test;
     std::vector<SideCount> sides;  // by position in the plan's sides
 };
 

@@ -5,18 +5,19 @@
 
 #include "sides/shared/scene.h"
 #include "tables/sides.h"
+#include "tables/tests.h"
 
 #include <string>
 #include <vector>
 
-// The schedule of a measurement: the selected tests (indices into
-// TestSequence(), in its order) through the sides (the first is the one
+// The schedule of a measurement: the selected tests (in the sequence's
+// order) through the sides (the first is the one
 // the others are compared with), each trial's budget and sprites, the
 // measured runs and the warm-up runs before them, and whether the machine's
 // speed is probed before each trial (the plain benchmark runs nothing
 // between its trials).
 struct MeasurementPlan {
-    std::vector<int> tests;
+    std::vector<TestRow> tests;
     std::vector<Side> sides;
     double seconds = 5.0;
     int sprites = kSpriteCount;
@@ -28,7 +29,7 @@ struct MeasurementPlan {
 // A count of work: each side of each selected test, the frames counted on
 // each and the sprites of the sprite tests.
 struct CountPlan {
-    std::vector<int> tests;
+    std::vector<TestRow> tests;
     std::vector<Side> sides;
     int frames = 0;
     int sprites = kSpriteCount;
@@ -41,7 +42,7 @@ struct CountPlan {
 // whether it was a sweep, the program's arguments as given, and whether
 // the report adds the variation and the machine's speed to each test.
 struct MeasurementSettings {
-    std::vector<int> tests;
+    std::vector<TestRow> tests;
     std::vector<Side> sides;
     double seconds = 5.0;
     int sprites = kSpriteCount;

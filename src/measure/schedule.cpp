@@ -27,8 +27,8 @@ double SecondsSince(Clock::time_point start)
 
 // One trial of the side, its thread placed for it, with what the machine
 // and the libraries did meanwhile; false where a stop request ended it.
-bool RunTrialOf(const MeasurementPlan& plan, const Placement& placement, const Side& side, int test, FrameTimes& times,
-                Clock::time_point started, TrialResult& result)
+bool RunTrialOf(const MeasurementPlan& plan, const Placement& placement, const Side& side, const TestRow& test,
+                FrameTimes& times, Clock::time_point started, TrialResult& result)
 {
     PrepareFrameTimes(times, plan.seconds);
     Trial trial;
@@ -49,7 +49,7 @@ bool RunTrialOf(const MeasurementPlan& plan, const Placement& placement, const S
     const Clock::time_point trialStarted = Clock::now();
     result.machine.startSeconds = SecondsSince(started);
     ErrorStreamCapture libraryMessages;
-    result.frames = RunTest(TestAt(test), side, trial);
+    result.frames = RunTest(test, side, trial);
     result.libraryMessages = libraryMessages.Finish();
     result.wallSeconds = SecondsSince(trialStarted);
     result.machine.cpuSeconds = ProcessCpuSeconds() - cpuBefore;
@@ -68,7 +68,7 @@ Measurement RunSchedule(const MeasurementPlan& plan, const Placement& placement,
 {
     Measurement measurement;
     measurement.sides = plan.sides;
-    for (int test : plan.tests)
+    for (const TestRow& test : plan.tests)
         measurement.tests.push_back({test, {}});
 
     const int trialsPerRun = static_cast<int>(plan.sides.size() * plan.tests.size());

@@ -16,7 +16,7 @@ struct TrialStep {
     bool warmup = false;
     int run = 0;       // from 1, counted separately for warm-up and measured runs
     int runCount = 0;  // of this kind
-    int test = 0;
+    TestRow test;
     Side side;
     int trialsDone = 0;  // before this one, over the whole schedule
     int trialCount = 0;
@@ -26,8 +26,8 @@ struct TrialStep {
 struct ScheduleHooks {
     std::function<void(const TrialStep&)> beforeTrial;
     std::function<void(const TrialStep&, const TrialResult&)> afterTrial;
-    std::function<void(int test)> beforeMeasuredRun;
-    std::function<void(int test, const RunResult&)> afterMeasuredRun;
+    std::function<void(const TestRow& test)> beforeMeasuredRun;
+    std::function<void(const TestRow& test, const RunResult&)> afterMeasuredRun;
     // Before each measured run after the first, from what is measured so
     // far: whether each test (by position) runs again. When none does, the
     // schedule ends. Without it every test runs the plan's runs.

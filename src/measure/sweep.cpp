@@ -3,13 +3,13 @@
 #include "tables/tests.h"
 
 Sweep RunSweep(const MeasurementPlan& plan, const Placement& placement, const ScheduleHooks& hooks,
-               const std::function<void(int test, int sprites)>& beforePoint,
+               const std::function<void(const TestRow& test, int sprites)>& beforePoint,
                const std::function<bool(const SweepPoint&)>& pointEnds)
 {
     Sweep sweep;
     sweep.sides = plan.sides;
-    for (int test : plan.tests) {
-        if (!TestAt(test).spriteTest)
+    for (const TestRow& test : plan.tests) {
+        if (!test.spriteTest)
             continue;
         SweepRuns& results = sweep.tests.emplace_back();
         results.test = test;

@@ -15,5 +15,5 @@ constexpr int kSweepLastCount = 256000;
 // comes before it, and pointEnds(point) after it says whether that test's
 // sweep stops there (it must, by the last count).
 Sweep RunSweep(const MeasurementPlan& plan, const Placement& placement, const ScheduleHooks& hooks,
-               const std::function<void(int test, int sprites)>& beforePoint,
+               const std::function<void(const TestRow& test, int sprites)>& beforePoint,
                const std::function<bool(const SweepPoint&)>& pointEnds);

@@ -4,6 +4,7 @@
 // trial's frames and frame times, nothing derived.
 
 #include "tables/sides.h"
+#include "tables/tests.h"
 
 #include <optional>
 #include <string>
@@ -43,7 +44,7 @@ struct RunResult {
 };
 
 struct TestRuns {
-    int test = 0;  // index into TestSequence()
+    TestRow test;
     std::vector<RunResult> runs;  // the runs in which every side completed
 };
 
@@ -61,7 +62,7 @@ struct SweepPoint {
 };
 
 struct SweepRuns {
-    int test = 0;
+    TestRow test;
     std::vector<SweepPoint> points;  // in order of count
 };
 

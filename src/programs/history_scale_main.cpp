@@ -87,9 +87,9 @@ int main(int argc, char** argv)
     options.seconds = comparable.seconds;
     options.tests.clear();
     for (const auto& test : onMachine0["tests"])
-        for (int t = 0; t < static_cast<int>(TestSequence().size()); ++t)
-            if (TestAt(t).name == test["name"])
-                options.tests.push_back(t);
+        for (const TestRow& row : TestSequence())
+            if (row.name == test["name"])
+                options.tests.push_back(row);
 
     int saved = static_cast<int>(history->MeasurementIds().size());
     int timedSaves = 0;

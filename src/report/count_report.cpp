@@ -163,7 +163,7 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
     const std::string first = count.sides.front().name;
     for (size_t t = 0; t < figures.size(); ++t) {
         const CountedTestFigures& test = figures[t];
-        out << TestAt(test.test).heading << std::endl;
+        out << test.test.heading << std::endl;
         for (size_t s = 0; s < count.sides.size(); ++s) {
             const SideCount& raw = count.tests[t].sides[s];
             out << PaddedSideName(count.sides[s], count.sides) << " ";
@@ -213,7 +213,7 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
         }
         if (changes.comparison)
             for (const CountComparison::Test& compared : changes.comparison->tests)
-                if (compared.name == TestAt(test.test).name && !compared.sides.empty()) {
+                if (compared.name == test.test.name && !compared.sides.empty()) {
                     out << "    since " << WhenText(changes.started) << ":" << std::endl;
                     for (const std::string& line : CountChangeLines(compared.sides, changes.comparison->noisePercent))
                         out << line << std::endl;

@@ -197,7 +197,7 @@ std::vector<std::pair<std::string, const TestChange*>> NamedChanges(
 {
     std::vector<std::pair<std::string, const TestChange*>> named;
     for (size_t test = 0; test < measurement.tests.size(); ++test)
-        named.emplace_back(TestAt(measurement.tests[test].test).name,
+        named.emplace_back(measurement.tests[test].test.name,
                            test < changes.size() && changes[test] ? &*changes[test] : nullptr);
     return named;
 }
@@ -226,7 +226,7 @@ void WriteMeasurementReport(std::ostream& out, const MeasurementSummary& measure
         out << HistoryShortLine(*measurement.historyShort) << std::endl << std::endl;
     for (size_t test = 0; test < measurement.tests.size(); ++test) {
         const TestSummary& summary = measurement.tests[test];
-        out << TestAt(summary.test).heading << std::endl;
+        out << summary.test.heading << std::endl;
         if (summary.runs == 0) {
             out << "no run completed" << std::endl << std::endl;
             continue;

@@ -19,17 +19,17 @@ std::string RunLabel(const TrialStep& step)
 
 std::string ProgressText(const TrialStep& step, double secondsLeft)
 {
-    return RunLabel(step) + ": " + TestAt(step.test).name + ", " +
+    return RunLabel(step) + ": " + step.test.name + ", " +
            step.side.name + "; about " + FormatDuration(secondsLeft) + " left";
 }
 
 std::string OpenEndedProgressText(const TrialStep& step, double secondsSoFar)
 {
     return "run " + std::to_string(step.run) + " (at most " + std::to_string(step.runCount) + "): " +
-           TestAt(step.test).name + ", " + step.side.name + "; " + FormatDuration(secondsSoFar) + " so far";
+           step.test.name + ", " + step.side.name + "; " + FormatDuration(secondsSoFar) + " so far";
 }
 
-std::string PrecisionProgressText(const std::vector<int>& tests, const std::vector<TestPrecision>& precision,
+std::string PrecisionProgressText(const std::vector<TestRow>& tests, const std::vector<TestPrecision>& precision,
                                   double goalPercent)
 {
     size_t widest = 0;
@@ -41,7 +41,7 @@ std::string PrecisionProgressText(const std::vector<int>& tests, const std::vect
     }
     const std::optional<double>& halfWidth = precision[widest].halfWidth;
     return "widest " + (halfWidth ? HalfWidthText(*halfWidth) : std::string("no interval")) + " (" +
-           TestAt(tests[widest]).name + "; goal +-" + FormatGoalPercent(goalPercent) + "%); ";
+           tests[widest].name + "; goal +-" + FormatGoalPercent(goalPercent) + "%); ";
 }
 
 double EstimateSecondsLeft(const TrialStep& step, double secondsSoFar, double budgetSeconds)
@@ -53,7 +53,7 @@ double EstimateSecondsLeft(const TrialStep& step, double secondsSoFar, double bu
 
 std::string TrialLine(const TrialStep& step, const TrialSummary& trial)
 {
-    std::string line = RunLabel(step) + ", " + TestAt(step.test).name + ", " +
+    std::string line = RunLabel(step) + ", " + step.test.name + ", " +
                        step.side.name + ": " + std::to_string(trial.frames) + " frames";
     if (trial.frameTimes.frames > 0)
         line += ", median frame " + FormatMilliseconds(trial.frameTimes.medianMs);

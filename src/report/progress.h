@@ -19,9 +19,9 @@ std::string ProgressText(const TrialStep& step, double secondsLeft);
 std::string OpenEndedProgressText(const TrialStep& step, double secondsSoFar);
 
 // "widest +-12.3% (sprites; goal +-5%); ": the test whose interval is widest,
-// one without an interval first, given the tests' indices and where each
+// one without an interval first, given the tests and where each
 // stands.
-std::string PrecisionProgressText(const std::vector<int>& tests, const std::vector<TestPrecision>& precision,
+std::string PrecisionProgressText(const std::vector<TestRow>& tests, const std::vector<TestPrecision>& precision,
                                   double goalPercent);
 
 // The time the rest of the schedule should take: the trials left at the

@@ -30,7 +30,7 @@ void WriteSweepReport(std::ostream& out, const SweepSummary& sweep)
     if (sweep.interrupted)
         out << "Interrupted: the figures below count only the points that completed." << std::endl << std::endl;
     for (const SweepTestSummary& test : sweep.tests) {
-        out << TestAt(test.test).heading << std::endl;
+        out << test.test.heading << std::endl;
         // Each column is 12 wide, or as wide as its heading and two spaces
         // where a build's name is longer.
         std::vector<std::string> headings;

@@ -149,10 +149,18 @@ std::optional<double> ParseDuration(const std::string& text)
     return seconds;
 }
 
-std::optional<std::vector<int>> ParseTestList(const std::string& list, std::string& error)
+std::optional<std::vector<TestRow>> ParseTestList(const std::string& list, std::string& error)
 {
-    return ParseChoices(list, "--tests", "test", std::vector<std::string>(kWorkloadNames, kWorkloadNames + kWorkloadCount),
-                        true, error);
+    std::vector<std::string> names;
+    for (const TestRow& test : TestSequence())
+        names.push_back(test.name);
+    const std::optional<std::vector<int>> chosen = ParseChoices(list, "--tests", "test", names, true, error);
+    if (!chosen)
+        return std::nullopt;
+    std::vector<TestRow> tests;
+    for (const int position : *chosen)
+        tests.push_back(TestSequence()[static_cast<size_t>(position)]);
+    return tests;
 }
 
 std::optional<std::vector<Side>> ParseSideList(const std::string& list, std::string& error)
@@ -463,7 +471,7 @@ const std::vector<Broken (*)(const Given&)> kRulesOnTheHistory = {
     },
     // The tests run in the sequence's order, so the first selected tells.
     [](const Given& g) {
-        return Where(g, "--sweep", !TestAt(g.options.tests.front()).spriteTest, "no sprite test selected");
+        return Where(g, "--sweep", !g.options.tests.front().spriteTest, "no sprite test selected");
     },
 };
 
@@ -480,7 +488,7 @@ Broken FirstBroken(const std::vector<Broken (*)(const Given&)>& rules, const Giv
 bool ReadLists(const CLI::App& app, const RawOptions& raw, Options& options, std::string& error)
 {
     if (!raw.testList.empty() || app.count("--tests")) {
-        const std::optional<std::vector<int>> tests = ParseTestList(raw.testList, error);
+        const std::optional<std::vector<TestRow>> tests = ParseTestList(raw.testList, error);
         if (!tests)
             return false;
         options.tests = *tests;

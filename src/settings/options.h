@@ -6,6 +6,7 @@
 
 #include "process/allocator.h"
 #include "tables/sides.h"
+#include "tables/tests.h"
 
 #include <iosfwd>
 #include <optional>
@@ -20,7 +21,7 @@ constexpr int kDefaultCountedFrames = 5;
 struct Options {
     int runs = 1;
     double seconds = 5.0;  // 2 in a sweep unless given
-    std::vector<int> tests = {0, 1, 2, 3, 4};  // indices into TestSequence(), in its order
+    std::vector<TestRow> tests = TestSequence();  // in the sequence's order
     std::vector<Side> sides = DefaultSides();  // the first is the one the others are compared with
     // --precision: runs go on until every ratio is known to within this
     // percentage; runs is then the cap per test.
@@ -109,9 +110,9 @@ std::optional<std::string> DefaultHistoryPath();
 std::optional<double> ParseDuration(const std::string& text);
 
 // Reads a comma-separated list of tests, by short name or by number from 1,
-// in any order, into indices in the order of the sequence. Nullopt, with the
+// in any order, into the tests in the order of the sequence. Nullopt, with the
 // reason in error, for an empty list or an unknown entry.
-std::optional<std::vector<int>> ParseTestList(const std::string& list, std::string& error);
+std::optional<std::vector<TestRow>> ParseTestList(const std::string& list, std::string& error);
 
 // Reads a comma-separated list of sides by key ("sdl", "sfml"), or by key
 // and the folder of another build of the library ("sdl@FOLDER"), in any

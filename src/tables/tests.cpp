@@ -3,6 +3,8 @@
 #include "tables/libraries.h"
 #include "tables/side_runner.h"
 
+#include <string>
+
 const std::vector<TestRow>& TestSequence()
 {
     static const std::vector<TestRow> sequence = {
@@ -15,9 +17,22 @@ const std::vector<TestRow>& TestSequence()
     return sequence;
 }
 
-const TestRow& TestAt(int index)
+bool operator==(const TestRow& a, const TestRow& b)
 {
-    return TestSequence()[static_cast<size_t>(index)];
+    return std::string(a.name) == b.name;
+}
+
+bool operator!=(const TestRow& a, const TestRow& b)
+{
+    return !(a == b);
+}
+
+const TestRow& TestOf(Workload workload)
+{
+    for (const TestRow& row : TestSequence())
+        if (row.workload == workload)
+            return row;
+    return TestSequence().front();
 }
 
 int RunTest(const TestRow& row, const Side& side, const Trial& trial)
