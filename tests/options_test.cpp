@@ -1,3 +1,4 @@
+#include "driver/session.h"
 #include "io/utf8.h"
 #include "settings/options.h"
 #include "sides/sdl/frame.h"
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -54,6 +56,52 @@ TEST(Options, NoArgumentsIsThePlainBenchmark)
     EXPECT_FALSE(IsMeasurementMode(p.options));
     EXPECT_EQ(p.options.sides, (std::vector<Side>{*LibrarySide("sdl"), *LibrarySide("sfml")}));
     EXPECT_EQ(p.options.allocator, AllocatorPolicy::kKeepFreedMemory);
+}
+
+// Below the driver the report and the exports are told of the settings, and
+// the exports of their files, only what the command line asked: each field
+// as it was parsed, none swapped for another or left at its default.
+TEST(Options, WhatTheDriverPassesDownIsWhatTheCommandLineAsked)
+{
+    const std::vector<std::vector<const char*>> cases = {
+        {"--runs", "3", "--warmup", "2", "--seconds", "0.25", "--sprites", "500", "--tests", "static-text,1",
+         "--sides", "sfml,sdl", "--verbose", "--json", "a.json", "--csv", "b.csv", "--markdown", "c.md", "--html",
+         "d.html"},
+        {"--sweep", "--tests", "sprites", "--runs", "2", "--csv", "-"},
+        {"--precision", "5", "--runs", "40", "--max-time", "90s", "--markdown", "-"},
+    };
+    for (const std::vector<const char*>& arguments : cases) {
+        const Parsed p = Parse(arguments);
+        ASSERT_FALSE(p.status) << arguments.front() << ": " << p.err;
+        const Options& asked = p.options;
+        const MeasurementSettings settings = MeasurementSettingsOf(asked);
+        EXPECT_EQ(NamesOf(settings.tests), NamesOf(asked.tests)) << arguments.front();
+        EXPECT_EQ(settings.sides, asked.sides) << arguments.front();
+        EXPECT_EQ(settings.seconds, asked.seconds) << arguments.front();
+        EXPECT_EQ(settings.sprites, asked.sprites) << arguments.front();
+        EXPECT_EQ(settings.runs, asked.runs) << arguments.front();
+        EXPECT_EQ(settings.warmup, asked.warmup) << arguments.front();
+        EXPECT_EQ(settings.sweep, asked.sweep) << arguments.front();
+        EXPECT_EQ(settings.verbose, asked.verbose) << arguments.front();
+        EXPECT_EQ(settings.commandLine, asked.commandLine) << arguments.front();
+        const ExportPaths paths = ExportPathsOf(asked);
+        EXPECT_EQ((std::vector<std::string>{paths.json, paths.csv, paths.markdown, paths.html}),
+                  (std::vector<std::string>{asked.jsonPath, asked.csvPath, asked.markdownPath, asked.htmlPath}))
+            << arguments.front();
+        const std::optional<PrecisionGoal> goal = PrecisionGoalOf(asked);
+        ASSERT_EQ(goal.has_value(), asked.precision.has_value()) << arguments.front();
+        if (goal) {
+            EXPECT_EQ(goal->percent, *asked.precision);
+            EXPECT_EQ(goal->maximumRuns, asked.runs);
+            EXPECT_EQ(goal->maxSeconds, asked.maxSeconds);
+        }
+    }
+    // The first case asks for something other than each default, so that a
+    // field left at its default shows.
+    const Options first = Parse(cases.front()).options;
+    EXPECT_EQ(std::make_tuple(first.runs, first.warmup, first.sprites, first.seconds, first.verbose),
+              std::make_tuple(3, 2, 500, 0.25, true));
+    EXPECT_EQ(NamesOf(first.tests), (std::vector<std::string>{"sprites", "static-text"}));
 }
 
 TEST(Options, SpritesExportsAndEnvironment)
