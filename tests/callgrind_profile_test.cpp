@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -92,6 +97,13 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
     return text;
 }
 
+std::string ReplacedEverywhere(std::string text, const std::string& what, const std::string& with)
+{
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
 }  // namespace
 
 TEST(CallgrindProfile, EachLibraryFunctionAndEntryPointFromOneFile)
@@ -173,4 +185,39 @@ TEST(CallgrindProfile, ALibraryIsNamedByItsFilesStem)
     };
     for (const auto& c : cases)
         EXPECT_EQ(LibraryNameOf(c.file), c.name);
+}
+
+// A frame's files, each naming its objects and functions afresh as
+// callgrind's dumps do, read as one: every part's work summed, the entry
+// points' calls too.
+TEST(CallgrindProfile, SeveralFramesFilesAddUpToOneBreakdown)
+{
+    const std::string folder = testing::TempDir() + "/frames-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> files = {folder + "/count.1", folder + "/count.2"};
+    // The second frame names its objects with other ids, its memcpy twice
+    // as dear.
+    const std::string second =
+        ReplacedEverywhere(Replaced(Replaced(kProfile, "12 10\n-4 20", "12 20\n-4 40"), "totals: 181", "totals: 211"), "(4)", "(7)");
+    std::ofstream(files[0]) << kProfile;
+    std::ofstream(files[1]) << second;
+    std::string error;
+    const std::optional<WorkBreakdown> both = ReadCallgrindProfiles(files, "/bench/./runner", error);
+    ASSERT_TRUE(both) << error;
+    EXPECT_EQ(both->instructions, 392u);
+    std::map<std::string, unsigned long long> libraries;
+    for (const LibraryWork& library : both->libraries)
+        libraries[library.name] = library.instructions;
+    const std::map<std::string, unsigned long long> expected = {
+        {"libSDL-1.2", 140}, {"libSDL_gfx", 116}, {"libc", 90}, {"runner", 42}, {"run-time code", 4}};
+    EXPECT_EQ(libraries, expected);
+    ASSERT_FALSE(both->entryPoints.empty());
+    EXPECT_EQ(both->entryPoints[0].function, "SDL_UpperBlit");
+    EXPECT_EQ(both->entryPoints[0].calls, 8u);
+    EXPECT_EQ(both->entryPoints[0].instructions, 200u);
+
+    // A frame callgrind wrote no file of is no breakdown, and says which.
+    EXPECT_FALSE(ReadCallgrindProfiles({files[0], folder + "/count.3"}, "/bench/./runner", error));
+    EXPECT_EQ(error, "callgrind wrote no file count.3");
+    std::filesystem::remove_all(folder);
 }

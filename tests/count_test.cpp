@@ -232,6 +232,40 @@ TEST(Count, EachSidesWorkPerFrameIsTheSameOnEveryCount)
     EXPECT_EQ(overCompat.output.find("    since "), std::string::npos) << overCompat.output;
 }
 
+// SDL2's static text has llvmpipe compile a shader in its fourth counted
+// frame: five frames leave it out, name it, and do per frame what three
+// frames do, which never reach it.
+TEST(Count, AOneTimeCompileIsLeftOutNamedAndTheWorkPerFrameHolds)
+{
+    SKIP_UNDER_SANITIZERS();
+    ScopedWorkDir dir(InputFilesWithout(""));
+    std::vector<nlohmann::json> counts;
+    for (const char* frames : {"3", "5"}) {
+        const std::string json = std::string(frames) + ".json";
+        const ProgramRun run = CountStaticText({"--sides", "sdl2", "--frames", frames, "--json", json, "--no-save"});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const nlohmann::json document = nlohmann::json::parse(ReadWholeFile(json));
+        EXPECT_EQ(document["settings"]["one_time_work_percent"], 5.0);
+        counts.push_back(document["tests"][0]["count"]["sdl2"]);
+        if (counts.size() == 2) {
+            EXPECT_TRUE(std::regex_search(run.output, std::regex(R"(\(4 frames counted, 1 left out\)\n.*\n +left out, )"
+                                                                 R"(one-time work: frame 4 \+[0-9.]+ million \(libLLVM[^)]*\)\n)")))
+                << run.output;
+        }
+    }
+    EXPECT_EQ(counts[0]["frames"], 3);
+    EXPECT_EQ(counts[0]["one_time_work"], nlohmann::json::array()) << counts[0]["one_time_work"].dump();
+    EXPECT_EQ(counts[1]["frames"], 4);
+    ASSERT_EQ(counts[1]["one_time_work"].size(), 1u) << counts[1]["one_time_work"].dump();
+    const nlohmann::json& compile = counts[1]["one_time_work"][0];
+    EXPECT_EQ(compile["frame"], 4);
+    EXPECT_EQ(compile["library"].get<std::string>().rfind("libLLVM", 0), 0u) << compile.dump();
+    // The compile is a frame's work again or more.
+    EXPECT_GT(compile["instructions"].get<double>(), counts[0]["instructions_per_frame"].get<double>());
+    const double three = counts[0]["instructions_per_frame"], five = counts[1]["instructions_per_frame"];
+    EXPECT_NEAR(five / three, 1.0, 0.005) << three << " counting 3 frames, " << five << " counting 5";
+}
+
 // sdl12-compat's counted sprite frames compile shaders of llvmpipe's: the
 // count is the same with Mesa's disk cache cold and with it warm from the
 // counts before, whose processes would have left those shaders there (it
@@ -745,4 +779,41 @@ TEST(CountXServer, AServerItsMarksNeverReachedIsThatSidesFailedCount)
     const nlohmann::json sdl = nlohmann::json::parse(ReadWholeFile("count.json"))["tests"][0]["count"]["sdl"];
     EXPECT_TRUE(sdl["instructions_per_frame"].is_null()) << sdl.dump();
     EXPECT_EQ(sdl["failure"], why);
+}
+
+// A frame is one-time work where it does over 5% more than the lighter of
+// the frames beside it: a compile at frame 4 is, and named by the part that
+// did it; a scene whose work grows by 1.5% a frame (the rotating sprites)
+// and a text whose work moves by 3% from frame to frame are not.
+TEST(SteadyFrames, AFrameAboveBothItsNeighboursIsOneTimeWork)
+{
+    // Each frame: the side's library's work, then the compiler's.
+    const auto frames = [](std::vector<std::pair<unsigned long long, unsigned long long>> work) {
+        std::vector<WorkBreakdown> breakdowns;
+        for (const auto& [library, compiler] : work)
+            breakdowns.push_back(
+                {library + compiler, {{"libSDL2-2.0", "/l/libSDL2-2.0.so", false, library}, {"libLLVM-15", "/l/libLLVM-15.so", false, compiler}}, {}, 0, {}});
+        return breakdowns;
+    };
+    const struct {
+        const char* what;
+        std::vector<WorkBreakdown> frames;
+        std::vector<std::tuple<int, unsigned long long, std::string>> oneTime;
+    } cases[] = {
+        {"one frame", frames({{1000, 0}}), {}},
+        {"a compile in the fourth", frames({{1000, 0}, {1000, 0}, {1000, 0}, {1000, 3000}, {1000, 0}}), {{4, 3000, "libLLVM-15"}}},
+        {"a compile over two frames", frames({{1000, 0}, {1000, 2000}, {1000, 500}, {1000, 0}}),
+         {{2, 2000, "libLLVM-15"}, {3, 500, "libLLVM-15"}}},
+        {"a compile in the last", frames({{1000, 0}, {1000, 0}, {1000, 60}}), {{3, 60, "libLLVM-15"}}},
+        {"a compile in the first", frames({{1000, 900}, {1000, 0}}), {{1, 900, "libLLVM-15"}}},
+        {"4% above, not past 5%", frames({{1000, 0}, {1040, 0}, {1000, 0}}), {}},
+        {"growing 1.5% a frame", frames({{1000, 0}, {1015, 0}, {1030, 0}, {1046, 0}, {1061, 0}}), {}},
+        {"moving by 3%", frames({{1000, 0}, {1030, 0}, {1000, 0}, {970, 0}, {1000, 0}}), {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::tuple<int, unsigned long long, std::string>> found;
+        for (const OneTimeWork& frame : OneTimeWorkIn(c.frames))
+            found.emplace_back(frame.frame, frame.instructions, frame.library);
+        EXPECT_EQ(found, c.oneTime) << c.what;
+    }
 }

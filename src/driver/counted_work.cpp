@@ -20,7 +20,10 @@ std::optional<nlohmann::ordered_json> EarlierCount(const HistoryStore& history, 
     const std::string key = CountKey(EnvironmentJson(environment), BENCH_VERSION);
     for (const std::string& text : history.NewestCounts(key, options.sprites, 20)) {
         nlohmann::ordered_json document = nlohmann::ordered_json::parse(text, nullptr, false);
+        // A count that averaged one-time work into its frames is no steady
+        // count's earlier one.
         if (!document.is_discarded() && document["settings"].value("frames", 0) == options.countedFrames &&
+            document["settings"].contains("one_time_work_percent") &&
             document["settings"].contains("x_server") == options.countXServer)
             return document;
     }

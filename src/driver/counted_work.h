@@ -25,8 +25,9 @@ double CountNoisePercent(const Options& options);
 
 // The newest count in the history that this one compares with: of the same
 // key (the CPU's features, the renderer, the libraries, the program), the
-// same --sprites and frames, the X server counted or not alike; none where
-// the history holds none.
+// same --sprites and frames, the X server counted or not alike, its
+// one-time work left out as this one's is; none where the history holds
+// none.
 std::optional<nlohmann::ordered_json> EarlierCount(const HistoryStore& history, const Options& options,
                                                   const Environment& environment);
 

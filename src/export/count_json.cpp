@@ -90,6 +90,15 @@ ordered_json CountChangeJson(const CountChange& side)
     return json;
 }
 
+// The counted frames left out of a side's work per frame.
+ordered_json OneTimeWorkJson(const std::vector<OneTimeWork>& oneTime)
+{
+    ordered_json json = ordered_json::array();
+    for (const OneTimeWork& frame : oneTime)
+        json.push_back({{"frame", frame.frame}, {"instructions", frame.instructions}, {"library", frame.library}});
+    return json;
+}
+
 }  // namespace
 
 std::string CountComparisonJson(const CountComparison& comparison)
@@ -126,6 +135,7 @@ std::string CountJson(const Count& count, const std::vector<CountedTestFigures>&
             const SideCount& raw = count.tests[t].sides[s];
             const CountedSideFigures& side = figures[t].sides[s];
             ordered_json entry = {{"frames", raw.frames}, {"instructions", raw.instructions}};
+            entry["one_time_work"] = OneTimeWorkJson(raw.oneTime);
             entry["instructions_per_frame"] = side.instructionsPerFrame ? ordered_json(*side.instructionsPerFrame) : nullptr;
             if (s > 0)
                 entry["share_of_first"] = side.shareOfFirst ? ordered_json(*side.shareOfFirst) : nullptr;
@@ -152,6 +162,7 @@ std::string CountJson(const Count& count, const std::vector<CountedTestFigures>&
         {"settings",
          {{"count", "instructions"},
           {"frames", count.framesAsked},
+          {"one_time_work_percent", kOneTimeWorkPercent},
           {"sprites", sprites},
           {"frame_time", "frame k drawn as at k/60 s"},
           {"rasteriser_threads", count.rasteriserThreads},

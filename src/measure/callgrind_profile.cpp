@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <unordered_map>
@@ -251,12 +252,18 @@ std::string LibraryNameOf(const std::string& file)
     return so == std::string::npos || so == 0 ? name : name.substr(0, so);
 }
 
-std::optional<WorkBreakdown> ReadCallgrindProfile(std::istream& file, const std::string& programFile,
-                                                  std::string& error)
+namespace {
+
+// One file's lines into r, whose totals it adds to; false, with a one-line
+// reason in error, where it cannot be read or states no total.
+bool ReadFileInto(Reader& r, std::istream& file, std::string& error)
 {
-    std::error_code ignored;
-    Reader r;
-    r.program = std::filesystem::weakly_canonical(programFile, ignored).string();
+    // Each file names its objects, files and functions afresh.
+    r.objects = r.files = r.functions = NameTable();
+    r.object = r.file = r.function = r.costFile = r.calledObject = r.calledFunction = "";
+    r.callPending = false;
+    r.line = 0;
+    r.totalsSeen = false;
     long lineNumber = 0;
     for (std::string text; std::getline(file, text);) {
         ++lineNumber;
@@ -273,17 +280,22 @@ std::optional<WorkBreakdown> ReadCallgrindProfile(std::istream& file, const std:
         } else if (colon != std::string::npos) {
             const size_t value = text.find_first_not_of(' ', colon + 1);
             if (!ReadHeader(r, text.substr(0, colon), value == std::string::npos ? "" : text.substr(value), error))
-                return std::nullopt;
+                return false;
         }
         if (!read) {
             error = "callgrind's file cannot be read at its line " + std::to_string(lineNumber) + ": " + text;
-            return std::nullopt;
+            return false;
         }
     }
     if (!r.totalsSeen) {
         error = "callgrind's file states no total";
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+std::optional<WorkBreakdown> AddedUp(const Reader& r, std::string& error)
+{
     unsigned long long parts = 0;
     for (const auto& [object, cost] : r.byObject)
         parts += cost;
@@ -293,4 +305,44 @@ std::optional<WorkBreakdown> ReadCallgrindProfile(std::istream& file, const std:
         return std::nullopt;
     }
     return BreakdownOf(r);
+}
+
+Reader ReaderFor(const std::string& programFile)
+{
+    std::error_code ignored;
+    Reader r;
+    r.program = std::filesystem::weakly_canonical(programFile, ignored).string();
+    return r;
+}
+
+}  // namespace
+
+std::optional<WorkBreakdown> ReadCallgrindProfile(std::istream& file, const std::string& programFile,
+                                                  std::string& error)
+{
+    Reader r = ReaderFor(programFile);
+    if (!ReadFileInto(r, file, error))
+        return std::nullopt;
+    return AddedUp(r, error);
+}
+
+std::optional<WorkBreakdown> ReadCallgrindProfiles(const std::vector<std::string>& paths,
+                                                   const std::string& programFile, std::string& error)
+{
+    Reader r = ReaderFor(programFile);
+    for (const std::string& path : paths) {
+        std::ifstream file(path);
+        if (!file) {
+            error = "callgrind wrote no file " + std::filesystem::path(path).filename().string();
+            return std::nullopt;
+        }
+        if (!ReadFileInto(r, file, error))
+            return std::nullopt;
+    }
+    return AddedUp(r, error);
+}
+
+std::string CountedFrameFile(const std::string& profileFile, int frame)
+{
+    return profileFile + "." + std::to_string(frame);
 }

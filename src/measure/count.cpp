@@ -3,6 +3,7 @@
 #include "measure/callgrind_profile.h"
 #include "measure/counted_x_server.h"
 #include "measure/placement.h"
+#include "measure/steady_frames.h"
 #include "sides/shared/stop.h"
 #include "sides/shared/workloads.h"
 #include "tables/side_runner.h"
@@ -18,7 +19,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -56,25 +56,63 @@ std::optional<std::string> FindProgram(const std::string& name)
 
 namespace {
 
-// The runner's work in its counted frames, from callgrind's file; nullopt,
-// with the reason in error, where there is none.
-std::optional<WorkBreakdown> RunnerWork(const Side& side, const std::optional<CountedTrial>& trial, std::string& error)
+// The side's work in the counted frames given (from 1), the X server's
+// with it where it was counted; nullopt, with the reason in error, where
+// there is none.
+std::optional<WorkBreakdown> SideWorkIn(const Side& side, const CountedTrial& trial, const CountedXServer* server,
+                                        const std::vector<int>& frames, std::string& error)
 {
-    if (!trial)
+    std::vector<std::string> files;
+    for (const int frame : frames)
+        files.push_back(CountedFrameFile(trial.profileFile, frame));
+    std::optional<WorkBreakdown> work = ReadCallgrindProfiles(files, RunnerPath(side), error);
+    if (!work || !server)
+        return work;
+    const std::optional<WorkBreakdown> serverWork = server->WorkIn(frames, error);
+    if (!serverWork)
         return std::nullopt;
-    std::ifstream file(trial->profileFile);
-    if (!file) {
-        error = "callgrind wrote no file";
-        return std::nullopt;
+    AddXServerWork(*work, *serverWork);
+    return work;
+}
+
+// Each counted frame's work apart, frame 1 first.
+std::optional<std::vector<WorkBreakdown>> EachFramesWork(const Side& side, const CountedTrial& trial,
+                                                         const CountedXServer* server, std::string& error)
+{
+    std::vector<WorkBreakdown> frames;
+    for (int frame = 1; frame <= trial.frames; ++frame) {
+        std::optional<WorkBreakdown> work = SideWorkIn(side, trial, server, {frame}, error);
+        if (!work)
+            return std::nullopt;
+        frames.push_back(std::move(*work));
     }
-    std::optional<WorkBreakdown> work = ReadCallgrindProfile(file, RunnerPath(side), error);
-    // The marks go round drawn frames only: a test that could not be set up
-    // returns before them.
-    if (work && work->instructions == 0) {
+    return frames;
+}
+
+// The side's work in its steady frames, those with one-time work left out
+// (and named in counted).
+std::optional<WorkBreakdown> SteadyWork(const Side& side, const CountedTrial& trial, const CountedXServer* server,
+                                        SideCount& counted, std::string& error)
+{
+    // The marks go round drawn frames only: a test that could not be set
+    // up returns before them, and callgrind writes no frame's file.
+    if (!std::filesystem::exists(CountedFrameFile(trial.profileFile, 1))) {
         error = "the test could not be set up (an input file missing, or no window), so no frame was counted";
         return std::nullopt;
     }
-    return work;
+    const std::optional<std::vector<WorkBreakdown>> frames = EachFramesWork(side, trial, server, error);
+    if (!frames)
+        return std::nullopt;
+    counted.oneTime = OneTimeWorkIn(*frames);
+    std::vector<int> steady;
+    for (int frame = 1, left = 0; frame <= trial.frames; ++frame) {
+        if (left < static_cast<int>(counted.oneTime.size()) && counted.oneTime[left].frame == frame)
+            ++left;
+        else
+            steady.push_back(frame);
+    }
+    counted.frames = static_cast<int>(steady.size());
+    return SideWorkIn(side, trial, server, steady, error);
 }
 
 // The side's counted trial, and with plan.countXServer the work of the X
@@ -96,19 +134,14 @@ SideCount CountedSide(const Side& side, const char* workload, const CountPlan& p
     }
     const std::optional<CountedTrial> trial =
         CountTrialInRunner(side, workload, plan.frames, plan.sprites, tools.valgrind, folder, variables, error);
-    std::optional<WorkBreakdown> work = RunnerWork(side, trial, error);
-    if (work && server) {
-        const std::optional<WorkBreakdown> serverWork = server->Finish(error);
-        if (serverWork)
-            AddXServerWork(*work, *serverWork);
-        else
-            work.reset();
-    }
+    std::optional<WorkBreakdown> work;
+    if (trial)
+        work = SteadyWork(side, *trial, server ? &*server : nullptr, counted, error);
     if (!work) {
-        counted.failure = StopRequested() ? "interrupted" : error;
-        return counted;
+        SideCount failed;
+        failed.failure = StopRequested() ? "interrupted" : error;
+        return failed;
     }
-    counted.frames = trial->frames;
     counted.instructions = work->instructions;
     counted.breakdown = std::move(*work);
     return counted;

@@ -6,6 +6,7 @@
 // process executes in those frames. Raw counts, nothing derived.
 
 #include "measure/plan.h"
+#include "measure/steady_frames.h"
 #include "measure/work_breakdown.h"
 
 #include <functional>
@@ -15,11 +16,12 @@
 
 // What the count of one side's frames gave.
 struct SideCount {
-    int frames = 0;                       // counted; 0 where the count failed
+    int frames = 0;                       // counted steady; 0 where the count failed
     unsigned long long instructions = 0;  // in those frames
     std::string failure;                  // why it failed, in one line; empty where it did not
     WorkBreakdown breakdown;              // where they went; its parts add up to instructions
     bool reached = true;                  // false where a stop request came before it started
+    std::vector<OneTimeWork> oneTime = {};  // the counted frames left out, their one-time work named
 };
 
 struct TestCount {

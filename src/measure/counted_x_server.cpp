@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -35,27 +34,10 @@ double StartSeconds()
     return RunnerLimitSeconds(60);
 }
 
-double EndSeconds()
-{
-    return RunnerLimitSeconds(0);
-}
-
 std::chrono::steady_clock::time_point SecondsFromNow(double seconds)
 {
     return std::chrono::steady_clock::now() +
            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
-}
-
-bool Ended(pid_t child, double within)
-{
-    const auto limit = SecondsFromNow(within);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // The display's number as the server writes it ("12\n"); empty where it
@@ -144,34 +126,20 @@ std::vector<std::string> CountedXServer::RunnerVariables() const
             "SDL_SFML_BENCH_VGDB=" + vgdb_};
 }
 
-std::optional<WorkBreakdown> CountedXServer::Finish(std::string& error)
+std::optional<WorkBreakdown> CountedXServer::WorkIn(const std::vector<int>& frames, std::string& error) const
 {
-    if (server_ <= 0) {
-        error = failure_;
+    std::vector<std::string> files;
+    for (const int frame : frames)
+        files.push_back(CountedFrameFile(profileFile_, frame));
+    // A frame's end that never reached the server left no file of it.
+    if (!files.empty() && !std::filesystem::exists(files.front())) {
+        error = "the X server counted nothing: its marks never reached it (is vgdb there, beside valgrind?)";
         return std::nullopt;
     }
-    kill(server_, SIGTERM);
-    const bool ended = Ended(server_, EndSeconds());
-    if (!ended) {
-        kill(server_, SIGKILL);
-        waitpid(server_, nullptr, 0);
-    }
-    server_ = -1;
-    if (!ended) {
-        error = "the X server did not end when told to, so its work was not written";
-        return std::nullopt;
-    }
-    std::ifstream file(profileFile_);
-    if (!file) {
-        error = "the X server's callgrind wrote no file";
-        return std::nullopt;
-    }
-    std::optional<WorkBreakdown> work = ReadCallgrindProfile(file, xvfb_, error);
+    std::optional<WorkBreakdown> work = ReadCallgrindProfiles(files, xvfb_, error);
     if (!work)
         error = "the X server's " + error;
-    else if (work->instructions == 0)
-        error = "the X server counted nothing: its marks never reached it (is vgdb there, beside valgrind?)";
-    return work && work->instructions > 0 ? work : std::nullopt;
+    return work;
 }
 
 std::string XServerPartName(const std::string& library)

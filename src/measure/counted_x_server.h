@@ -3,8 +3,8 @@
 // The X server's work for a side's counted frames (--count-x-server): a
 // private Xvfb under callgrind for each counted trial, its instrumentation
 // off until the side's runner, at its marks round the counted frames, has
-// it turned on and off (through Valgrind's vgdb, once the server has drawn
-// every request sent before). Its work then joins the side's breakdown,
+// it turned on, each frame's work written apart, and off (through
+// Valgrind's vgdb, once the server has drawn every request sent before). Its work then joins the side's breakdown,
 // each of its libraries named as the X server's.
 
 #include "measure/work_breakdown.h"
@@ -31,9 +31,10 @@ public:
     // vgdb.
     std::vector<std::string> RunnerVariables() const;
 
-    // Ends the server and reads its file: the work it did between the
-    // runner's marks, or nullopt with the reason in error.
-    std::optional<WorkBreakdown> Finish(std::string& error);
+    // Its work in the counted frames given (from 1), read from the files
+    // its callgrind wrote at each one's end, or nullopt with the reason in
+    // error.
+    std::optional<WorkBreakdown> WorkIn(const std::vector<int>& frames, std::string& error) const;
 
 private:
     pid_t server_ = -1;

@@ -117,6 +117,25 @@ void WriteWhereTheWorkWent(std::ostream& out, const WorkFigures& work, size_t in
         out << margin << "  below: " << SharesText(work.entryPoints, kReportedFunctions) << std::endl;
 }
 
+// "left out, one-time work: frame 4 +117.23 million (libLLVM-15)", where
+// frames were.
+void WriteOneTimeWork(std::ostream& out, const std::vector<OneTimeWork>& oneTime, size_t indent)
+{
+    if (oneTime.empty())
+        return;
+    out << std::string(indent, ' ') << "left out, one-time work:";
+    for (size_t f = 0; f < oneTime.size(); ++f)
+        out << (f ? ", " : " ") << "frame " << oneTime[f].frame << " "
+            << SignedInstructionsText(static_cast<double>(oneTime[f].instructions)) << " (" << oneTime[f].library << ")";
+    out << std::endl;
+}
+
+std::string CountedFramesText(const SideCount& side)
+{
+    return FramesText(side.frames) + " counted" +
+           (side.oneTime.empty() ? "" : ", " + std::to_string(side.oneTime.size()) + " left out");
+}
+
 }  // namespace
 
 std::vector<std::string> CountChangeLines(const std::vector<CountChange>& sides, double noisePercent)
@@ -169,14 +188,15 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
             out << PaddedSideName(count.sides[s], count.sides) << " ";
             if (test.sides[s].instructionsPerFrame)
                 out << "does " << InstructionsText(*test.sides[s].instructionsPerFrame) << " instructions per frame ("
-                    << FramesText(raw.frames) << " counted)";
+                    << CountedFramesText(raw) << ")";
             else if (raw.reached)
                 out << "could not be counted: " << raw.failure;
             else
                 out << raw.failure;
             out << std::endl;
-            WriteWhereTheWorkWent(out, test.sides[s].work, DisplayWidth(PaddedSideName(count.sides[s], count.sides)) + 1,
-                                  verbose);
+            const size_t indent = DisplayWidth(PaddedSideName(count.sides[s], count.sides)) + 1;
+            WriteWhereTheWorkWent(out, test.sides[s].work, indent, verbose);
+            WriteOneTimeWork(out, raw.oneTime, indent);
         }
         for (size_t s = 1; s < count.sides.size(); ++s) {
             const std::string name = count.sides[s].name;
@@ -221,7 +241,8 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
         out << std::endl;
     }
     out << "Instructions counted by callgrind in every thread of each side's process, over frames 1 to "
-        << count.framesAsked << " after one uncounted frame, frame k drawn as at k/60 s, the sprites from one "
+        << count.framesAsked << " after one uncounted frame (any with over " << FormatGoalPercent(kOneTimeWorkPercent)
+        << "% more work than both frames beside it left out as one-time work), frame k drawn as at k/60 s, the sprites from one "
         << "fixed seed, the rasteriser on " << count.rasteriserThreads << " threads"
         << (ShaderCacheDisabled(count) ? " and no shader cache" : "") << "; " << XServerText(count) << ". The count took " << FormatDuration(count.wallSeconds)
         << "." << std::endl

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -60,19 +61,20 @@ void WaitForIdleServer(const std::string& pid)
 
 // With a counted X server (its pid in SDL_SFML_BENCH_COUNTED_X_SERVER,
 // Valgrind's vgdb in SDL_SFML_BENCH_VGDB, both set by the benchmark), its
-// callgrind counts from when it has drawn what came before the counted
-// frames to when it has drawn them.
-void CountXServerWork(bool on)
+// callgrind is told the command once the server has drawn what came
+// before, so that its count starts, ends and parts with the frames.
+void TellCountedXServer(std::vector<std::string> command)
 {
     const char* pid = std::getenv("SDL_SFML_BENCH_COUNTED_X_SERVER");
     const char* vgdb = std::getenv("SDL_SFML_BENCH_VGDB");
     if (!pid || !vgdb || std::string(pid).find_first_not_of("0123456789") != std::string::npos)
         return;
     WaitForIdleServer(pid);
-    const std::string target = std::string("--pid=") + pid;
-    char instrumentation[] = "instrumentation", state[] = "on", off[] = "off";
-    char* argv[] = {const_cast<char*>(vgdb), const_cast<char*>(target.c_str()), instrumentation, on ? state : off,
-                    nullptr};
+    command.insert(command.begin(), {vgdb, std::string("--pid=") + pid});
+    std::vector<char*> argv;
+    for (std::string& word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     // What vgdb says goes nowhere: the runner's output is its frames.
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
@@ -80,7 +82,7 @@ void CountXServerWork(bool on)
     posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = -1;
     int status = 0;
-    if (posix_spawn(&child, vgdb, &quiet, nullptr, argv, environ) == 0)
+    if (posix_spawn(&child, vgdb, &quiet, nullptr, argv.data(), environ) == 0)
         waitpid(child, &status, 0);
     posix_spawn_file_actions_destroy(&quiet);
 }
@@ -99,15 +101,21 @@ float CountedFrameSeconds(int frame)
 
 void StartCountingWork()
 {
-    CountXServerWork(true);
+    TellCountedXServer({"instrumentation", "on"});
     CALLGRIND_ZERO_STATS;
     CALLGRIND_START_INSTRUMENTATION;
+}
+
+void EndCountedFrame()
+{
+    CALLGRIND_DUMP_STATS;
+    TellCountedXServer({"dump"});
 }
 
 void StopCountingWork()
 {
     CALLGRIND_STOP_INSTRUMENTATION;
-    CountXServerWork(false);
+    TellCountedXServer({"instrumentation", "off"});
 }
 
 void SeedGeneratorForTrial(const Trial& trial)

@@ -32,10 +32,15 @@ float CountedFrameSeconds(int frame);
 void StartCountingWork();
 void StopCountingWork();
 
+// Ends a counted frame: callgrind writes its work to a file of its own (the
+// X server's too), so that a frame carrying one-time work (a shader
+// compiled lazily) can be told from the steady ones and left out.
+void EndCountedFrame();
+
 // The frames of every side's timed loop. drawFrame(k) draws and shows frame
 // k (from 0) and returns false when the frame could not be drawn, which
 // fails the test. A timed trial draws while withinBudget() holds; a counted
-// one draws frame 0, then counts frames 1 to countedFrames. A stop request
+// one draws frame 0, then counts frames 1 to countedFrames, each apart. A stop request
 // ends either after the frame under way.
 template <typename WithinBudget, typename DrawFrame>
 int RunFrames(const Trial& trial, WithinBudget&& withinBudget, DrawFrame&& drawFrame)
@@ -58,8 +63,10 @@ int RunFrames(const Trial& trial, WithinBudget&& withinBudget, DrawFrame&& drawF
     StartCountingWork();
     bool drawn = true;
     while (drawn && !StopRequested() && count < trial.countedFrames)
-        if ((drawn = drawFrame(count + 1)))
+        if ((drawn = drawFrame(count + 1))) {
             ++count;
+            EndCountedFrame();
+        }
     StopCountingWork();
     return drawn ? count : kFailedTest;
 }
