@@ -162,7 +162,7 @@ TEST(CallgrindProfile, AFileThatCannotBeReadOrDoesNotAddUpIsRefused)
         {"totals: 181\n", "", "states no total"},
         {"fn=(4)\n", "fn=(9)\n", "cannot be read at its line 58: fn=(9)"},
         {"12 10", "1x2 10", "cannot be read at its line 59: 1x2 10"},
-        {"events: Ir", "events: Ir Dr", "events other than instructions alone (Ir Dr)"},
+        {"events: Ir", "events: Ir Dr", "events other than instructions alone or with its cache simulation (Ir Dr)"},
         {"positions: line", "positions: instr line", "by instr line, not by line"},
     };
     for (const auto& c : cases) {
@@ -220,4 +220,62 @@ TEST(CallgrindProfile, SeveralFramesFilesAddUpToOneBreakdown)
     EXPECT_FALSE(ReadCallgrindProfiles({files[0], folder + "/count.3"}, "/bench/./runner", error));
     EXPECT_EQ(error, "callgrind wrote no file count.3");
     std::filesystem::remove_all(folder);
+}
+
+// With callgrind's cache simulation each line carries nine events; each
+// part's estimated cycles are its first-level hits, 5 per last-level hit
+// and 35 per access to RAM, and they add up as the instructions do.
+TEST(CallgrindProfile, TheCacheSimulationsEventsGiveEachPartsEstimatedCycles)
+{
+    const struct {
+        CacheEvents events;
+        unsigned long long cycles;
+    } estimates[] = {
+        {{100, 0, 0, 0, 0, 0, 0, 0, 0}, 100},
+        // 160 accesses, 20 missing the first level, 4 of them RAM's too.
+        {{100, 50, 10, 5, 10, 5, 1, 2, 1}, 140 + 5 * 16 + 35 * 4},
+        {{10, 0, 0, 10, 0, 0, 10, 0, 0}, 350},
+    };
+    for (const auto& e : estimates)
+        EXPECT_EQ(EstimatedCycles(e.events), e.cycles);
+
+    const std::string profile = R"(# callgrind format
+version: 1
+positions: line
+events: Ir Dr Dw I1mr D1mr D1mw ILmr DLmr DLmw
+
+ob=(1) /bench/runner
+fl=(1) main.cpp
+fn=(1) DrawFrame
+10 5 2
+cob=(2) /usr/lib/libSDL-1.2.so.0
+cfi=(2) ???
+cfn=(2) SDL_UpperBlit
+calls=1 0
+* 100 50 10 5 10 5 1 2 1
+
+ob=(2)
+fl=(2)
+fn=(2)
+0 100 50 10 5 10 5 1 2 1
+
+totals: 105 52 10 5 10 5 1 2 1
+)";
+    std::string error;
+    const std::optional<WorkBreakdown> breakdown = Read(profile, error);
+    ASSERT_TRUE(breakdown) << error;
+    EXPECT_EQ(breakdown->instructions, 105u);
+    EXPECT_EQ(breakdown->cycles, 360u + 7);
+    std::map<std::string, std::pair<unsigned long long, unsigned long long>> libraries;
+    for (const LibraryWork& library : breakdown->libraries)
+        libraries[library.name] = {library.instructions, library.cycles};
+    const decltype(libraries) expected = {{"libSDL-1.2", {100, 360}}, {"runner", {5, 7}}};
+    EXPECT_EQ(libraries, expected);
+    ASSERT_EQ(breakdown->functions.size(), 2u);
+    EXPECT_EQ(breakdown->functions[0].cycles, 360u);
+    ASSERT_EQ(breakdown->entryPoints.size(), 1u);
+    EXPECT_EQ(breakdown->entryPoints[0].cycles, 360u);
+
+    EXPECT_FALSE(Read(Replaced(profile, "totals: 105 52 10 5 10 5 1 2 1", "totals: 105 52 10 5 10 5 1 2 2"), error));
+    EXPECT_EQ(error, "callgrind's file does not add up: its parts come to 367 estimated cycles, its total to 397");
 }

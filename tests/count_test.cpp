@@ -35,7 +35,9 @@ ProgramRun CountStaticText(const std::vector<std::string>& extra, const std::fun
                            const std::vector<std::string>& environment = {})
 {
     ProgramCall call;
-    call.arguments = {"--count", "instructions", "--tests", "static-text"};
+    call.arguments = {"--tests", "static-text"};
+    if (std::find(extra.begin(), extra.end(), "--count") == extra.end())
+        call.arguments.insert(call.arguments.begin(), {"--count", "instructions"});
     if (std::find(extra.begin(), extra.end(), "--frames") == extra.end())
         call.arguments.insert(call.arguments.end(), {"--frames", "1"});
     call.arguments.insert(call.arguments.end(), extra.begin(), extra.end());
@@ -80,7 +82,8 @@ TEST(CountOptions, WhatCannotBeCountedIsOneLineAndStatusTwo)
         std::string says;
         std::vector<std::string> environment = {};
     } cases[] = {
-        {{"--count", "cycles"}, "--count: 'cycles' cannot be counted; 'instructions' can"},
+        {{"--count", "cache-misses"}, "--count: 'cache-misses' cannot be counted; 'instructions' or 'cycles' can"},
+        {{"--count", "cycles", "--seconds", "1"}, "--count: --seconds only with --runs"},
         {{"--count"}, "--count"},
         {{"--frames", "3"}, "--frames: only with --count"},
         {{"--count", "instructions", "--frames", "0"}, "--frames"},
@@ -264,6 +267,51 @@ TEST(Count, AOneTimeCompileIsLeftOutNamedAndTheWorkPerFrameHolds)
     EXPECT_GT(compile["instructions"].get<double>(), counts[0]["instructions_per_frame"].get<double>());
     const double three = counts[0]["instructions_per_frame"], five = counts[1]["instructions_per_frame"];
     EXPECT_NEAR(five / three, 1.0, 0.005) << three << " counting 3 frames, " << five << " counting 5";
+}
+
+// --count cycles counts the same instructions with the caches simulated,
+// each figure beside its estimated cycles, the parts adding up to the
+// side's; in the history it compares with another cycle count only.
+TEST(Count, ACycleCountGivesEachFigureBesideItsEstimatedCycles)
+{
+    SKIP_UNDER_SANITIZERS();
+    ScopedWorkDir dir(InputFilesWithout(""));
+    std::vector<ProgramRun> runs;
+    for (const char* what : {"instructions", "cycles", "cycles"}) {
+        runs.push_back(CountStaticText({"--sides", "sdl", "--count", what, "--json", std::string(what) + ".json", "--save", "h.db"}));
+        ASSERT_EQ(runs.back().status, 0) << runs.back().errors;
+    }
+    const nlohmann::json instructions = nlohmann::json::parse(ReadWholeFile("instructions.json"));
+    const nlohmann::json cycles = nlohmann::json::parse(ReadWholeFile("cycles.json"));
+    EXPECT_EQ(instructions["settings"]["count"], "instructions");
+    EXPECT_FALSE(instructions["tests"][0]["count"]["sdl"].contains("estimated_cycles"));
+    EXPECT_EQ(cycles["settings"]["count"], "cycles");
+    EXPECT_EQ(cycles["settings"]["estimated_cycles"], nlohmann::json::parse(R"({"l1_hit":1,"last_level_hit":5,"ram_access":35})"));
+    const nlohmann::json& sdl = cycles["tests"][0]["count"]["sdl"];
+    // SDL 1.2's static text counts to the instruction, the caches
+    // simulated or not.
+    EXPECT_EQ(sdl["instructions"], instructions["tests"][0]["count"]["sdl"]["instructions"]);
+    const unsigned long long total = sdl["estimated_cycles"];
+    EXPECT_GT(total, sdl["instructions"].get<unsigned long long>());
+    unsigned long long libraries = 0, functions = sdl["breakdown"]["other_functions"]["estimated_cycles"];
+    for (const nlohmann::json& part : sdl["breakdown"]["libraries"])
+        libraries += part["estimated_cycles"].get<unsigned long long>();
+    for (const nlohmann::json& part : sdl["breakdown"]["functions"])
+        functions += part["estimated_cycles"].get<unsigned long long>();
+    EXPECT_EQ(libraries, total);
+    EXPECT_EQ(functions, total);
+    EXPECT_TRUE(std::regex_search(runs[1].output, std::regex(R"(\nSDL does [0-9.]+ million instructions per frame, )"
+                                                             R"([0-9.]+ million estimated cycles \(1 frame counted\)\n)"
+                                                             R"(    in [^\n]+\n    estimated cycles in libSDL-1.2 [0-9]+%)")))
+        << runs[1].output;
+    EXPECT_NE(runs[1].output.find("; cycles estimated from callgrind's cache simulation as 1 per first-level hit, 5 per "
+                                  "last-level hit and 35 per access to RAM."),
+              std::string::npos)
+        << runs[1].output;
+    // The instruction count before it is not its earlier one; the cycle
+    // count is the next one's.
+    EXPECT_EQ(runs[1].output.find("    since "), std::string::npos) << runs[1].output;
+    EXPECT_NE(runs[2].output.find("    since "), std::string::npos) << runs[2].output;
 }
 
 // sdl12-compat's counted sprite frames compile shaders of llvmpipe's: the

@@ -34,12 +34,18 @@ std::vector<CountedTestFigures> CountFigures(const Count& count, double noisePer
             if (side.frames > 0) {
                 sideOut.instructionsPerFrame = static_cast<double>(side.instructions) / side.frames;
                 sideOut.work = WorkFiguresOf(side.breakdown, side.frames);
+                if (count.cyclesEstimated)
+                    sideOut.cyclesPerFrame = static_cast<double>(side.cycles) / side.frames;
             }
         }
         const std::optional<double> first = out.sides.empty() ? std::nullopt : out.sides.front().instructionsPerFrame;
-        for (size_t s = 1; s < out.sides.size(); ++s)
+        const std::optional<double> firstCycles = out.sides.empty() ? std::nullopt : out.sides.front().cyclesPerFrame;
+        for (size_t s = 1; s < out.sides.size(); ++s) {
             if (first && out.sides[s].instructionsPerFrame)
                 out.sides[s].shareOfFirst = *out.sides[s].instructionsPerFrame / *first;
+            if (firstCycles && out.sides[s].cyclesPerFrame)
+                out.sides[s].cyclesShareOfFirst = *out.sides[s].cyclesPerFrame / *firstCycles;
+        }
         out.builds = BuildsAgainstBuilds(count.sides, out.sides, noisePercent);
     }
     return figures;

@@ -18,6 +18,8 @@ struct CountedSideFigures {
     // itself, or where either count failed.
     std::optional<double> shareOfFirst;
     WorkFigures work;  // empty where the count failed
+    // Where the caches were simulated, the same two in estimated cycles.
+    std::optional<double> cyclesPerFrame, cyclesShareOfFirst;
 };
 
 // A side drawn through another build of a library an earlier side of the

@@ -7,9 +7,11 @@
 namespace {
 
 WorkPart PartOf(const std::string& library, const std::string& function, unsigned long long instructions,
-                unsigned long long total, int frames)
+                unsigned long long total, int frames, unsigned long long cycles)
 {
     WorkPart part;
+    part.cycles = cycles;
+    part.cyclesPerFrame = static_cast<double>(cycles) / frames;
     part.library = library;
     part.function = function;
     part.instructions = instructions;
@@ -20,7 +22,7 @@ WorkPart PartOf(const std::string& library, const std::string& function, unsigne
 
 WorkPart FunctionPart(const FunctionWork& function, unsigned long long total, int frames)
 {
-    WorkPart part = PartOf(function.library, function.function, function.instructions, total, frames);
+    WorkPart part = PartOf(function.library, function.function, function.instructions, total, frames, function.cycles);
     part.file = function.source;
     part.line = function.line;
     part.calls = function.calls;
@@ -67,13 +69,14 @@ WorkFigures WorkFiguresOf(const WorkBreakdown& breakdown, int frames)
         return work;
     const unsigned long long total = breakdown.instructions;
     for (const LibraryWork& library : breakdown.libraries) {
-        WorkPart& part = work.libraries.emplace_back(PartOf(library.name, "", library.instructions, total, frames));
+        WorkPart& part =
+            work.libraries.emplace_back(PartOf(library.name, "", library.instructions, total, frames, library.cycles));
         part.file = library.file;
         part.program = library.program;
     }
     for (const FunctionWork& function : breakdown.functions)
         work.functions.push_back(FunctionPart(function, total, frames));
-    work.otherFunctions = PartOf("", "", breakdown.otherFunctions, total, frames);
+    work.otherFunctions = PartOf("", "", breakdown.otherFunctions, total, frames, breakdown.otherFunctionsCycles);
     for (const FunctionWork& entry : breakdown.entryPoints)
         work.entryPoints.push_back(FunctionPart(entry, total, frames));
     return work;

@@ -21,6 +21,8 @@ struct WorkPart {
     unsigned long long instructions = 0;  // over the counted frames
     double perFrame = 0;
     double share = 0;  // of the side's work
+    unsigned long long cycles = 0;  // estimated over the counted frames; 0 without the cache simulation
+    double cyclesPerFrame = 0;
 };
 
 struct WorkFigures {

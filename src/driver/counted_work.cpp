@@ -24,6 +24,7 @@ std::optional<nlohmann::ordered_json> EarlierCount(const HistoryStore& history, 
         // count's earlier one.
         if (!document.is_discarded() && document["settings"].value("frames", 0) == options.countedFrames &&
             document["settings"].contains("one_time_work_percent") &&
+            document["settings"].value("count", "") == (options.estimateCycles ? "cycles" : "instructions") &&
             document["settings"].contains("x_server") == options.countXServer)
             return document;
     }

@@ -58,7 +58,8 @@ MeasurementPlan MeasurementPlanOf(const Options& options)
 
 CountPlan CountPlanOf(const Options& options)
 {
-    return {options.tests, options.sides, options.countedFrames, options.sprites, options.countXServer};
+    return {options.tests,   options.sides,        options.countedFrames, options.sprites,
+            options.countXServer, options.estimateCycles};
 }
 
 MeasurementSettings MeasurementSettingsOf(const Options& options)

@@ -10,53 +10,62 @@ using nlohmann::ordered_json;
 
 namespace {
 
-// A part's figures, after the fields that name it.
-ordered_json WithFigures(ordered_json named, const WorkPart& part)
+// A part's figures, after the fields that name it; its estimated cycles
+// too where the caches were simulated.
+ordered_json WithFigures(ordered_json named, const WorkPart& part, bool cycles)
 {
     named["instructions"] = part.instructions;
     named["instructions_per_frame"] = part.perFrame;
     named["share"] = part.share;
+    if (cycles) {
+        named["estimated_cycles"] = part.cycles;
+        named["estimated_cycles_per_frame"] = part.cyclesPerFrame;
+    }
     return named;
 }
 
-ordered_json LibraryJson(const WorkPart& part)
+ordered_json LibraryJson(const WorkPart& part, bool cycles)
 {
-    return WithFigures({{"name", part.library}, {"file", part.file}, {"program", part.program}}, part);
+    return WithFigures({{"name", part.library}, {"file", part.file}, {"program", part.program}}, part, cycles);
 }
 
-ordered_json FunctionJson(const WorkPart& part)
+ordered_json FunctionJson(const WorkPart& part, bool cycles)
 {
     return WithFigures({{"function", part.function},
                         {"library", part.library},
                         {"source", part.file.empty() ? ordered_json(nullptr) : ordered_json(part.file)},
                         {"line", part.line > 0 ? ordered_json(part.line) : ordered_json(nullptr)}},
-                       part);
+                       part, cycles);
 }
 
 // An entry point's work is below it, in other functions' lines: it has
 // calls, not a source line.
-ordered_json EntryPointJson(const WorkPart& part)
+ordered_json EntryPointJson(const WorkPart& part, bool cycles)
 {
-    return WithFigures({{"function", part.function}, {"library", part.library}, {"calls", part.calls}}, part);
+    return WithFigures({{"function", part.function}, {"library", part.library}, {"calls", part.calls}}, part, cycles);
 }
 
-ordered_json PartsJson(const std::vector<WorkPart>& parts, ordered_json (*partJson)(const WorkPart&))
+ordered_json PartsJson(const std::vector<WorkPart>& parts, ordered_json (*partJson)(const WorkPart&, bool), bool cycles)
 {
     ordered_json json = ordered_json::array();
     for (const WorkPart& part : parts)
-        json.push_back(partJson(part));
+        json.push_back(partJson(part, cycles));
     return json;
 }
 
 // Where a side's work went: every library, the costliest functions and
 // the rest, the entry points with the work below each.
-ordered_json BreakdownJson(const WorkFigures& work)
+ordered_json BreakdownJson(const WorkFigures& work, bool cycles)
 {
-    return {{"libraries", PartsJson(work.libraries, LibraryJson)},
-            {"functions", PartsJson(work.functions, FunctionJson)},
-            {"other_functions", WithFigures(ordered_json::object(), work.otherFunctions)},
-            {"entry_points", PartsJson(work.entryPoints, EntryPointJson)}};
+    return {{"libraries", PartsJson(work.libraries, LibraryJson, cycles)},
+            {"functions", PartsJson(work.functions, FunctionJson, cycles)},
+            {"other_functions", WithFigures(ordered_json::object(), work.otherFunctions, cycles)},
+            {"entry_points", PartsJson(work.entryPoints, EntryPointJson, cycles)}};
 }
+
+const auto OrNull = [](const std::optional<double>& figure) {
+    return figure ? ordered_json(*figure) : ordered_json(nullptr);
+};
 
 ordered_json MovedJson(const std::vector<PartChange>& changes)
 {
@@ -139,10 +148,16 @@ std::string CountJson(const Count& count, const std::vector<CountedTestFigures>&
             entry["instructions_per_frame"] = side.instructionsPerFrame ? ordered_json(*side.instructionsPerFrame) : nullptr;
             if (s > 0)
                 entry["share_of_first"] = side.shareOfFirst ? ordered_json(*side.shareOfFirst) : nullptr;
+            if (count.cyclesEstimated) {
+                entry["estimated_cycles"] = raw.cycles;
+                entry["estimated_cycles_per_frame"] = OrNull(side.cyclesPerFrame);
+                if (s > 0)
+                    entry["cycles_share_of_first"] = OrNull(side.cyclesShareOfFirst);
+            }
             if (!raw.failure.empty())
                 entry["failure"] = raw.failure;
             else
-                entry["breakdown"] = BreakdownJson(side.work);
+                entry["breakdown"] = BreakdownJson(side.work, count.cyclesEstimated);
             bySide[count.sides[s].key] = std::move(entry);
         }
         ordered_json builds = ordered_json::array();
@@ -160,7 +175,7 @@ std::string CountJson(const Count& count, const std::vector<CountedTestFigures>&
         {"measurement_id", measurementId},
         {"started", started},
         {"settings",
-         {{"count", "instructions"},
+         {{"count", count.cyclesEstimated ? "cycles" : "instructions"},
           {"frames", count.framesAsked},
           {"one_time_work_percent", kOneTimeWorkPercent},
           {"sprites", sprites},
@@ -177,5 +192,9 @@ std::string CountJson(const Count& count, const std::vector<CountedTestFigures>&
     // without it read as they always have.
     if (count.xServerCounted)
         document["settings"]["x_server"] = "counted, each side in a private Xvfb";
+    if (count.cyclesEstimated)
+        document["settings"]["estimated_cycles"] = {{"l1_hit", kL1HitCycles},
+                                                    {"last_level_hit", kLastLevelHitCycles},
+                                                    {"ram_access", kRamAccessCycles}};
     return JsonText(document, 2) + "\n";
 }

@@ -249,7 +249,7 @@ WorkFigures WorkFiguresOfJson(const ordered_json* breakdown)
 bool IsCountDocument(const ordered_json& document)
 {
     const ordered_json* count = Member(document, {"settings", "count"});
-    return count && *count == "instructions";
+    return count && (*count == "instructions" || *count == "cycles");
 }
 
 CountComparison CompareCountDocuments(const ordered_json& before, const std::string& beforePath,

@@ -12,6 +12,22 @@ namespace {
 // Callgrind's name for code it knows no file of.
 const std::string kNoFile = "???";
 
+// The events of a count with the cache simulation on, as callgrind names
+// them in its file's header.
+const std::string kCacheSimulationEvents = "Ir Dr Dw I1mr D1mr D1mw ILmr DLmr DLmw";
+
+// A line's or a part's cost: its instructions, and its estimated cycles
+// where the cache was simulated.
+struct Cost {
+    unsigned long long instructions = 0, cycles = 0;
+    Cost& operator+=(const Cost& other)
+    {
+        instructions += other.instructions;
+        cycles += other.cycles;
+        return *this;
+    }
+};
+
 // Callgrind writes each object, file and function name in full once, as
 // "(id) name", and as "(id)" after.
 class NameTable {
@@ -43,12 +59,13 @@ private:
 };
 
 struct FunctionTotals {
-    unsigned long long own = 0;
+    Cost own;
     std::map<std::pair<std::string, int>, unsigned long long> byLine;  // (source, line)
 };
 
 struct EntryTotals {
-    unsigned long long calls = 0, below = 0;
+    unsigned long long calls = 0;
+    Cost below;
 };
 
 // What is read so far, and where in the file.
@@ -62,15 +79,30 @@ struct Reader {
     bool callPending = false;
     unsigned long long callCount = 0;
     long line = 0;
-    unsigned long long stated = 0;
+    Cost stated;
     bool totalsSeen = false;
+    std::string events;  // as the first file's header names them
     std::map<std::pair<std::string, std::string>, FunctionTotals> own;   // (object, function)
     std::map<std::pair<std::string, std::string>, EntryTotals> entries;  // (object, function)
     // Calls made by code with no file: the program's calls into a library
     // pass through such a stub (its procedure linkage table), by its name.
     std::map<std::string, std::map<std::pair<std::string, std::string>, EntryTotals>> fromStubs;
-    std::map<std::string, unsigned long long> byObject;
+    std::map<std::string, Cost> byObject;
 };
+
+// A line's costs, in the order of the header's events (those left out are
+// none), with the estimated cycles where the cache was simulated.
+Cost CostOf(std::istringstream& words, const std::string& events)
+{
+    unsigned long long values[9] = {};
+    for (unsigned long long& value : values)
+        if (!(words >> value))
+            break;
+    if (events != kCacheSimulationEvents)
+        return {values[0], 0};
+    const CacheEvents cache{values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7], values[8]};
+    return {values[0], EstimatedCycles(cache)};
+}
 
 // An object's name, the program's file for any path that is it.
 bool ReadObject(Reader& r, const std::string& text, std::string& object)
@@ -108,12 +140,10 @@ bool ReadCostLine(Reader& r, const std::string& text)
 {
     std::istringstream words(text);
     std::string position;
-    unsigned long long cost = 0;
     words >> position;
     if (!ReadPosition(position, r.line))
         return false;
-    if (!(words >> cost))
-        cost = 0;  // a cost left out is none
+    const Cost cost = CostOf(words, r.events);
     if (r.callPending) {
         r.callPending = false;
         EntryTotals* entry = nullptr;
@@ -130,7 +160,7 @@ bool ReadCostLine(Reader& r, const std::string& text)
     }
     FunctionTotals& function = r.own[{r.object, r.function}];
     function.own += cost;
-    function.byLine[{r.costFile, static_cast<int>(r.line)}] += cost;
+    function.byLine[{r.costFile, static_cast<int>(r.line)}] += cost.instructions;
     r.byObject[r.object] += cost;
     return true;
 }
@@ -173,16 +203,24 @@ bool ReadKeyedLine(Reader& r, const std::string& key, const std::string& value)
 // "events: Ir", "positions: line", "totals: N": what the reader must know.
 bool ReadHeader(Reader& r, const std::string& key, const std::string& value, std::string& error)
 {
-    if (key == "events" && value != "Ir") {
-        error = "callgrind counted events other than instructions alone (" + value + ")";
-        return false;
+    if (key == "events") {
+        if (value != "Ir" && value != kCacheSimulationEvents) {
+            error = "callgrind counted events other than instructions alone or with its cache simulation (" + value + ")";
+            return false;
+        }
+        if (!r.events.empty() && value != r.events) {
+            error = "callgrind's files count other events (" + r.events + ", then " + value + ")";
+            return false;
+        }
+        r.events = value;
     }
     if (key == "positions" && value != "line") {
         error = "callgrind's costs are by " + value + ", not by line";
         return false;
     }
     if (key == "totals") {
-        r.stated += std::strtoull(value.c_str(), nullptr, 10);
+        std::istringstream words(value);
+        r.stated += CostOf(words, r.events);
         r.totalsSeen = true;
     }
     return true;
@@ -215,7 +253,7 @@ std::map<std::pair<std::string, std::string>, EntryTotals> EntryPointsOf(const R
 
 FunctionWork FunctionOf(const std::pair<std::string, std::string>& key, const FunctionTotals& totals)
 {
-    FunctionWork work{key.second, LibraryNameOf(key.first), "", 0, 0, totals.own};
+    FunctionWork work{key.second, LibraryNameOf(key.first), "", 0, 0, totals.own.instructions, totals.own.cycles};
     unsigned long long most = 0;
     for (const auto& [where, cost] : totals.byLine)
         if (cost > most && !SourceName(where.first).empty()) {
@@ -229,14 +267,17 @@ FunctionWork FunctionOf(const std::pair<std::string, std::string>& key, const Fu
 WorkBreakdown BreakdownOf(const Reader& r)
 {
     WorkBreakdown breakdown;
-    breakdown.instructions = r.stated;
+    breakdown.instructions = r.stated.instructions;
+    breakdown.cycles = r.stated.cycles;
     for (const auto& [object, cost] : r.byObject)
-        breakdown.libraries.push_back({LibraryNameOf(object), object, object == r.program, cost});
+        breakdown.libraries.push_back(
+            {LibraryNameOf(object), object, object == r.program, cost.instructions, cost.cycles});
     for (const auto& [key, totals] : r.own)
-        if (totals.own > 0)
+        if (totals.own.instructions > 0)
             breakdown.functions.push_back(FunctionOf(key, totals));
     for (const auto& [key, entry] : EntryPointsOf(r))
-        breakdown.entryPoints.push_back({key.second, LibraryNameOf(key.first), "", 0, entry.calls, entry.below});
+        breakdown.entryPoints.push_back(
+            {key.second, LibraryNameOf(key.first), "", 0, entry.calls, entry.below.instructions, entry.below.cycles});
     RankWork(breakdown);
     return breakdown;
 }
@@ -296,12 +337,17 @@ bool ReadFileInto(Reader& r, std::istream& file, std::string& error)
 
 std::optional<WorkBreakdown> AddedUp(const Reader& r, std::string& error)
 {
-    unsigned long long parts = 0;
+    Cost parts;
     for (const auto& [object, cost] : r.byObject)
         parts += cost;
-    if (parts != r.stated) {
-        error = "callgrind's file does not add up: its parts come to " + std::to_string(parts) + " instructions, its total to " +
-                std::to_string(r.stated);
+    if (parts.instructions != r.stated.instructions) {
+        error = "callgrind's file does not add up: its parts come to " + std::to_string(parts.instructions) +
+                " instructions, its total to " + std::to_string(r.stated.instructions);
+        return std::nullopt;
+    }
+    if (parts.cycles != r.stated.cycles) {
+        error = "callgrind's file does not add up: its parts come to " + std::to_string(parts.cycles) +
+                " estimated cycles, its total to " + std::to_string(r.stated.cycles);
         return std::nullopt;
     }
     return BreakdownOf(r);

@@ -124,7 +124,8 @@ SideCount CountedSide(const Side& side, const char* workload, const CountPlan& p
     std::string error;
     std::optional<CountedXServer> server;
     if (plan.countXServer) {
-        server.emplace(tools.valgrind, tools.xvfb, folder + "/" + side.key + "-" + workload + ".xserver.callgrind");
+        server.emplace(tools.valgrind, tools.xvfb, folder + "/" + side.key + "-" + workload + ".xserver.callgrind",
+                       plan.estimateCycles);
         if (!server->Started()) {
             counted.failure = server->Failure();
             return counted;
@@ -133,7 +134,8 @@ SideCount CountedSide(const Side& side, const char* workload, const CountPlan& p
         variables.insert(variables.end(), toServer.begin(), toServer.end());
     }
     const std::optional<CountedTrial> trial =
-        CountTrialInRunner(side, workload, plan.frames, plan.sprites, tools.valgrind, folder, variables, error);
+        CountTrialInRunner(side, workload, plan.frames, plan.sprites, plan.estimateCycles, tools.valgrind, folder,
+                           variables, error);
     std::optional<WorkBreakdown> work;
     if (trial)
         work = SteadyWork(side, *trial, server ? &*server : nullptr, counted, error);
@@ -143,6 +145,7 @@ SideCount CountedSide(const Side& side, const char* workload, const CountPlan& p
         return failed;
     }
     counted.instructions = work->instructions;
+    counted.cycles = work->cycles;
     counted.breakdown = std::move(*work);
     return counted;
 }
@@ -156,6 +159,7 @@ Count RunCount(const CountPlan& plan, const CountTools& tools,
     count.sides = plan.sides;
     count.framesAsked = plan.frames;
     count.xServerCounted = plan.countXServer;
+    count.cyclesEstimated = plan.estimateCycles;
     std::vector<std::string> variables;
     const auto pinned = [&variables](const char* name, const std::string& value) {
         const char* given = std::getenv(name);

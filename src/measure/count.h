@@ -22,6 +22,7 @@ struct SideCount {
     WorkBreakdown breakdown;              // where they went; its parts add up to instructions
     bool reached = true;                  // false where a stop request came before it started
     std::vector<OneTimeWork> oneTime = {};  // the counted frames left out, their one-time work named
+    unsigned long long cycles = 0;  // estimated in the frames counted, where the caches were simulated
 };
 
 struct TestCount {
@@ -38,6 +39,7 @@ struct Count {
     std::string rasteriserThreads;  // LP_NUM_THREADS as the counted processes had it
     std::string shaderCacheDisabled;  // MESA_SHADER_CACHE_DISABLE as they had it
     bool xServerCounted = false;    // each side drew in a private X server whose work is among its parts
+    bool cyclesEstimated = false;   // under callgrind's cache simulation, each figure's cycles estimated
 };
 
 // The temporary folder, as the tools the count runs take it: TMPDIR where

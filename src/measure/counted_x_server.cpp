@@ -62,13 +62,15 @@ std::string ReadDisplay(int fd)
 
 }  // namespace
 
-CountedXServer::CountedXServer(const std::string& valgrind, const std::string& xvfb, const std::string& profileFile)
+CountedXServer::CountedXServer(const std::string& valgrind, const std::string& xvfb, const std::string& profileFile,
+                               bool simulateCaches)
     : vgdb_((std::filesystem::path(valgrind).parent_path() / "vgdb").string()), profileFile_(profileFile), xvfb_(xvfb)
 {
     const std::vector<std::string> words = {valgrind,
                                             "--tool=callgrind",
                                             "--instr-atstart=no",
                                             "--callgrind-out-file=" + profileFile,
+                                            std::string("--cache-sim=") + (simulateCaches ? "yes" : "no"),
                                             "-q",
                                             xvfb,
                                             "-displayfd",
@@ -150,6 +152,8 @@ std::string XServerPartName(const std::string& library)
 void AddXServerWork(WorkBreakdown& side, const WorkBreakdown& server)
 {
     side.instructions += server.instructions;
+    side.cycles += server.cycles;
+    side.otherFunctionsCycles += server.otherFunctionsCycles;
     for (LibraryWork library : server.libraries) {
         library.name = XServerPartName(library.name);
         library.program = false;

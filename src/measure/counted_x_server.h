@@ -18,8 +18,10 @@
 class CountedXServer {
 public:
     // Starts xvfb (its path) under valgrind, callgrind's file at
-    // profileFile; Started() says whether it is up and drawing.
-    CountedXServer(const std::string& valgrind, const std::string& xvfb, const std::string& profileFile);
+    // profileFile, its cache simulation on where asked; Started() says
+    // whether it is up and drawing.
+    CountedXServer(const std::string& valgrind, const std::string& xvfb, const std::string& profileFile,
+                   bool simulateCaches);
     ~CountedXServer();
     CountedXServer(const CountedXServer&) = delete;
     CountedXServer& operator=(const CountedXServer&) = delete;

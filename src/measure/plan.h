@@ -34,6 +34,7 @@ struct CountPlan {
     int frames = 0;
     int sprites = kSpriteCount;
     bool countXServer = false;  // each side in a private X server whose work is counted too
+    bool estimateCycles = false;  // callgrind's cache simulation on, cycles estimated from it
 };
 
 // What the report and the exports say of the settings a measurement was

@@ -13,12 +13,23 @@ void SortCostliestFirst(std::vector<Work>& list)
 
 }  // namespace
 
+unsigned long long EstimatedCycles(const CacheEvents& e)
+{
+    const unsigned long long accesses = e.ir + e.dr + e.dw;
+    const unsigned long long firstLevelMisses = e.i1mr + e.d1mr + e.d1mw;
+    const unsigned long long ram = e.ilmr + e.dlmr + e.dlmw;
+    return kL1HitCycles * (accesses - firstLevelMisses) + kLastLevelHitCycles * (firstLevelMisses - ram) +
+           kRamAccessCycles * ram;
+}
+
 void RankWork(WorkBreakdown& breakdown)
 {
     SortCostliestFirst(breakdown.libraries);
     SortCostliestFirst(breakdown.functions);
-    for (size_t f = kBreakdownFunctions; f < breakdown.functions.size(); ++f)
+    for (size_t f = kBreakdownFunctions; f < breakdown.functions.size(); ++f) {
         breakdown.otherFunctions += breakdown.functions[f].instructions;
+        breakdown.otherFunctionsCycles += breakdown.functions[f].cycles;
+    }
     if (breakdown.functions.size() > kBreakdownFunctions)
         breakdown.functions.resize(kBreakdownFunctions);
     SortCostliestFirst(breakdown.entryPoints);

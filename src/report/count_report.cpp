@@ -48,6 +48,15 @@ std::string XServerText(const Count& count)
                                 : "the X server's work is not counted";
 }
 
+std::string CyclesText(const Count& count)
+{
+    if (!count.cyclesEstimated)
+        return "";
+    return "; cycles estimated from callgrind's cache simulation as " + std::to_string(kL1HitCycles) +
+           " per first-level hit, " + std::to_string(kLastLevelHitCycles) + " per last-level hit and " +
+           std::to_string(kRamAccessCycles) + " per access to RAM";
+}
+
 std::string ShareText(double share)
 {
     const long long percent = std::llround(share * 100);
@@ -130,6 +139,23 @@ void WriteOneTimeWork(std::ostream& out, const std::vector<OneTimeWork>& oneTime
     out << std::endl;
 }
 
+// "estimated cycles in libSDL-1.2 97%, ...": the libraries that took most
+// of the side's estimated cycles, where the caches were simulated.
+void WriteWhereTheCyclesWent(std::ostream& out, const WorkFigures& work, size_t indent)
+{
+    std::vector<WorkPart> byCycles = work.libraries;
+    double total = 0;
+    for (const WorkPart& part : byCycles)
+        total += static_cast<double>(part.cycles);
+    if (byCycles.empty() || total <= 0)
+        return;
+    std::stable_sort(byCycles.begin(), byCycles.end(),
+                     [](const WorkPart& a, const WorkPart& b) { return a.cycles > b.cycles; });
+    for (WorkPart& part : byCycles)
+        part.share = static_cast<double>(part.cycles) / total;
+    out << std::string(indent, ' ') << "estimated cycles in " << SharesText(byCycles, kReportedLibraries) << std::endl;
+}
+
 std::string CountedFramesText(const SideCount& side)
 {
     return FramesText(side.frames) + " counted" +
@@ -187,8 +213,11 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
             const SideCount& raw = count.tests[t].sides[s];
             out << PaddedSideName(count.sides[s], count.sides) << " ";
             if (test.sides[s].instructionsPerFrame)
-                out << "does " << InstructionsText(*test.sides[s].instructionsPerFrame) << " instructions per frame ("
-                    << CountedFramesText(raw) << ")";
+                out << "does " << InstructionsText(*test.sides[s].instructionsPerFrame) << " instructions per frame"
+                    << (test.sides[s].cyclesPerFrame
+                            ? ", " + InstructionsText(*test.sides[s].cyclesPerFrame) + " estimated cycles"
+                            : std::string())
+                    << " (" << CountedFramesText(raw) << ")";
             else if (raw.reached)
                 out << "could not be counted: " << raw.failure;
             else
@@ -196,13 +225,20 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
             out << std::endl;
             const size_t indent = DisplayWidth(PaddedSideName(count.sides[s], count.sides)) + 1;
             WriteWhereTheWorkWent(out, test.sides[s].work, indent, verbose);
+            if (count.cyclesEstimated)
+                WriteWhereTheCyclesWent(out, test.sides[s].work, indent);
             WriteOneTimeWork(out, raw.oneTime, indent);
         }
         for (size_t s = 1; s < count.sides.size(); ++s) {
             const std::string name = count.sides[s].name;
             if (const std::optional<double> share = test.sides[s].shareOfFirst)
                 out << "--> " << name << " does " << static_cast<long long>(std::lround(*share * 100)) << "% of "
-                    << first << "'s work per frame" << std::endl;
+                    << first << "'s work per frame"
+                    << (test.sides[s].cyclesShareOfFirst
+                            ? ", " + std::to_string(std::lround(*test.sides[s].cyclesShareOfFirst * 100)) +
+                                  "% of its estimated cycles"
+                            : std::string())
+                    << std::endl;
             else
                 out << "--> " << name << " cannot be compared: a count failed" << std::endl;
             // The same side's frame rate against the first side's, as the
@@ -244,7 +280,7 @@ void WriteCountReport(std::ostream& out, const Count& count, const std::vector<C
         << count.framesAsked << " after one uncounted frame (any with over " << FormatGoalPercent(kOneTimeWorkPercent)
         << "% more work than both frames beside it left out as one-time work), frame k drawn as at k/60 s, the sprites from one "
         << "fixed seed, the rasteriser on " << count.rasteriserThreads << " threads"
-        << (ShaderCacheDisabled(count) ? " and no shader cache" : "") << "; " << XServerText(count) << ". The count took " << FormatDuration(count.wallSeconds)
+        << (ShaderCacheDisabled(count) ? " and no shader cache" : "") << "; " << XServerText(count) << CyclesText(count) << ". The count took " << FormatDuration(count.wallSeconds)
         << "." << std::endl
         << std::endl;
 }

@@ -332,7 +332,8 @@ void DefineOtherModes(CLI::App& app, Options& options, RawOptions& raw)
                  "both fall below 10 fps or the count reaches 256000; --seconds defaults to 2 here");
     app.add_option("--count", raw.countWhat,
                    "Count each side's work per frame instead of timing it: 'instructions', every thread of the "
-                   "side's process over --frames frames under Valgrind's callgrind (see below)")
+                   "side's process over --frames frames under Valgrind's callgrind (see below); 'cycles', the same "
+                   "with callgrind's cache simulation on, each figure beside its estimated cycles")
         ->type_name("WHAT");
     app.add_option("--frames", options.countedFrames, "With --count: the frames counted on each side")
         ->check(NumberIn(1, kMaxCountedFrames, true))
@@ -417,8 +418,8 @@ const std::vector<Broken (*)(const Given&)> kRules = {
     [](const Given& g) { return Alone(g, "--compare", {"--json", "--noise"}); },
     [](const Given& g) { return Alone(g, "--copy-history", {}); },
     [](const Given& g) {
-        return Where(g, "--count", g.raw.countWhat != "instructions",
-                     "'" + g.raw.countWhat + "' cannot be counted; 'instructions' can");
+        return Where(g, "--count", g.raw.countWhat != "instructions" && g.raw.countWhat != "cycles",
+                     "'" + g.raw.countWhat + "' cannot be counted; 'instructions' or 'cycles' can");
     },
     // Alone, a count has frames, not seconds; beside --runs, the runs take them.
     [](const Given& g) {
@@ -520,6 +521,7 @@ void SettleDefaults(const CLI::App& app, const RawOptions& raw, Options& options
             options.seconds = kPrecisionTrialSeconds;
     }
     options.countInstructions = app.count("--count") > 0;
+    options.estimateCycles = raw.countWhat == "cycles";
     const bool measures = IsMeasurementMode(options) || options.sweep || options.countInstructions;
     const bool measuresNothing = app.count("--show-history") || app.count("--compare") || app.count("--copy-history") ||
                                  options.printEnvironment;

@@ -60,6 +60,9 @@ struct Options {
     // Valgrind's callgrind over countedFrames frames (--frames), instead of
     // timing it.
     bool countInstructions = false;
+    // --count cycles: the same count with callgrind's cache simulation on,
+    // each figure beside its estimated cycles.
+    bool estimateCycles = false;
     int countedFrames = kDefaultCountedFrames;
     // With it, each side draws its counted frames in a private X server
     // whose work for them is counted too (--count-x-server).

@@ -353,6 +353,7 @@ int RunTrialInRunner(const Side& side, const char* workload, const Trial& trial)
 }
 
 std::optional<CountedTrial> CountTrialInRunner(const Side& side, const char* workload, int frames, int sprites,
+                                               bool simulateCaches,
                                                const std::string& valgrind, const std::string& directory,
                                                const std::vector<std::string>& variables, std::string& error)
 {
@@ -364,7 +365,7 @@ std::optional<CountedTrial> CountTrialInRunner(const Side& side, const char* wor
                          CountSeconds(frames, sprites)),
                   {LibraryKey(side), "count", workload, std::to_string(frames), std::to_string(sprites)}, true,
                   {valgrind, "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + outFile,
-                   "--error-exitcode=0", "-q"},
+                   std::string("--cache-sim=") + (simulateCaches ? "yes" : "no"), "--error-exitcode=0", "-q"},
                   variables);
     if (!output.Succeeded()) {
         error = FailureOf(output);

@@ -48,6 +48,7 @@ struct CountedTrial {
 // a one-line reason in error, where the runner failed, crashed, hung (its
 // limit grows with the frames and the sprites) or drew nothing.
 std::optional<CountedTrial> CountTrialInRunner(const Side& side, const char* workload, int frames, int sprites,
+                                               bool simulateCaches,
                                                const std::string& valgrind, const std::string& directory,
                                                const std::vector<std::string>& variables, std::string& error);
 
