@@ -278,7 +278,8 @@ TEST(Count, ACycleCountGivesEachFigureBesideItsEstimatedCycles)
     ScopedWorkDir dir(InputFilesWithout(""));
     std::vector<ProgramRun> runs;
     for (const char* what : {"instructions", "cycles", "cycles"}) {
-        runs.push_back(CountStaticText({"--sides", "sdl", "--count", what, "--json", std::string(what) + ".json", "--save", "h.db"}));
+        runs.push_back(CountStaticText({"--sides", "sdl,sfml", "--count", what, "--json", std::string(what) + ".json",
+                                        "--markdown", std::string(what) + ".md", "--save", "h.db"}));
         ASSERT_EQ(runs.back().status, 0) << runs.back().errors;
     }
     const nlohmann::json instructions = nlohmann::json::parse(ReadWholeFile("instructions.json"));
@@ -300,14 +301,27 @@ TEST(Count, ACycleCountGivesEachFigureBesideItsEstimatedCycles)
         functions += part["estimated_cycles"].get<unsigned long long>();
     EXPECT_EQ(libraries, total);
     EXPECT_EQ(functions, total);
-    EXPECT_TRUE(std::regex_search(runs[1].output, std::regex(R"(\nSDL does [0-9.]+ million instructions per frame, )"
+    EXPECT_TRUE(std::regex_search(runs[1].output, std::regex(R"(\nSDL  does [0-9.]+ million instructions per frame, )"
                                                              R"([0-9.]+ million estimated cycles \(1 frame counted\)\n)"
-                                                             R"(    in [^\n]+\n    estimated cycles in libSDL-1.2 [0-9]+%)")))
+                                                             R"(     in [^\n]+\n     estimated cycles in libSDL-1.2 [0-9]+%)")))
         << runs[1].output;
     EXPECT_NE(runs[1].output.find("; cycles estimated from callgrind's cache simulation as 1 per first-level hit, 5 per "
                                   "last-level hit and 35 per access to RAM."),
               std::string::npos)
         << runs[1].output;
+    // The Markdown's table has both, the instruction count's instructions
+    // alone.
+    EXPECT_NE(ReadWholeFile("cycles.md").find("| Test | SDL instructions per frame | SFML instructions per frame | SFML's work, "
+                                              "of SDL's | SDL estimated cycles per frame | SFML estimated cycles per frame "
+                                              "| SFML's estimated cycles, of SDL's |\n|:-----|-----:|-----:|-----:|-----:|"
+                                              "-----:|-----:|\n"),
+              std::string::npos)
+        << ReadWholeFile("cycles.md");
+    EXPECT_EQ(ReadWholeFile("instructions.md").find("estimated cycles"), std::string::npos);
+    EXPECT_NEAR(cycles["tests"][0]["count"]["sfml"]["cycles_share_of_first"].get<double>(),
+                cycles["tests"][0]["count"]["sfml"]["estimated_cycles_per_frame"].get<double>() /
+                    sdl["estimated_cycles_per_frame"].get<double>(),
+                1e-12);
     // The instruction count before it is not its earlier one; the cycle
     // count is the next one's.
     EXPECT_EQ(runs[1].output.find("    since "), std::string::npos) << runs[1].output;

@@ -32,7 +32,8 @@ std::string Exact(double value)
 
 // The count's table, as both the Markdown and the page show it: the
 // headings, then per test its name, each side's instructions per frame and
-// each other side's share of the first side's.
+// each other side's share of the first side's; where the caches were
+// simulated, the same two in estimated cycles after them.
 std::vector<std::string> TableHeadings(const Count& count)
 {
     const std::string first = count.sides.front().name;
@@ -41,16 +42,28 @@ std::vector<std::string> TableHeadings(const Count& count)
         headings.push_back(side.name + " instructions per frame");
     for (size_t s = 1; s < count.sides.size(); ++s)
         headings.push_back(count.sides[s].name + "'s work, of " + first + "'s");
+    if (!count.cyclesEstimated)
+        return headings;
+    for (const Side& side : count.sides)
+        headings.push_back(side.name + " estimated cycles per frame");
+    for (size_t s = 1; s < count.sides.size(); ++s)
+        headings.push_back(count.sides[s].name + "'s estimated cycles, of " + first + "'s");
     return headings;
 }
 
-std::vector<std::string> TableRow(const CountedTestFigures& test)
+std::vector<std::string> TableRow(const Count& count, const CountedTestFigures& test)
 {
     std::vector<std::string> cells = {test.test.name};
     for (const CountedSideFigures& side : test.sides)
         cells.push_back(side.instructionsPerFrame ? InstructionsText(*side.instructionsPerFrame) : "failed");
     for (size_t s = 1; s < test.sides.size(); ++s)
         cells.push_back(ShareText(test.sides[s].shareOfFirst));
+    if (!count.cyclesEstimated)
+        return cells;
+    for (const CountedSideFigures& side : test.sides)
+        cells.push_back(side.cyclesPerFrame ? InstructionsText(*side.cyclesPerFrame) : "failed");
+    for (size_t s = 1; s < test.sides.size(); ++s)
+        cells.push_back(ShareText(test.sides[s].cyclesShareOfFirst));
     return cells;
 }
 
@@ -121,20 +134,21 @@ std::string CountMarkdown(const Count& count, const std::vector<CountedTestFigur
 {
     std::ostringstream md;
     md << "|";
-    for (const std::string& heading : TableHeadings(count))
+    const std::vector<std::string> headings = TableHeadings(count);
+    for (const std::string& heading : headings)
         md << " " << MarkdownCell(heading) << " |";
     md << "\n|:-----|";
-    for (size_t s = 0; s < 2 * count.sides.size() - 1; ++s)
+    for (size_t c = 1; c < headings.size(); ++c)
         md << "-----:|";
     md << "\n";
     for (const CountedTestFigures& test : figures) {
         md << "|";
-        for (const std::string& cell : TableRow(test))
+        for (const std::string& cell : TableRow(count, test))
             md << " " << MarkdownCell(cell) << " |";
         md << "\n";
     }
     md << "\n" << FramesText(count.framesAsked) << " counted a side under callgrind, every thread of its process; "
-       << XServerText(count) << ".\n";
+       << XServerText(count) << CyclesText(count) << ".\n";
     for (const WorkTable& table : WorkTables(count, figures))
         md << "\n" << WorkTableMarkdown(table);
     return md.str();
@@ -148,7 +162,7 @@ std::string CountTableHtml(const Count& count, const std::vector<CountedTestFigu
         table << TableHeading(heading);
     table << "</tr>\n";
     for (const CountedTestFigures& test : figures) {
-        const std::vector<std::string> cells = TableRow(test);
+        const std::vector<std::string> cells = TableRow(count, test);
         table << "<tr>";
         for (size_t c = 0; c < cells.size(); ++c)
             table << TableCell(cells[c], c > 0);
@@ -167,7 +181,7 @@ std::string CountHtml(const Count& count, const std::vector<CountedTestFigures>&
     body << "<p>Counted " << HtmlText(WhenText(started)) << " UTC: each side's instructions per frame over "
          << FramesText(count.framesAsked) << " under callgrind, every thread of its process (the rasteriser on "
          << HtmlText(count.rasteriserThreads) << " threads" << (ShaderCacheDisabled(count) ? " and no shader cache" : "")
-         << "); " << HtmlText(XServerText(count)) << ". The count took "
+         << "); " << HtmlText(XServerText(count) + CyclesText(count)) << ". The count took "
          << HtmlText(FormatDuration(count.wallSeconds)) << ".</p>\n"
          << "<div class=\"chart\"><canvas id=\"shares\"></canvas></div>\n";
     for (const CountedTestFigures& test : figures)

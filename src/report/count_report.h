@@ -34,6 +34,10 @@ bool ShaderCacheDisabled(const Count& count);
 // "the X server's work is not counted", or how it was.
 std::string XServerText(const Count& count);
 
+// "; cycles estimated from callgrind's cache simulation as 1 per ...", or
+// empty where the caches were not simulated.
+std::string CyclesText(const Count& count);
+
 // "84%", "<1%": a part's share of a side's work.
 std::string ShareText(double share);
 
