@@ -634,6 +634,35 @@ class Scripts(unittest.TestCase):
         done = self.script("history.py", imported, "--chart", "narrow.png")
         self.assertEqual(done.returncode, 0, done.stderr)
 
+    def test_count_agreement_sets_each_timed_ratio_beside_the_counted_ones(self):
+        """A short run: each side's frame time of the first's, timed, beside its
+        instructions and estimated cycles of the first's, and each count's
+        ratio to the time's, all from the two results files it made, under the
+        rasteriser threads asked for."""
+        keep = tempfile.mkdtemp(dir=self.dir)
+        done = self.script("count_agreement.py", "--program", PROGRAM, "--tests", "static-text", "--runs", "1",
+                           "--seconds", "0.2", "--frames", "1", "--rasteriser-threads", "3", "--keep", keep)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = done.stdout.splitlines()
+        self.assertEqual(lines[0], "| Test | Side | Time, of SDL's | Instructions, of its | Cycles, of its "
+                                   "| Instructions / time | Cycles / time | Nearer |")
+        cells = [cell.strip() for cell in lines[2].strip("|").split("|")]
+        self.assertEqual(cells[:2], ["static-text", "SFML"])
+        with open(os.path.join(keep, "timed.json")) as file:
+            summary = json.load(file)["tests"][0]["summary"]
+        with open(os.path.join(keep, "count.json")) as file:
+            count = json.load(file)
+        self.assertEqual(count["settings"]["rasteriser_threads"], "3")
+        work = count["tests"][0]["count"]
+        time = summary["sdl"]["rate"]["fps"] / summary["sfml"]["rate"]["fps"]
+        instructions = work["sfml"]["instructions_per_frame"] / work["sdl"]["instructions_per_frame"]
+        cycles = work["sfml"]["estimated_cycles_per_frame"] / work["sdl"]["estimated_cycles_per_frame"]
+        expected = [time, instructions, cycles, instructions / time, cycles / time]
+        self.assertEqual(cells[2:7], [f"{figure:.2f}" for figure in expected])
+        nearer = "instructions" if abs(math.log(instructions / time)) < abs(math.log(cycles / time)) else "cycles"
+        self.assertIn(cells[7], (nearer, "alike"))
+        self.assertIn("the rasteriser on 3 threads", done.stdout)
+
     def test_bad_input_is_one_line_and_status_two(self):
         def write(name, content):
             path = os.path.join(self.dir, name)
@@ -665,6 +694,10 @@ class Scripts(unittest.TestCase):
             ("history.py", "merge", "out.db", write("notes2.txt", "not a database")),
             ("history.py", "import", "out.db", "missing.json"),
             ("history.py", "import", "out.db"),
+            ("count_agreement.py", "--runs", "0"),
+            ("count_agreement.py", "--seconds"),
+            ("count_agreement.py", "--sides-of", "sdl"),
+            ("count_agreement.py", "--program", "missing-program"),
         ]
         for case in cases:
             with self.subTest(case=case):
