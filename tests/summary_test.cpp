@@ -337,7 +337,7 @@ TEST(Schedule, OnlyTheTestsTheStopRuleNamesRunAgain)
             ++asked;
             return c.next;
         };
-        const Measurement measurement = RunSchedule(plan, Placement(), hooks);
+        const Measurement measurement = RunSchedule(plan, Placement(), hooks, LibraryTrials());
         ASSERT_EQ(measurement.tests.size(), 2u);
         EXPECT_EQ(measurement.tests[0].runs.size(), c.staticRuns) << c.name;
         EXPECT_EQ(measurement.tests[1].runs.size(), c.dynamicRuns) << c.name;

@@ -6,6 +6,7 @@
 // that stopped it.
 
 #include "export/files.h"
+#include "measure/trial_runner.h"
 #include "settings/options.h"
 
 #include <string>
@@ -31,6 +32,7 @@ int CountCommand(const Options& options, const CountTools& tools, const std::vec
 
 // The benchmark: the schedule of runs (or a sweep), reported, exported and
 // kept in the history, with a count of the same tests beside it where
-// asked (valgrind then names the Valgrind to count under).
+// asked (valgrind then names the Valgrind to count under); trials runs
+// each trial.
 int MeasureCommand(const Options& options, const std::optional<CountTools>& tools,
-                   const std::vector<ExportTarget>& exports);
+                   const std::vector<ExportTarget>& exports, const TrialRunner& trials);

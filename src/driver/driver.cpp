@@ -61,5 +61,5 @@ int RunBenchmark(Options options)
     }
     if (command == Command::kCount)
         return CountCommand(options, *tools, *exports);
-    return MeasureCommand(options, tools, *exports);
+    return MeasureCommand(options, tools, *exports, LibraryTrials());
 }

@@ -97,7 +97,8 @@ struct Measured {
     Sweep sweep;
 };
 
-Sweep RunTheSweep(const Options& options, const Placement& placement, ScheduleHooks& hooks, ProgressOutput& progress)
+Sweep RunTheSweep(const Options& options, const Placement& placement, const TrialRunner& trials, ScheduleHooks& hooks,
+                  ProgressOutput& progress)
 {
     if (options.testsGiven && !options.tests.back().spriteTest)
         ShowWarning(progress, "note: the sweep skips the text tests: their work does not depend on the sprites");
@@ -107,13 +108,14 @@ Sweep RunTheSweep(const Options& options, const Placement& placement, ScheduleHo
     const auto pointEnds = [&](const SweepPoint& point) {
         return SweepEnds(point.sprites, SummarisePoint(point, options.sides.size()).framesPerSecond);
     };
-    return RunSweep(MeasurementPlanOf(options), placement, hooks, beforePoint, pointEnds);
+    return RunSweep(MeasurementPlanOf(options), placement, hooks, beforePoint, pointEnds, trials);
 }
 
 // The runs: with one run, each test's heading before it and its report
 // after it; to a precision, only the tests still short of it run again.
-Measurement RunTheSchedule(const Options& options, const Placement& placement, const Earlier& earlier,
-                           ScheduleHooks& hooks, ProgressOutput& progress, std::ostream& report)
+Measurement RunTheSchedule(const Options& options, const Placement& placement, const TrialRunner& trials,
+                           const Earlier& earlier, ScheduleHooks& hooks, ProgressOutput& progress,
+                           std::ostream& report)
 {
     if (!IsMeasurementMode(options)) {
         hooks.beforeMeasuredRun = [&](const TestRow& test) { report << test.heading << std::endl; };
@@ -132,12 +134,12 @@ Measurement RunTheSchedule(const Options& options, const Placement& placement, c
             progress.context = PrecisionProgressText(options.tests, check.tests, goal->percent);
             return check.nextRun;
         };
-    return RunSchedule(MeasurementPlanOf(options), placement, hooks);
+    return RunSchedule(MeasurementPlanOf(options), placement, hooks, trials);
 }
 
 // Runs the schedule or the sweep, showing each trial as it ends, and adds
 // the libraries' messages to the warnings once each.
-Measured Measure(const Options& options, const Placement& placement, const Earlier& earlier,
+Measured Measure(const Options& options, const Placement& placement, const TrialRunner& trials, const Earlier& earlier,
                  const std::string& probeWrote, std::ostream& report, ProgressOutput& progress,
                  std::vector<std::string>& warnings)
 {
@@ -147,9 +149,9 @@ Measured Measure(const Options& options, const Placement& placement, const Earli
     ScheduleHooks hooks = TrialHooks(options, progress, warnings, libraryMessages);
     Measured measured;
     if (options.sweep)
-        measured.sweep = RunTheSweep(options, placement, hooks, progress);
+        measured.sweep = RunTheSweep(options, placement, trials, hooks, progress);
     else
-        measured.measurement = RunTheSchedule(options, placement, earlier, hooks, progress, report);
+        measured.measurement = RunTheSchedule(options, placement, trials, earlier, hooks, progress, report);
     ClearProgress(progress);
     // Kept once each for the exports; shown as they came with --verbose.
     if (!options.plain)
@@ -204,7 +206,7 @@ bool ExportAndSave(const Options& options, const std::vector<ExportTarget>& expo
 }  // namespace
 
 int MeasureCommand(const Options& options, const std::optional<CountTools>& tools,
-                   const std::vector<ExportTarget>& exports)
+                   const std::vector<ExportTarget>& exports, const TrialRunner& trials)
 {
     std::unique_ptr<HistoryStore> history;
     std::vector<std::string> warnings;
@@ -231,7 +233,7 @@ int MeasureCommand(const Options& options, const std::optional<CountTools>& tool
     for (const std::string& warning : warnings)
         ShowWarning(progress, warning);
 
-    const Measured measured = Measure(options, placement, earlier, probeWrote, report, progress, warnings);
+    const Measured measured = Measure(options, placement, trials, earlier, probeWrote, report, progress, warnings);
     const Analysis analysis = Analyse(measured.measurement, options.sweep ? &measured.sweep : nullptr,
                                       PrecisionGoalOf(options), earlier.runs);
     const std::vector<std::optional<TestChange>> changes =

@@ -4,7 +4,6 @@
 #include "process/error_stream.h"
 #include "sides/shared/stop.h"
 #include "tables/libraries.h"
-#include "tables/tests.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,8 +26,8 @@ double SecondsSince(Clock::time_point start)
 
 // One trial of the side, its thread placed for it, with what the machine
 // and the libraries did meanwhile; false where a stop request ended it.
-bool RunTrialOf(const MeasurementPlan& plan, const Placement& placement, const Side& side, const TestRow& test,
-                FrameTimes& times, Clock::time_point started, TrialResult& result)
+bool RunTrialOf(const MeasurementPlan& plan, const Placement& placement, const TrialRunner& trials, const Side& side,
+                const TestRow& test, FrameTimes& times, Clock::time_point started, TrialResult& result)
 {
     PrepareFrameTimes(times, plan.seconds);
     Trial trial;
@@ -49,7 +48,7 @@ bool RunTrialOf(const MeasurementPlan& plan, const Placement& placement, const S
     const Clock::time_point trialStarted = Clock::now();
     result.machine.startSeconds = SecondsSince(started);
     ErrorStreamCapture libraryMessages;
-    result.frames = RunTest(test, side, trial);
+    result.frames = trials.run(test, side, trial);
     result.libraryMessages = libraryMessages.Finish();
     result.wallSeconds = SecondsSince(trialStarted);
     result.machine.cpuSeconds = ProcessCpuSeconds() - cpuBefore;
@@ -64,7 +63,8 @@ bool RunTrialOf(const MeasurementPlan& plan, const Placement& placement, const S
 
 }  // namespace
 
-Measurement RunSchedule(const MeasurementPlan& plan, const Placement& placement, const ScheduleHooks& hooks)
+Measurement RunSchedule(const MeasurementPlan& plan, const Placement& placement, const ScheduleHooks& hooks,
+                        const TrialRunner& trials)
 {
     Measurement measurement;
     measurement.sides = plan.sides;
@@ -79,7 +79,7 @@ Measurement RunSchedule(const MeasurementPlan& plan, const Placement& placement,
     const auto runTrial = [&](const Side& side, TrialResult& result) {
         step.side = side;
         Call(hooks.beforeTrial, step);
-        const bool ran = RunTrialOf(plan, placement, side, step.test, times, started, result);
+        const bool ran = RunTrialOf(plan, placement, trials, side, step.test, times, started, result);
         measurement.wallSeconds = SecondsSince(started);
         if (!ran)
             return false;
@@ -114,7 +114,7 @@ Measurement RunSchedule(const MeasurementPlan& plan, const Placement& placement,
                 run.trials.resize(plan.sides.size());
                 for (const Side& side : run.order) {
                     if (!runTrial(side, run.trials[positionOf(side)])) {
-                        ReleaseSideCaches();
+                        trials.releaseCaches();
                         measurement.interrupted = true;
                         return measurement;
                     }
@@ -124,7 +124,7 @@ Measurement RunSchedule(const MeasurementPlan& plan, const Placement& placement,
                     Call(hooks.afterMeasuredRun, step.test, results.runs.back());
                 }
             }
-            ReleaseSideCaches();
+            trials.releaseCaches();
         }
     }
     return measurement;

@@ -7,6 +7,7 @@
 
 #include "measure/placement.h"
 #include "measure/plan.h"
+#include "measure/trial_runner.h"
 #include "measure/trials.h"
 
 #include <functional>
@@ -34,9 +35,10 @@ struct ScheduleHooks {
     std::function<std::vector<bool>(const Measurement&)> testsForNextRun;
 };
 
-// Runs the schedule, each trial's thread placed for its side. What the
-// libraries write on the error stream during a trial is kept with it, not
-// shown. A stop request drops the trial under way and ends it.
-// Each run ends by releasing the SFML font cache, so that every run starts
-// as the program itself does.
-Measurement RunSchedule(const MeasurementPlan& plan, const Placement& placement, const ScheduleHooks& hooks);
+// Runs the schedule, each trial run by trials with its thread placed for
+// its side. What the libraries write on the error stream during a trial is
+// kept with it, not shown. A stop request drops the trial under way and
+// ends it. Each run ends by releasing the sides' caches (SFML's fonts), so
+// that every run starts as the program itself does.
+Measurement RunSchedule(const MeasurementPlan& plan, const Placement& placement, const ScheduleHooks& hooks,
+                        const TrialRunner& trials);

@@ -4,7 +4,7 @@
 
 Sweep RunSweep(const MeasurementPlan& plan, const Placement& placement, const ScheduleHooks& hooks,
                const std::function<void(const TestRow& test, int sprites)>& beforePoint,
-               const std::function<bool(const SweepPoint&)>& pointEnds)
+               const std::function<bool(const SweepPoint&)>& pointEnds, const TrialRunner& trials)
 {
     Sweep sweep;
     sweep.sides = plan.sides;
@@ -19,7 +19,7 @@ Sweep RunSweep(const MeasurementPlan& plan, const Placement& placement, const Sc
             point.sprites = sprites;
             if (beforePoint)
                 beforePoint(test, sprites);
-            Measurement measurement = RunSchedule(point, placement, hooks);
+            Measurement measurement = RunSchedule(point, placement, hooks, trials);
             if (measurement.interrupted) {
                 sweep.interrupted = true;
                 return sweep;

@@ -13,7 +13,7 @@ constexpr int kSweepLastCount = 256000;
 
 // hooks are those of the schedule of each point; beforePoint(test, sprites)
 // comes before it, and pointEnds(point) after it says whether that test's
-// sweep stops there (it must, by the last count).
+// sweep stops there (it must, by the last count). trials runs each trial.
 Sweep RunSweep(const MeasurementPlan& plan, const Placement& placement, const ScheduleHooks& hooks,
                const std::function<void(const TestRow& test, int sprites)>& beforePoint,
-               const std::function<bool(const SweepPoint&)>& pointEnds);
+               const std::function<bool(const SweepPoint&)>& pointEnds, const TrialRunner& trials);
