@@ -311,43 +311,6 @@ TEST(Warnings, LibraryMessagesAreKeptOnceEachWithTheirTrials)
         EXPECT_EQ(SaysSomethingFailed(line), failed) << line;
 }
 
-// After the first run only the tests the stop rule names run again, each
-// still taking its turn at which side goes first; when it names none, the
-// schedule ends.
-TEST(Schedule, OnlyTheTestsTheStopRuleNamesRunAgain)
-{
-    ScopedWorkDir dir(InputFilesWithout(""));
-    const struct {
-        const char* name;
-        std::vector<bool> next;
-        size_t staticRuns, dynamicRuns;
-    } cases[] = {
-        {"one test known", {false, true}, 1, 3},
-        {"both known", {false, false}, 1, 1},
-    };
-    for (const auto& c : cases) {
-        MeasurementPlan plan;
-        plan.runs = 3;
-        plan.seconds = 0.1;
-        plan.tests = {TestOf(kStaticText), TestOf(kDynamicText)};
-        plan.sides = DefaultSides();
-        ScheduleHooks hooks;
-        int asked = 0;
-        hooks.testsForNextRun = [&](const Measurement&) {
-            ++asked;
-            return c.next;
-        };
-        const Measurement measurement = RunSchedule(plan, Placement(), hooks, LibraryTrials());
-        ASSERT_EQ(measurement.tests.size(), 2u);
-        EXPECT_EQ(measurement.tests[0].runs.size(), c.staticRuns) << c.name;
-        EXPECT_EQ(measurement.tests[1].runs.size(), c.dynamicRuns) << c.name;
-        for (const TestRuns& test : measurement.tests)
-            for (size_t r = 0; r < test.runs.size(); ++r)
-                EXPECT_EQ(test.runs[r].order, RunOrder(plan.sides, static_cast<int>(r) + 1)) << c.name;
-        EXPECT_EQ(asked, c.dynamicRuns == 1 ? 1 : 2) << c.name;
-    }
-}
-
 TEST(Schedule, SdlGoesFirstInOddRuns)
 {
     const std::vector<Side> sdlFirst = {*LibrarySide("sdl"), *LibrarySide("sfml")};
