@@ -63,5 +63,13 @@ private:
 // No stop request, whatever a test made.
 void ClearStopRequest();
 
+// Clears any stop request as it goes, so that the next case starts without one.
+struct StopRequestScope {
+    StopRequestScope() = default;
+    ~StopRequestScope() { ClearStopRequest(); }
+    StopRequestScope(const StopRequestScope&) = delete;
+    StopRequestScope& operator=(const StopRequestScope&) = delete;
+};
+
 // Makes a stop request, as SIGINT or SIGTERM does.
 void RequestStop(int signal = SIGINT);

@@ -5,6 +5,7 @@
 #include "analyse/analysis.h"
 #include "driver/commands.h"
 #include "fake_side.h"
+#include "measure/count.h"
 #include "measure/schedule.h"
 #include "measure/sweep.h"
 #include "report/measurement_report.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <iostream>
 #include <sstream>
@@ -330,6 +332,67 @@ TEST(Interruption, ThePlainBenchmarkEndsWithTheTestsThatCompletedAndTheSignalsSt
         EXPECT_EQ(text.substr(text.size() - heading.size() - 1), heading + "\n") << c.name << "\n" << text;
         for (size_t test = 0; test < TestSequence().size(); ++test)
             EXPECT_EQ(Holds(text, TestSequence()[test].heading), static_cast<int>(test) <= c.testsReported) << c.name;
+    }
+}
+
+// A count of each side's frames the test gives: 1000 instructions a frame
+// times (its workload + 1) on SDL's side, twice that on SFML's; a stop request
+// from the count of that number (from 0), as it ends.
+SideCounter FakeCounter(const CountPlan& plan, std::atomic<int>& started, int stopAt)
+{
+    return [&plan, &started, stopAt](const Side& side, const TestRow& test) {
+        SideCount counted;
+        counted.frames = plan.frames;
+        const unsigned long long perFrame = 1000ull * static_cast<unsigned long long>(test.workload + 1);
+        counted.instructions = perFrame * plan.frames * (side.key == "sdl" ? 1 : 2);
+        if (started++ == stopAt)
+            RequestStop();
+        return counted;
+    };
+}
+
+// Every side of every test counted once and heard as it ends; after a stop
+// request none starts, those that had not are marked not reached, and the
+// ones that had keep their counts. The jobs are taken in order, so the
+// counted ones come first, however many run at once.
+TEST(CountSchedule, EachSideIsCountedOnceAndAStopLeavesTheRestNotReached)
+{
+    const struct {
+        const char* name;
+        int stopAt;  // -1: none
+    } cases[] = {{"whole", -1}, {"stopped at the first", 0}, {"stopped at the third", 2}};
+    for (const auto& c : cases) {
+        const StopRequestScope stopRequests;
+        CountPlan plan;
+        plan.tests = {TestOf(kSprites), TestOf(kStaticText), TestOf(kDynamicText)};
+        plan.sides = DefaultSides();
+        plan.frames = 7;
+        std::atomic<int> started{0};
+        std::vector<std::pair<size_t, size_t>> heard;
+        const Count count = RunCount(plan, FakeCounter(plan, started, c.stopAt),
+                                     [&](size_t test, size_t side, const SideCount&) { heard.emplace_back(test, side); });
+        EXPECT_EQ(count.interrupted, c.stopAt >= 0) << c.name;
+        EXPECT_EQ(heard.size(), static_cast<size_t>(started.load())) << c.name;
+        ASSERT_EQ(count.tests.size(), 3u);
+        size_t reached = 0;
+        bool notReachedSeen = false;
+        for (size_t t = 0; t < 3; ++t)
+            for (size_t side = 0; side < 2; ++side) {
+                const SideCount& counted = count.tests[t].sides[side];
+                if (!counted.reached) {
+                    notReachedSeen = true;
+                    EXPECT_EQ(counted.failure, "not reached: interrupted") << c.name;
+                    continue;
+                }
+                EXPECT_FALSE(notReachedSeen) << c.name << ": a count after one not reached";
+                ++reached;
+                EXPECT_EQ(counted.instructions, 7000ull * (plan.tests[t].workload + 1) * (side + 1)) << c.name;
+            }
+        EXPECT_EQ(reached, static_cast<size_t>(started.load())) << c.name;
+        if (c.stopAt < 0)
+            EXPECT_EQ(reached, 6u) << c.name;
+        else
+            EXPECT_GE(reached, static_cast<size_t>(c.stopAt) + 1) << c.name;
     }
 }
 

@@ -152,7 +152,7 @@ SideCount CountedSide(const Side& side, const char* workload, const CountPlan& p
 
 }  // namespace
 
-Count RunCount(const CountPlan& plan, const CountTools& tools,
+Count RunCount(const CountPlan& plan, const SideCounter& countSide,
                const std::function<void(size_t test, size_t side, const SideCount&)>& afterCount)
 {
     Count count;
@@ -160,16 +160,6 @@ Count RunCount(const CountPlan& plan, const CountTools& tools,
     count.framesAsked = plan.frames;
     count.xServerCounted = plan.countXServer;
     count.cyclesEstimated = plan.estimateCycles;
-    std::vector<std::string> variables;
-    const auto pinned = [&variables](const char* name, const std::string& value) {
-        const char* given = std::getenv(name);
-        if (given && *given)
-            return std::string(given);
-        variables.push_back(std::string(name) + "=" + value);
-        return value;
-    };
-    count.rasteriserThreads = pinned("LP_NUM_THREADS", std::to_string(kCountedRasteriserThreads));
-    count.shaderCacheDisabled = pinned("MESA_SHADER_CACHE_DISABLE", kCountedShaderCacheDisabled);
     // Each count is marked reached as it starts: those a stop request
     // keeps from starting say so.
     SideCount notReached;
@@ -177,10 +167,6 @@ Count RunCount(const CountPlan& plan, const CountTools& tools,
     notReached.failure = "not reached: interrupted";
     for (const TestRow& test : plan.tests)
         count.tests.push_back({test, std::vector<SideCount>(plan.sides.size(), notReached)});
-
-    // callgrind's files, in a folder of the count's own, gone with it.
-    std::string folderError;
-    const std::optional<std::string> folder = MakeCountFolder(folderError);
 
     struct Job {
         size_t test, side;
@@ -195,13 +181,7 @@ Count RunCount(const CountPlan& plan, const CountTools& tools,
         for (size_t j; (j = next++) < jobs.size() && !StopRequested();) {
             const Job& job = jobs[j];
             SideCount& side = count.tests[job.test].sides[job.side];
-            if (folder) {
-                side = CountedSide(count.sides[job.side], count.tests[job.test].test.name, plan, tools,
-                                   *folder, variables);
-            } else {
-                side = SideCount();
-                side.failure = folderError;
-            }
+            side = countSide(count.sides[job.side], count.tests[job.test].test);
             std::lock_guard<std::mutex> lock(heard);
             if (afterCount)
                 afterCount(job.test, job.side, side);
@@ -217,6 +197,36 @@ Count RunCount(const CountPlan& plan, const CountTools& tools,
         worker.join();
     count.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     count.interrupted = StopRequested();
+    return count;
+}
+
+Count RunCount(const CountPlan& plan, const CountTools& tools,
+               const std::function<void(size_t test, size_t side, const SideCount&)>& afterCount)
+{
+    std::vector<std::string> variables;
+    const auto pinned = [&variables](const char* name, const std::string& value) {
+        const char* given = std::getenv(name);
+        if (given && *given)
+            return std::string(given);
+        variables.push_back(std::string(name) + "=" + value);
+        return value;
+    };
+    const std::string rasteriserThreads = pinned("LP_NUM_THREADS", std::to_string(kCountedRasteriserThreads));
+    const std::string shaderCacheDisabled = pinned("MESA_SHADER_CACHE_DISABLE", kCountedShaderCacheDisabled);
+
+    // callgrind's files, in a folder of the count's own, gone with it.
+    std::string folderError;
+    const std::optional<std::string> folder = MakeCountFolder(folderError);
+    const auto underCallgrind = [&](const Side& side, const TestRow& test) {
+        if (folder)
+            return CountedSide(side, test.name, plan, tools, *folder, variables);
+        SideCount failed;
+        failed.failure = folderError;
+        return failed;
+    };
+    Count count = RunCount(plan, underCallgrind, afterCount);
+    count.rasteriserThreads = rasteriserThreads;
+    count.shaderCacheDisabled = shaderCacheDisabled;
     if (folder) {
         std::error_code ignored;
         std::filesystem::remove_all(*folder, ignored);

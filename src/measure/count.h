@@ -71,8 +71,18 @@ constexpr int kCountedRasteriserThreads = 2;
 // work whatever an earlier process left in the cache.
 constexpr const char* kCountedShaderCacheDisabled = "true";
 
-// Counts every selected test on every side, as many processes at once as
-// the program has CPUs (the counts do not depend on how fast they run).
-// afterCount hears each count as it ends (its test and side positions).
+// Counts one side's frames of one test.
+using SideCounter = std::function<SideCount(const Side& side, const TestRow& test)>;
+
+// Counts every selected test on every side with countSide, as many at once
+// as the program has CPUs (the counts do not depend on how fast they run),
+// until a stop request. afterCount hears each count as it ends (its test
+// and side positions). The count's Mesa settings are left to countSide's
+// maker.
+Count RunCount(const CountPlan& plan, const SideCounter& countSide,
+               const std::function<void(size_t test, size_t side, const SideCount&)>& afterCount);
+
+// The program's count: each side in a process of its own under callgrind,
+// its files in a folder of the count's own, gone with it.
 Count RunCount(const CountPlan& plan, const CountTools& tools,
                const std::function<void(size_t test, size_t side, const SideCount&)>& afterCount);
