@@ -6,7 +6,9 @@
 
 FakeFrames SteadyFrames(int frames, double frameMs)
 {
-    return [frames, frameMs](const FakeTrialCall&, int) { return std::vector<double>(static_cast<size_t>(frames), frameMs); };
+    return [frames, frameMs](const FakeTrialCall&, int) {
+        return std::vector<double>(static_cast<size_t>(frames), frameMs);
+    };
 }
 
 FakeSide::FakeSide(FakeFrames frames) : frames_(std::move(frames)) {}

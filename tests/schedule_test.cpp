@@ -369,8 +369,8 @@ TEST(CountSchedule, EachSideIsCountedOnceAndAStopLeavesTheRestNotReached)
         plan.frames = 7;
         std::atomic<int> started{0};
         std::vector<std::pair<size_t, size_t>> heard;
-        const Count count = RunCount(plan, FakeCounter(plan, started, c.stopAt),
-                                     [&](size_t test, size_t side, const SideCount&) { heard.emplace_back(test, side); });
+        const auto hear = [&](size_t test, size_t side, const SideCount&) { heard.emplace_back(test, side); };
+        const Count count = RunCount(plan, FakeCounter(plan, started, c.stopAt), hear);
         EXPECT_EQ(count.interrupted, c.stopAt >= 0) << c.name;
         EXPECT_EQ(heard.size(), static_cast<size_t>(started.load())) << c.name;
         ASSERT_EQ(count.tests.size(), 3u);
