@@ -9,6 +9,7 @@
 #include "fake_side.h"
 #include "history/open_store.h"
 #include "measure/schedule.h"
+#include "report/measurement_report.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +57,9 @@ MeasurementPlan PlanOf(const Options& options)
     return plan;
 }
 
-// The measurement's exports and its save, as the driver makes them at its
-// end; false where one failed.
-bool ExportAndSave(const Options& options, const Measurement& measurement)
+// The measurement's report, its exports and its save, as the driver makes
+// them at its end; false where one failed.
+bool ExportAndSave(const Options& options, const Measurement& measurement, std::string& report)
 {
     std::string error;
     const std::optional<std::vector<ExportTarget>> targets = PrepareExports(ExportPathsOf(options), error);
@@ -68,9 +69,12 @@ bool ExportAndSave(const Options& options, const Measurement& measurement)
     if (!targets || !history)
         return false;
     const Analysis analysis = Analyse(measurement, nullptr);
+    const MeasurementSettings settings = MeasurementSettingsOf(options);
+    std::ostringstream reported;
+    WriteMeasurementReport(reported, analysis.measurement, settings);
+    report = reported.str();
     const Environment environment;
     const std::vector<std::string> warnings;
-    const MeasurementSettings settings = MeasurementSettingsOf(options);
     const Results results{settings, environment, warnings, analysis, "2027-01-05T00:00:00Z", NewMeasurementId(), {}};
     std::ostringstream out, errors;
     const bool written = WriteExports(*targets, results, out, errors);
@@ -136,8 +140,8 @@ void ExpectHistoryHoldsTheRuns(const Measurement& measurement, const std::string
     EXPECT_EQ(saved, frames) << name;
 }
 
-// A measurement whole or stopped at any moment: every export and the
-// history hold its complete runs, each trial's frames as the fake showed
+// A measurement whole or stopped at any moment: the report says whether it
+// was cut short, and every export and the history hold its complete runs, each trial's frames as the fake showed
 // them, say it was interrupted where it was, and are whole files, with
 // nothing left beside them.
 TEST(FakeExports, EveryExportAndTheHistoryHoldTheRunsThatCompleted)
@@ -162,7 +166,12 @@ TEST(FakeExports, EveryExportAndTheHistoryHoldTheRunsThatCompleted)
         ASSERT_EQ(measurement.tests.size(), c.runs.size());
         for (size_t t = 0; t < c.runs.size(); ++t)
             ASSERT_EQ(measurement.tests[t].runs.size(), c.runs[t]) << c.name;
-        EXPECT_TRUE(ExportAndSave(options, measurement)) << c.name;
+        std::string report;
+        EXPECT_TRUE(ExportAndSave(options, measurement, report)) << c.name;
+        EXPECT_EQ(report.rfind("Interrupted: the figures below count only the runs that completed, of 3 asked for.\n",
+                               0) == 0,
+                  measurement.interrupted)
+            << c.name << "\n" << report;
 
         ExpectJsonHoldsTheRuns(nlohmann::json::parse(ReadWholeFile("out.json")), measurement, c.name);
         ExpectCsvHoldsTheRuns(ReadWholeFile("out.csv"), measurement, c.name);
