@@ -2,6 +2,7 @@
 
 #include "sides/allegro/library.h"
 #include "sides/allegro/traits.h"
+#include "sides/raylib/traits.h"
 #include "sides/sdl/library.h"
 #include "sides/sdl/traits.h"
 #include "sides/sdl2/traits.h"
@@ -19,6 +20,7 @@ const std::vector<RegisteredLibrary>& Libraries()
         {&kTraitsSDL2, nullptr},
         {&kTraitsAllegro, &kLibraryAllegro},
         {&kTraitsSDL3, nullptr},
+        {&kTraitsRaylib, nullptr},
     };
     return libraries;
 }

@@ -1,0 +1,4 @@
+#include "sides/raylib/traits.h"
+
+const LibraryTraits kTraitsRaylib =
+    LibraryTraits{"raylib", "raylib", "libraylib.so.600", "sdl-sfml-raylib"}.ThroughOpenGl().OwnProcess();
