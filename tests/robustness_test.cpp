@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -231,6 +232,37 @@ TEST(BadInput, ABadFontFailsTheSdlTextTestsAndLeavesSfmlWithoutText)
         EXPECT_EQ(DynamicTextSDL(), kFailedTest);
         ExpectNothingLeftOpen(windowsBefore, bad.name);
         EXPECT_EQ(CachedFont(kFontFile), nullptr);
+    }
+}
+
+// raylib gives its built-in font for a font file it cannot read, and a font
+// of no glyphs for one that is missing: either fails its text tests, one
+// frame each, rather than draws raylib's own glyphs as if they were the
+// file's. Its sprites, which need no font, still draw.
+TEST(BadInput, AFontRaylibCannotReadFailsItsTextTests)
+{
+    std::vector<std::pair<std::string, std::optional<BadFile>>> fonts = {{"missing", std::nullopt}};
+    for (const auto& bad : kBadFiles)
+        fonts.emplace_back(bad.name, bad.kind);
+    for (const auto& [name, kind] : fonts) {
+        SCOPED_TRACE(name);
+        ScopedWorkDir dir(InputFilesWithout(kFontFile));
+        if (kind)
+            MakeBadFile(*kind, kFontFile);
+        ProgramCall call;
+        call.arguments = {"--sides", "raylib", "--tests", "sprites,static-text,dynamic-text", "--seconds", "0.2",
+                          "--no-wait", "--verbose"};
+        call.input = Input::Closed;
+        const ProgramRun run = RunProgram(call);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
+        ASSERT_EQ(trials.size(), 3u) << run.errors;
+        for (const VerboseTrial& trial : trials) {
+            EXPECT_EQ(trial.drew, trial.test == "sprites") << trial.test;
+            if (trial.test != "sprites") {
+                EXPECT_EQ(trial.frames, 1) << trial.test;
+            }
+        }
     }
 }
 

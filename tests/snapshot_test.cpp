@@ -90,7 +90,12 @@ protected:
 //   mean 25.9; in software 20.1 %, 25.3), lays out the dynamic lines as
 //   SDL_ttf does (0.000 %, mean 0.025, and 0.000 in software) and the
 //   static line's capitals a little wider, as SDL2_ttf does but by less
-//   (17.6 %, mean 9.1): its text engine draws SDL3_ttf's own glyphs.
+//   (17.6 %, mean 9.1): its text engine draws SDL3_ttf's own glyphs;
+// - raylib draws the sprites as SDL does (0.000 %, mean 0.000 and 0.035),
+//   turns them as SDL2 does (20.5 %, mean 25.9), and draws smaller text:
+//   its font size is the glyphs' pixel height where SDL_ttf's is the em,
+//   and stb_truetype rasterises unhinted (41.4 % and 33.7 %, mean 28.0 and
+//   22.4).
 // A frame drawn over the last one (no clear) or at another opacity goes far
 // past these; the finer checks below catch what they cannot.
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         Contender{"SDL3", *LibrarySide("sdl3"), nullptr,
                   {{{0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.19, 10.5}, {0.0005, 0.1}}}},
         Contender{"SDL3Software", *LibrarySide("sdl3"), "software",
-                  {{{0.0005, 0.1}, {0.0005, 0.3}, {0.22, 28.0}, {0.19, 10.5}, {0.0005, 0.1}}}}),
+                  {{{0.0005, 0.1}, {0.0005, 0.3}, {0.22, 28.0}, {0.19, 10.5}, {0.0005, 0.1}}}},
+        Contender{"Raylib", *LibrarySide("raylib"), nullptr,
+                  {{{0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.45, 31.0}, {0.37, 25.0}}}}),
     [](const ::testing::TestParamInfo<Contender>& info) { return std::string(info.param.name); });
 
 TEST_P(SnapshotParity, WholeFramesDifferNoMoreThanMeasured)
@@ -170,18 +177,22 @@ TEST_P(SnapshotParity, RotatedSpritesMatchOnceSdlGfxBoxShiftIsAllowedFor)
     }
 }
 
-// SDL2 and SDL3 turn the sprites through the same renderer, and both take
-// the nearest texel (SDL3's default for a new texture filters): the same
-// pixels, where a filtered turn differs at every colour edge (20 % of the
-// frame against SDL2's, measured here).
-TEST(SnapshotSampling, Sdl3TurnsTheSpritesAsSdl2Does)
+// SDL2, SDL3 and raylib turn the sprites through OpenGL about their middle,
+// and all take the nearest texel (SDL3's default for a new texture
+// filters): the same pixels, where a filtered turn differs at every colour
+// edge (20 % of the frame against SDL2's, measured here).
+TEST(SnapshotSampling, Sdl3AndRaylibTurnTheSpritesAsSdl2Does)
 {
     std::string error;
-    Frames sdl2, sdl3;
+    Frames sdl2;
     ASSERT_TRUE(DrawSnapshotsOf(*LibrarySide("sdl2"), MakeScene(), sdl2, error)) << error;
-    ASSERT_TRUE(DrawSnapshotsOf(*LibrarySide("sdl3"), MakeScene(), sdl3, error)) << error;
-    const FrameDifference turned = CompareFrames(sdl2[kRotatingSprites], sdl3[kRotatingSprites]);
-    EXPECT_LE(turned.differingShare, 0.0005) << "mean " << turned.meanDifference;
+    for (const char* key : {"sdl3", "raylib"}) {
+        SCOPED_TRACE(key);
+        Frames other;
+        ASSERT_TRUE(DrawSnapshotsOf(*LibrarySide(key), MakeScene(), other, error)) << error;
+        const FrameDifference turned = CompareFrames(sdl2[kRotatingSprites], other[kRotatingSprites]);
+        EXPECT_LE(turned.differingShare, 0.0005) << "mean " << turned.meanDifference;
+    }
 }
 
 // What the warnings know of a side comes from its traits: a side whose
