@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the benchmark and its tests need, where
 # they are missing, and builds the SDL stacks of Debian's newer releases
-# that the tests draw through (scripts/library.sh, reused from the cache).
+# that the tests draw through and the libraries of the sides the system
+# lacks (scripts/library.sh, reused from the cache).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -44,4 +45,8 @@ start=$SECONDS
 # The SDL3 side, where the system has no SDL3 and SDL3_ttf of its own.
 pkg-config --exists 'sdl3 >= 3.2' 'sdl3-ttf >= 3.2' ||
   "$here/library.sh" --over libsdl3=3.2.10 libsdl3-ttf 3.2.2 >/dev/null
-[ $((SECONDS - start)) -lt 2 ] || echo "setup.sh: the SDL builds took $((SECONDS - start)) s" >&2
+# The raylib side, where the system has no raylib 6 over a GLFW of its own
+# (the build takes its GLFW 3.4 with it).
+pkg-config --exists 'raylib >= 6.0' 'glfw3 >= 3.4' ||
+  "$here/library.sh" raylib 6.0 >/dev/null
+[ $((SECONDS - start)) -lt 2 ] || echo "setup.sh: the library builds took $((SECONDS - start)) s" >&2
