@@ -3,9 +3,11 @@
 #include "settings/options.h"
 #include "sides/sdl/frame.h"
 #include "sides/sfml/frame.h"
+#include "tables/libraries.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -427,6 +429,37 @@ TEST(Options, HelpNamesEveryOptionAndVersionItsNumber)
     const Parsed version = Parse({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "sdl-sfml-bench " BENCH_VERSION "\n");
+}
+
+// --help knows the sides from the registry: each library by its key, with
+// what it draws through and whether in a process of its own, the plain
+// benchmark's as the default, and the program's description names every
+// further side.
+TEST(Options, HelpNamesEverySideOfTheRegistry)
+{
+    const Parsed help = Parse({"--help"});
+    ASSERT_EQ(help.status, 0);
+    // The formatter wraps nothing but the description's own lines.
+    std::string out = help.out;
+    std::replace(out.begin(), out.end(), '\n', ' ');
+    const size_t adds = out.find("--sides adds");
+    ASSERT_NE(adds, std::string::npos);
+    const std::string further = out.substr(adds, out.find(" as further sides", adds) - adds);
+    std::string plain;
+    for (const Side& side : AllSides()) {
+        const LibraryTraits& traits = TraitsOf(side);
+        SCOPED_TRACE(traits.key);
+        std::string words = traits.drawnThrough ? traits.drawnThrough : "";
+        if (traits.ownProcess)
+            words += std::string(words.empty() ? "" : ", ") + "in a process of its own";
+        const std::string entry = std::string(" ") + traits.key + (words.empty() ? "," : " (" + words + ")");
+        EXPECT_NE(out.find(entry), std::string::npos) << entry;
+        if (traits.inPlainBenchmark)
+            plain += std::string(plain.empty() ? "" : ",") + traits.key;
+        else
+            EXPECT_NE(further.find(std::string(" ") + traits.name), std::string::npos) << further;
+    }
+    EXPECT_NE(out.find("(default: " + plain + ")"), std::string::npos) << plain;
 }
 
 }  // namespace

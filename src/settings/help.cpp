@@ -1,9 +1,52 @@
 #include "settings/help.h"
 
-const char* const kProgramDescription =
-    "Draws the same 2D scenes through SDL 1.2 (with SDL_gfx and SDL_ttf) and through SFML, and reports\n"
-    "how many frames each displayed within its time budget. Each test opens an 800 x 600 window, first\n"
-    "through SDL, then through SFML. --sides adds SDL2's own renderer, Allegro 5 and SDL3 as further sides.";
+#include "tables/libraries.h"
+
+#include <vector>
+
+namespace {
+
+// "a, b and c".
+std::string InWords(const std::vector<std::string>& items)
+{
+    std::string words;
+    for (size_t i = 0; i < items.size(); ++i)
+        words += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return words;
+}
+
+}  // namespace
+
+std::string ProgramDescription()
+{
+    std::vector<std::string> further;
+    for (const RegisteredLibrary& library : Libraries())
+        if (!library.traits->inPlainBenchmark)
+            further.emplace_back(library.traits->name);
+    return "Draws the same 2D scenes through SDL 1.2 (with SDL_gfx and SDL_ttf) and through SFML, and reports\n"
+           "how many frames each displayed within its time budget. Each test opens an 800 x 600 window, first\n"
+           "through SDL, then through SFML. --sides adds " +
+           InWords(further) + " as further sides.";
+}
+
+std::string SidesOptionHelp()
+{
+    std::string libraries, plain;
+    for (const RegisteredLibrary& library : Libraries()) {
+        const LibraryTraits& traits = *library.traits;
+        std::string words = traits.drawnThrough ? traits.drawnThrough : "";
+        if (traits.ownProcess)
+            words += std::string(words.empty() ? "" : ", ") + "in a process of its own";
+        libraries += std::string(libraries.empty() ? "" : ", ") + traits.key + (words.empty() ? "" : " (" + words + ")");
+        if (traits.inPlainBenchmark)
+            plain += std::string(plain.empty() ? "" : ",") + traits.key;
+    }
+    return "Comma-separated libraries to run each test through: " + libraries + " (default: " + plain +
+           "); the first of them in this order is the one the others are compared with. NAME@FOLDER draws that "
+           "library through the build in FOLDER instead, in a process of its own whose dynamic linker finds the "
+           "library (and those that depend on it, such as SDL_gfx and SDL_ttf) there first, after the library's own "
+           "entry; one library may be given several times, as sdl,sdl@/usr/lib/x86_64-linux-gnu/sdl12-compat";
+}
 
 const char* const kProgramNotes =
     "Tests, by name or number: 1 sprites, 2 alpha-sprites, 3 rotating-sprites, 4 static-text,\n"

@@ -251,14 +251,7 @@ void DefineRunOptions(CLI::App& app, Options& options, RawOptions& raw)
         ->check(NumberIn(0.1, 3600, false))
         ->capture_default_str();
     app.add_option("-t,--tests", raw.testList, "Comma-separated tests to run, by name or number (default: all)");
-    app.add_option("--sides", raw.sideList,
-                   "Comma-separated libraries to run each test through: sdl (SDL 1.2), sfml, sdl2 (SDL2's renderer, "
-                   "in a process of its own), allegro (Allegro 5), sdl3 (SDL3's renderer and SDL3_ttf's text "
-                   "engine, in a process of its own) (default: sdl,sfml); the first of them in this "
-                   "order is the one the others are compared with. NAME@FOLDER draws that library through the "
-                   "build in FOLDER instead, in a process of its own whose dynamic linker finds the library (and "
-                   "those that depend on it, such as SDL_gfx and SDL_ttf) there first, after the library's own "
-                   "entry; one library may be given several times, as sdl,sdl@/usr/lib/x86_64-linux-gnu/sdl12-compat");
+    app.add_option("--sides", raw.sideList, SidesOptionHelp());
     app.add_option("-w,--warmup", options.warmup, "Whole runs made first and left out of every figure")
         ->check(NumberIn(0, 1000, true))
         ->capture_default_str();
@@ -540,7 +533,7 @@ void SettleDefaults(const CLI::App& app, const RawOptions& raw, Options& options
 std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
                                 std::ostream& err)
 {
-    CLI::App app(kProgramDescription, "sdl-sfml-bench");
+    CLI::App app(ProgramDescription(), "sdl-sfml-bench");
     app.footer(kProgramNotes);
     app.set_version_flag("-V,--version", "sdl-sfml-bench " BENCH_VERSION);
     app.get_formatter()->column_width(28);

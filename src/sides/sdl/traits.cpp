@@ -8,5 +8,8 @@ constexpr LibraryBeneath kBeneathSDL[] = {
 
 }  // namespace
 
-const LibraryTraits kTraitsSDL =
-    LibraryTraits{"sdl", "SDL", "libSDL-1.2.so.0", "sdl-sfml-side"}.BesideXServer().InPlainBenchmark().Beneath(kBeneathSDL);
+const LibraryTraits kTraitsSDL = LibraryTraits{"sdl", "SDL", "libSDL-1.2.so.0", "sdl-sfml-side"}
+                                     .BesideXServer()
+                                     .InPlainBenchmark()
+                                     .Beneath(kBeneathSDL)
+                                     .DrawnThrough("SDL 1.2");

@@ -7,5 +7,8 @@ constexpr LibraryBeneath kBeneathSDL2[] = {{"libSDL3.so.0", VersionCall::kPacked
 
 }  // namespace
 
-const LibraryTraits kTraitsSDL2 =
-    LibraryTraits{"sdl2", "SDL2", "libSDL2-2.0.so.0", "sdl-sfml-sdl2"}.ThroughOpenGl().OwnProcess().Beneath(kBeneathSDL2);
+const LibraryTraits kTraitsSDL2 = LibraryTraits{"sdl2", "SDL2", "libSDL2-2.0.so.0", "sdl-sfml-sdl2"}
+                                      .ThroughOpenGl()
+                                      .OwnProcess()
+                                      .Beneath(kBeneathSDL2)
+                                      .DrawnThrough("SDL2's renderer");

@@ -15,7 +15,8 @@ struct LibraryBeneath {
 };
 
 // Written as its key, name, file and runner, then what holds of it by name:
-// LibraryTraits{"sfml", "SFML", "libsfml-graphics.so.2.5", "sdl-sfml-side"}.ThroughOpenGl().InPlainBenchmark().
+// LibraryTraits{"sfml", "SFML", "libsfml-graphics.so.2.5", "sdl-sfml-side"}.ThroughOpenGl().InPlainBenchmark(),
+// and what it draws through in words: .DrawnThrough("SDL 1.2").
 struct LibraryTraits {
     const char* key;       // in the command line, the exports and the history: "sdl"
     const char* name;      // as the report writes it: "SDL"
@@ -39,6 +40,9 @@ struct LibraryTraits {
     // What its library may load beneath it, the nearest first; null where
     // it loads nothing by name.
     const LibraryBeneath* beneath = nullptr;
+    // What --sides' help says it draws through, beside its key: "SDL 1.2";
+    // null where the key says it all.
+    const char* drawnThrough = nullptr;
 
     constexpr LibraryTraits BesideXServer() const { return With(&LibraryTraits::besideXServer); }
     constexpr LibraryTraits ThroughOpenGl() const { return With(&LibraryTraits::throughOpenGl); }
@@ -48,6 +52,12 @@ struct LibraryTraits {
     {
         LibraryTraits traits = *this;
         traits.beneath = libraries;
+        return traits;
+    }
+    constexpr LibraryTraits DrawnThrough(const char* words) const
+    {
+        LibraryTraits traits = *this;
+        traits.drawnThrough = words;
         return traits;
     }
 
