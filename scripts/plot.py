@@ -19,15 +19,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import results  # noqa: E402
 
 PROGRAM = "plot.py"
-# One colour per side, in the order of the file's sides: SDL's blue, SFML's
-# orange, then a third.
-COLOURS = ("#2f6db5", "#e07b00", "#3a9a4a", "#8e44ad")
+# The colours of the sides of a file written before each side carried its
+# own (the program gives every library one, "colour" in each side of the
+# file's settings), in the order of the file's sides.
+EARLIER_COLOURS = ("#2f6db5", "#e07b00", "#3a9a4a", "#8e44ad")
 SWEEP_STYLES = ("-", "--", ":")
 
 
 def side_styles(document):
     """(key, name, colour) of each side of the file, in its order."""
-    return [(side["key"], side["name"], COLOURS[index % len(COLOURS)])
+    return [(side["key"], side["name"], side.get("colour", EARLIER_COLOURS[index % len(EARLIER_COLOURS)]))
             for index, side in enumerate(results.sides(document))]
 
 

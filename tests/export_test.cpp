@@ -11,6 +11,7 @@
 #include "export/json.h"
 #include "export/markdown.h"
 #include "export/markdown_cell.h"
+#include "export/side_colour.h"
 #include "report/count_report.h"
 #include "report/measurement_report.h"
 #include "report/sweep_report.h"
@@ -90,18 +91,17 @@ TEST(Warnings, SoftwareRenderersBuildsAndPacedFrames)
         EXPECT_EQ(PacedRefreshRate(c.frames), c.hertz) << c.name;
 
     // Paced frames are vertical sync's only where a side presents through
-    // OpenGL: SDL 1.2 hands the X server its frames, whatever their pace.
-    const struct {
+    // OpenGL, as every library of the registry but SDL 1.2 does: it hands
+    // the X server its frames, whatever their pace. A build is warned of as
+    // its library is.
+    struct PacedCase {
         Side side;
         bool warned;
-    } sides[] = {
-        {*LibrarySide("sdl"), false},
-        {*LibrarySide("sfml"), true},
-        {*LibrarySide("sdl2"), true},
-        {*LibrarySide("allegro"), true},
-        {BuildSide(*LibrarySide("sfml"), "/builds/sfml"), true},
-        {BuildSide(*LibrarySide("sdl"), "/builds/sdl12-compat"), false},
     };
+    std::vector<PacedCase> sides = {{BuildSide(*LibrarySide("sfml"), "/builds/sfml"), true},
+                                    {BuildSide(*LibrarySide("sdl"), "/builds/sdl12-compat"), false}};
+    for (const Side& side : AllSides())
+        sides.push_back({side, side.key != "sdl"});
     for (const auto& c : sides) {
         TrialStep step;
         step.test = TestOf(kSprites);
@@ -384,6 +384,46 @@ Renderings RenderAll(const Analysis& analysis, const MeasurementSettings& settin
         WriteMeasurementReport(report, analysis.measurement, settings);
     return {report.str(), nlohmann::json::parse(JsonExport(results)), SplitLines(CsvExport(results), "\r\n"),
             MarkdownExport(results)};
+}
+
+// Each library keeps its colour wherever it stands in a list of sides, and
+// no two sides of a list share one, however many: a build listed after
+// another side of its library is a darker shade of that library's. The
+// results file and the page carry the colours of their own sides.
+TEST(Renderers, EverySideKeepsItsLibrarysColourAndNoTwoShareOne)
+{
+    const std::vector<Side> all = AllSides();
+    const std::vector<Side> reversed(all.rbegin(), all.rend());
+    for (size_t s = 0; s < all.size(); ++s)
+        EXPECT_EQ(SideColour(all, s), SideColour(reversed, all.size() - 1 - s)) << all[s].key;
+    std::vector<Side> withBuilds = all;
+    withBuilds.push_back(BuildSide(*LibrarySide("sdl"), "/builds/a"));
+    withBuilds.push_back(BuildSide(*LibrarySide("sdl"), "/builds/b"));
+    std::set<std::string> colours;
+    for (size_t s = 0; s < withBuilds.size(); ++s)
+        colours.insert(SideColour(withBuilds, s));
+    EXPECT_EQ(colours.size(), withBuilds.size());
+
+    // SFML first: its colour is SFML's, not the first place's.
+    Measurement measurement;
+    measurement.sides = {*LibrarySide("sfml"), *LibrarySide("sdl")};
+    measurement.tests.push_back({TestOf(kSprites), {RunOf(1, 120, 80)}});
+    const Analysis analysis = Analyse(measurement, nullptr);
+    MeasurementSettings settings = MeasurementSettingsOf(Options());
+    settings.tests = {TestOf(kSprites)};
+    settings.sides = measurement.sides;
+    const Environment environment;
+    const std::vector<std::string> warnings;
+    const Results results{settings, environment, warnings, analysis, "2026-12-16T00:00:00Z", "", {}};
+    const nlohmann::json json = nlohmann::json::parse(JsonExport(results));
+    const std::string page = HtmlExport(results);
+    for (size_t s = 0; s < measurement.sides.size(); ++s) {
+        const size_t place = static_cast<size_t>(
+            std::find(all.begin(), all.end(), measurement.sides[s]) - all.begin());
+        const std::string colour = SideColour(all, place);
+        EXPECT_EQ(json["settings"]["sides"][s]["colour"], colour) << s;
+        EXPECT_TRUE(Contains(page, ".side-" + std::to_string(s) + " { color: " + colour + "; }")) << s;
+    }
 }
 
 // The report and the three exports are each drawn from one analysed result:

@@ -226,6 +226,34 @@ class Scripts(unittest.TestCase):
         plt.close(figure)
         self.assertEqual(drawn, [(11.5, "#2f6db5", [10, 13]), (46.0, "#e07b00", [40, 52])])
 
+    def test_plot_draws_each_side_in_the_colour_its_file_gives(self):
+        """The program writes each side's colour into the file, its library's; a file written
+        before sides carried their colours is drawn in the colours of its sides' places."""
+        import runpy
+        import matplotlib
+        matplotlib.use("Agg")
+        import matplotlib.colors
+        import matplotlib.pyplot as plt
+
+        with open(self.few, encoding="utf-8") as file:
+            document = json.load(file)
+        sides = document["settings"]["sides"]
+        self.assertEqual([side["colour"] for side in sides], ["#2f6db5", "#e07b00"])
+        plot = runpy.run_path(os.path.join(SCRIPTS, "plot.py"))
+
+        def bar_colours():
+            figure = plot["draw_measurement"](plt, document)
+            bars = [container for container in figure.axes[0].containers if hasattr(container, "errorbar")]
+            colours = [matplotlib.colors.to_hex(bar.patches[0].get_facecolor()) for bar in bars]
+            plt.close(figure)
+            return colours
+
+        sides[0]["colour"] = "#16a085"
+        self.assertEqual(bar_colours(), ["#16a085", "#e07b00"])
+        for side in sides:
+            del side["colour"]
+        self.assertEqual(bar_colours(), ["#2f6db5", "#e07b00"])
+
     def test_close_labels_of_the_sweep_chart_stack_instead_of_overlapping(self):
         import runpy
 

@@ -3,6 +3,7 @@
 #include "export/csv.h"
 #include "export/markdown_cell.h"
 #include "export/page.h"
+#include "export/side_colour.h"
 #include "export/work_tables.h"
 #include "report/count_report.h"
 #include "report/wording.h"
@@ -198,7 +199,7 @@ std::string CountHtml(const Count& count, const std::vector<CountedTestFigures>&
     ordered_json datasets = ordered_json::array();
     for (size_t s = 1; s < count.sides.size(); ++s)
         datasets.push_back({{"label", count.sides[s].name},
-                            {"colour", kSideColours[s % kSideColourCount]},
+                            {"colour", SideColour(count.sides, s)},
                             {"data", shares[s]}});
     const ordered_json data = {
         {"first", first}, {"tests", tests}, {"datasets", datasets}, {"work", WorkChartData(count, figures)}};

@@ -2,6 +2,7 @@
 
 #include "export/count_tables.h"
 #include "export/page.h"
+#include "export/side_colour.h"
 #include "report/change_report.h"
 #include "report/environment_report.h"
 #include "report/measurement_report.h"
@@ -18,8 +19,6 @@
 using nlohmann::ordered_json;
 
 namespace {
-
-// The colours the chart scripts give each side, by position.
 
 // Draws every chart from the page's data. A chart's canvas carries the
 // kind of chart and the test it shows in its data attributes.
@@ -190,7 +189,7 @@ ordered_json SidesJson(const std::vector<Side>& sides)
 {
     ordered_json json = ordered_json::array();
     for (size_t s = 0; s < sides.size(); ++s)
-        json.push_back({{"name", sides[s].name}, {"key", sides[s].key}, {"colour", kSideColours[s % kSideColourCount]}});
+        json.push_back({{"name", sides[s].name}, {"key", sides[s].key}, {"colour", SideColour(sides, s)}});
     return json;
 }
 
@@ -306,7 +305,7 @@ void WriteFrameTimes(std::ostream& page, const TestSummary& test, const std::vec
             "<th>p99, ms</th><th>Longest, ms</th><th>Start-up per trial, ms (median)</th></tr>\n";
     for (size_t s = 0; s < test.sides.size(); ++s) {
         const SideSummary& side = test.sides[s];
-        page << "<tr><td class=\"side-" << s % kSideColourCount << "\">" << HtmlText(sides[s].name) << "</td>"
+        page << "<tr><td class=\"side-" << s << "\">" << HtmlText(sides[s].name) << "</td>"
              << TableCell(std::to_string(side.frameTimes.frames), true)
              << TableCell(FormatMilliseconds(side.frameTimes.medianMs), true)
              << TableCell(FormatMilliseconds(side.frameTimes.p90Ms), true)
@@ -421,5 +420,5 @@ std::string HtmlExport(const Results& results)
 
     const std::string title = std::string("sdl-sfml-bench ") + BENCH_VERSION + ": " +
                               (results.analysis.sweep ? "a sprite sweep" : "a measurement") + " of " + results.started;
-    return PageStart(title) + body.str() + PageEnd(data, kPageScript);
+    return PageStart(title, sides) + body.str() + PageEnd(data, kPageScript);
 }

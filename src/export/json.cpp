@@ -1,6 +1,7 @@
 #include "export/json.h"
 
 #include "analyse/statistics.h"
+#include "export/side_colour.h"
 #include "report/environment_report.h"
 #include "tables/tests.h"
 
@@ -339,8 +340,10 @@ std::string JsonExport(const Results& results)
     for (const TestRow& test : settings.tests)
         testNames.push_back(test.name);
     ordered_json sides = ordered_json::array();
-    for (const Side& side : settings.sides)
-        sides.push_back({{"name", side.name}, {"key", side.key}});
+    for (size_t s = 0; s < settings.sides.size(); ++s)
+        sides.push_back({{"name", settings.sides[s].name},
+                         {"key", settings.sides[s].key},
+                         {"colour", SideColour(settings.sides, s)}});
 
     ordered_json environment = EnvironmentJson(results.environment);
     environment["warnings"] = results.warnings;

@@ -3,6 +3,7 @@
 #include "export/json.h"
 
 #include "export/chart_js.h"
+#include "export/side_colour.h"
 
 std::string HtmlText(const std::string& text)
 {
@@ -35,11 +36,11 @@ details { margin: 0.5em 0 1.5em; }
 )css";
 
 // Each place's colour, for the tables' side names.
-std::string SideColourStyle()
+std::string SideColourStyle(const std::vector<Side>& sides)
 {
     std::string style;
-    for (int place = 0; place < kSideColourCount; ++place)
-        style += ".side-" + std::to_string(place) + " { color: " + kSideColours[place] + "; }\n";
+    for (size_t place = 0; place < sides.size(); ++place)
+        style += ".side-" + std::to_string(place) + " { color: " + SideColour(sides, place) + "; }\n";
     return style;
 }
 
@@ -131,13 +132,13 @@ std::string TableHeading(const std::string& text)
     return "<th>" + HtmlText(text) + "</th>";
 }
 
-std::string PageStart(const std::string& title)
+std::string PageStart(const std::string& title, const std::vector<Side>& sides)
 {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            // Nothing is fetched: the page opens the same offline.
            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'unsafe-inline'; "
            "style-src 'unsafe-inline'; img-src data:\">\n<title>" +
-           HtmlText(title) + "</title>\n<style>" + kStyle + SideColourStyle() + "</style>\n</head>\n<body>\n<h1>" + HtmlText(title) +
+           HtmlText(title) + "</title>\n<style>" + kStyle + SideColourStyle(sides) + "</style>\n</head>\n<body>\n<h1>" + HtmlText(title) +
            "</h1>\n";
 }
 

@@ -2,4 +2,5 @@
 
 const LibraryTraits kTraitsAllegro = LibraryTraits{"allegro", "Allegro", "liballegro.so.5.2", "sdl-sfml-side"}
                                           .ThroughOpenGl()
-                                          .DrawnThrough("Allegro 5");
+                                          .DrawnThrough("Allegro 5")
+                                          .Coloured("#8e44ad");

@@ -3,4 +3,5 @@
 const LibraryTraits kTraitsRaylib = LibraryTraits{"raylib", "raylib", "libraylib.so.600", "sdl-sfml-raylib"}
                                         .ThroughOpenGl()
                                         .OwnProcess()
-                                        .DrawnThrough("raylib over GLFW");
+                                        .DrawnThrough("raylib over GLFW")
+                                        .Coloured("#16a085");

@@ -12,4 +12,5 @@ const LibraryTraits kTraitsSDL = LibraryTraits{"sdl", "SDL", "libSDL-1.2.so.0", 
                                      .BesideXServer()
                                      .InPlainBenchmark()
                                      .Beneath(kBeneathSDL)
-                                     .DrawnThrough("SDL 1.2");
+                                     .DrawnThrough("SDL 1.2")
+                                     .Coloured("#2f6db5");

@@ -11,4 +11,5 @@ const LibraryTraits kTraitsSDL2 = LibraryTraits{"sdl2", "SDL2", "libSDL2-2.0.so.
                                       .ThroughOpenGl()
                                       .OwnProcess()
                                       .Beneath(kBeneathSDL2)
-                                      .DrawnThrough("SDL2's renderer");
+                                      .DrawnThrough("SDL2's renderer")
+                                      .Coloured("#3a9a4a");

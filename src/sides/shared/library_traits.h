@@ -16,7 +16,7 @@ struct LibraryBeneath {
 
 // Written as its key, name, file and runner, then what holds of it by name:
 // LibraryTraits{"sfml", "SFML", "libsfml-graphics.so.2.5", "sdl-sfml-side"}.ThroughOpenGl().InPlainBenchmark(),
-// and what it draws through in words: .DrawnThrough("SDL 1.2").
+// what it draws through in words and its colour: .DrawnThrough("SDL 1.2").Coloured("#2f6db5").
 struct LibraryTraits {
     const char* key;       // in the command line, the exports and the history: "sdl"
     const char* name;      // as the report writes it: "SDL"
@@ -43,6 +43,9 @@ struct LibraryTraits {
     // What --sides' help says it draws through, beside its key: "SDL 1.2";
     // null where the key says it all.
     const char* drawnThrough = nullptr;
+    // The colour its side is drawn in on every page and chart, "#2f6db5",
+    // the same whatever the other sides and their order.
+    const char* colour = nullptr;
 
     constexpr LibraryTraits BesideXServer() const { return With(&LibraryTraits::besideXServer); }
     constexpr LibraryTraits ThroughOpenGl() const { return With(&LibraryTraits::throughOpenGl); }
@@ -58,6 +61,12 @@ struct LibraryTraits {
     {
         LibraryTraits traits = *this;
         traits.drawnThrough = words;
+        return traits;
+    }
+    constexpr LibraryTraits Coloured(const char* hex) const
+    {
+        LibraryTraits traits = *this;
+        traits.colour = hex;
         return traits;
     }
 
