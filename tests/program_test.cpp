@@ -450,16 +450,21 @@ TEST(Signals, StopTheProgramInEitherHalfAndInTheFinalWait)
 
 // In measurement mode a signal drops the trial under way and reports the
 // runs that completed.
-// The SDL2 and SDL3 sides run in runners of their own: a signal to the
-// program stops the runner's trial too, at once, and leaves no window; a
+// The SDL2, SDL3 and raylib sides run in runners of their own: a signal to
+// the program stops the runner's trial too, at once, and leaves no window; a
 // runner that cannot set its test up counts one frame, as the other sides'
 // tests do.
 TEST(Signals, ARunnerStopsWithTheProgram)
 {
-    // SDL2's and SDL3's runners, and the side runner of a build given by folder.
-    for (const auto& [sides, signal] : {std::make_pair("sdl2", SIGINT), std::make_pair("sdl2", SIGTERM),
-                                        std::make_pair("sdl3", SIGINT),
-                                        std::make_pair("sdl@/usr/lib/x86_64-linux-gnu/sdl12-compat", SIGINT)}) {
+    // Every library's own runner, the first of them stopped by SIGTERM too,
+    // and the side runner of a build given by folder.
+    const std::vector<Side> runners = OwnRunnerSides();
+    ASSERT_FALSE(runners.empty());
+    std::vector<std::pair<std::string, int>> cases = {{runners.front().key, SIGTERM},
+                                                      {"sdl@/usr/lib/x86_64-linux-gnu/sdl12-compat", SIGINT}};
+    for (const Side& side : runners)
+        cases.emplace_back(side.key, SIGINT);
+    for (const auto& [sides, signal] : cases) {
         SCOPED_TRACE(sides);
         ScopedWorkDir dir(InputFilesWithout(""));
         const int windowsBefore = CountViewableWindows();
@@ -468,8 +473,10 @@ TEST(Signals, ARunnerStopsWithTheProgram)
         call.timeLimitSeconds = 40;
         std::chrono::steady_clock::time_point signalled;
         bool sent = false;
+        // Each library titles its window its own way: raylib's untitled
+        // one is " ".
         call.watch = [&](const WatchedProgram& program) {
-            if (!sent && IsWindowShown("")) {
+            if (!sent && CountViewableWindows() > windowsBefore) {
                 kill(program.pid, signal);
                 signalled = std::chrono::steady_clock::now();
                 sent = true;
@@ -605,11 +612,11 @@ TEST(BadInput, AnAllegroTestThatCannotBeSetUpCountsOneFrame)
 
 TEST(BadInput, ARunnerSidesTestThatCannotBeSetUpCountsOneFrame)
 {
-    for (const char* side : {"sdl2", "sdl3"}) {
-        SCOPED_TRACE(side);
+    for (const Side& side : OwnRunnerSides()) {
+        SCOPED_TRACE(side.key);
         ScopedWorkDir dir(InputFilesWithout("image3.bmp"));
         ProgramCall call;
-        call.arguments = {"--sides", side, "--tests", "sprites,static-text", "--seconds", "0.2", "--no-wait", "--verbose"};
+        call.arguments = {"--sides", side.key, "--tests", "sprites,static-text", "--seconds", "0.2", "--no-wait", "--verbose"};
         call.input = Input::Closed;
         const ProgramRun run = RunProgram(call);
         ASSERT_EQ(run.status, 0) << run.errors;

@@ -2,6 +2,7 @@
 
 #include "sides/sdl/frame.h"
 #include "sides/sfml/frame.h"
+#include "tables/libraries.h"
 
 #include <nlohmann/json.hpp>
 
@@ -241,6 +242,15 @@ namespace {
 const std::vector<std::string> kInputFiles = {
     "image1.bmp", "image2.bmp", "image3.bmp", "image4.bmp", "image5.bmp", "cheeseburger.ttf",
 };
+}
+
+std::vector<Side> OwnRunnerSides()
+{
+    std::vector<Side> sides;
+    for (const Side& side : AllSides())
+        if (TraitsOf(side).ownProcess && IsBuilt(side))
+            sides.push_back(side);
+    return sides;
 }
 
 std::vector<std::string> InputFilesWithout(const std::string& name)

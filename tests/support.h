@@ -125,6 +125,10 @@ private:
 // Every input file except the one named.
 std::vector<std::string> InputFilesWithout(const std::string& name);
 
+// The registry's libraries drawn only in a runner of their own (SDL2's,
+// SDL3's, raylib's), those this build made, in the registry's order.
+std::vector<Side> OwnRunnerSides();
+
 // A folder of the test's own (made here) holding a copy of the installed
 // SDL 1.2, with extra bytes after its end where changed: the same code,
 // another file. Its absolute path.

@@ -17,8 +17,8 @@ struct WindowRaylib {
 };
 
 // The log taken from standard output (sides/raylib/log.h), then the window
-// (untitled, placed by the window manager); not ready when raylib could not
-// open it.
+// (untitled, which raylib shows as " ", placed by the window manager); not
+// ready when raylib could not open it.
 WindowRaylib OpenRaylib();
 // Closes the window, and raylib with it.
 void CloseRaylib(WindowRaylib& opened);
