@@ -354,19 +354,24 @@ TEST(Count, AShaderCompiledInTheCountedFramesCountsTheSameWithTheCacheColdOrWarm
     EXPECT_NEAR(counts[2] / counts[0], 1.0, 0.005) << counts[0] << " cold, " << counts[2] << " warm";
 }
 
-// SDL3, drawn in a runner of its own, is counted there as the other runner
-// sides are: every thread of its process, its frames as it drew them.
-TEST(Count, TheSdl3SideIsCountedInItsOwnProcess)
+// Every library drawn in a runner of its own (SDL2, SDL3, raylib) is
+// counted there: every thread of its process, its frames as it drew them,
+// with the breakdown of where its work went.
+TEST(Count, EachRunnerSideIsCountedInItsOwnProcessWithItsBreakdown)
 {
     SKIP_UNDER_SANITIZERS();
-    ScopedWorkDir dir(InputFilesWithout(""));
-    const ProgramRun run = CountStaticText({"--sides", "sdl,sdl3", "--json", "count.json", "--no-save"});
-    ASSERT_EQ(run.status, 0) << run.errors;
-    const nlohmann::json test = nlohmann::json::parse(ReadWholeFile("count.json"))["tests"][0]["count"];
-    EXPECT_EQ(test["sdl3"]["frames"], 1);
-    EXPECT_GT(test["sdl3"]["instructions_per_frame"].get<double>(), 1e5);
-    EXPECT_NE(run.output.find("\nSDL3 does "), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("\n--> SDL3 does "), std::string::npos) << run.output;
+    for (const Side& side : OwnRunnerSides()) {
+        SCOPED_TRACE(side.key);
+        ScopedWorkDir dir(InputFilesWithout(""));
+        const ProgramRun run = CountStaticText({"--sides", "sdl," + side.key, "--json", "count.json", "--no-save"});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const nlohmann::json test = nlohmann::json::parse(ReadWholeFile("count.json"))["tests"][0]["count"];
+        EXPECT_EQ(test[side.key]["frames"], 1);
+        EXPECT_GT(test[side.key]["instructions_per_frame"].get<double>(), 1e5);
+        EXPECT_FALSE(test[side.key]["breakdown"]["libraries"].empty());
+        EXPECT_NE(run.output.find("\n" + side.name + " does "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\n--> " + side.name + " does "), std::string::npos) << run.output;
+    }
 }
 
 // With --count-x-server each side draws in a private X server whose work
