@@ -1134,13 +1134,15 @@ class LibraryBuilder(unittest.TestCase):
                                env=dict(os.environ, PKG_CONFIG_PATH=f"{allegro_folder}/pkgconfig"))
         self.assertEqual(os.path.realpath(found.stdout.strip()), allegro_folder, found.stderr)
 
-    def stub_program(self, sides, says):
+    def stub_program(self, sides, says=None):
         """A program that lists its sides as the real one does, takes each
-        side plain, and refuses every NAME@FOLDER saying why."""
-        path = os.path.join(self.folder("programs"), "-".join(sides))
+        side plain, and refuses every NAME@FOLDER saying why (takes it, where
+        there is no why)."""
+        path = os.path.join(self.folder("programs"), "-".join(sides) + ("-refusing" if says else "-taking"))
+        taken = "exit 0" if says is None else 'echo "sdl-sfml-bench: --sides: $2: ' + says + ' (see --help)" >&2; exit 2'
         executable(path, 'case $2 in\n'
                          f'  {"|".join(sides)}) exit 0 ;;\n'
-                         '  *@*) echo "sdl-sfml-bench: --sides: $2: ' + says + ' (see --help)" >&2; exit 2 ;;\n'
+                         f'  *@*) {taken} ;;\n'
                          '  *) echo "sdl-sfml-bench: --sides: unknown side \'$2\' (use ' + ", ".join(sides) +
                          ') (see --help)" >&2; exit 2 ;;\n'
                          'esac')
@@ -1195,6 +1197,258 @@ class LibraryBuilder(unittest.TestCase):
         self.assertEqual(done.stderr.splitlines(), ["library.sh: trixie: the archive lists libsfml=2.6.2 but cannot serve "
                                                     "it: libsfml's folder for sfml is passed over"])
         self.assertEqual(listing(self.libraries), before)
+
+
+    # What the stand-in archive of fake_archive serves: each package's Debian
+    # version in each release. SDL2 and SDL3 have newer ones after trixie,
+    # so that a build over trixie's is not a build over the newest; forky
+    # ships no sdl12-compat, sid no sdl2-compat, and only the machine's
+    # release ships classic SDL 1.2.
+    FAKE_INDEX = {
+        "sdl12-compat": {"trixie": "1.2.68-3", "sid": "1.2.70-1"},
+        "libsdl2": {"trixie": "2.32.4+dfsg-1", "forky": "2.32.8+dfsg-1", "sid": "2.32.8+dfsg-1"},
+        "libsdl2-ttf": {"trixie": "2.24.0+dfsg-2", "forky": "2.24.0+dfsg-2", "sid": "2.24.0+dfsg-2"},
+        "sdl2-compat": {"trixie": "2.32.54-1"},
+        "libsdl3": {"trixie": "3.2.10+ds-1", "sid": "3.2.20+ds-1"},
+        "libsdl3-ttf": {"trixie": "3.2.2+ds-1"},
+        "libsdl1.2": {"bookworm": "1.2.15+dfsg2-8"},
+        "libsfml": {"trixie": "2.6.2+dfsg-1"},
+        "allegro5": {"trixie": "2:5.2.10.1+dfsg-1"},
+        "raylib": {"trixie": "6.0-1"},
+        "glfw3": {"trixie": "3.4-3"},
+    }
+    # The package each of those builds over, for the sources that find it.
+    FAKE_BASES = {"libsdl2-ttf": "libsdl2", "sdl2-compat": "libsdl3", "libsdl3-ttf": "libsdl3", "raylib": "glfw3"}
+
+    @staticmethod
+    def fake_sources(name, fails):
+        """A CMake project standing in for the package's sources, built in a
+        second: it installs a header and a pkg-config file for what builds
+        over it, and one over another writes where CMake's search and
+        pkg-config found that one's, "BASE HEADERS PREFIX", into its
+        libraries' folder (lib*.so.* files, so that a stack copies it)."""
+        lines = ["cmake_minimum_required(VERSION 3.13)", f"project({name} NONE)"]
+        if fails == "cmake":
+            lines.append('message(FATAL_ERROR "the stand-in sources do not build")')
+        if name == "allegro5":
+            lines.append('if(NOT EXISTS "${CMAKE_SOURCE_DIR}/regenerated")\n'
+                         '  message(FATAL_ERROR "misc/regenerate.sh was not run")\nendif()')
+        lines += [f'file(WRITE "${{CMAKE_BINARY_DIR}}/fake-{name}.pc" '
+                  f'"prefix=${{CMAKE_INSTALL_PREFIX}}\\nName: fake-{name}\\nDescription: stand-in\\nVersion: 1\\n")',
+                  f'install(FILES "${{CMAKE_BINARY_DIR}}/fake-{name}.pc" DESTINATION "${{CMAKE_INSTALL_LIBDIR}}/pkgconfig")',
+                  f'install(FILES fake.h DESTINATION include/{name})',
+                  f'install(FILES fake.h DESTINATION "${{CMAKE_INSTALL_LIBDIR}}" RENAME lib{name}.so.0)']
+        base = LibraryBuilder.FAKE_BASES.get(name)
+        if base:
+            lines += [f"find_path(base_headers {base}/fake.h)", "find_package(PkgConfig REQUIRED)",
+                      f"pkg_get_variable(base_prefix fake-{base} prefix)",
+                      f'file(WRITE "${{CMAKE_BINARY_DIR}}/built-over" "{base} ${{base_headers}} ${{base_prefix}}\\n")',
+                      f'install(FILES "${{CMAKE_BINARY_DIR}}/built-over" DESTINATION "${{CMAKE_INSTALL_LIBDIR}}" '
+                      f'RENAME lib{name}.so.built-over)']
+        return "\n".join(lines) + "\n"
+
+    def fake_archive(self, name, failing=None, installed=True):
+        """Stand-ins for apt and dpkg-source serving FAKE_INDEX's packages as
+        fake_sources, in a cache of the test's own named NAME: the archive's
+        index read from the fixture, never the network; the packages of
+        failing, {NAME: "cmake" or "setup"}, fail to build there. apt-get
+        install says what it was asked for in the stand-ins' "installs" and
+        fails; where the machine has nothing installed, every build
+        dependency is asked for. Gives the stand-ins' folder and the cache."""
+        failing = failing or {}
+        stubs = self.folder(name, "stubs")
+        for package, releases in self.FAKE_INDEX.items():
+            with open(os.path.join(stubs, "madison-" + package), "w", encoding="utf-8") as file:
+                file.writelines(f" {package} | {version} | stand-in {suite}/main Sources\n"
+                                for suite, version in releases.items())
+            with open(os.path.join(stubs, "showsrc-" + package), "w", encoding="utf-8") as file:
+                file.writelines(f"Package: {package}\nVersion: {version}\n\n" for version in releases.values())
+            sources = self.folder(name, "stubs", "sources", package)
+            with open(os.path.join(sources, "CMakeLists.txt"), "w", encoding="utf-8") as file:
+                file.write(self.fake_sources(package, failing.get(package)))
+            with open(os.path.join(sources, "fake.h"), "w", encoding="utf-8") as file:
+                file.write(f"/* {package} */\n")
+            if package == "allegro5":
+                # As Allegro's own: it makes files the build needs, and may
+                # fail once it has made them.
+                os.makedirs(os.path.join(sources, "misc"))
+                executable(os.path.join(sources, "misc", "regenerate.sh"),
+                           "touch regenerated" + ("\necho 'regenerate.sh: error: stand-in'; exit 1"
+                                                  if failing.get(package) == "setup" else ""))
+        executable(os.path.join(stubs, "apt-get"),
+                   'for last; do :; done\ncase " $* " in\n'
+                   '  *" update "*) exit 0 ;;\n'
+                   f'  *" install "*) echo "$@" >>"{stubs}/installs"; exit 100 ;;\n'
+                   '  *" source "*) touch "$last.dsc" ;;\n'
+                   '  *) exit 100 ;;\nesac')
+        executable(os.path.join(stubs, "apt-cache"),
+                   'for last; do :; done\ncase " $* " in\n'
+                   f'  *" madison "*) cat "{stubs}/madison-$last" 2>/dev/null ;;\n'
+                   f'  *" showsrc "*) cat "{stubs}/showsrc-$last" 2>/dev/null ;;\n'
+                   '  *) exit 100 ;;\nesac\nexit 0')
+        executable(os.path.join(stubs, "dpkg-source"),
+                   'dsc=${3#./}\n'
+                   f'cp -r "{stubs}/sources/${{dsc%%=*}}" "$4"')
+        executable(os.path.join(stubs, "sudo"), 'exec "$@"')
+        if not installed:
+            executable(os.path.join(stubs, "dpkg-query"), "exit 1")
+        return stubs, self.folder(name, "cache")
+
+    def test_the_help_lists_the_table_packages_sides_and_bases(self):
+        done = self.library("--help")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = done.stdout.splitlines()
+        heading = lines.index("package        side     builds over")
+        self.assertEqual([line.split() for line in lines[heading + 1:]], [
+            ["sdl12-compat", "sdl", "-"], ["libsdl2", "sdl2", "-"], ["sdl2-compat", "sdl2", "libsdl3"],
+            ["libsdl3", "sdl3", "-"], ["libsdl3-ttf", "sdl3", "libsdl3"], ["libsdl1.2", "sdl", "-"],
+            ["libsdl2-ttf", "sdl2", "libsdl2"], ["libsfml", "sfml", "-"], ["allegro5", "allegro", "-"],
+            ["raylib", "raylib", "glfw3"], ["glfw3", "-", "-"]])
+
+    def test_the_source_list_reads_the_machines_release_and_the_newer_ones(self):
+        """The machine's own release serves its versions (SDL2 2.26.5 is
+        Debian 12's); the newer ones theirs."""
+        with open("/etc/os-release", encoding="utf-8") as file:
+            codename = re.search(r"^VERSION_CODENAME=(\S+)$", file.read(), re.M).group(1)
+        with open(os.path.join(self.cache, "sdl-sfml-bench", "apt", "sources.list"), encoding="utf-8") as file:
+            lines = file.read().splitlines()
+        self.assertEqual(sorted(line.split()[-2] for line in lines), sorted([codename, "trixie", "forky", "sid"]))
+        for line in lines:
+            self.assertRegex(line, r"^deb-src \[signed-by=/usr/share/keyrings/debian-archive-keyring\.gpg\] \S+ \S+ main$")
+
+    def assert_built_over_the_folders_base(self, libraries, folder):
+        """Each library of the folder that builds over another found, as it
+        was built, that one's headers and pkg-config file in the cache's
+        build of it of the version the folder's name gives."""
+        named = os.path.basename(os.path.dirname(folder))
+        for name in os.listdir(folder):
+            if not name.endswith(".so.built-over"):
+                continue
+            with open(os.path.join(folder, name), encoding="utf-8") as file:
+                found = file.read().split()
+            base = found[0]
+            version = re.search(rf"(?:^|[-+]){re.escape(base)}-([0-9.]+)(?:\+|$)", named)
+            self.assertTrue(version, f"{folder}: {name} built over {base}, which its name does not give")
+            build = os.path.join(libraries, f"{base}-{version.group(1)}")
+            self.assertEqual(found, [base, os.path.join(build, "include"), build], f"{folder}: {name}")
+
+    def test_a_build_over_another_finds_the_one_named_in_the_cache(self):
+        """Found by CMake's search and by pkg-config, the build of the version
+        asked for: not the newest, not the machine's own."""
+        stubs, cache = self.fake_archive("over")
+        libraries = os.path.join(cache, "sdl-sfml-bench", "libraries")
+        cases = [
+            (("--over", "libsdl2=2.32.4", "libsdl2-ttf", "2.24.0"), "libsdl2-ttf-2.24.0-over-libsdl2-2.32.4/libsdl2-ttf"),
+            (("--stack", "libsdl2-ttf=2.24.0", "libsdl2=2.32.4"), "stacks/libsdl2-ttf-2.24.0+libsdl2-2.32.4/libsdl2-ttf"),
+            (("--stack", "libsdl3-ttf=3.2.2", "libsdl3=3.2.10"), "stacks/libsdl3-ttf-3.2.2+libsdl3-3.2.10/libsdl3-ttf"),
+            (("raylib", "6.0"), "raylib-6.0-over-glfw3-3.4/raylib"),
+        ]
+        for arguments, folder in cases:
+            with self.subTest(arguments=arguments):
+                done = self.library(*arguments, cache=cache, stubs=stubs)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stdout, os.path.join(libraries, folder) + "\n")
+                self.assertTrue([name for name in os.listdir(done.stdout.strip()) if name.endswith(".built-over")])
+                self.assert_built_over_the_folders_base(libraries, done.stdout.strip())
+
+
+    def test_a_release_holds_each_sides_libraries_as_the_index_ships_them(self):
+        """Each side's folders as the stand-in archive's release ships their
+        libraries, a folder for each way the side's library comes, its TTF
+        library with it, each named after its top library and listed once;
+        a package the release lacks from the first release after it that
+        ships it, said so; each library built over the version beneath it
+        in its folder, and nothing else built."""
+        cases = [
+            ("trixie", ["sdl", "sfml", "sdl2", "sdl3", "allegro", "raylib"],
+             ["sdl", "sdl@stacks/sdl12-compat-1.2.68+libsdl2-2.32.4/sdl12-compat",
+              "sfml", "sfml@libsfml-2.6.2/libsfml",
+              "sdl2", "sdl2@stacks/libsdl2-ttf-2.24.0+libsdl2-2.32.4/libsdl2-ttf",
+              "sdl2@stacks/sdl2-compat-2.32.54+libsdl3-3.2.10/sdl2-compat",
+              "sdl3", "sdl3@stacks/libsdl3-ttf-3.2.2+libsdl3-3.2.10/libsdl3-ttf",
+              "allegro", "allegro@allegro5-5.2.10.1/allegro5",
+              "raylib", "raylib@stacks/raylib-6.0+glfw3-3.4/raylib"],
+             ["libsdl1.2: neither trixie nor a release after it ships it: passed over"],
+             ["allegro5-5.2.10.1", "glfw3-3.4", "libsdl2-2.32.4", "libsdl2-ttf-2.24.0-over-libsdl2-2.32.4",
+              "libsdl3-3.2.10", "libsdl3-ttf-3.2.2-over-libsdl3-3.2.10", "libsfml-2.6.2",
+              "raylib-6.0-over-glfw3-3.4", "sdl12-compat-1.2.68", "sdl2-compat-2.32.54-over-libsdl3-3.2.10"]),
+            ("forky", ["sdl"],
+             ["sdl", "sdl@stacks/sdl12-compat-1.2.70+libsdl2-2.32.8/sdl12-compat"],
+             ["forky ships no sdl12-compat: the one after it, sid, ships 1.2.70",
+              "libsdl1.2: neither forky nor a release after it ships it: passed over"],
+             ["libsdl2-2.32.8", "sdl12-compat-1.2.70"]),
+            # Nothing after sid: its search starts and ends there.
+            ("sid", ["sdl2"],
+             ["sdl2", "sdl2@stacks/libsdl2-ttf-2.24.0+libsdl2-2.32.8/libsdl2-ttf"],
+             ["sdl2-compat: neither sid nor a release after it ships it: passed over"],
+             ["libsdl2-2.32.8", "libsdl2-ttf-2.24.0-over-libsdl2-2.32.8"]),
+        ]
+        for release, sides, listed, notes, builds in cases:
+            with self.subTest(release=release, sides=sides):
+                stubs, cache = self.fake_archive("release-" + release)
+                libraries = os.path.join(cache, "sdl-sfml-bench", "libraries")
+                done = self.library("--program", self.stub_program(sides), "--release", release, cache=cache,
+                                    stubs=stubs)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stdout.strip().split(","),
+                                 [entry.replace("@", f"@{libraries}/") for entry in listed])
+                self.assertEqual([line for line in done.stderr.splitlines() if not line.startswith("library.sh: building ")],
+                                 ["library.sh: " + note for note in notes])
+                self.assertEqual(sorted(os.listdir(libraries)), builds + ["stacks"])
+                for entry in [entry for entry in listed if "@" in entry]:
+                    folder = os.path.join(libraries, entry.split("@")[1])
+                    held = sorted(re.sub(r"-[0-9.]+(-over-.*)?$", "", member)
+                                  for member in os.path.basename(os.path.dirname(folder)).split("+"))
+                    self.assertEqual(sorted(name[3:-5] for name in os.listdir(folder) if name.endswith(".so.0")), held,
+                                     entry)
+                    self.assert_built_over_the_folders_base(libraries, folder)
+
+    def test_a_failing_build_ends_the_call_in_its_line(self):
+        """A setup command or a build that fails, alone or among a release's:
+        one line, status 2, nothing of it in the cache."""
+        cases = [
+            ({"allegro5": "setup"}, ("allegro5", "5.2.10.1"),
+             r"allegro5 5\.2\.10\.1: the build failed: regenerate\.sh: error: stand-in \(log: "),
+            ({"libsfml": "cmake"}, ("--program", self.stub_program(["sfml"]), "--release", "trixie"),
+             r"libsfml 2\.6\.2: the build failed: CMake Error .* the stand-in sources do not build \(log: "),
+        ]
+        for failing, arguments, says in cases:
+            with self.subTest(arguments=arguments):
+                stubs, cache = self.fake_archive("failing-" + "-".join(failing), failing)
+                done = self.library(*arguments, cache=cache, stubs=stubs)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertEqual(done.stdout, "")
+                errors = [line for line in done.stderr.splitlines() if not line.startswith("library.sh: building ")]
+                self.assertEqual(len(errors), 1, done.stderr)
+                self.assertRegex(errors[0], "^library.sh: " + says)
+                self.assertEqual(os.listdir(os.path.join(cache, "sdl-sfml-bench", "libraries")), [])
+
+    def test_a_build_asks_apt_for_what_its_table_line_needs(self):
+        """On a machine that has none of them: every build's tools and the
+        package's own needs, asked for in one install."""
+        cases = [
+            ("libsdl1.2", "1.2.15", ["nasm"]),
+            ("sdl12-compat", "1.2.68", ["libsdl2-dev"]),
+            ("libsfml", "2.6.2", ["libstb-dev", "libvulkan-dev", "libudev-dev"]),
+            ("allegro5", "5.2.10.1", ["python3", "indent", "libpng-dev", "libjpeg-dev", "libwebp-dev", "libfreetype-dev",
+                                      "libglu1-mesa-dev", "libxxf86vm-dev", "libxinerama-dev", "libxpm-dev"]),
+            ("glfw3", "3.4", ["libxinerama-dev"]),
+        ]
+        for name, version, needs in cases:
+            with self.subTest(name=name):
+                stubs, cache = self.fake_archive("needs-" + name, installed=False)
+                done = self.library(name, version, cache=cache, stubs=stubs)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                with open(os.path.join(stubs, "installs"), encoding="utf-8") as file:
+                    installs = file.read().splitlines()
+                self.assertEqual(len(installs), 1, installs)
+                asked = installs[0].split()
+                self.assertEqual(asked[:3], ["install", "-y", "-qq"])
+                for package in ["cmake", "g++", "pkg-config", "libx11-dev", *needs]:
+                    self.assertIn(package, asked[3:])
+                self.assertEqual(done.stderr.splitlines(),
+                                 [f"library.sh: installing what {name} needs to build: {' '.join(asked[3:])}",
+                                  f"library.sh: {name}: cannot install {' '.join(asked[3:])}"])
 
 
 if __name__ == "__main__":
