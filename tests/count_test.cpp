@@ -23,14 +23,6 @@
 
 namespace {
 
-// A sanitised program cannot run under Valgrind: its shadow memory is laid
-// out where Valgrind's own lies.
-#ifdef BENCH_SANITIZED
-#define SKIP_UNDER_SANITIZERS() GTEST_SKIP() << "a sanitised program does not run under Valgrind"
-#else
-#define SKIP_UNDER_SANITIZERS() (void)0
-#endif
-
 ProgramRun CountStaticText(const std::vector<std::string>& extra, const std::function<void(const WatchedProgram&)>& watch = {},
                            const std::vector<std::string>& environment = {})
 {

@@ -237,6 +237,45 @@ TEST(Options, ASideListOrALabelIsRefusedForWhatIsWrongWithIt)
     }
 }
 
+// --fail-on-regression goes where something is compared: two files, a
+// count (whose builds compare with each other), or a history; --noise then
+// goes with it, the gate's threshold.
+TEST(Options, TheRegressionGateGoesWhereSomethingIsCompared)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        const char* refusal;  // null: accepted
+    } cases[] = {
+        {{"--compare", "a.json", "b.json"}, nullptr},
+        {{"--count", "instructions", "--no-save", "--noise", "1"}, nullptr},
+        {{"--runs", "3"}, nullptr},
+        {{"--save", "h.db"}, nullptr},
+        {{"--runs", "3", "--no-save"},
+         "--fail-on-regression: only with --compare, --count, or where a history is kept (--save, or a measurement "
+         "mode)"},
+        {{"--seconds", "1"},
+         "--fail-on-regression: only with --compare, --count, or where a history is kept (--save, or a measurement "
+         "mode)"},
+        {{"--sweep"}, "--fail-on-regression: not with --sweep, which compares nothing"},
+        {{"--env"}, "--fail-on-regression: not with --env, which compares nothing"},
+        {{"--show-history", "h.db", "--html", "p.html"}, "--fail-on-regression: not with --show-history, which compares nothing"},
+        {{"--copy-history", "a.db", "b.db"}, "--copy-history: not with --fail-on-regression, it measures nothing"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> arguments = c.arguments;
+        arguments.push_back("--fail-on-regression");
+        const Parsed p = Parse(arguments);
+        SCOPED_TRACE(c.arguments[0]);
+        if (!c.refusal) {
+            EXPECT_EQ(p.status, std::nullopt) << p.err;
+            EXPECT_TRUE(p.options.failOnRegression);
+        } else {
+            EXPECT_EQ(p.status, 2);
+            EXPECT_EQ(p.err, std::string("sdl-sfml-bench: ") + c.refusal + " (see --help)\n");
+        }
+    }
+}
+
 // What is UTF-8 text, by the standard's table of well-formed sequences.
 TEST(Options, TextFromOutsideIsUtf8OnlyWhereItIsWellFormed)
 {

@@ -21,6 +21,14 @@
 #include <string>
 #include <vector>
 
+// A sanitised program cannot run under Valgrind: its shadow memory is laid
+// out where Valgrind's own lies.
+#ifdef BENCH_SANITIZED
+#define SKIP_UNDER_SANITIZERS() GTEST_SKIP() << "a sanitised program does not run under Valgrind"
+#else
+#define SKIP_UNDER_SANITIZERS() (void)0
+#endif
+
 struct Rgb {
     int r, g, b;
     bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }

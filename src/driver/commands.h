@@ -2,7 +2,8 @@
 
 // The program's commands, one file each; driver.cpp chooses among them.
 // Each returns the exit status: 0; 1 where an output could not be written;
-// 2 for input that cannot be used, refused in one line; 128 + the signal
+// 2 for input that cannot be used, refused in one line; 4 where
+// --fail-on-regression found a regression (regression_gate.h); 128 + the signal
 // that stopped it.
 
 #include "export/files.h"

@@ -1,6 +1,7 @@
 #include "driver/commands.h"
 
 #include "driver/counted_work.h"
+#include "driver/regression_gate.h"
 #include "driver/session.h"
 #include "export/comparison.h"
 #include "export/count_json.h"
@@ -12,12 +13,25 @@
 
 namespace {
 
+// --fail-on-regression's view of each kind of comparison.
+void GateComparison(RegressionGate& gate, const MeasurementComparison& comparison)
+{
+    for (const MeasurementComparison::Test& test : comparison.tests)
+        GateTestChange(gate, test.name, test.change, "against " + comparison.before.path);
+}
+
+void GateComparison(RegressionGate& gate, const CountComparison& comparison)
+{
+    GateCountComparison(gate, comparison, "against " + comparison.beforePath);
+}
+
 // How both kinds of --compare end: refused in one line, status 2, where the
 // comparison could not be made; otherwise its warnings, its lines (unless an
-// export takes standard output) and its exports.
+// export takes standard output), its exports, and with --fail-on-regression
+// the gate's verdict.
 template <typename Comparison, typename Lines, typename Json>
-int FinishComparison(const std::vector<ExportTarget>& exports, const std::optional<Comparison>& comparison,
-                     const std::string& error, Lines&& lines, Json&& json)
+int FinishComparison(const Options& options, const std::vector<ExportTarget>& exports,
+                     const std::optional<Comparison>& comparison, const std::string& error, Lines&& lines, Json&& json)
 {
     if (!comparison)
         return Refuse(exports, error);
@@ -30,7 +44,15 @@ int FinishComparison(const std::vector<ExportTarget>& exports, const std::option
     bool written = true;
     for (const ExportTarget& target : exports)
         written = WriteExport(target, json(*comparison), std::cout, std::cerr) && written;
-    return written ? 0 : 1;
+    int gateStatus = 0;
+    if (options.failOnRegression) {
+        RegressionGate gate;
+        GateComparison(gate, *comparison);
+        if (!ExportsToStandardOutput(exports))
+            std::cout << '\n';
+        gateStatus = GateVerdict(GateOutput(exports), gate, "no side or ratio is in both files");
+    }
+    return written ? gateStatus : 1;
 }
 
 // The comparison compare() makes of the two files; none, with the reason in
@@ -67,7 +89,7 @@ int CompareCounts(const Options& options, const std::vector<ExportTarget>& expor
         comparison = ComparisonOrNone(options, "a count", error, [&] {
             return CompareCountDocuments(before, beforePath, after, afterPath, CountNoisePercent(options));
         });
-    return FinishComparison(exports, comparison, error, CountComparisonLines, CountComparisonJson);
+    return FinishComparison(options, exports, comparison, error, CountComparisonLines, CountComparisonJson);
 }
 
 }  // namespace
@@ -87,5 +109,5 @@ int CompareCommand(const Options& options, const std::vector<ExportTarget>& expo
             });
         }
     }
-    return FinishComparison(exports, comparison, error, ComparisonLines, ComparisonJson);
+    return FinishComparison(options, exports, comparison, error, ComparisonLines, ComparisonJson);
 }

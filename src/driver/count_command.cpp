@@ -73,5 +73,13 @@ int CountCommand(const Options& options, const CountTools& tools, const std::vec
         return StatusForSignal(StopSignal());
     if (NothingCounted(work.count))
         return kNothingCountedStatus;
-    return exported ? 0 : 1;
+    int gateStatus = 0;
+    if (options.failOnRegression) {
+        RegressionGate gate;
+        GateCountedWork(gate, work, CountNoisePercent(options));
+        gateStatus = GateVerdict(GateOutput(exports), gate,
+                                 "no earlier count of the same kind in the history, and no build of a library after "
+                                 "another in --sides");
+    }
+    return exported ? gateStatus : 1;
 }

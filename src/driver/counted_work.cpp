@@ -7,6 +7,7 @@
 #include "history/stored_rows.h"
 #include "report/count_report.h"
 #include "report/environment_report.h"
+#include "report/wording.h"
 #include "tables/tests.h"
 
 double CountNoisePercent(const Options& options)
@@ -59,4 +60,11 @@ void WriteCountedWork(std::ostream& report, const CountedWork& work, bool verbos
                      {work.changes ? work.changes->beforeStarted : "", work.changes ? &*work.changes : nullptr,
                       noisePercent},
                      timed);
+}
+
+void GateCountedWork(RegressionGate& gate, const CountedWork& work, double noisePercent)
+{
+    GateBuilds(gate, work.count, work.figures, noisePercent);
+    if (work.changes)
+        GateCountComparison(gate, *work.changes, "since " + WhenText(work.changes->beforeStarted));
 }

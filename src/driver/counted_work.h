@@ -6,6 +6,7 @@
 #include "analyse/analysis.h"
 #include "analyse/count_change.h"
 #include "analyse/count_figures.h"
+#include "driver/regression_gate.h"
 #include "history/history_store.h"
 #include "measure/count.h"
 #include "measure/environment.h"
@@ -50,3 +51,7 @@ CountedWork CountAndCompare(const Options& options, const CountTools& tools, con
 // came first.
 void WriteCountedWork(std::ostream& report, const CountedWork& work, bool verbose, double noisePercent,
                       const MeasurementSummary* timed = nullptr);
+
+// The count's changes for --fail-on-regression: each build against the
+// earlier build of its library, and each side since the earlier count.
+void GateCountedWork(RegressionGate& gate, const CountedWork& work, double noisePercent);

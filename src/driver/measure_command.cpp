@@ -5,6 +5,7 @@
 #include "driver/counted_work.h"
 #include "driver/driver.h"
 #include "driver/earlier.h"
+#include "driver/regression_gate.h"
 #include "driver/session.h"
 #include "export/json.h"
 #include "export/results.h"
@@ -15,6 +16,7 @@
 #include "report/measurement_report.h"
 #include "report/plain_report.h"
 #include "report/progress.h"
+#include "report/wording.h"
 #include "report/sweep_report.h"
 #include "sides/shared/stop.h"
 #include "tables/tests.h"
@@ -203,6 +205,22 @@ bool ExportAndSave(const Options& options, const std::vector<ExportTarget>& expo
     return exported;
 }
 
+// --fail-on-regression's verdict on the measurement: each test's ratios
+// since its earlier measurement, and the count beside them.
+int GateMeasurement(const std::vector<ExportTarget>& exports, const MeasurementSummary& measurement,
+                    const std::vector<std::optional<TestChange>>& changes, const std::optional<CountedWork>& counted,
+                    double countNoisePercent)
+{
+    RegressionGate gate;
+    for (size_t position = 0; position < changes.size() && position < measurement.tests.size(); ++position)
+        if (const std::optional<TestChange>& change = changes[position])
+            GateTestChange(gate, measurement.tests[position].test.name, *change,
+                           "since " + WhenText(change->since) + (change->label ? " (" + *change->label + ")" : ""));
+    if (counted)
+        GateCountedWork(gate, *counted, countNoisePercent);
+    return GateVerdict(GateOutput(exports), gate, "no earlier comparable measurement in the history");
+}
+
 }  // namespace
 
 int MeasureCommand(const Options& options, const std::optional<CountTools>& tools,
@@ -250,6 +268,9 @@ int MeasureCommand(const Options& options, const std::optional<CountTools>& tool
     const bool exported = ExportAndSave(options, exports, results, counted, history.get());
     if (analysis.interrupted)
         return StatusForSignal(StopSignal());
+    const int gateStatus = options.failOnRegression ? GateMeasurement(exports, analysis.measurement, changes, counted,
+                                                                      CountNoisePercent(options))
+                                                    : 0;
     if (!ExportsToStandardOutput(exports)) {
         std::cout << "Press enter to exit..." << std::endl;
         if (!options.noWait) {
@@ -257,5 +278,5 @@ int MeasureCommand(const Options& options, const std::optional<CountTools>& tool
             WaitForEnter(std::cin);
         }
     }
-    return exported ? 0 : 1;
+    return exported ? gateStatus : 1;
 }

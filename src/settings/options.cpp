@@ -316,6 +316,10 @@ void DefineHistoryOptions(CLI::App& app, Options& options, RawOptions& raw)
         ->type_name("PERCENT")
         ->check(CLI::Range(0.0, 100.0))
         ->capture_default_str();
+    app.add_flag("--fail-on-regression", options.failOnRegression,
+                 "Exit with status 4 where a side's work per frame rose, or a timed ratio fell clearly, by --noise "
+                 "or more since what the report compares with (the history, --baseline, --compare, or an earlier "
+                 "build of the library in the same count); the report's last lines say which");
 }
 
 void DefineOtherModes(CLI::App& app, Options& options, RawOptions& raw)
@@ -408,7 +412,7 @@ const std::vector<Broken (*)(const Given&)> kRules = {
     [](const Given& g) {
         return NotWith(g, "--show-history", {"--json", "--csv", "--markdown", "--save"}, ", it measures nothing");
     },
-    [](const Given& g) { return Alone(g, "--compare", {"--json", "--noise"}); },
+    [](const Given& g) { return Alone(g, "--compare", {"--json", "--noise", "--fail-on-regression"}); },
     [](const Given& g) { return Alone(g, "--copy-history", {}); },
     [](const Given& g) {
         return Where(g, "--count", g.raw.countWhat != "instructions" && g.raw.countWhat != "cycles",
@@ -431,6 +435,9 @@ const std::vector<Broken (*)(const Given&)> kRules = {
         return Where(g, "--count", g.Has("--csv") && g.Has("--runs"),
                      "--csv of a count alone, not beside --runs (--json, --markdown and --html hold both)");
     },
+    [](const Given& g) {
+        return NotWith(g, "--fail-on-regression", {"--sweep", "--show-history", "--env"}, ", which compares nothing");
+    },
     [](const Given& g) { return Needs(g, "--frames", "--count"); },
     [](const Given& g) { return Needs(g, "--count-x-server", "--count"); },
     [](const Given& g) { return Where(g, "--no-save", g.raw.noSave && g.Has("--save"), "not with --save"); },
@@ -438,7 +445,9 @@ const std::vector<Broken (*)(const Given&)> kRules = {
 
 const std::vector<Broken (*)(const Given&)> kRulesOnTheHistory = {
     [](const Given& g) {
-        return Where(g, "--noise", !g.Has("--compare") && g.options.historyPath.empty(),
+        // The gate judges a build against another in the same count by it too.
+        return Where(g, "--noise",
+                     !g.Has("--compare") && !g.Has("--fail-on-regression") && g.options.historyPath.empty(),
                      "only with --compare or where a history is kept (--save, or a measurement mode)");
     },
     [](const Given& g) {
@@ -447,6 +456,11 @@ const std::vector<Broken (*)(const Given&)> kRulesOnTheHistory = {
                                       "only where a history is kept (--save, or a measurement mode without --no-save)"))
                 return broken;
         return Broken();
+    },
+    [](const Given& g) {
+        return Where(g, "--fail-on-regression",
+                     !g.Has("--compare") && !g.Has("--count") && g.options.historyPath.empty(),
+                     "only with --compare, --count, or where a history is kept (--save, or a measurement mode)");
     },
     [](const Given& g) { return Where(g, "--label", g.options.label && g.options.label->empty(), "empty"); },
     [](const Given& g) {

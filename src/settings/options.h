@@ -54,6 +54,10 @@ struct Options {
     std::optional<std::string> label, baselineLabel;
     double noisePercent = 2;
     bool noiseGiven = false;  // --noise was given: counts are otherwise within noise below 0.5%
+    // --fail-on-regression: exit with its own status where work per frame
+    // rose, or a timed ratio fell clearly, past the noise since what the
+    // measurement compares with.
+    bool failOnRegression = false;
     bool printEnvironment = false;
     bool sweep = false;
     // --count instructions: each side's work per frame counted under

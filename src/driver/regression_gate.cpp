@@ -1,0 +1,83 @@
+#include "driver/regression_gate.h"
+
+#include "report/change_report.h"
+#include "report/count_report.h"
+#include "report/wording.h"
+#include "tables/tests.h"
+
+#include <iostream>
+
+namespace {
+
+std::string NoiseText(double noisePercent)
+{
+    return "past the noise (" + FormatGoalPercent(noisePercent) + "%)";
+}
+
+}  // namespace
+
+void GateCountChanges(RegressionGate& gate, const std::string& heading, const std::vector<CountChange>& sides,
+                      double noisePercent, const std::string& against)
+{
+    for (const CountChange& side : sides) {
+        gate.compared = true;
+        if (side.changed && side.percent > 0)
+            gate.regressions.push_back(heading + ", " + side.side + ": " + InstructionsText(side.before) + " -> " +
+                                       InstructionsText(side.after) + " instructions per frame, " +
+                                       CountChangePercentText(side.percent) + " " + against + ", " +
+                                       NoiseText(noisePercent));
+    }
+}
+
+void GateCountComparison(RegressionGate& gate, const CountComparison& comparison, const std::string& against)
+{
+    for (const CountComparison::Test& test : comparison.tests)
+        GateCountChanges(gate, test.name, test.sides, comparison.noisePercent, against);
+}
+
+void GateBuilds(RegressionGate& gate, const Count& count, const std::vector<CountedTestFigures>& figures,
+                double noisePercent)
+{
+    for (const CountedTestFigures& test : figures)
+        for (const BuildAgainstBuild& build : test.builds) {
+            CountChange change = build.change;
+            change.side = count.sides[build.side].name;
+            GateCountChanges(gate, test.test.name, {change}, noisePercent,
+                             "against " + count.sides[build.against].name);
+        }
+}
+
+void GateTestChange(RegressionGate& gate, const std::string& heading, const TestChange& change,
+                    const std::string& against)
+{
+    for (const RatioChange& ratio : change.ratios) {
+        gate.compared = true;
+        if (ratio.change.verdict == ChangeVerdict::kChanged && ratio.change.percent < 0)
+            gate.regressions.push_back(heading + ", " + ratio.side.name + "'s frame rate against " +
+                                       ratio.baseline.name + "'s: " + std::to_string(ratio.before) + "% -> " +
+                                       std::to_string(ratio.after) + "%, " + ChangePercentText(ratio.change.percent) +
+                                       " " + against + ", a clear change " + NoiseText(change.noisePercent));
+    }
+}
+
+int GateVerdict(std::ostream& out, const RegressionGate& gate, const std::string& nothingCompared)
+{
+    if (!gate.compared) {
+        out << "Regression gate: passed: nothing to compare with (" << nothingCompared << ")" << std::endl;
+        return 0;
+    }
+    if (gate.regressions.empty()) {
+        out << "Regression gate: passed: nothing moved past the noise in the bad direction"
+            << std::endl;
+        return 0;
+    }
+    out << "Regression gate: failed (exit status " << kRegressionStatus << "):" << std::endl;
+    for (const std::string& regression : gate.regressions)
+        out << "  " << regression << std::endl;
+    return kRegressionStatus;
+}
+
+std::ostream& GateOutput(const std::vector<ExportTarget>& exports)
+{
+    return ExportsToStandardOutput(exports) ? std::cerr : std::cout;
+}
