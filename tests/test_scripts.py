@@ -1026,6 +1026,61 @@ class LibraryBuilder(unittest.TestCase):
         self.assertEqual(plain.stdout.strip(), self.plain_stack, plain.stderr)
         self.assertFalse(self.marked(self.plain_stack), "the plain stack serves the patched library")
 
+    # A patch of sdl12-compat 1.2.68 that does work on every frame flipped
+    # that the release does not: 4 million trips of a loop in SDL_Flip.
+    BUSY = """--- a/src/SDL12_compat.c
++++ b/src/SDL12_compat.c
+@@ -7112,6 +7112,9 @@
+ DECLSPEC12 int SDLCALL
+ SDL_Flip(SDL12_Surface *surface12)
+ {
++    volatile unsigned long busy = 0;
++    while (busy < 4000000)
++        busy = busy + 1;
+     if (surface12 == VideoSurface12) {
+         SDL_UpdateRect(surface12, 0, 0, 0, 0);  /* update the whole screen and present now. */
+     }
+"""
+
+    @unittest.skipIf(os.environ.get("BENCH_SANITIZED") == "1", "a sanitised program does not run under Valgrind")
+    def test_the_count_gate_fails_a_patch_that_adds_work_naming_where_and_passes_one_that_does_not(self):
+        def gate(*arguments):
+            env = dict(os.environ, XDG_CACHE_HOME=self.cache, SDL_SFML_BENCH=PROGRAM)
+            return subprocess.run([os.path.join(SCRIPTS, "count-gate.sh"), *arguments], env=env, cwd=self.dir,
+                                  capture_output=True, text=True, timeout=600)
+
+        cases = (
+            (self.BUSY, 4, r"\nRegression gate: failed \(exit status 4\):\n  sprites, SDL 1\.2\.68 \([^\n]*\): "
+                           r"[0-9.]+ million -> [0-9.]+ million instructions per frame, \+[0-9.]+% against SDL 1\.2\.68 "
+                           r"\(sdl12-compat\), past the noise \(0\.5%\)\n$"),
+            (self.MARK, 0, r"\nRegression gate: passed: nothing moved past the noise in the bad direction\n$"),
+        )
+        reports = {}
+        for patch, status, says in cases:
+            with self.subTest(status=status):
+                counts = os.path.join(self.dir, f"gate-{status}.json")
+                done = gate("--patch", self.patch(f"gate-{status}.diff", patch), "--frames", "1", "--tests",
+                            "sprites", "--json", counts, "sdl", "sdl12-compat", "1.2.68")
+                self.assertEqual(done.returncode, status, done.stdout + done.stderr)
+                self.assertRegex(done.stdout, says)
+                reports[status] = done.stdout
+                with open(counts, encoding="utf-8") as file:
+                    sides = [side["key"] for side in json.load(file)["settings"]["sides"]]
+                self.assertEqual(len(sides), 2, sides)
+        # The job's log names the function the work moved in.
+        self.assertIn("        functions: SDL_Flip (libSDL-1.2) +", reports[4])
+        for arguments, line in (
+            (("sdl", "sdl12-compat", "1.2.68"), "no --patch or --define: the release would be counted against itself"),
+            (("--patch", self.patch("gate.diff", self.MARK), "sdl"), "usage: count-gate.sh "),
+            (("--frames",), "--frames: needs a value"),
+        ):
+            with self.subTest(arguments=arguments):
+                done = gate(*arguments)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stdout, "")
+                self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+                self.assertIn("count-gate.sh: " + line, done.stderr)
+
     def test_an_interrupted_build_says_so_and_leaves_nothing(self):
         """A build held once its files are installed, then stopped as Ctrl-C
         or a supervisor stops it, by a signal to its process group."""
