@@ -35,22 +35,6 @@ std::string Resolved(const std::string& path)
 
 }  // namespace
 
-// The folder scripts/library.sh builds (or finds in the cache) for its
-// arguments: Debian's newer SDL builds, from their sources.
-std::string LibraryFolder(const std::string& arguments)
-{
-    const std::string command = std::string(SCRIPTS_DIR) + "/library.sh " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (pipe && fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    const int status = pipe ? pclose(pipe) : -1;
-    EXPECT_EQ(status, 0) << command << "\n" << output;
-    const size_t last = output.find_last_not_of('\n');
-    return output.substr(output.rfind('\n', last) + 1, last - output.rfind('\n', last));
-}
-
 const char* const kAlone68 = "sdl12-compat 1.2.68";
 const char* const kStack68 = "--stack sdl12-compat=1.2.68 sdl2-compat=2.32.54 libsdl3=3.2.10";
 

@@ -210,7 +210,8 @@ ProgramRun CountGated(const std::vector<std::string>& extra)
 // Counts made for the gate: the first in a history has nothing to compare
 // with and passes, saying so; the next, of the same build, passes within
 // the noise. A count of 2060 sprites against one of 2000 fails, naming the
-// side; the other way round it passes.
+// side; the other way round it passes. A build that does more work than
+// the earlier build of its library in the same count fails.
 TEST(RegressionGate, ACountFailsWhereItsWorkRosePastTheNoise)
 {
     SKIP_UNDER_SANITIZERS();
@@ -241,6 +242,16 @@ TEST(RegressionGate, ACountFailsWhereItsWorkRosePastTheNoise)
     EXPECT_NE(rose.output.find("% against 2000.json, past the noise (0.5%)\n"), std::string::npos) << rose.output;
     const ProgramRun fell = CompareGated("2060.json", "2000.json", {});
     EXPECT_EQ(fell.status, 0) << fell.output;
+
+    // Two builds in one count, no history: the later, classic SDL 1.2's
+    // software blits, against sdl12-compat.
+    const ProgramRun builds = CountGated(
+        {"--tests", "sprites", "--no-save", "--sides",
+         "sdl@/usr/lib/x86_64-linux-gnu/sdl12-compat,sdl@" + LibraryFolder("libsdl1.2 1.2.15")});
+    EXPECT_EQ(builds.status, 4) << builds.errors;
+    EXPECT_NE(builds.output.find("\nRegression gate: failed (exit status 4):\n  sprites, SDL 1.2.15 (libsdl1.2): "),
+              std::string::npos)
+        << builds.output;
 }
 
 // A timed measurement gated: the first in its history has nothing to
@@ -258,4 +269,29 @@ TEST(RegressionGate, TheFirstTimedMeasurementPassesWithNothingToCompareWith)
                             "the history)\nPress enter to exit...\n";
     ASSERT_GE(run.output.size(), end.size()) << run.output;
     EXPECT_EQ(run.output.substr(run.output.size() - end.size()), end) << run.output;
+}
+
+// Timed runs with a count beside them, of two builds of SDL 1.2 and no
+// history: the count's later build, classic SDL 1.2 doing its blits in
+// software, does several times sdl12-compat's work, and the measurement
+// fails on it, after its prompt's line is due.
+TEST(RegressionGate, TimedRunsFailOnTheRiseOfACountBesideThem)
+{
+    SKIP_UNDER_SANITIZERS();
+    const std::string classic = LibraryFolder("libsdl1.2 1.2.15");
+    ScopedWorkDir dir(InputFilesWithout(""));
+    ProgramCall call;
+    call.arguments = {"--runs", "2", "--seconds", "0.2", "--tests", "sprites", "--count", "instructions",
+                      "--frames", "1", "--sides", "sdl@/usr/lib/x86_64-linux-gnu/sdl12-compat,sdl@" + classic,
+                      "--no-save", "--no-wait", "--fail-on-regression"};
+    call.input = Input::Closed;
+    call.timeLimitSeconds = 240;
+    const ProgramRun run = RunProgram(call);
+    EXPECT_EQ(run.status, 4) << run.errors;
+    EXPECT_NE(run.output.find("\nRegression gate: failed (exit status 4):\n  sprites, SDL 1.2.15 (libsdl1.2): "),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(" against SDL 1.2.60 (sdl12-compat), past the noise (0.5%)\nPress enter to exit...\n"),
+              std::string::npos)
+        << run.output;
 }

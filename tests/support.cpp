@@ -4,6 +4,7 @@
 #include "sides/sfml/frame.h"
 #include "tables/libraries.h"
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <X11/Xlib.h>
@@ -485,4 +486,18 @@ std::vector<VerboseTrial> VerboseTrials(const std::string& errors)
             trials.push_back({std::stoi(m[1]), m[2], m[3], std::stoi(m[4]), m[5].matched});
     }
     return trials;
+}
+
+std::string LibraryFolder(const std::string& arguments)
+{
+    const std::string command = std::string(SCRIPTS_DIR) + "/library.sh " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (pipe && fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = pipe ? pclose(pipe) : -1;
+    EXPECT_EQ(status, 0) << command << "\n" << output;
+    const size_t last = output.find_last_not_of('\n');
+    return output.substr(output.rfind('\n', last) + 1, last - output.rfind('\n', last));
 }

@@ -212,3 +212,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 // The benchmark program, without arguments.
 ProgramRun RunBenchProgram(const std::vector<std::string>& environment, Input input, const std::string& text,
                            int timeLimitSeconds = 120);
+
+// The folder scripts/library.sh builds (or finds in the cache) for its
+// arguments: Debian's newer SDL builds, from their sources.
+std::string LibraryFolder(const std::string& arguments);
