@@ -46,8 +46,9 @@
 # or whose sources the archive lists but cannot serve, is said so in one
 # line and passed over.
 #
-# Bad input (an unknown package, a version the archive does not serve, a
-# build that fails, a cache folder that cannot be written) is one line
+# Bad input (an unknown package, a version the archive does not serve, an
+# archive out of reach, a build that fails, a cache folder that cannot be
+# written) is one line
 # naming the package or the folder and the cause, status 2, and nothing
 # half-made left in the cache; a failed build's whole log stays in the
 # cache's logs folder. Interrupted, it says so and exits 130 (143 for
@@ -249,15 +250,43 @@ prepare_apt() {
     done
   } | sort -u > "$apt_dir/sources.list.new"
   if cmp -s "$apt_dir/sources.list.new" "$apt_dir/sources.list" &&
-     [ -n "$(find "$apt_dir/updated" -mmin -1440 2>/dev/null)" ]; then
+     [ -n "$(find "$apt_dir/updated" -mmin -1440 2>/dev/null)" ] && [ -z "$(missing_index "$codename")" ]; then
     rm -f "$apt_dir/sources.list.new"
     return
   fi
   rm -f "$apt_dir/updated"
   mv "$apt_dir/sources.list.new" "$apt_dir/sources.list"
   apt-get -q "${apt_options[@]}" update >"$apt_dir/update.log" 2>&1 ||
-    fail "cannot read the archive's source indexes (see $apt_dir/update.log)"
+    fail "cannot read the archive's source indexes: $(update_failure "$apt_dir/update.log") (see $apt_dir/update.log)"
+  # apt only warns of an index it could not fetch, and exits 0: the indexes
+  # are fresh where it fetched every one, and usable where each is there.
+  local missing cause
+  missing=$(missing_index "$codename")
+  cause=$(update_failure "$apt_dir/update.log")
+  [ -z "$missing" ] || fail "cannot read the archive's source indexes: ${cause:-none for $missing} (see $apt_dir/update.log)"
+  if [ -n "$cause" ]; then
+    note "cannot read the archive's source indexes again: $cause; using those read before (see $apt_dir/update.log)"
+    return
+  fi
   touch "$apt_dir/updated"
+}
+
+# The first of the machine's release and the newer ones whose source index
+# is not in the cache; empty where each is.
+missing_index() {
+  local suite
+  for suite in "$1" "${newer_releases[@]}"; do
+    compgen -G "$apt_dir/lists/*_dists_${suite}_main_source_Sources*" >/dev/null || { echo "$suite"; return; }
+  done
+}
+
+# Why apt could not fetch an index, from its log: the first failure's
+# cause without the address (the mirror's), empty where it fetched all.
+update_failure() {
+  awk '
+    /^(W|E): Failed to fetch / { sub(/^(W|E): Failed to fetch [^ ]+ +/, ""); print; exit }
+    /^E: / { sub(/^E: /, ""); print; exit }
+  ' "$1"
 }
 
 # The upstream part of a Debian version: 1:2.32.54+ds-1 -> 2.32.54.
@@ -268,8 +297,10 @@ upstream_of() {
 # The Debian versions of the package's source that could be built, newest
 # first: those whose upstream version is the one asked for, or all.
 served_versions() {
-  local name=$1 wanted=$2 versions version chosen=()
-  versions=$(apt-cache "${apt_options[@]}" showsrc "$name" 2>/dev/null | awk '/^Version:/ { print $2 }' | sort -u -V -r)
+  local name=$1 wanted=$2 answer versions version chosen=()
+  answer=$(apt-cache "${apt_options[@]}" showsrc "$name" 2>&1) ||
+    fail "$name: cannot read the archive's source indexes: $(sed -n 's/^E: //p' <<<"$answer" | head -n 1)"
+  versions=$(awk '/^Version:/ { print $2 }' <<<"$answer" | sort -u -V -r)
   [ -n "$versions" ] || fail "$name: the archive serves no such source package"
   for version in $versions; do
     if [ -z "$wanted" ] || [ "$(upstream_of "$version")" = "$wanted" ]; then chosen+=("$version"); fi
@@ -285,6 +316,16 @@ fetch_sources() {
   local name=$1 version=$2 work=$3 log=$4
   (cd "$work" && apt-get -q "${apt_options[@]}" source --download-only "$name=$version" &&
     dpkg-source --no-check -x ./*.dsc sources) >"$log" 2>&1
+}
+
+# Why a fetch failed where the archive could not be reached at all (its
+# files may well be there), without the address; empty for any other cause.
+connection_failure() {
+  awk '
+    /^E: Failed to fetch / && /Could not connect|Unable to connect|Could not resolve|Temporary failure resolving|Connection failed|Connection timed out|Connection refused|Network is unreachable|No route to host/ {
+      sub(/^E: Failed to fetch [^ ]+ +/, ""); print; exit
+    }
+  ' "$1"
 }
 
 # The values given with one option among the customisation's
@@ -458,6 +499,9 @@ build_library() {
       break
     fi
     rm -rf "$work"
+    local unreachable
+    unreachable=$(connection_failure "$log")
+    [ -z "$unreachable" ] || fail "$name $upstream: cannot reach the archive: $unreachable (log: $log)"
     [ -n "$wanted" ] || note "$name $upstream: its files cannot be fetched ($(first_error "$log")); trying the one before"
   done
   [ -n "$fetched" ] || fail "$name $upstream: cannot fetch its sources: $(first_error "$log") (log: $log)"

@@ -1016,6 +1016,42 @@ class LibraryBuilder(unittest.TestCase):
                     self.assertNotIn("See also", errors[0])
                     self.assertRegex(text, r"\n==> build/CMakeFiles/CMake\w+\.(log|yaml) \(kept from the work folder\) <==\n.")
 
+    def apt_copy(self, name, drop=""):
+        """A cache holding a copy of the class's source indexes but those whose
+        name holds DROP, read today."""
+        cache = self.folder(name)
+        apt = os.path.join(cache, "sdl-sfml-bench", "apt")
+        shutil.rmtree(apt, ignore_errors=True)
+        shutil.copytree(os.path.join(self.cache, "sdl-sfml-bench", "apt"), apt,
+                        ignore=lambda place, names: [name for name in names if drop and drop in name])
+        return cache
+
+    def test_an_archive_out_of_reach_is_said_so_in_one_line(self):
+        """apt through a proxy nothing listens on: an update that read no index
+        is refused (every time, not marked as read), and so is one that lost
+        a release's index; a fetch that could not connect is not a file the
+        archive lacks."""
+        unreachable = {"http_proxy": "http://127.0.0.1:9", "https_proxy": "http://127.0.0.1:9"}
+        indexes = r"cannot read the archive's source indexes: Could not connect to 127\.0\.0\.1:9 .*\(see \S+/update\.log\)$"
+        cases = [
+            ("no index yet", self.folder("no-index"), ("sdl12-compat", "1.2.68"), indexes),
+            ("trixie's index lost", self.apt_copy("no-trixie", drop="_dists_trixie_main_source_Sources"),
+             ("sdl12-compat", "1.2.68"), indexes),
+            ("fresh indexes", self.apt_copy("fresh"), ("--define", "-DUNREACHABLE=1", "sdl12-compat", "1.2.68"),
+             r"sdl12-compat 1\.2\.68: cannot reach the archive: Could not connect to 127\.0\.0\.1:9 .*\(log: \S+\)$"),
+        ]
+        for name, cache, arguments, says in cases:
+            with self.subTest(name):
+                for attempt in ("first", "again"):
+                    done = self.library(*arguments, cache=cache, environment=unreachable)
+                    self.assertEqual(done.returncode, 2, f"{attempt}: {done.stderr}")
+                    self.assertEqual(len(done.stderr.splitlines()), 1, f"{attempt}: {done.stderr}")
+                    self.assertRegex(done.stderr, "^library.sh: " + says)
+                self.assertEqual(os.path.exists(os.path.join(cache, "sdl-sfml-bench", "apt", "updated")),
+                                 name == "fresh indexes")
+                self.assertEqual([path for path in listing(os.path.join(cache, "sdl-sfml-bench"))
+                                  if path.startswith("libraries/")], [])
+
     def test_a_stacks_patch_makes_a_stack_of_its_own(self):
         patched = self.library("--patch", self.patch("mark.diff", self.MARK), *self.STACK)
         self.assertEqual(patched.returncode, 0, patched.stderr)
