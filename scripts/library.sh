@@ -58,6 +58,10 @@
 set -euo pipefail
 # A build run inside $(...) stops at its first failure too.
 shopt -s inherit_errexit
+# Started with SIGINT ignored (a background job of a script's, or one of
+# this script's own), a shell cannot trap it: the script starts again with
+# it restored, so that Ctrl-C to its process group stops it.
+if [ "$(trap -p INT)" = "trap -- '' SIGINT" ]; then exec env --default-signal=INT "$BASH" "$0" "$@"; fi
 
 # The packages this script builds, one a line, the fields between bars:
 #   its source package, and what it is in a line of this script's;

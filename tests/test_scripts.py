@@ -1118,24 +1118,40 @@ class LibraryBuilder(unittest.TestCase):
                 self.assertIn("count-gate.sh: " + line, done.stderr)
 
     def test_an_interrupted_build_says_so_and_leaves_nothing(self):
-        """A build held once its files are installed, then stopped as Ctrl-C
-        or a supervisor stops it, by a signal to its process group."""
+        """A build held once a step of CMake's is done, then stopped as Ctrl-C
+        or a supervisor stops it, by a signal to its process group; started
+        too as a background job of a script's is, SIGINT ignored, and as a
+        release, whose builds are background jobs of its own."""
         stubs = self.folder("interrupting")
-        mark = os.path.join(stubs, "installed")
-        executable(os.path.join(stubs, "cmake"), f'"{shutil.which("cmake")}" "$@" || exit\n'
-                                                 f'if [ "$1" = --install ]; then touch "{mark}"; exec sleep 60; fi')
-        for signal_number, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
-            with self.subTest(signal=signal_number.name):
+        mark = os.path.join(stubs, "held")
+        for step in ("--install", "-S"):
+            executable(os.path.join(self.folder("interrupting", step), "cmake"),
+                       f'"{shutil.which("cmake")}" "$@" || exit\n'
+                       f'if [ "$1" = {step} ]; then touch "{mark}"; exec sleep 60; fi')
+        build = ("--define", "-DSDL12TESTS=OFF", "sdl12-compat", "1.2.68")
+        release = ("--program", self.stub_program(["sdl"], "holds no libSDL-1.2.so.0"), "--release", "trixie")
+
+        def ignoring_sigint():
+            signal.signal(signal.SIGINT, signal.SIG_IGN)
+
+        cases = [
+            # Installed, and still nothing in the cache but the work folder:
+            # the build was installed beside, not in place.
+            ("SIGINT", build, "--install", signal.SIGINT, 130, None),
+            ("SIGTERM", build, "--install", signal.SIGTERM, 143, None),
+            ("SIGINT, ignored as it started", build, "--install", signal.SIGINT, 130, ignoring_sigint),
+            ("SIGINT, a release's build configured", release, "-S", signal.SIGINT, 130, ignoring_sigint),
+        ]
+        for name, arguments, step, signal_number, status, started in cases:
+            with self.subTest(name):
                 before = listing(self.libraries)
-                builder = self.library("--define", "-DSDL12TESTS=OFF", "sdl12-compat", "1.2.68", stubs=stubs,
-                                       start_new_session=True)
+                builder = self.library(*arguments, stubs=os.path.join(stubs, step), start_new_session=True,
+                                       preexec_fn=started)
                 try:
                     for _ in range(1200):
                         if os.path.exists(mark) or builder.poll() is not None:
                             break
                         time.sleep(0.1)
-                    # Installed, and still nothing in the cache but the work
-                    # folder: the build was installed beside, not in place.
                     made = [path for path in set(listing(self.libraries)) - set(before) if not path.startswith(".")]
                     self.assertEqual(made, [], "a reader sees a build before it is whole")
                     os.killpg(builder.pid, signal_number)
