@@ -20,7 +20,9 @@
 #
 # A build lands in $XDG_CACHE_HOME/sdl-sfml-bench/libraries/NAME-VERSION
 # (~/.cache/... where XDG_CACHE_HOME is unset; a relative one is refused),
-# its libraries in the NAME folder inside it, and is reused once there.
+# its libraries in the NAME folder inside it, and is reused once there,
+# whole: one with a file gone or changed since it was made, or half made,
+# is said so and built again in its place.
 # --patch (applied to the unpacked sources) and --define (passed to the
 # build system: -DSDL_ASSEMBLY=OFF, or --disable-assembly for classic SDL
 # 1.2) make a build of their own, NAME-VERSION-CHECKSUM. A package that
@@ -211,8 +213,44 @@ in_cache() {
 # stays, and this one is dropped with the work folder.
 put_in_place() {
   local made=$1 folder=$2 libraries_folder=$3
-  mv --no-target-directory "$made" "$folder" 2>/dev/null || [ -d "$folder/$libraries_folder" ] ||
+  mv --no-target-directory "$made" "$folder" 2>/dev/null && return
+  [ -n "$(build_damage "$folder" "$libraries_folder")" ] || return 0
+  # One damaged or half-made goes aside first, whole, and with it the
+  # work folder it went to.
+  local aside
+  aside=$(mktemp -d "$(dirname "$folder")/.damaged.XXXXXX")
+  mv --no-target-directory "$folder" "$aside/folder" && mv --no-target-directory "$made" "$folder" ||
     fail "cannot move $made to $folder"
+  rm -rf -- "$aside"
+}
+
+# The file, in a build's folder, of its files' checksums, made as it is
+# installed: a reuse finds what was removed or cut short since.
+readonly files_list=files.sha256
+
+# The files first, then the links to them: a file cut short is named as
+# itself rather than by a link read through.
+list_files() {
+  (cd "$1" && { find . -type f ! -name "$files_list" -print0 | sort -z; find . -type l -print0 | sort -z; } |
+     xargs -0 sha256sum >"$files_list")
+}
+
+# What is wrong with a build's folder, empty for nothing: its libraries'
+# folder missing (half made), or a file it listed gone or changed. One made
+# before builds listed their files is taken as it is.
+build_damage() {
+  local folder=$1 libraries_folder=$2 failed
+  if [ ! -d "$folder/$libraries_folder" ]; then
+    echo "half made (no $libraries_folder folder in it)"
+    return
+  fi
+  [ -f "$folder/$files_list" ] || return 0
+  failed=$(cd "$folder" && sha256sum --check --quiet "$files_list" 2>/dev/null | head -n 1) || true
+  case $failed in
+    "") ;;
+    *": FAILED open or read") echo "damaged (${failed%: FAILED open or read} is gone)" ;;
+    *) echo "damaged (${failed%: FAILED} has changed)" ;;
+  esac
 }
 
 # The archive's URI as the machine's own apt sources name it for its own
@@ -487,9 +525,14 @@ build_library() {
     upstream=$(upstream_of "$version")
     entry=$(entry_of "$name" "$upstream" "$over" "${customised[@]}")
     folder="$libraries/$entry"
-    if in_cache "$folder" && [ -d "$folder/$name" ]; then
-      echo "$folder/$name"
-      return
+    if in_cache "$folder"; then
+      local damage
+      damage=$(build_damage "$folder" "$name")
+      if [ -z "$damage" ]; then
+        echo "$folder/$name"
+        return
+      fi
+      note "$folder: $damage: building it again"
     fi
     install_dependencies "$name"
     writable_folder "$libraries"
@@ -522,6 +565,7 @@ build_library() {
     fail "$name $upstream: the build failed: $(first_error "$log") (log: $log)"
   fi
   rm -rf "$work/sources"
+  list_files "$work/stage$folder"
   # In place at once: a reader sees the whole build or none.
   put_in_place "$work/stage$folder" "$folder" "$name"
   echo "$folder/$name"

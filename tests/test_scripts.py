@@ -3,6 +3,7 @@ benchmark program writes in short runs, and of library.sh and the test command. 
 which sets BENCH_PROGRAM, BENCH_INPUT_DIR and BENCH_SCRIPTS."""
 
 import atexit
+import glob
 import json
 import math
 import os
@@ -1052,6 +1053,52 @@ class LibraryBuilder(unittest.TestCase):
                 self.assertEqual([path for path in listing(os.path.join(cache, "sdl-sfml-bench"))
                                   if path.startswith("libraries/")], [])
 
+    def test_a_damaged_or_half_made_build_is_said_so_and_built_again(self):
+        """The class's build copied into a cache of its own, then a library
+        removed with its links, one cut short, or all but its headers gone:
+        said so in a line, built again in its place, whole."""
+        build = os.path.join(self.libraries, "sdl12-compat-1.2.68")
+        library = os.path.join("sdl12-compat", "libSDL-1.2.so.1.2.68")
+
+        def remove_library(folder):
+            for name in glob.glob(os.path.join(folder, "sdl12-compat", "libSDL-1.2.so*")):
+                os.remove(name)
+
+        def cut_short(folder):
+            os.truncate(os.path.join(folder, library), 4096)
+
+        def half_make(folder):
+            for name in os.listdir(folder):
+                if name != "include":
+                    path = os.path.join(folder, name)
+                    shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
+
+        cases = [
+            ("a library removed", remove_library, r"damaged \(\./sdl12-compat/libSDL-1\.2\.so\.1\.2\.68 is gone\)"),
+            ("a library cut short", cut_short, r"damaged \(\./sdl12-compat/libSDL-1\.2\.so\.1\.2\.68 has changed\)"),
+            ("its headers alone", half_make, r"half made \(no sdl12-compat folder in it\)"),
+        ]
+        for name, damage, says in cases:
+            with self.subTest(name):
+                cache = self.apt_copy("damaged")
+                libraries = os.path.join(cache, "sdl-sfml-bench", "libraries")
+                shutil.rmtree(libraries, ignore_errors=True)
+                folder = os.path.join(libraries, "sdl12-compat-1.2.68")
+                shutil.copytree(build, folder, symlinks=True)
+                damage(folder)
+                done = self.library("sdl12-compat", "1.2.68", cache=cache)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stdout, os.path.join(folder, "sdl12-compat") + "\n")
+                lines = [line for line in done.stderr.splitlines() if not line.startswith("library.sh: building ")]
+                self.assertEqual(len(lines), 1, done.stderr)
+                self.assertRegex(lines[0], f"^library.sh: {re.escape(folder)}: {says}: building it again$")
+                self.assertEqual(listing(libraries), ["sdl12-compat-1.2.68"] + [
+                    os.path.join("sdl12-compat-1.2.68", path) for path in listing(build)])
+                with open(os.path.join(folder, library), "rb") as rebuilt, open(os.path.join(build, library), "rb") as made:
+                    self.assertEqual(len(rebuilt.read()), len(made.read()))
+                again = self.library("sdl12-compat", "1.2.68", cache=cache)
+                self.assertEqual((again.returncode, again.stderr), (0, ""))
+
     def test_a_stacks_patch_makes_a_stack_of_its_own(self):
         patched = self.library("--patch", self.patch("mark.diff", self.MARK), *self.STACK)
         self.assertEqual(patched.returncode, 0, patched.stderr)
@@ -1192,7 +1239,7 @@ class LibraryBuilder(unittest.TestCase):
             self.assertEqual(file.read().split(), ["start", "end"], "the indexes read more than once, or at once")
         # Each folder whole, as made once: none of the loser's copy inside.
         libraries = os.path.join(cache, "sdl-sfml-bench", "libraries")
-        for folder, inside in (("sdl12-compat-1.2.68", ["bin", "include", "sdl12-compat", "share"]),
+        for folder, inside in (("sdl12-compat-1.2.68", ["bin", "files.sha256", "include", "sdl12-compat", "share"]),
                                ("stacks/sdl12-compat-1.2.68", ["sdl12-compat"])):
             self.assertEqual(sorted(os.listdir(os.path.join(libraries, folder))), inside, folder)
         self.assertEqual(sorted(os.listdir(libraries)), ["sdl12-compat-1.2.68", "stacks"])
