@@ -176,8 +176,10 @@ quiet_on_signals() {
 cache_root() {
   if [ -n "${XDG_CACHE_HOME:-}" ]; then
     [[ $XDG_CACHE_HOME == /* ]] || fail "XDG_CACHE_HOME=$XDG_CACHE_HOME is not an absolute path; give one, or unset it for ~/.cache"
+    [[ $XDG_CACHE_HOME != *,* ]] || fail "XDG_CACHE_HOME=$XDG_CACHE_HOME holds a comma, which a --sides list cannot carry in a folder; give one without"
     echo "$XDG_CACHE_HOME/sdl-sfml-bench"
   elif [[ ${HOME:-} == /* ]]; then
+    [[ $HOME != *,* ]] || fail "HOME=$HOME holds a comma, which a --sides list cannot carry in a folder; set XDG_CACHE_HOME to a folder without"
     echo "$HOME/.cache/sdl-sfml-bench"
   elif [ -n "${HOME:-}" ]; then
     fail "no folder for the cache: XDG_CACHE_HOME is unset and HOME=$HOME is not an absolute path"
@@ -864,8 +866,11 @@ build_release() {
       if refusal=$(program_refusal "$entry"); then left+=("$entry ($refusal)"); else list+=("$entry"); fi
     done
   done
-  [ ${#left[@]} -eq 0 ] || note "left out of the list, as the program does not take them: $(IFS=';'; echo "${left[*]}" | sed 's/;/; /g')"
-  [ ${#list[@]} -gt 0 ] || fail "--release: the program takes none of $release's builds"
+  local reasons
+  reasons=$(IFS=';'; echo "${left[*]}" | sed 's/;/; /g')
+  # The plain sides are always taken: a list of them alone is no release.
+  [[ ${list[*]} == *@* ]] || fail "--release: the program takes none of $release's builds${reasons:+: $reasons}"
+  [ ${#left[@]} -eq 0 ] || note "left out of the list, as the program does not take them: $reasons"
   (IFS=,; echo "${list[*]}")
 }
 
@@ -902,7 +907,7 @@ done
 if [ -n "$release" ]; then
   [ $# -eq 0 ] && ! $stack && [ -z "$over_base" ] && [ ${#customised[@]} -eq 0 ] ||
     fail "--release builds the release's libraries as it ships them: give no library, --stack, --over, --patch or --define with it"
-  [[ " ${newer_releases[*]} " == *" $release "* ]] ||
+  among "$release" "${newer_releases[@]}" ||
     fail "--release: $release is not a release after the machine's that this script reads (${newer_releases[*]})"
   [ -x "$program" ] || fail "--release: no program at $program (build it: scripts/build-program.sh; or name it with --program FILE)"
 elif $stack; then

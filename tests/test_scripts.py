@@ -930,6 +930,7 @@ class LibraryBuilder(unittest.TestCase):
             "no home": (None, {"HOME": None, "XDG_CACHE_HOME": None}, False),
             "unwritable": (unwritable, {}, True),
             "unreadable": (unreadable, {}, True),
+            "a comma": (os.path.join(self.dir, "a,cache"), {}, False),
         }
         cases = [
             (("nosuchlib",), "cache", 2, r"nosuchlib: not a library this script builds \(it builds: sdl12-compat "),
@@ -963,6 +964,9 @@ class LibraryBuilder(unittest.TestCase):
             (("--release",), "cache", 2, r"--release: no release given$"),
             (("--release", "bullseye"), "cache", 2,
              r"--release: bullseye is not a release after the machine's that this script reads \(trixie forky sid\)$"),
+            # A whole release's name, not a part of the list's.
+            (("--release", "trixie forky"), "cache", 2,
+             r"--release: trixie forky is not a release after the machine's that this script reads \(trixie forky sid\)$"),
             (("--release", "trixie", "raylib"), "cache", 2, r"--release builds the release's libraries as it ships them: "),
             (("--over", "glfw3=3.4", "--release", "trixie"), "cache", 2, r"--release builds the release's libraries "),
             (("--program", os.path.join(self.dir, "no-program"), "--release", "trixie"), "cache", 2,
@@ -988,6 +992,8 @@ class LibraryBuilder(unittest.TestCase):
             (("--patch", noapply, *self.STACK), "cache", 2, rf"sdl12-compat 1\.2\.68: {noapply} does not apply \(log: "),
             (("sdl12-compat", "1.2.68"), "a file", 2, r"cannot make the cache folder \S+: \S+/a-file is not a folder$"),
             (("sdl12-compat", "1.2.68"), "relative", 2, r"XDG_CACHE_HOME=relative-cache is not an absolute path"),
+            (("sdl12-compat", "1.2.68"), "a comma", 2,
+             r"XDG_CACHE_HOME=\S+/a,cache holds a comma, which a --sides list cannot carry in a folder; give one without$"),
             (("sdl12-compat", "1.2.68"), "no home", 2, r"no folder for the cache: neither XDG_CACHE_HOME nor HOME is set$"),
             (("sdl12-compat", "1.2.68"), "unwritable", 2,
              r"cannot write the cache folder \S+/unwritable/sdl-sfml-bench/apt: \S+/unwritable is not writable by "),
@@ -1327,18 +1333,21 @@ class LibraryBuilder(unittest.TestCase):
         self.assertIn("/stacks/sdl12-compat-1.2.68+libsdl2-2.32.4/sdl12-compat", listed)
         taken = subprocess.run([PROGRAM, "--sides", listed, "--env"], capture_output=True, text=True)
         self.assertEqual(taken.returncode, 0, taken.stderr)
+        # A program that takes none of the builds gets no list of its plain
+        # sides: the one line says why each build was refused.
         stub = self.stub_program(["sdl", "sfml"], "holds no libSDL-1.2.so.0")
         done = self.library("--program", stub, "--release", "trixie", cache=cache)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertEqual(done.stdout, "sdl,sfml\n")
-        left = [line for line in done.stderr.splitlines() if line.startswith("library.sh: left out of the list")]
-        self.assertEqual(len(left), 1, done.stderr)
-        self.assertRegex(left[0], r"sdl@\S+/stacks/sdl12-compat-1\.2\.68\+libsdl2-2\.32\.4/sdl12-compat "
-                                  r"\(holds no libSDL-1\.2\.so\.0\); sfml@\S+/libsfml-2\.6\.2/libsfml \(holds no ")
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertEqual(done.stdout, "")
+        refused = [line for line in done.stderr.splitlines() if not line.endswith(": passed over")]
+        self.assertEqual(len(refused), 1, done.stderr)
+        self.assertRegex(refused[0], r"^library.sh: --release: the program takes none of trixie's builds: "
+                                      r"sdl@\S+/stacks/sdl12-compat-1\.2\.68\+libsdl2-2\.32\.4/sdl12-compat "
+                                      r"\(holds no libSDL-1\.2\.so\.0\); sfml@\S+/libsfml-2\.6\.2/libsfml \(holds no ")
 
     def test_a_release_passes_over_what_the_archive_lists_but_cannot_serve(self):
         """SFML's sources, listed but not fetched (as sid's 3.1.0 is): said in
-        one line, and the release's list goes on without its folder."""
+        one line, and the release goes on without its folder, here to none."""
         stubs = self.folder("unserved")
         executable(os.path.join(stubs, "apt-get"),
                    'case " $* " in *" source "*" libsfml="*) echo "E: Failed to fetch libsfml.dsc  404  Not Found"; '
@@ -1346,10 +1355,11 @@ class LibraryBuilder(unittest.TestCase):
         before = listing(self.libraries)
         stub = self.stub_program(["sfml"], "holds no libsfml-graphics.so.2.5")
         done = self.library("--program", stub, "--release", "trixie", stubs=stubs)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertEqual(done.stdout, "sfml\n")
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertEqual(done.stdout, "")
         self.assertEqual(done.stderr.splitlines(), ["library.sh: trixie: the archive lists libsfml=2.6.2 but cannot serve "
-                                                    "it: libsfml's folder for sfml is passed over"])
+                                                    "it: libsfml's folder for sfml is passed over",
+                                                    "library.sh: --release: the program takes none of trixie's builds"])
         self.assertEqual(listing(self.libraries), before)
 
 
