@@ -209,6 +209,26 @@ in_cache() {
   fi
 }
 
+# The part of a work folder's name that says which call made it: one whose
+# call is no longer running (killed, so that it could not remove it) is
+# cleared at the next call's start.
+work_mark() {
+  echo "pid$$"
+}
+
+# Removes the work folders of calls no longer running, holding the apt
+# lock so that no call starts its own meanwhile under a recycled number.
+clear_stale_work() {
+  local work pid
+  for work in "$libraries"/.*.pid*.* "$libraries"/stacks/.*.pid*.*; do
+    [ -d "$work" ] || continue
+    pid=${work##*.pid}
+    pid=${pid%%.*}
+    [[ $pid =~ ^[0-9]+$ ]] && [ ! -d "/proc/$pid" ] || continue
+    rm -rf -- "$work"
+  done
+}
+
 # Moves a folder made in a work folder into place, whole, where it holds
 # the libraries' folder. Another call making the same folder at the same
 # time may have put its own there first: the one in place is whole and
@@ -220,7 +240,7 @@ put_in_place() {
   # One damaged or half-made goes aside first, whole, and with it the
   # work folder it went to.
   local aside
-  aside=$(mktemp -d "$(dirname "$folder")/.damaged.XXXXXX")
+  aside=$(mktemp -d "$(dirname "$folder")/.damaged.$(work_mark).XXXXXX")
   mv --no-target-directory "$folder" "$aside/folder" && mv --no-target-directory "$made" "$folder" ||
     fail "cannot move $made to $folder"
   rm -rf -- "$aside"
@@ -539,8 +559,11 @@ build_library() {
     install_dependencies "$name"
     writable_folder "$libraries"
     writable_folder "$logs"
-    log="$logs/$entry.log"
-    work=$(mktemp -d "$libraries/.$entry.XXXXXX")
+    with_apt_lock clear_stale_work
+    # A log of this call's own: another making the same build at once
+    # writes its own.
+    log=$(mktemp "$logs/$entry.XXXXXX.log")
+    work=$(mktemp -d "$libraries/.$entry.$(work_mark).XXXXXX")
     # shellcheck disable=SC2064 # the folder made now, whatever the variable holds at exit
     trap "rm -rf -- $(printf %q "$work")" EXIT
     if with_apt_lock fetch_sources "$name" "$version" "$work" "$log"; then
@@ -604,8 +627,9 @@ build_stack() {
     folders+=("$folder")
   done
   writable_folder "$stacks"
+  with_apt_lock clear_stale_work
   local work
-  work=$(mktemp -d "$stacks/.stack.XXXXXX")
+  work=$(mktemp -d "$stacks/.stack.$(work_mark).XXXXXX")
   # shellcheck disable=SC2064 # the folder made now
   trap "rm -rf -- $(printf %q "$work")" EXIT
   # The modes a build's folder has, where mktemp gives its own 0700.
@@ -931,7 +955,9 @@ readonly apt_options=(
 if [ -n "$release" ]; then
   writable_folder "$apt_dir"
   with_apt_lock prepare_apt
-  work_dir=$(mktemp -d)
+  writable_folder "$libraries"
+  with_apt_lock clear_stale_work
+  work_dir=$(mktemp -d "$libraries/.release.$(work_mark).XXXXXX")
   trap 'rm -rf -- "$work_dir"' EXIT
   build_release "$release"
   exit

@@ -1105,6 +1105,26 @@ class LibraryBuilder(unittest.TestCase):
                 again = self.library("sdl12-compat", "1.2.68", cache=cache)
                 self.assertEqual((again.returncode, again.stderr), (0, ""))
 
+    def test_the_work_folders_of_calls_killed_are_cleared(self):
+        """Work folders named as calls no longer running name them (killed with
+        SIGKILL, they could not remove their own), and one of a call still
+        running: the next build clears the first, never the other."""
+        ended = subprocess.Popen(["true"])
+        ended.wait()
+        stacks = os.path.join(self.libraries, "stacks")
+        stale = [os.path.join(self.libraries, f".sdl12-compat-1.2.68-0badc0de.pid{ended.pid}.AbCdEf"),
+                 os.path.join(self.libraries, f".release.pid{ended.pid}.AbCdEf"),
+                 os.path.join(stacks, f".stack.pid{ended.pid}.AbCdEf")]
+        running = [os.path.join(self.libraries, f".sdl12-compat-1.2.68-0badc0de.pid{os.getpid()}.AbCdEf"),
+                   os.path.join(stacks, f".stack.pid{os.getpid()}.AbCdEf")]
+        for folder in stale + running:
+            os.makedirs(os.path.join(folder, "sources"))
+            self.addCleanup(shutil.rmtree, folder, True)
+        done = self.library("--define", "-DSTALE=1", *self.STACK)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual([folder for folder in stale if os.path.exists(folder)], [])
+        self.assertEqual([folder for folder in running if not os.path.exists(folder)], [])
+
     def test_a_stacks_patch_makes_a_stack_of_its_own(self):
         patched = self.library("--patch", self.patch("mark.diff", self.MARK), *self.STACK)
         self.assertEqual(patched.returncode, 0, patched.stderr)
@@ -1240,6 +1260,12 @@ class LibraryBuilder(unittest.TestCase):
             self.assertEqual(status, 0, errors)
             self.assertEqual([line for line in errors.splitlines() if not line.startswith("library.sh: building ")],
                              [])
+        # A log each, each holding its own call's fetch alone.
+        logs = [re.search(r"; log in (\S+)$", errors).group(1) for _, errors, _ in results]
+        self.assertNotEqual(logs[0], logs[1])
+        for log in logs:
+            with open(log, encoding="utf-8") as file:
+                self.assertEqual(file.read().count("dpkg-source: info: extracting sdl12-compat"), 1, log)
         self.assertEqual(results[0][0], results[1][0])
         with open(updates, encoding="utf-8") as file:
             self.assertEqual(file.read().split(), ["start", "end"], "the indexes read more than once, or at once")
