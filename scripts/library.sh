@@ -353,6 +353,13 @@ update_failure() {
   ' "$1"
 }
 
+# Whether the cache's source indexes are there, whole, but not for this
+# user to read again (another user's cache): they are read as they are,
+# so that the builds the cache holds are served without writing a file.
+read_only_indexes() {
+  [ -d "$apt_dir" ] && [ ! -w "$apt_dir" ] && [ -z "$(missing_index "$(. /etc/os-release && echo "$VERSION_CODENAME")")" ]
+}
+
 # The upstream part of a Debian version: 1:2.32.54+ds-1 -> 2.32.54.
 upstream_of() {
   sed -E 's/^[0-9]+://; s/-[^-]*$//; s/[+~](ds|dfsg)[0-9]*$//' <<<"$1"
@@ -529,10 +536,15 @@ build_library() {
   shift 3
   local customised=("$@")
   quiet_on_signals
-  writable_folder "$apt_dir"
-  with_apt_lock prepare_apt
-  local candidates
-  candidates=$(with_apt_lock served_versions "$name" "$wanted")
+  local candidates read_only=false
+  if read_only_indexes; then
+    read_only=true
+    candidates=$(served_versions "$name" "$wanted")
+  else
+    writable_folder "$apt_dir"
+    with_apt_lock prepare_apt
+    candidates=$(with_apt_lock served_versions "$name" "$wanted")
+  fi
   local over="" base
   base=$(over_of "$name")
   if [ -n "$base" ]; then
@@ -556,6 +568,8 @@ build_library() {
       fi
       note "$folder: $damage: building it again"
     fi
+    # Refused as before, in the words of the folder this user cannot write.
+    if $read_only; then writable_folder "$apt_dir"; fi
     install_dependencies "$name"
     writable_folder "$libraries"
     writable_folder "$logs"

@@ -1125,6 +1125,32 @@ class LibraryBuilder(unittest.TestCase):
         self.assertEqual([folder for folder in stale if os.path.exists(folder)], [])
         self.assertEqual([folder for folder in running if not os.path.exists(folder)], [])
 
+    def test_another_users_cache_serves_the_builds_it_holds(self):
+        """The class's indexes and build, copied into a cache this user cannot
+        write: the build served as it is, nothing written; one it does not
+        hold refused as the folder's."""
+        cache = self.apt_copy("read-only")
+        shutil.copytree(os.path.join(self.libraries, "sdl12-compat-1.2.68"),
+                        os.path.join(cache, "sdl-sfml-bench", "libraries", "sdl12-compat-1.2.68"), symlinks=True)
+        subprocess.run(["chmod", "-R", "a-w,a+rX", cache], check=True)
+        self.addCleanup(subprocess.run, ["chmod", "-R", "u+w", cache])
+        before = listing(cache)
+        cases = [
+            (("sdl12-compat", "1.2.68"), 0, os.path.join(cache, "sdl-sfml-bench", "libraries", "sdl12-compat-1.2.68",
+                                                      "sdl12-compat") + "\n", ""),
+            (("sdl12-compat", "1.2.60"), 2, "",
+             rf"^library.sh: cannot write the cache folder {re.escape(cache)}/sdl-sfml-bench/apt: \S+ is not writable by \S+\n$"),
+        ]
+        for arguments, status, out, errors in cases:
+            with self.subTest(arguments=arguments):
+                done = self.library(*arguments, cache=cache, other_user=True)
+                self.assertEqual((done.returncode, done.stdout), (status, out), done.stderr)
+                if errors:
+                    self.assertRegex(done.stderr, errors)
+                else:
+                    self.assertEqual(done.stderr, "")
+                self.assertEqual(listing(cache), before)
+
     def test_a_stacks_patch_makes_a_stack_of_its_own(self):
         patched = self.library("--patch", self.patch("mark.diff", self.MARK), *self.STACK)
         self.assertEqual(patched.returncode, 0, patched.stderr)
