@@ -224,8 +224,7 @@ clear_stale_work() {
     [ -d "$work" ] || continue
     pid=${work##*.pid}
     pid=${pid%%.*}
-    [[ $pid =~ ^[0-9]+$ ]] && [ ! -d "/proc/$pid" ] || continue
-    rm -rf -- "$work"
+    if [[ $pid =~ ^[0-9]+$ ]] && [ ! -d "/proc/$pid" ]; then rm -rf -- "$work"; fi
   done
 }
 
@@ -241,8 +240,9 @@ put_in_place() {
   # work folder it went to.
   local aside
   aside=$(mktemp -d "$(dirname "$folder")/.damaged.$(work_mark).XXXXXX")
-  mv --no-target-directory "$folder" "$aside/folder" && mv --no-target-directory "$made" "$folder" ||
+  if ! { mv --no-target-directory "$folder" "$aside/folder" && mv --no-target-directory "$made" "$folder"; }; then
     fail "cannot move $made to $folder"
+  fi
   rm -rf -- "$aside"
 }
 
