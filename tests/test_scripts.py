@@ -1106,9 +1106,9 @@ class LibraryBuilder(unittest.TestCase):
                 self.assertEqual((again.returncode, again.stderr), (0, ""))
 
     def test_the_work_folders_of_calls_killed_are_cleared(self):
-        """Work folders named as calls no longer running name them (killed with
-        SIGKILL, they could not remove their own), and one of a call still
-        running: the next build clears the first, never the other."""
+        """Work folders named after calls no longer running (killed with
+        SIGKILL, they could not remove their own), and those of a call still
+        running: the next build clears the first, never the others."""
         ended = subprocess.Popen(["true"])
         ended.wait()
         stacks = os.path.join(self.libraries, "stacks")
