@@ -1493,7 +1493,11 @@ class LibraryBuilder(unittest.TestCase):
                                                   if failing.get(package) == "setup" else ""))
         executable(os.path.join(stubs, "apt-get"),
                    'for last; do :; done\ncase " $* " in\n'
-                   '  *" update "*) exit 0 ;;\n'
+                   # An index for each release of the source list, where apt keeps them.
+                   '  *" update "*) for option; do case $option in Dir::State::Lists=*) lists=${option#*=} ;;\n'
+                   '      Dir::Etc::SourceList=*) list=${option#*=} ;; esac; done\n'
+                   '    for suite in $(awk \'{ print $4 }\' "$list"); do touch "$lists/stand-in_dists_${suite}_main_source_Sources"; done\n'
+                   '    exit 0 ;;\n'
                    f'  *" install "*) echo "$@" >>"{stubs}/installs"; exit 100 ;;\n'
                    '  *" source "*) touch "$last.dsc" ;;\n'
                    '  *) exit 100 ;;\nesac')
