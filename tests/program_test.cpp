@@ -628,6 +628,31 @@ TEST(BadInput, ARunnerSidesTestThatCannotBeSetUpCountsOneFrame)
     }
 }
 
+// A BMP cut in its pixels: some loaders make up the missing rows, and every
+// side must refuse it as SDL's loader does, or it draws a picture no other
+// side draws.
+TEST(BadInput, EverySideRefusesASpriteImageCutShortInItsPixels)
+{
+    for (const Side& side : AllSides()) {
+        if (!IsBuilt(side))
+            continue;
+        SCOPED_TRACE(side.key);
+        ScopedWorkDir dir(InputFilesWithout("image3.bmp"));
+        std::string bytes(500, '\0');
+        std::ifstream(InputPath("image3.bmp"), std::ios::binary).read(bytes.data(), 500);
+        std::ofstream("image3.bmp", std::ios::binary) << bytes;
+        ProgramCall call;
+        call.arguments = {"--sides", side.key, "--tests", "sprites", "--seconds", "0.2", "--no-wait", "--verbose"};
+        call.input = Input::Closed;
+        const ProgramRun run = RunProgram(call);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const std::vector<VerboseTrial> trials = VerboseTrials(run.errors);
+        ASSERT_EQ(trials.size(), 1u) << run.errors;
+        EXPECT_EQ(trials[0].frames, 1);
+        EXPECT_FALSE(trials[0].drew);
+    }
+}
+
 // The runner is trusted only when it ends well: one that writes a count and
 // then fails is a test that could not be set up, 1 frame, like any other
 // side's. One that is not there at all, or cannot load its library, never

@@ -1,9 +1,13 @@
 #include "sides/allegro/sprites.h"
 
+#include "sides/shared/bmp_file.h"
+
 bool LoadSpriteBitmapsAllegro(SpriteFieldAllegro& field)
 {
     bool loaded = true;
     for (int k = 0; k < kImageCount; ++k) {
+        if (IsCutShortBmp(kSpriteImageFiles[k]))
+            return false;
         field.bitmaps[k] = al_load_bitmap(kSpriteImageFiles[k]);
         loaded = loaded && field.bitmaps[k];
     }

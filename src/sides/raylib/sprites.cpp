@@ -1,9 +1,13 @@
 #include "sides/raylib/sprites.h"
 
+#include "sides/shared/bmp_file.h"
+
 bool LoadSpriteTexturesRaylib(SpriteFieldRaylib& field)
 {
     bool loaded = true;
     for (int k = 0; k < kImageCount; ++k) {
+        if (IsCutShortBmp(kSpriteImageFiles[k]))
+            return false;
         field.textures[k] = LoadTexture(kSpriteImageFiles[k]);
         if (IsTextureValid(field.textures[k]))
             SetTextureFilter(field.textures[k], TEXTURE_FILTER_POINT);
