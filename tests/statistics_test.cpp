@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numeric>
 #include <functional>
+#include <iterator>
 #include <cstdio>
 #include <random>
 
@@ -871,7 +872,8 @@ HistoryAndOwnRuns ShortStatesThenLongOnes(int seed)
 // for, with every run taken; the fit at each length is the fit made at once,
 // afresh, at that length. Two rows of one history (a ratio over whole
 // trials and after start-up share theirs) are kept in the same store, each
-// fit after the other, and neither may take the other's.
+// fit after the other, and neither may take the other's; nor may a row of
+// another test, whose own runs are the same and whose history is not.
 TEST(Statistics, AFitMadeRunByRunIsTheFitMadeAtOnceAtEachLength)
 {
     int compared = 0;
@@ -879,11 +881,14 @@ TEST(Statistics, AFitMadeRunByRunIsTheFitMadeAtOnceAtEachLength)
     for (int seed = 0; seed < 10; ++seed) {
         StateFits fits;
         const HistoryAndOwnRuns drawn = ShortStatesThenLongOnes(seed);
-        const EarlierLogs& earlier = drawn.earlier;
-        const std::vector<double> rows[] = {drawn.own, std::vector<double>(drawn.own.rbegin(), drawn.own.rend())};
+        const EarlierLogs otherHistory = ShortStatesThenLongOnes(seed + 100).earlier;
+        const std::vector<double> reversed(drawn.own.rbegin(), drawn.own.rend());
+        const std::pair<const std::vector<double>*, const EarlierLogs*> rows[] = {
+            {&drawn.own, &drawn.earlier}, {&reversed, &drawn.earlier}, {&drawn.own, &otherHistory}};
         for (std::ptrdiff_t runs = 9; runs <= static_cast<std::ptrdiff_t>(drawn.own.size()); ++runs)
-            for (size_t row = 0; row < 2; ++row) {
-                const std::vector<double> part(rows[row].begin(), rows[row].begin() + runs);
+            for (size_t row = 0; row < std::size(rows); ++row) {
+                const EarlierLogs& earlier = *rows[row].second;
+                const std::vector<double> part(rows[row].first->begin(), rows[row].first->begin() + runs);
                 const std::optional<PersistentState> runByRun = fits.Fit(earlier, 8, part);
                 if (runs % 10 != 0)
                     continue;
@@ -900,7 +905,7 @@ TEST(Statistics, AFitMadeRunByRunIsTheFitMadeAtOnceAtEachLength)
                                         std::to_string(atOnce->persistence));
             }
     }
-    EXPECT_EQ(compared, 400);
+    EXPECT_EQ(compared, 600);
     EXPECT_TRUE(differing.empty()) << differing.size() << " of " << compared << " lengths differ, the first "
                                    << differing.front();
 }
