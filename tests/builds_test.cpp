@@ -635,6 +635,22 @@ TEST(Builds, AKeyNamesItsBuildWhereNoFileNamesIt)
         EXPECT_EQ(NameOfKey(c.key), c.name) << c.key;
 }
 
+// A build read back from the history or a results file is a build of its
+// own library, whichever library that is: its traits, and so how it runs
+// and what the report says of it, are that library's.
+TEST(Builds, ABuildReadBackKeepsItsLibrary)
+{
+    for (const Side& library : AllSides()) {
+        const std::string key = library.key + "@1.0-0123abcd";
+        const std::optional<Side> recorded = RecordedSide(key, NameOfKey(key));
+        ASSERT_TRUE(recorded) << key;
+        EXPECT_EQ(recorded->library, library.library) << key;
+        EXPECT_STREQ(LibraryKey(*recorded), library.key.c_str()) << key;
+        EXPECT_EQ(recorded->name, library.name + " 1.0 (build 0123abcd)") << key;
+        EXPECT_EQ(recorded->key, key);
+    }
+}
+
 // The build's folder is searched before the user's own library path: a
 // path that holds another build of the library does not swap it in.
 TEST(Builds, TheFolderIsSearchedBeforeTheUsersLibraryPath)
