@@ -165,6 +165,23 @@ TEST(Options, TestListTakesNamesAndNumbersInAnyOrder)
     }
 }
 
+// A test read back from a history or a results file is the table's test:
+// its name is text of its own, not the table's, and is the same test all
+// the same; another name is another test.
+TEST(Options, ATestNamedByTextReadBackIsTheTablesTest)
+{
+    for (const TestRow& row : TestSequence()) {
+        const std::string readBack = row.name;
+        const TestRow parsed{row.workload, readBack.c_str(), "", row.spriteTest};
+        EXPECT_TRUE(parsed == row) << row.name;
+        EXPECT_FALSE(parsed != row) << row.name;
+        for (const TestRow& other : TestSequence())
+            if (other.workload != row.workload) {
+                EXPECT_TRUE(parsed != other) << row.name << " against " << other.name;
+            }
+    }
+}
+
 // The sides run in the table's order whatever the list's, so the first of
 // them is always the same baseline.
 TEST(Options, SideListTakesKeysInAnyOrderAndTheAllocatorFlag)
