@@ -236,10 +236,43 @@ TEST(Precision, TheTestsOfAMeasurementPoolTheirBlocks)
         EXPECT_EQ(summary.sides[1].rate->pooledRows, 5);
     }
     const TestSummary alone = SummariseTest({*LibrarySide("sdl"), *LibrarySide("sfml")}, tests[0]);
-    EXPECT_LT(alone.comparisons[0].ratio.pooledRows, 2);
+    EXPECT_EQ(alone.comparisons[0].ratio.basis, ErrorBasis::kBlocks);
+    EXPECT_EQ(alone.comparisons[0].ratio.pooledRows, 1);
     EXPECT_GT(alone.comparisons[0].ratio.interval->second / alone.comparisons[0].ratio.interval->first,
               summaries[0].comparisons[0].ratio.interval->second / summaries[0].comparisons[0].ratio.interval->first)
         << "the pooled interval is the narrower: its blocks' inflation rests on five tests";
+}
+
+// The rates after start-up pool with the rates after start-up alone: two
+// tests whose contender's frames took no time that was measured have no
+// such rates, and pool the whole trials' ratios all the same.
+TEST(Precision, TheRatiosAfterStartUpPoolOnlyWithTheirOwnKind)
+{
+    std::mt19937 generator(20270105);
+    std::normal_distribution<double> noise(0, 0.1);
+    std::vector<TestRuns> tests;
+    for (int test = 0; test < 5; ++test) {
+        std::vector<std::pair<double, double>> rates;
+        for (int run = 0; run < 16; ++run)
+            rates.emplace_back(200 * std::exp(noise(generator)), 100 * std::exp(noise(generator)));
+        tests.push_back(RunsAtRates(rates));
+        tests.back().test = TestSequence()[static_cast<size_t>(test)];
+        if (test >= 3)
+            for (RunResult& run : tests.back().runs)
+                std::fill(run.trials[1].frameMs.begin(), run.trials[1].frameMs.end(), 0.0);
+    }
+    const std::vector<TestSummary> summaries = SummariseTests({*LibrarySide("sdl"), *LibrarySide("sfml")}, tests);
+    ASSERT_EQ(summaries.size(), 5u);
+    for (size_t test = 0; test < summaries.size(); ++test) {
+        const Comparison& comparison = summaries[test].comparisons[0];
+        EXPECT_EQ(comparison.ratio.pooledRows, 5) << test;
+        if (test < 3) {
+            EXPECT_EQ(comparison.steadyRatio.basis, ErrorBasis::kBlocks) << test;
+            EXPECT_EQ(comparison.steadyRatio.pooledRows, 3) << test;
+        } else {
+            EXPECT_FALSE(comparison.steadyRatio.interval) << test;
+        }
+    }
 }
 
 // Runs on the machine, added one at a time until the goal stops them, or
