@@ -573,7 +573,10 @@ TEST(Statistics, PooledBlocksCountRowsThatMoveTogetherOnce)
     EXPECT_STREQ(ErrorBasisKey(own.basis, own.pooledRows), "blocks");
     EXPECT_NEAR(own.estimate.standardError, blocks.standardError, 1e-12);
     EXPECT_NEAR(own.estimate.degreesOfFreedom, blocks.degreesOfFreedom, 1e-9);
-    EXPECT_NEAR(ErrorOfRow(drifting).estimate.standardError, blocks.standardError, 1e-12) << "no pool given";
+    const RowError unpooled = ErrorOfRow(drifting);
+    EXPECT_NEAR(unpooled.estimate.standardError, blocks.standardError, 1e-12) << "no pool given";
+    EXPECT_EQ(unpooled.basis, ErrorBasis::kBlocks) << "no pool given";
+    EXPECT_EQ(unpooled.pooledRows, 1) << "no pool given: the row's own blocks, one row";
 
     const std::optional<PooledInflation> twice = PoolInflation({drifting, drifting});
     EXPECT_NEAR(twice->logVariance, alone->logVariance, 1e-12) << "one row twice is one row";
