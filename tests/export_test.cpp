@@ -580,6 +580,51 @@ TEST(Renderers, TheVariationOverBlocksShowsInTheVerboseReportAndTheJson)
     EXPECT_LT(c.pValue, 0.01);
 }
 
+// An interval from the measurement's own blocks says where they scatter
+// pooled over the tests only where more than one test pooled them: one
+// test alone has its own blocks, and the report and the JSON say so.
+TEST(Renderers, AnIntervalFromOneTestsOwnBlocksIsNotCalledPooled)
+{
+    const struct {
+        std::vector<Workload> tests;
+        std::string source;
+        std::string basis;
+        std::optional<int> pooledTests;
+    } cases[] = {
+        {{kSprites}, "    interval from this measurement's blocks of 12 runs\n", "blocks", std::nullopt},
+        {{kSprites, kAlphaSprites},
+         "    interval from this measurement's blocks of 12 runs, how far they scatter pooled over 2 tests\n",
+         "pooled-blocks", 2},
+    };
+    for (const auto& c : cases) {
+        Measurement measurement;
+        measurement.sides = DefaultSides();
+        MeasurementSettings settings = MeasurementSettingsOf(Options());
+        settings.runs = 36;
+        for (const Workload workload : c.tests) {
+            // The contender's rate steps up half-way: its blocks scatter
+            // further than its runs.
+            TestRuns runs{TestOf(workload), {}};
+            for (int run = 1; run <= 36; ++run)
+                runs.runs.push_back(RunOf(run, 100, (run <= 18 ? 60 : 75) + run % 2));
+            measurement.tests.push_back(runs);
+            settings.tests.push_back(TestOf(workload));
+        }
+        const Analysis analysis = Analyse(measurement, nullptr);
+        const auto [report, json, csv, markdown] = RenderAll(analysis, settings);
+        EXPECT_TRUE(Contains(report, c.source)) << report;
+        EXPECT_FALSE(Contains(report, "pooled over 1 ")) << report;
+        for (const nlohmann::json& test : json["tests"]) {
+            const nlohmann::json& interval = test["summary"]["ratio"]["interval"];
+            EXPECT_EQ(interval["basis"], c.basis) << interval;
+            if (c.pooledTests)
+                EXPECT_EQ(interval["pooled_tests"], *c.pooledTests) << interval;
+            else
+                EXPECT_FALSE(interval.contains("pooled_tests")) << interval;
+        }
+    }
+}
+
 // Three sides whose trials are built so that each figure can only come from
 // the right source: SFML shows as many frames as SDL but over twice the
 // time, its first frame a whole second of start-up; SDL2 draws as SDL does.
