@@ -5,6 +5,7 @@
 
 #include "analyse/machine_spread.h"
 #include "analyse/sample.h"
+#include "driver/earlier.h"
 #include "driver/session.h"
 #include "export/comparison.h"
 #include "export/count_json.h"
@@ -893,6 +894,38 @@ TEST_P(Stores, TheSpreadReadsTheNewestRunsOfThisVersion)
         EXPECT_NEAR(runs.ratios[0][0][run], std::log(sfml[run] / sdl[run]), 1e-12);
         EXPECT_NEAR(runs.rates[1][0][run], std::log(sfml[run]), 1e-12);
     }
+}
+
+// A measurement compared with --baseline's label takes its change from that
+// label's newest, and its spread from its own label's runs all the same:
+// the baseline's are another build's, and would add the difference between
+// the builds to the spread.
+TEST_P(Stores, TheSpreadIsOfTheMeasurementsOwnLabelWhateverTheBaseline)
+{
+    const std::unique_ptr<HistoryStore> stored = OpenStore();
+    std::string error;
+    const std::string oldest = Document("oldest", "2026-12-15T09:00:00Z", 0.5, kThreeRuns);
+    const std::vector<std::pair<std::string, std::optional<std::string>>> saves = {
+        {oldest, std::nullopt},
+        {Document("baseline", "2026-12-15T10:00:00Z", 0.5, {{100, 90}, {100, 95}}), std::string("baseline")},
+        {Document("newest", "2026-12-15T11:00:00Z", 0.5, {{100, 80}, {100, 85}, {100, 70}, {100, 75}}),
+         std::nullopt},
+    };
+    for (const auto& [document, label] : saves)
+        ASSERT_TRUE(stored->Save(document, label, error)) << error;
+    Options options;
+    options.tests = {TestOf(kStaticText)};
+    options.baselineLabel = "baseline";
+    const EarlierInHistory earlier = ReadEarlier(*stored, options, QueryOf(oldest));
+    ASSERT_EQ(earlier.measurements.size(), 1u);
+    ASSERT_TRUE(earlier.measurements[0]);
+    EXPECT_EQ(earlier.measurements[0]->measurementId, "baseline");
+    const EarlierRuns& runs = earlier.runs.at(TestOf(kStaticText).name);
+    ASSERT_EQ(runs.ratios.size(), 1u);
+    std::vector<size_t> lengths;
+    for (const std::vector<double>& logs : runs.ratios[0])
+        lengths.push_back(logs.size());
+    EXPECT_EQ(lengths, (std::vector<size_t>{4, 3})) << "the runs of the newest and the oldest, unlabelled";
 }
 
 // The change of a ratio from two intervals, worked by hand: both figures
