@@ -335,6 +335,10 @@ TEST(Options, NumbersAreCheckedForWhatTheyAre)
         {{"--warmup", "-1"}, "--warmup: -1 is not within 0 to 1000"},
         {{"--sprites", "1e3"}, "--sprites: '1e3' is not a whole number"},
         {{"--precision", "0.4"}, "--precision: 0.4 is not within 0.5 to 50"},
+        {{"--noise", "nan"}, "--noise: 'nan' is not a number"},
+        {{"--noise", "inf"}, "--noise: 'inf' is not a number"},
+        {{"--noise", "0x10"}, "--noise: '0x10' is not a number"},
+        {{"--noise", "200"}, "--noise: Value 200 not in range 0.000000 to 100.000000"},
         {{"--precision", "5", "--max-time", "5 min"},
          "--max-time: '5 min' is not a duration such as 90s, 5m, 1h or 1m30s"},
         {{"--max-time", "5m"}, "--max-time: only with --precision"},
@@ -349,6 +353,7 @@ TEST(Options, NumbersAreCheckedForWhatTheyAre)
     EXPECT_EQ(Parse({"--seconds", ".5"}).options.seconds, 0.5);
     EXPECT_EQ(Parse({"--seconds", "2e1"}).options.seconds, 20);
     EXPECT_EQ(Parse({"--runs", "+3"}).options.runs, 3);
+    EXPECT_EQ(Parse({"--noise", "1.5"}).options.noisePercent, 1.5);
 }
 
 TEST(Options, PrecisionRunsUpToACapWithShorterTrials)

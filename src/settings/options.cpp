@@ -68,12 +68,29 @@ std::optional<std::vector<int>> ParseChoices(const std::string& list, const std:
     return indices;
 }
 
+const std::regex& DecimalNumber()
+{
+    static const std::regex decimalNumber(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
+    return decimalNumber;
+}
+
+// Only a number as a person writes it: the C library would also take "nan",
+// which every range check lets through, and "0x10" as 16.
+CLI::Validator DecimalOnly()
+{
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            return std::regex_match(value, DecimalNumber()) ? "" : "'" + value + "' is not a number";
+        },
+        "");
+}
+
 // A value written as a decimal number (a whole one where whole) within
 // [low, high]; otherwise what is wrong with it, in words.
 CLI::Validator NumberIn(double low, double high, bool whole)
 {
     static const std::regex wholeNumber(R"([+-]?[0-9]+)");
-    static const std::regex decimalNumber(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
+    const std::regex& decimalNumber = DecimalNumber();
     const auto plain = [](double number) {
         std::ostringstream text;
         if (number == std::floor(number))
@@ -314,6 +331,7 @@ void DefineHistoryOptions(CLI::App& app, Options& options, RawOptions& raw)
                    "Where a history is kept, or with --compare: a change smaller than this is within noise, even when its interval leaves out 0 "
                    "(of two counts of work: 0.5 unless given)")
         ->type_name("PERCENT")
+        ->check(DecimalOnly())
         ->check(CLI::Range(0.0, 100.0))
         ->capture_default_str();
     app.add_flag("--fail-on-regression", options.failOnRegression,
