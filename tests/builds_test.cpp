@@ -21,6 +21,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -31,6 +32,47 @@ const std::string kCompatFolder = "/usr/lib/x86_64-linux-gnu/sdl12-compat";
 std::string Resolved(const std::string& path)
 {
     return fs::canonical(path).string();
+}
+
+// A folder of the test's own (made here, if it is not yet) holding copies of
+// the system's libraries by their names as programs ask for them: each the
+// file itself under its release's name ("libsfml-window.so.2.5.1") with a
+// link to it, as a build installs them. Extra bytes after the end of the
+// one named changed: the same code, another file.
+std::string CopiesOfInstalled(const std::string& folder, const std::vector<std::string>& names,
+                              const std::string& changed = "")
+{
+    fs::create_directories(folder);
+    for (const std::string& name : names) {
+        const fs::path file = fs::canonical("/usr/lib/x86_64-linux-gnu/" + name);
+        fs::copy_file(file, fs::path(folder) / file.filename());
+        fs::create_symlink(file.filename(), fs::path(folder) / name);
+        if (name == changed)
+            std::ofstream(fs::path(folder) / file.filename(), std::ios::app | std::ios::binary) << "another build";
+    }
+    return fs::canonical(folder).string();
+}
+
+// The file under that name made a library for another machine, which the
+// dynamic linker passes over for the next one it finds: the system's.
+void MakeForeign(const std::string& file)
+{
+    std::string bytes = ReadWholeFile(file);
+    bytes[18] = static_cast<char>(183);  // e_machine: AArch64
+    std::ofstream(fs::canonical(file), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+const std::vector<std::string> kSfmlModules = {"libsfml-graphics.so.2.5", "libsfml-window.so.2.5",
+                                               "libsfml-system.so.2.5"};
+const std::vector<std::string> kAllegroAndAddons = {"liballegro.so.5.2", "liballegro_image.so.5.2",
+                                                    "liballegro_font.so.5.2", "liballegro_ttf.so.5.2"};
+const std::vector<std::string> kSdl2AndTtf = {"libSDL2-2.0.so.0", "libSDL2_ttf-2.0.so.0"};
+
+// The names less the one given.
+std::vector<std::string> Without(std::vector<std::string> names, const std::string& left)
+{
+    names.erase(std::remove(names.begin(), names.end(), left), names.end());
+    return names;
 }
 
 }  // namespace
@@ -165,6 +207,19 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
     std::ofstream("empty-libraries/libSDL2-2.0.so.0");
     fs::create_directory("empty-ttf");
     std::ofstream("empty-ttf/libSDL2_ttf-2.0.so.0");
+    // Builds of SFML and Allegro missing a library built with theirs, with
+    // one that cannot load, or with one for another machine.
+    CopiesOfInstalled("sfml-nowindow", Without(kSfmlModules, "libsfml-window.so.2.5"));
+    CopiesOfInstalled("allegro-nottf", Without(kAllegroAndAddons, "liballegro_ttf.so.5.2"));
+    CopiesOfInstalled("sfml-brokenwindow", Without(kSfmlModules, "libsfml-window.so.2.5"));
+    std::ofstream("sfml-brokenwindow/libsfml-window.so.2.5") << "not a library\n";
+    CopiesOfInstalled("allegro-brokenttf", Without(kAllegroAndAddons, "liballegro_ttf.so.5.2"));
+    std::ofstream("allegro-brokenttf/liballegro_ttf.so.5.2") << "not a library\n";
+    MakeForeign(CopiesOfInstalled("sfml-foreignsystem", kSfmlModules) + "/libsfml-system.so.2.5");
+    MakeForeign(CopiesOfInstalled("allegro-foreignfont", kAllegroAndAddons) + "/liballegro_font.so.5.2");
+    MakeForeign(CopiesOfInstalled("allegro-foreign", kAllegroAndAddons) + "/liballegro.so.5.2");
+    MakeForeign(CopiesOfInstalled("sdl2-foreignttf", kSdl2AndTtf) + "/libSDL2_ttf-2.0.so.0");
+    const auto systemFile = [](const std::string& name) { return Resolved("/usr/lib/x86_64-linux-gnu/" + name); };
     const struct {
         std::string entry;
         std::string says;
@@ -192,6 +247,31 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
         {"sdl@broken/libSDL-1.2.so.0", "sdl@broken/libSDL-1.2.so.0: not a folder"},
         {"sdl@" + std::string(5000, 'x'), "sdl@" + std::string(5000, 'x') + ": File name too long"},
         {"sfml@broken", "sfml@broken: holds no libsfml-graphics.so.2.5"},
+        {"allegro@broken", "allegro@broken: holds no liballegro.so.5.2"},
+        {"sfml@sfml-nowindow", "sfml@sfml-nowindow: holds no libsfml-window.so.2.5"},
+        {"allegro@allegro-nottf", "allegro@allegro-nottf: holds no liballegro_ttf.so.5.2"},
+        {"sfml@sfml-brokenwindow", "sfml@" + Resolved("sfml-brokenwindow") +
+                                       ": the libsfml-window.so.2.5 beneath its libsfml-graphics.so.2.5 cannot be used: "
+                                       "error while loading shared libraries: " +
+                                       Resolved("sfml-brokenwindow") + "/libsfml-window.so.2.5: file too short"},
+        {"allegro@allegro-brokenttf", "allegro@" + Resolved("allegro-brokenttf") +
+                                          ": the liballegro_ttf.so.5.2 beside its liballegro.so.5.2 cannot be used: "
+                                          "error while loading shared libraries: " +
+                                          Resolved("allegro-brokenttf") + "/liballegro_ttf.so.5.2: file too short"},
+        {"sfml@sfml-foreignsystem", "sfml@" + Resolved("sfml-foreignsystem") +
+                                        ": its runner loaded libsfml-system.so.2.5 from " +
+                                        systemFile("libsfml-system.so.2.5") + ", passing over " +
+                                        Resolved("sfml-foreignsystem") + "/libsfml-system.so.2.5"},
+        {"allegro@allegro-foreignfont", "allegro@" + Resolved("allegro-foreignfont") +
+                                            ": its runner loaded liballegro_font.so.5.2 from " +
+                                            systemFile("liballegro_font.so.5.2") + ", passing over " +
+                                            Resolved("allegro-foreignfont") + "/liballegro_font.so.5.2"},
+        {"allegro@allegro-foreign", "allegro@" + Resolved("allegro-foreign") + ": its runner loaded liballegro.so.5.2 from " +
+                                        systemFile("liballegro.so.5.2") + ", not from the folder"},
+        {"sdl2@sdl2-foreignttf", "sdl2@" + Resolved("sdl2-foreignttf") +
+                                     ": its runner loaded libSDL2_ttf-2.0.so.0 from " +
+                                     systemFile("libSDL2_ttf-2.0.so.0") + ", passing over " +
+                                     Resolved("sdl2-foreignttf") + "/libSDL2_ttf-2.0.so.0"},
         {"sdl@a:b", "cannot be searched for libraries"},
         {"sdl@nl\nx", "sdl@nl\\nx: a folder whose path holds a control character (a newline) cannot be named"},
         {"sdl@caf\xe9", "sdl@caf\\xe9: a folder whose path is not UTF-8 text cannot be named in the results"},
@@ -289,6 +369,106 @@ TEST(Builds, TheLibrariesOnASidesOwnAreNoPartOfItsChain)
     ASSERT_TRUE(IdentifyBuildSides(sides, error)) << error;
     EXPECT_EQ(sides[0].name, "SDL 1.2.15 (x86_64-linux-gnu)");
     EXPECT_TRUE(std::regex_match(sides[0].key, std::regex("sdl@1\\.2\\.15-[0-9a-f]{8}"))) << sides[0].key;
+}
+
+// A build of every side but SDL's, from copies of the system's libraries:
+// each named by the version its library reports or its file's name
+// carries and by the libraries of its build that its folder holds (SFML's
+// modules beneath its graphics, Allegro's addons and SDL2_ttf beside
+// theirs), and keyed by each one's bytes; the system's SDL2_ttf is not an
+// SDL2 build's. Each draws its trials in its runner, and the plain side
+// beside it is named by its version.
+TEST(Builds, EverySidesBuildIsNamedAndKeyedByTheLibrariesOfItsFolder)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    CopiesOfInstalled("sfml-copy", kSfmlModules);
+    CopiesOfInstalled("sfml-window-changed", kSfmlModules, "libsfml-window.so.2.5");
+    CopiesOfInstalled("allegro-copy", kAllegroAndAddons);
+    CopiesOfInstalled("sdl2-ttf", kSdl2AndTtf);
+    CopiesOfInstalled("sdl2-alone", {"libSDL2-2.0.so.0"});
+    const std::string h = "-[0-9a-f]{8}";
+    const struct {
+        std::string entry, name, key;
+    } sides[] = {
+        {"sfml", "SFML 2.5.1", "sfml"},
+        {"sfml@sfml-copy", "SFML 2.5.1 (sfml-copy over sfml-window, sfml-system)",
+         "sfml@2\\.5\\.1" + h + "\\+2\\.5\\.1" + h + "\\+2\\.5\\.1" + h},
+        {"sfml@sfml-window-changed", "SFML 2.5.1 (sfml-window-changed over sfml-window, sfml-system)",
+         "sfml@2\\.5\\.1" + h + "\\+2\\.5\\.1" + h + "\\+2\\.5\\.1" + h},
+        {"sdl2", "SDL2 2.26.5", "sdl2"},
+        {"sdl2@sdl2-ttf", "SDL2 2.26.5 (sdl2-ttf with SDL2_ttf 2.20.1)", "sdl2@2\\.26\\.5" + h + "\\+2\\.20\\.1" + h},
+        {"sdl2@sdl2-alone", "SDL2 2.26.5 (sdl2-alone)", "sdl2@2\\.26\\.5" + h},
+        {"allegro", "Allegro 5.2.8", "allegro"},
+        {"allegro@allegro-copy", "Allegro 5.2.8 (allegro-copy with allegro_image, allegro_font, allegro_ttf)",
+         "allegro@5\\.2\\.8" + h + "(\\+5\\.2\\.8" + h + "){3}"},
+    };
+    std::string list;
+    for (const auto& side : sides)
+        list += (list.empty() ? "" : ",") + side.entry;
+    ProgramCall call;
+    call.arguments = {"--sides", list, "--tests", "static-text", "--seconds", "0.2", "--no-save", "--verbose",
+                      "--json", "r.json", "--no-wait"};
+    call.input = Input::Closed;
+    const ProgramRun run = RunProgram(call);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("r.json"));
+    const nlohmann::json& measured = json["settings"]["sides"];
+    ASSERT_EQ(measured.size(), std::size(sides)) << measured;
+    for (size_t s = 0; s < std::size(sides); ++s) {
+        SCOPED_TRACE(sides[s].entry);
+        EXPECT_EQ(measured[s]["name"], sides[s].name);
+        EXPECT_TRUE(std::regex_match(measured[s]["key"].get<std::string>(), std::regex(sides[s].key))) << measured[s];
+    }
+    for (const VerboseTrial& trial : VerboseTrials(run.errors))
+        EXPECT_TRUE(trial.drew) << trial.side;
+    EXPECT_EQ(VerboseTrials(run.errors).size(), std::size(sides)) << run.errors;
+    // The changed window module alone tells the two SFML builds apart.
+    const auto parts = [](const std::string& key) {
+        std::vector<std::string> split;
+        std::istringstream members(key);
+        for (std::string member; std::getline(members, member, '+');)
+            split.push_back(member);
+        return split;
+    };
+    const std::vector<std::string> copy = parts(measured[1]["key"]), changed = parts(measured[2]["key"]);
+    ASSERT_EQ(copy.size(), 3u);
+    ASSERT_EQ(changed.size(), 3u);
+    EXPECT_EQ(copy[0], changed[0]);
+    EXPECT_NE(copy[1], changed[1]);
+    EXPECT_EQ(copy[2], changed[2]);
+}
+
+// Each build drawn from copies of the system's libraries draws each scene
+// pixel for pixel as the library the linker finds does: its runner draws
+// the side asked for, through the folder's copies.
+TEST(Builds, EverySidesBuildDrawsEachSceneAsItsLibraryDoes)
+{
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const struct {
+        const char* library;
+        std::string folder;
+    } builds[] = {
+        {"sfml", CopiesOfInstalled("sfml-copy", kSfmlModules)},
+        {"allegro", CopiesOfInstalled("allegro-copy", kAllegroAndAddons)},
+        {"sdl2", CopiesOfInstalled("sdl2-copy", kSdl2AndTtf)},
+    };
+    for (const auto& build : builds) {
+        SCOPED_TRACE(build.folder);
+        std::string error;
+        const std::optional<Side> found = AddBuildInFolder(*LibrarySide(build.library), build.folder, error);
+        ASSERT_TRUE(found) << error;
+        std::vector<Side> identified = {*found};
+        ASSERT_TRUE(IdentifyBuildSides(identified, error)) << error;
+        Frames plain, drawn;
+        ASSERT_TRUE(DrawSnapshotsOf(*LibrarySide(build.library), MakeScene(), plain, error)) << error;
+        ASSERT_TRUE(DrawSnapshotsOf(identified.front(), MakeScene(), drawn, error)) << error;
+        for (int w = 0; w < kWorkloadCount; ++w) {
+            SCOPED_TRACE(kWorkloadNames[w]);
+            ASSERT_EQ(plain[w].width, drawn[w].width);
+            ASSERT_EQ(plain[w].rgb.size(), drawn[w].rgb.size());
+            EXPECT_EQ(DifferenceOf(plain[w], drawn[w]).share, 0.0);
+        }
+    }
 }
 
 // The plain library, a copy of it in a folder of the test's own and

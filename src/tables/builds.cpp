@@ -56,34 +56,79 @@ const LoadedLibrary* Loaded(const LoadedLibraries& libraries, const std::string&
     return nullptr;
 }
 
-// The libraries of the side's chain beneath its own that its folder holds
-// (sdl2-compat and SDL3 beneath sdl12-compat): those the system's are not
-// the build's, so a build over the system's keeps the key it always had.
-// The libraries that sit on the side's own (SDL_gfx and SDL_ttf on SDL)
-// are no part of it, wherever they come from.
-std::vector<const LoadedLibrary*> ChainInFolder(const Side& side, const LoadedLibraries& libraries)
+// A library of a side's build besides its own, as its registry entry lists
+// it: beneath the side's own, or beside it.
+struct BuildMember {
+    const char* fileName;
+    bool beside;
+    bool inEveryBuild;
+};
+
+// The libraries beneath the side's own, the nearest first, then those
+// beside it.
+std::vector<BuildMember> MembersOf(const Side& side)
 {
-    std::vector<const LoadedLibrary*> chain;
+    std::vector<BuildMember> members;
+    for (const LibraryBeneath* beneath = TraitsOf(side).beneath; beneath && beneath->fileName; ++beneath)
+        members.push_back({beneath->fileName, false, beneath->inEveryBuild});
+    for (const LibraryBeside* beside = TraitsOf(side).beside; beside && beside->fileName; ++beside)
+        members.push_back({beside->fileName, true, beside->inEveryBuild});
+    return members;
+}
+
+bool IsBeneath(const Side& side, const std::string& fileName)
+{
+    const std::vector<BuildMember> members = MembersOf(side);
+    return std::any_of(members.begin(), members.end(), [&fileName](const BuildMember& member) {
+        return !member.beside && fileName == member.fileName;
+    });
+}
+
+struct ChainLibrary {
+    const LoadedLibrary* library;
+    bool beside;
+};
+
+// The libraries of the side's build besides its own that its folder holds
+// (sdl2-compat and SDL3 beneath sdl12-compat, Allegro's addons beside it):
+// those the system's are not the build's, so a build over the system's
+// keeps the key it always had. The libraries that sit on the side's own
+// and are none of its build's (SDL_gfx and SDL_ttf on SDL) are no part of
+// it, wherever they come from.
+std::vector<ChainLibrary> ChainInFolder(const Side& side, const LoadedLibraries& libraries)
+{
+    std::vector<ChainLibrary> chain;
     const std::string folder = ResolvedFile(side.folder) + "/";
-    const LibraryBeneath* beneath = TraitsOf(side).beneath;
-    for (; beneath && beneath->fileName; ++beneath)
-        if (const LoadedLibrary* library = Loaded(libraries, beneath->fileName))
+    for (const BuildMember& member : MembersOf(side))
+        if (const LoadedLibrary* library = Loaded(libraries, member.fileName))
             if (library->file.rfind(folder, 0) == 0)
-                chain.push_back(library);
+                chain.push_back({library, member.beside});
     return chain;
 }
 
-// Why the folder's chain is not the one the runner loaded, if it is not:
-// a library of the chain the folder holds that the dynamic linker passed
-// over for another (a dangling link, a file for another machine), or that
-// nothing loaded. Down to one below the deepest library loaded beneath the
-// side's own: a library that loads nothing beneath it (classic SDL 1.2 in
-// the system's folder, beside the system's SDL2) has no chain to check.
+// Why the folder's copy of a library of the chain is not the one the
+// runner loaded, if it is not: the dynamic linker passed over it for
+// another (a dangling link, a file for another machine).
+std::optional<std::string> PassedOver(const std::string& held, const LoadedLibrary& library)
+{
+    struct stat status;
+    if (lstat(held.c_str(), &status) != 0 || library.file == ResolvedFile(held))
+        return std::nullopt;
+    return "its runner loaded " + library.name + " from " + library.file + ", passing over " + held +
+           " (a dangling link, or a file for another machine)";
+}
+
+// Why the folder's chain is not the one the runner loaded, if it is not: a
+// library of the chain the folder holds that the dynamic linker passed over,
+// or that nothing loaded. Down to one below the deepest library loaded
+// beneath the side's own: a library that loads nothing beneath it (classic
+// SDL 1.2 in the system's folder, beside the system's SDL2) has no chain to
+// check. A library beside it the runner did not load is not the side's.
 std::optional<std::string> ChainPassedOver(const Side& side, const LoadedLibraries& libraries)
 {
-    std::vector<const char*> names;
-    for (const LibraryBeneath* beneath = TraitsOf(side).beneath; beneath && beneath->fileName; ++beneath)
-        names.push_back(beneath->fileName);
+    std::vector<const char*> names, besides;
+    for (const BuildMember& member : MembersOf(side))
+        (member.beside ? besides : names).push_back(member.fileName);
     size_t checked = 0;
     for (size_t i = 0; i < names.size(); ++i)
         if (Loaded(libraries, names[i]))
@@ -92,41 +137,74 @@ std::optional<std::string> ChainPassedOver(const Side& side, const LoadedLibrari
         const std::string held = side.folder + "/" + names[i];
         const LoadedLibrary* library = Loaded(libraries, names[i]);
         struct stat status;
-        if (lstat(held.c_str(), &status) != 0 || (library && library->file == ResolvedFile(held)))
-            continue;
-        if (!library) {
-            const LoadedLibrary* above = Loaded(libraries, i ? names[i - 1] : LibraryFileName(side));
-            return "nothing loaded its " + held + ": the " + (i ? names[i - 1] : LibraryFileName(side)) +
-                   " above it came from " + (above ? above->file : "elsewhere");
+        if (library) {
+            if (const std::optional<std::string> passedOver = PassedOver(held, *library))
+                return passedOver;
+        } else if (lstat(held.c_str(), &status) == 0) {
+            const char* aboveName = i ? names[i - 1] : LibraryFileName(side);
+            const LoadedLibrary* above = Loaded(libraries, aboveName);
+            return "nothing loaded its " + held + ": the " + aboveName + " above it came from " +
+                   (above ? above->file : "elsewhere");
         }
-        return std::string("its runner loaded ") + names[i] + " from " + library->file + ", passing over " + held +
-               " (a dangling link, or a file for another machine)";
     }
+    for (const char* name : besides)
+        if (const LoadedLibrary* library = Loaded(libraries, name))
+            if (const std::optional<std::string> passedOver = PassedOver(side.folder + "/" + name, *library))
+                return passedOver;
     return std::nullopt;
 }
 
-// "SDL2" for "libSDL2-2.0.so.0", "SDL3" for "libSDL3.so.0".
+// The version the library reports, or where it reports none (SFML) the
+// release its file's name carries: "2.5.1" for libsfml-graphics.so.2.5.1.
+// Empty where neither says, as for a file named only as programs ask for
+// it (libsfml-graphics.so.2.5, the version of its interface).
+std::string VersionOf(const LoadedLibrary& library)
+{
+    if (!library.version.empty())
+        return library.version;
+    const std::string name = library.file.substr(library.file.rfind('/') + 1);
+    const size_t so = name.rfind(".so.");
+    const std::string release = so == std::string::npos ? "" : name.substr(so + 4);
+    const bool threeParts = std::count(release.begin(), release.end(), '.') == 2 &&
+                            release.find("..") == std::string::npos && release.front() != '.' && release.back() != '.';
+    return release.find_first_not_of("0123456789.") == std::string::npos && threeParts ? release : "";
+}
+
+// "SDL2" for "libSDL2-2.0.so.0", "SDL3" for "libSDL3.so.0", "sfml-window"
+// for "libsfml-window.so.2.5", "SDL2_ttf" for "libSDL2_ttf-2.0.so.0".
 std::string ShortName(const std::string& fileName)
 {
-    const std::string stem = fileName.rfind("lib", 0) == 0 ? fileName.substr(3) : fileName;
-    return stem.substr(0, stem.find_first_of("-."));
+    const std::string stem = (fileName.rfind("lib", 0) == 0 ? fileName.substr(3) : fileName);
+    const std::string name = stem.substr(0, stem.find(".so"));
+    const size_t dash = name.rfind('-');
+    const bool versioned = dash != std::string::npos && dash + 1 < name.size() &&
+                           name.find_first_not_of("0123456789.", dash + 1) == std::string::npos;
+    return versioned ? name.substr(0, dash) : name;
 }
 
-// " over SDL2 2.32.54, SDL3 3.2.10", and "+2.32.54-0a1b2c3d+3.2.10-..." for the key.
-std::string ChainName(const std::vector<const LoadedLibrary*>& chain)
+// " over SDL2 2.32.54, SDL3 3.2.10" beneath, " with SDL2_ttf 2.24.0" beside,
+// each library's version left out where it is the side's own's (SFML's
+// modules, Allegro's addons: one release).
+std::string ChainName(const std::vector<ChainLibrary>& chain, const std::string& ownVersion)
 {
-    std::string name;
-    for (const LoadedLibrary* library : chain)
-        name += (name.empty() ? " over " : ", ") + ShortName(library->name) +
-                (library->version.empty() ? "" : " " + library->version);
-    return name;
+    std::string beneath, beside;
+    for (const ChainLibrary& member : chain) {
+        std::string& names = member.beside ? beside : beneath;
+        const std::string version = VersionOf(*member.library);
+        names += (names.empty() ? (member.beside ? " with " : " over ") : ", ") + ShortName(member.library->name) +
+                 (version.empty() || version == ownVersion ? "" : " " + version);
+    }
+    return beneath + beside;
 }
 
-std::string ChainKey(const std::vector<const LoadedLibrary*>& chain)
+// "+2.32.54-0a1b2c3d+3.2.10-...": each library's version and checksum.
+std::string ChainKey(const std::vector<ChainLibrary>& chain)
 {
     std::string key;
-    for (const LoadedLibrary* library : chain)
-        key += "+" + (library->version.empty() ? "" : library->version + "-") + ChecksumOf(library->file);
+    for (const ChainLibrary& member : chain) {
+        const std::string version = VersionOf(*member.library);
+        key += "+" + (version.empty() ? "" : version + "-") + ChecksumOf(member.library->file);
+    }
     return key;
 }
 
@@ -147,13 +225,15 @@ std::string RefusalOf(const Side& side, const std::string& reason)
         failing && !failing->missing.empty() ? " finds no " + failing->missing + ": " : " cannot be used: ";
     if (!failing || failingName == LibraryFileName(side)) {
         // The linker names the file it refused: one the side's own is drawn
-        // with (SDL_ttf beside SDL) is named as that one.
+        // with (SDL_ttf beside SDL) or linked with (SFML's window module
+        // beneath its graphics) is named as that one.
         const std::string refused = "error while loading shared libraries: ";
         const size_t at = reason.rfind(refused, 0) == 0 ? refused.size() : std::string::npos;
         const std::string file = at == std::string::npos ? "" : reason.substr(at, reason.find(": ", at) - at);
         const std::string name = file.substr(file.rfind('/') + 1);
         if (!name.empty() && name != LibraryFileName(side))
-            return Entry(side) + ": the " + name + " beside its " + LibraryFileName(side) + " cannot be used: " + reason;
+            return Entry(side) + ": the " + name + (IsBeneath(side, name) ? " beneath" : " beside") + " its " +
+                   LibraryFileName(side) + " cannot be used: " + reason;
         return Entry(side) + ": its " + LibraryFileName(side) + verdict + reason;
     }
     return Entry(side) + ": the " + failingName + " beneath its " + LibraryFileName(side) + " (" + failing->path +
@@ -178,6 +258,50 @@ std::string OnOneLine(const std::string& folder)
         line += escaped;
     }
     return line;
+}
+
+// Names and keys the build side by its own library and its chain:
+// "SDL 1.2.68 (sdl12-compat over SDL2 2.32.54)", "sdl@1.2.68-6af82f2b+...",
+// apart from the names and keys taken before it.
+void NameBuild(Side& side, const LoadedLibrary& own, const std::vector<ChainLibrary>& chain,
+               std::vector<std::string>& names, std::vector<std::string>& keys)
+{
+    const std::string ownVersion = VersionOf(own);
+    const std::string version = ownVersion.empty() ? "" : " " + ownVersion;
+    const std::string libraryName = TraitsOf(side).name;
+    const std::string folderName = side.folder.substr(side.folder.rfind('/') + 1);
+    std::string name = libraryName + version + " (" + folderName + ChainName(chain, ownVersion) + ")";
+    // Two folders of the same name and version keep their paths apart.
+    for (const std::string& taken : names)
+        if (taken == name)
+            name = libraryName + version + " (" + side.folder + ChainName(chain, ownVersion) + ")";
+    names.push_back(name);
+    const std::string build = std::string(LibraryKey(side)) + "@" + (ownVersion.empty() ? "" : ownVersion + "-") +
+                              ChecksumOf(own.file) + ChainKey(chain);
+    // The same bytes in two folders are one build, asked for twice.
+    std::string key = build;
+    for (int copy = 2; std::find(keys.begin(), keys.end(), key) != keys.end(); ++copy)
+        key = build + "-" + std::to_string(copy);
+    keys.push_back(key);
+    side.name = name;
+    side.key = key;
+}
+
+// The first file of the side's build that the folder must hold and does
+// not: its own library, or one built with it for it alone.
+std::optional<std::string> FileMissingFrom(const Side& library, const std::string& folder)
+{
+    std::vector<const char*> needed = {LibraryFileName(library)};
+    for (const BuildMember& member : MembersOf(library))
+        if (member.inEveryBuild)
+            needed.push_back(member.fileName);
+    for (const char* fileName : needed) {
+        struct stat status;
+        const std::string file = folder + "/" + fileName;
+        if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            return fileName;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -229,9 +353,8 @@ std::optional<Side> AddBuildInFolder(const Side& library, const std::string& fol
         error = entry + ": a folder whose path holds ':' cannot be searched for libraries";
         return std::nullopt;
     }
-    const std::string file = std::string(resolved) + "/" + LibraryFileName(library);
-    if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        error = entry + ": holds no " + LibraryFileName(library);
+    if (const std::optional<std::string> missing = FileMissingFrom(library, resolved)) {
+        error = entry + ": holds no " + *missing;
         return std::nullopt;
     }
     return BuildSide(library, resolved);
@@ -263,26 +386,7 @@ bool IdentifyBuildSides(std::vector<Side>& sides, std::string& error)
             error = Entry(side) + ": " + *passedOver;
             return false;
         }
-        const std::vector<const LoadedLibrary*> chain = ChainInFolder(side, *libraries);
-        const std::string version = own->version.empty() ? "" : " " + own->version;
-        const std::string libraryName = TraitsOf(side).name;
-        const std::string folderName = side.folder.substr(side.folder.rfind('/') + 1);
-        std::string name = libraryName + version + " (" + folderName + ChainName(chain) + ")";
-        // Two folders of the same name and version keep their paths apart.
-        for (const std::string& taken : names)
-            if (taken == name)
-                name = libraryName + version + " (" + side.folder + ChainName(chain) + ")";
-        names.push_back(name);
-        const std::string build = std::string(LibraryKey(side)) + "@" +
-                                  (own->version.empty() ? "" : own->version + "-") + ChecksumOf(own->file) +
-                                  ChainKey(chain);
-        // The same bytes in two folders are one build, asked for twice.
-        std::string key = build;
-        for (int copy = 2; std::find(keys.begin(), keys.end(), key) != keys.end(); ++copy)
-            key = build + "-" + std::to_string(copy);
-        keys.push_back(key);
-        side.name = name;
-        side.key = key;
+        NameBuild(side, *own, ChainInFolder(side, *libraries), names, keys);
     }
     // Beside a build of its own library, the library the linker finds is
     // named by its version too: "SDL 1.2.15" against "SDL 1.2.60 (...)".
@@ -293,8 +397,8 @@ bool IdentifyBuildSides(std::vector<Side>& sides, std::string& error)
         if (side.folder.empty() && besideABuild) {
             std::string reason;
             const std::optional<LoadedLibraries> libraries = LibrariesOfSide(side, reason);
-            if (libraries && !libraries->empty() && !libraries->front().version.empty())
-                side.name = std::string(TraitsOf(side).name) + " " + libraries->front().version;
+            if (libraries && !libraries->empty() && !VersionOf(libraries->front()).empty())
+                side.name = std::string(TraitsOf(side).name) + " " + VersionOf(libraries->front());
         }
     }
     return true;

@@ -6,12 +6,24 @@
 
 #include "sides/shared/loaded_library.h"
 
-// A library that a side's own may load by name as it starts, beneath it
+// A library beneath a side's own: one it loads by name as it starts
 // (sdl12-compat loads SDL2, sdl2-compat SDL3), and how it reports its
-// version.
+// version, or one it is linked with from its own sources (SFML's graphics
+// module over its window and system modules).
 struct LibraryBeneath {
     const char* fileName;  // as it is asked for: "libSDL2-2.0.so.0"; null ends a list
     VersionCall versionCall;
+    // Built from the side's own sources and for them alone: a folder that
+    // holds the side's library without it is no whole build.
+    bool inEveryBuild = false;
+};
+
+// A library the side draws with beside its own that a build's folder may
+// hold too, built from the same sources (Allegro's addons) or from its own
+// (SDL2_ttf beside SDL2).
+struct LibraryBeside {
+    const char* fileName;  // as it is asked for: "liballegro_ttf.so.5.2"; null ends a list
+    bool inEveryBuild;     // as LibraryBeneath's
 };
 
 // Written as its key, name, file and runner, then what holds of it by name:
@@ -46,6 +58,8 @@ struct LibraryTraits {
     // The colour its side is drawn in on every page and chart, "#2f6db5",
     // the same whatever the other sides and their order.
     const char* colour = nullptr;
+    // What a build's folder may hold beside it; null where nothing.
+    const LibraryBeside* beside = nullptr;
 
     constexpr LibraryTraits BesideXServer() const { return With(&LibraryTraits::besideXServer); }
     constexpr LibraryTraits ThroughOpenGl() const { return With(&LibraryTraits::throughOpenGl); }
@@ -67,6 +81,12 @@ struct LibraryTraits {
     {
         LibraryTraits traits = *this;
         traits.colour = hex;
+        return traits;
+    }
+    constexpr LibraryTraits Beside(const LibraryBeside* libraries) const
+    {
+        LibraryTraits traits = *this;
+        traits.beside = libraries;
         return traits;
     }
 
