@@ -6,6 +6,7 @@
 #include "programs/snapshot.h"
 #include "support.h"
 #include "tables/builds.h"
+#include "tables/descriptions.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -438,29 +439,34 @@ TEST(Builds, EverySidesBuildIsNamedAndKeyedByTheLibrariesOfItsFolder)
     EXPECT_EQ(copy[2], changed[2]);
 }
 
-// Each build drawn from copies of the system's libraries draws each scene
-// pixel for pixel as the library the linker finds does: its runner draws
-// the side asked for, through the folder's copies.
-TEST(Builds, EverySidesBuildDrawsEachSceneAsItsLibraryDoes)
+// Every side this program draws, given by a folder of copies of the
+// libraries its own process loaded, draws each scene pixel for pixel as
+// the side does: its runner draws the side asked for, through the folder's
+// copies, whatever the library (a side added to the registry is a case
+// here).
+TEST(Builds, EverySideDrawsThroughACopyOfItsLibrariesAsItselfPixelForPixel)
 {
     ScopedWorkDir dir(InputFilesWithout(""));
-    const struct {
-        const char* library;
-        std::string folder;
-    } builds[] = {
-        {"sfml", CopiesOfInstalled("sfml-copy", kSfmlModules)},
-        {"allegro", CopiesOfInstalled("allegro-copy", kAllegroAndAddons)},
-        {"sdl2", CopiesOfInstalled("sdl2-copy", kSdl2AndTtf)},
-    };
-    for (const auto& build : builds) {
-        SCOPED_TRACE(build.folder);
+    for (const Side& side : BuiltSides()) {
+        SCOPED_TRACE(side.key);
         std::string error;
-        const std::optional<Side> found = AddBuildInFolder(*LibrarySide(build.library), build.folder, error);
+        const std::optional<LoadedLibraries> libraries = LibrariesOfSide(side, error);
+        ASSERT_TRUE(libraries) << error;
+        const fs::path folder = "copy-" + side.key;
+        fs::create_directory(folder);
+        for (const LoadedLibrary& library : *libraries) {
+            const fs::path file = library.file;
+            fs::copy_file(file, folder / file.filename());
+            if (file.filename() != library.name)
+                fs::create_symlink(file.filename(), folder / library.name);
+        }
+        const std::optional<Side> found = AddBuildInFolder(side, folder.string(), error);
         ASSERT_TRUE(found) << error;
         std::vector<Side> identified = {*found};
         ASSERT_TRUE(IdentifyBuildSides(identified, error)) << error;
+        EXPECT_EQ(identified.front().key.rfind(side.key + "@", 0), 0u) << identified.front().key;
         Frames plain, drawn;
-        ASSERT_TRUE(DrawSnapshotsOf(*LibrarySide(build.library), MakeScene(), plain, error)) << error;
+        ASSERT_TRUE(DrawSnapshotsOf(side, MakeScene(), plain, error)) << error;
         ASSERT_TRUE(DrawSnapshotsOf(identified.front(), MakeScene(), drawn, error)) << error;
         for (int w = 0; w < kWorkloadCount; ++w) {
             SCOPED_TRACE(kWorkloadNames[w]);
