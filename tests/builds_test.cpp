@@ -7,6 +7,8 @@
 #include "support.h"
 #include "tables/builds.h"
 #include "tables/descriptions.h"
+#include "tables/libraries.h"
+#include "tables/side_runner.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -221,6 +223,10 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
     MakeForeign(CopiesOfInstalled("allegro-foreign", kAllegroAndAddons) + "/liballegro.so.5.2");
     MakeForeign(CopiesOfInstalled("sdl2-foreignttf", kSdl2AndTtf) + "/libSDL2_ttf-2.0.so.0");
     const auto systemFile = [](const std::string& name) { return Resolved("/usr/lib/x86_64-linux-gnu/" + name); };
+    // SFML 2.6's graphics module, whose window module is missing.
+    fs::create_directory("sfml26-nowindow");
+    std::ofstream("sfml26-nowindow/libsfml-graphics.so.2.6");
+    std::ofstream("sfml26-nowindow/libsfml-system.so.2.6");
     const struct {
         std::string entry;
         std::string says;
@@ -251,6 +257,7 @@ TEST(Builds, AFolderThatCannotServeTheSideIsOneLineAndStatusTwo)
         {"allegro@broken", "allegro@broken: holds no liballegro.so.5.2"},
         {"sfml@sfml-nowindow", "sfml@sfml-nowindow: holds no libsfml-window.so.2.5"},
         {"allegro@allegro-nottf", "allegro@allegro-nottf: holds no liballegro_ttf.so.5.2"},
+        {"sfml@sfml26-nowindow", "sfml@sfml26-nowindow: holds no libsfml-window.so.2.6"},
         {"sfml@sfml-brokenwindow", "sfml@" + Resolved("sfml-brokenwindow") +
                                        ": the libsfml-window.so.2.5 beneath its libsfml-graphics.so.2.5 cannot be used: "
                                        "error while loading shared libraries: " +
@@ -437,6 +444,36 @@ TEST(Builds, EverySidesBuildIsNamedAndKeyedByTheLibrariesOfItsFolder)
     EXPECT_EQ(copy[0], changed[0]);
     EXPECT_NE(copy[1], changed[1]);
     EXPECT_EQ(copy[2], changed[2]);
+}
+
+// A folder of SFML 2.6 (a binary interface other than the 2.5 this program
+// links) is drawn by the runner built for it, or refused in one line where
+// the program was built without it; a folder of 2.5 by the side's own
+// runner. What the folder holds says which: here files of those names.
+TEST(Builds, AFolderOfSfml26IsDrawnByItsOwnRunnerOrRefused)
+{
+    ScopedWorkDir dir({});
+    fs::create_directory("sfml26");
+    for (const char* module : {"graphics", "window", "system"})
+        std::ofstream("sfml26/libsfml-" + std::string(module) + ".so.2.6");
+    CopiesOfInstalled("sfml25", kSfmlModules);
+    std::string error;
+    const std::optional<Side> sfml25 = AddBuildInFolder(*LibrarySide("sfml"), "sfml25", error);
+    ASSERT_TRUE(sfml25) << error;
+    EXPECT_EQ(fs::path(RunnerPath(*sfml25)).filename(), "sdl-sfml-side");
+    Side later = *LibrarySide("sfml");
+    later.interface = 1;
+    const std::optional<Side> sfml26 = AddBuildInFolder(*LibrarySide("sfml"), "sfml26", error);
+    if (IsBuilt(later)) {
+        ASSERT_TRUE(sfml26) << error;
+        EXPECT_EQ(fs::path(RunnerPath(*sfml26)).filename(), "sdl-sfml-sfml26");
+        EXPECT_STREQ(LibraryFileName(*sfml26), "libsfml-graphics.so.2.6");
+    } else {
+        EXPECT_FALSE(sfml26);
+        EXPECT_EQ(error, "sfml@sfml26: its libsfml-graphics.so.2.6 is drawn by sdl-sfml-sfml26, which this program "
+                         "was built without, as no build of that SFML was found (scripts/library.sh makes one; then "
+                         "build again)");
+    }
 }
 
 // Every side this program draws, given by a folder of copies of the

@@ -287,20 +287,38 @@ void NameBuild(Side& side, const LoadedLibrary& own, const std::vector<ChainLibr
     side.key = key;
 }
 
+bool HoldsFile(const std::string& folder, const char* fileName)
+{
+    struct stat status;
+    const std::string file = folder + "/" + fileName;
+    return stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The build side's binary interface, the first whose library file the
+// folder holds; the library's own (the one this program links) where it
+// holds none.
+int InterfaceHeld(const Side& library, const std::string& folder)
+{
+    Side build = library;
+    for (build.interface = 0;; ++build.interface) {
+        if (HoldsFile(folder, LibraryFileName(build)))
+            return build.interface;
+        if (!TraitsOf(build).laterInterface)
+            return 0;
+    }
+}
+
 // The first file of the side's build that the folder must hold and does
 // not: its own library, or one built with it for it alone.
-std::optional<std::string> FileMissingFrom(const Side& library, const std::string& folder)
+std::optional<std::string> FileMissingFrom(const Side& build, const std::string& folder)
 {
-    std::vector<const char*> needed = {LibraryFileName(library)};
-    for (const BuildMember& member : MembersOf(library))
+    std::vector<const char*> needed = {LibraryFileName(build)};
+    for (const BuildMember& member : MembersOf(build))
         if (member.inEveryBuild)
             needed.push_back(member.fileName);
-    for (const char* fileName : needed) {
-        struct stat status;
-        const std::string file = folder + "/" + fileName;
-        if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    for (const char* fileName : needed)
+        if (!HoldsFile(folder, fileName))
             return fileName;
-    }
     return std::nullopt;
 }
 
@@ -353,11 +371,18 @@ std::optional<Side> AddBuildInFolder(const Side& library, const std::string& fol
         error = entry + ": a folder whose path holds ':' cannot be searched for libraries";
         return std::nullopt;
     }
-    if (const std::optional<std::string> missing = FileMissingFrom(library, resolved)) {
+    const Side build = BuildSide(library, resolved, InterfaceHeld(library, resolved));
+    if (const std::optional<std::string> missing = FileMissingFrom(build, resolved)) {
         error = entry + ": holds no " + *missing;
         return std::nullopt;
     }
-    return BuildSide(library, resolved);
+    if (!IsBuilt(build)) {
+        error = entry + ": its " + LibraryFileName(build) + " is drawn by " + TraitsOf(build).runner +
+                ", which this program was built without, as no build of that " + TraitsOf(build).name +
+                " was found (scripts/library.sh makes one; then build again)";
+        return std::nullopt;
+    }
+    return build;
 }
 
 bool IdentifyBuildSides(std::vector<Side>& sides, std::string& error)

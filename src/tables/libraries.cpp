@@ -27,7 +27,12 @@ const std::vector<RegisteredLibrary>& Libraries()
 
 bool IsBuilt(const RegisteredLibrary& library)
 {
+    return library.inProcess || IsRunnerBuilt(library.traits->runner);
+}
+
+bool IsRunnerBuilt(const char* runner)
+{
     // The runners the build made, "sdl-sfml-sdl2,sdl-sfml-sdl3".
     const std::string built = std::string(",") + BENCH_BUILT_RUNNERS + ",";
-    return library.inProcess || built.find(std::string(",") + library.traits->runner + ",") != std::string::npos;
+    return built.find(std::string(",") + runner + ",") != std::string::npos;
 }

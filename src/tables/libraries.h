@@ -20,3 +20,6 @@ const std::vector<RegisteredLibrary>& Libraries();
 // Whether this build of the program draws the library: linked into it, or
 // its runner built beside it (a library not found at build time is not).
 bool IsBuilt(const RegisteredLibrary& library);
+
+// Whether this build of the program made the runner of that name.
+bool IsRunnerBuilt(const char* runner);

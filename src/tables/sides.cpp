@@ -14,7 +14,10 @@ bool operator!=(const Side& a, const Side& b)
 
 const LibraryTraits& TraitsOf(const Side& side)
 {
-    return *side.library->traits;
+    const LibraryTraits* traits = side.library->traits;
+    for (int later = 0; later < side.interface && traits->laterInterface; ++later)
+        traits = traits->laterInterface;
+    return *traits;
 }
 
 const Library* InProcessLibraryOf(const Side& side)
@@ -24,7 +27,9 @@ const Library* InProcessLibraryOf(const Side& side)
 
 bool IsBuilt(const Side& side)
 {
-    return IsBuilt(*side.library);
+    // A later interface of a library (SFML 2.6's) is drawn by a runner of
+    // its own, built only where a build of it was found.
+    return side.interface == 0 ? IsBuilt(*side.library) : IsRunnerBuilt(TraitsOf(side).runner);
 }
 
 const char* LibraryKey(const Side& side)
@@ -84,10 +89,10 @@ const char* LibraryFileName(const Side& side)
     return TraitsOf(side).fileName;
 }
 
-Side BuildSide(const Side& library, const std::string& folder)
+Side BuildSide(const Side& library, const std::string& folder, int interface)
 {
     const std::string entry = std::string(LibraryKey(library)) + "@" + folder;
-    return {library.library, folder, entry, entry};
+    return {library.library, folder, entry, entry, interface};
 }
 
 std::optional<Side> RecordedSide(const std::string& key, const std::string& name)

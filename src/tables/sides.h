@@ -18,6 +18,9 @@ struct Side {
     std::string folder;  // where its library is found first; empty for the linker's own choice
     std::string name;    // as the report writes it: "SDL", "SDL 1.2.60 (sdl12-compat)"
     std::string key;     // in the exports' field names and the history: "sdl", "sdl@1.2.60-3f2a9c1b"
+    // Which of its library's binary interfaces its build has: 0 the one this
+    // program links, 1 the next (LibraryTraits::laterInterface), and so on.
+    int interface = 0;
 };
 
 // Two sides are one where their keys are: a build is known by its key
@@ -25,7 +28,8 @@ struct Side {
 bool operator==(const Side& a, const Side& b);
 bool operator!=(const Side& a, const Side& b);
 
-// The traits of the library the side draws through.
+// The traits of the library the side draws through, of its build's binary
+// interface.
 const LibraryTraits& TraitsOf(const Side& side);
 
 // The library the side draws through, as this process links it; null where
@@ -56,9 +60,9 @@ std::string NameOfKey(const std::string& key);
 const char* LibraryFileName(const Side& side);
 
 // The side drawn through its library's build in folder (an absolute path),
-// named and keyed "sdl@FOLDER" until its build is identified
-// (tables/builds.h).
-Side BuildSide(const Side& library, const std::string& folder);
+// of that binary interface, named and keyed "sdl@FOLDER" until its build is
+// identified (tables/builds.h).
+Side BuildSide(const Side& library, const std::string& folder, int interface = 0);
 
 // A side a results file or the history names by key, as it was measured: a
 // library under its name, a build under the name it was measured by, so

@@ -8,6 +8,15 @@ namespace {
 constexpr LibraryBeneath kBeneathSFML[] = {{"libsfml-window.so.2.5", {}, true},
                                            {"libsfml-system.so.2.5", {}, true},
                                            {nullptr, {}}};
+constexpr LibraryBeneath kBeneathSFML26[] = {{"libsfml-window.so.2.6", {}, true},
+                                             {"libsfml-system.so.2.6", {}, true},
+                                             {nullptr, {}}};
+
+// SFML 2.6 keeps 2.5's calls but not its binary interface (sf::Window's
+// event calls moved to sf::WindowBase): its builds are drawn by a runner
+// built against one of them.
+constexpr LibraryTraits kTraitsSFML26 =
+    LibraryTraits{"sfml", "SFML", "libsfml-graphics.so.2.6", "sdl-sfml-sfml26"}.ThroughOpenGl().Beneath(kBeneathSFML26);
 
 }  // namespace
 
@@ -15,4 +24,5 @@ const LibraryTraits kTraitsSFML = LibraryTraits{"sfml", "SFML", "libsfml-graphic
                                       .ThroughOpenGl()
                                       .InPlainBenchmark()
                                       .Beneath(kBeneathSFML)
+                                      .LaterInterface(&kTraitsSFML26)
                                       .Coloured("#e07b00");

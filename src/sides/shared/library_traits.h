@@ -60,6 +60,11 @@ struct LibraryTraits {
     const char* colour = nullptr;
     // What a build's folder may hold beside it; null where nothing.
     const LibraryBeside* beside = nullptr;
+    // The library as its next release's binary interface has it, under
+    // another file name and drawn by a runner of its own (SFML 2.6's beside
+    // the 2.5 this program links): what a build's folder holds says which
+    // it is. Null where a build shares this one's.
+    const LibraryTraits* laterInterface = nullptr;
 
     constexpr LibraryTraits BesideXServer() const { return With(&LibraryTraits::besideXServer); }
     constexpr LibraryTraits ThroughOpenGl() const { return With(&LibraryTraits::throughOpenGl); }
@@ -81,6 +86,12 @@ struct LibraryTraits {
     {
         LibraryTraits traits = *this;
         traits.colour = hex;
+        return traits;
+    }
+    constexpr LibraryTraits LaterInterface(const LibraryTraits* later) const
+    {
+        LibraryTraits traits = *this;
+        traits.laterInterface = later;
         return traits;
     }
     constexpr LibraryTraits Beside(const LibraryBeside* libraries) const
