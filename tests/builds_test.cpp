@@ -7,7 +7,6 @@
 #include "support.h"
 #include "tables/builds.h"
 #include "tables/descriptions.h"
-#include "tables/libraries.h"
 #include "tables/side_runner.h"
 
 #include <gtest/gtest.h>
@@ -461,10 +460,8 @@ TEST(Builds, AFolderOfSfml26IsDrawnByItsOwnRunnerOrRefused)
     const std::optional<Side> sfml25 = AddBuildInFolder(*LibrarySide("sfml"), "sfml25", error);
     ASSERT_TRUE(sfml25) << error;
     EXPECT_EQ(fs::path(RunnerPath(*sfml25)).filename(), "sdl-sfml-side");
-    Side later = *LibrarySide("sfml");
-    later.interface = 1;
     const std::optional<Side> sfml26 = AddBuildInFolder(*LibrarySide("sfml"), "sfml26", error);
-    if (IsBuilt(later)) {
+    if (fs::exists(fs::path(BENCH_PROGRAM).parent_path() / "sdl-sfml-sfml26")) {
         ASSERT_TRUE(sfml26) << error;
         EXPECT_EQ(fs::path(RunnerPath(*sfml26)).filename(), "sdl-sfml-sfml26");
         EXPECT_STREQ(LibraryFileName(*sfml26), "libsfml-graphics.so.2.6");
