@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the benchmark and its tests need, where
 # they are missing, and builds the SDL stacks of Debian's newer releases
-# that the tests draw through and the libraries of the sides the system
-# lacks (scripts/library.sh, reused from the cache).
+# that the tests draw through, the libraries of the sides the system lacks
+# and the builds of the sides that the tests draw (scripts/library.sh,
+# reused from the cache).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -49,4 +50,10 @@ pkg-config --exists 'sdl3 >= 3.2' 'sdl3-ttf >= 3.2' ||
 # (the build takes its GLFW 3.4 with it).
 pkg-config --exists 'raylib >= 6.0' 'glfw3 >= 3.4' ||
   "$here/library.sh" raylib 6.0 >/dev/null
+# Debian 13's SFML, Allegro and SDL2 with SDL2_ttf, which the tests draw
+# as builds of their sides: SFML 2.6's before the program is built, which
+# builds the runner of its builds against it.
+"$here/library.sh" libsfml 2.6.2 >/dev/null
+"$here/library.sh" allegro5 5.2.10.1 >/dev/null
+"$here/library.sh" --stack libsdl2-ttf=2.24.0 libsdl2=2.32.4 >/dev/null
 [ $((SECONDS - start)) -lt 2 ] || echo "setup.sh: the library builds took $((SECONDS - start)) s" >&2

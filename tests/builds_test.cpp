@@ -445,6 +445,50 @@ TEST(Builds, EverySidesBuildIsNamedAndKeyedByTheLibrariesOfItsFolder)
     EXPECT_EQ(copy[2], changed[2]);
 }
 
+// Debian 13's SFML 2.6.2, Allegro 5.2.10 and SDL2 2.32.4 with SDL2_ttf
+// 2.24.0, built from Debian's sources, each drawn as a build of its side
+// and named by its release and its chain. Their sprites are pixel for pixel
+// Debian 12's (measured here, the text too for Allegro and SDL2; SFML 2.6's
+// text differs in 29 % of its pixels: its glyphs are laid out and rendered
+// anew).
+TEST(Builds, DebianThirteensSfmlAllegroAndSdl2DrawAsBuildsOfTheirSides)
+{
+    const struct {
+        const char* library;
+        std::string folder;
+        const char* name;
+        bool sameText;
+    } builds[] = {
+        {"sfml", LibraryFolder("libsfml 2.6.2"), "SFML 2.6.2 (libsfml over sfml-window, sfml-system)", false},
+        {"allegro", LibraryFolder("allegro5 5.2.10.1"),
+         "Allegro 5.2.10 (allegro5 with allegro_image, allegro_font, allegro_ttf)", true},
+        {"sdl2", LibraryFolder("--stack libsdl2-ttf=2.24.0 libsdl2=2.32.4"),
+         "SDL2 2.32.4 (libsdl2-ttf with SDL2_ttf 2.24.0)", true},
+    };
+    for (const auto& build : builds) {
+        SCOPED_TRACE(build.folder);
+        std::string error;
+        const std::optional<Side> found = AddBuildInFolder(*LibrarySide(build.library), build.folder, error);
+        ASSERT_TRUE(found) << error << " (scripts/setup.sh builds it, before the program)";
+        std::vector<Side> identified = {*found};
+        ASSERT_TRUE(IdentifyBuildSides(identified, error)) << error;
+        EXPECT_EQ(identified.front().name, build.name);
+        Frames plain, drawn;
+        ASSERT_TRUE(DrawSnapshotsOf(*LibrarySide(build.library), MakeScene(), plain, error)) << error;
+        ASSERT_TRUE(DrawSnapshotsOf(identified.front(), MakeScene(), drawn, error)) << error;
+        for (int w = 0; w < kWorkloadCount; ++w) {
+            SCOPED_TRACE(kWorkloadNames[w]);
+            ASSERT_EQ(plain[w].rgb.size(), drawn[w].rgb.size());
+            const double share = DifferenceOf(plain[w], drawn[w]).share;
+            const bool text = w == kStaticText || w == kDynamicText;
+            if (!text || build.sameText)
+                EXPECT_EQ(share, 0.0);
+            else
+                EXPECT_LT(share, 0.4);
+        }
+    }
+}
+
 // A folder of SFML 2.6 (a binary interface other than the 2.5 this program
 // links) is drawn by the runner built for it, or refused in one line where
 // the program was built without it; a folder of 2.5 by the side's own
