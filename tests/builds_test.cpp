@@ -445,13 +445,14 @@ TEST(Builds, EverySidesBuildIsNamedAndKeyedByTheLibrariesOfItsFolder)
     EXPECT_EQ(copy[2], changed[2]);
 }
 
-// Debian 13's SFML 2.6.2, Allegro 5.2.10 and SDL2 2.32.4 with SDL2_ttf
-// 2.24.0, built from Debian's sources, each drawn as a build of its side
-// and named by its release and its chain. Their sprites are pixel for pixel
-// Debian 12's (measured here, the text too for Allegro and SDL2; SFML 2.6's
-// text differs in 29 % of its pixels: its glyphs are laid out and rendered
+// Debian 13's SFML 2.6.2, Allegro 5.2.10, SDL2 2.32.4 with SDL2_ttf 2.24.0
+// and SDL3 3.2.10 with SDL3_ttf 3.2.2, built from Debian's sources, each
+// drawn as a build of its side and named by its release and its chain.
+// Their sprites are pixel for pixel those of the side as the program finds
+// it (measured here, the text too for all but SFML; SFML 2.6's text differs
+// from 2.5's in 29 % of its pixels: its glyphs are laid out and rendered
 // anew).
-TEST(Builds, DebianThirteensSfmlAllegroAndSdl2DrawAsBuildsOfTheirSides)
+TEST(Builds, DebianThirteensLibrariesDrawAsBuildsOfTheirSides)
 {
     const struct {
         const char* library;
@@ -464,6 +465,8 @@ TEST(Builds, DebianThirteensSfmlAllegroAndSdl2DrawAsBuildsOfTheirSides)
          "Allegro 5.2.10 (allegro5 with allegro_image, allegro_font, allegro_ttf)", true},
         {"sdl2", LibraryFolder("--stack libsdl2-ttf=2.24.0 libsdl2=2.32.4"),
          "SDL2 2.32.4 (libsdl2-ttf with SDL2_ttf 2.24.0)", true},
+        {"sdl3", LibraryFolder("--stack libsdl3-ttf=3.2.2 libsdl3=3.2.10"),
+         "SDL3 3.2.10 (libsdl3-ttf with SDL3_ttf 3.2.2)", true},
     };
     for (const auto& build : builds) {
         SCOPED_TRACE(build.folder);
