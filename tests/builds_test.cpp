@@ -546,6 +546,13 @@ TEST(Builds, EverySideDrawsThroughACopyOfItsLibrariesAsItselfPixelForPixel)
         std::vector<Side> identified = {*found};
         ASSERT_TRUE(IdentifyBuildSides(identified, error)) << error;
         EXPECT_EQ(identified.front().key.rfind(side.key + "@", 0), 0u) << identified.front().key;
+        // Every library copied is keyed as the build's (GLFW beneath raylib,
+        // SDL2_ttf beside SDL2), but SDL_gfx and SDL_ttf: they sit on SDL 1.2
+        // and are none of its build's.
+        const std::string& key = identified.front().key;
+        const size_t sittingOn = side.key == "sdl" ? 2 : 0;
+        EXPECT_EQ(static_cast<size_t>(std::count(key.begin(), key.end(), '+')), libraries->size() - 1 - sittingOn)
+            << key;
         Frames plain, drawn;
         ASSERT_TRUE(DrawSnapshotsOf(side, MakeScene(), plain, error)) << error;
         ASSERT_TRUE(DrawSnapshotsOf(identified.front(), MakeScene(), drawn, error)) << error;
