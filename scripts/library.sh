@@ -459,13 +459,17 @@ install_dependencies() {
 
 # The first line of the log that says what went wrong (those after it are
 # mostly its consequences), to 200 characters; CMake's with the lines it
-# indents beneath it, which say what the error is.
+# indents beneath it, which say what the error is. A fetch apt failed is
+# named by its file, without the mirror's address.
 first_error() {
   awk '
     cmake && /^([ \t]|$)/ { sub(/^[ \t]+/, ""); if ($0 != "") text = text " " $0; next }
     found { exit }
     /^E: |[Ee]rror:|^CMake Error|\*\*\* .*Error [0-9]|command not found|No such file or directory/ {
-      text = $0; found = 1; cmake = /^CMake Error/; next
+      text = $0; found = 1; cmake = /^CMake Error/
+      if (match(text, /[a-z]+:\/\/[^ ]*\//)) text = substr(text, 1, RSTART - 1) substr(text, RSTART + RLENGTH)
+      sub(/ *\[IP: [^]]*\]/, "", text)
+      next
     }
     END { print text }
   ' "$1" | cut -c1-200

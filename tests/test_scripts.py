@@ -1415,6 +1415,20 @@ class LibraryBuilder(unittest.TestCase):
         self.assertEqual(listing(self.libraries), before)
 
 
+    def test_a_fetch_that_fails_names_the_file_and_not_the_mirror(self):
+        """apt's failure quotes the mirror's address and IP; the line the
+        script writes names the file only."""
+        stubs = self.folder("unfetched")
+        executable(os.path.join(stubs, "apt-get"),
+                   'case " $* " in *" source "*" libsfml="*) echo "E: Failed to fetch '
+                   'http://mirror.invalid/debian/pool/main/libs/libsfml/libsfml_2.6.2+dfsg-1.dsc  404  Not Found '
+                   f'[IP: 192.0.2.1 80]"; exit 100 ;; esac\nexec "{shutil.which("apt-get")}" "$@"')
+        done = self.library("libsfml", "2.6.2", stubs=stubs, cache=self.folder("unfetched-cache"))
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertIn("Failed to fetch libsfml_2.6.2+dfsg-1.dsc  404  Not Found", done.stderr)
+        self.assertNotIn("mirror.invalid", done.stderr)
+        self.assertNotIn("192.0.2.1", done.stderr)
+
     # What the stand-in archive of fake_archive serves: each package's Debian
     # version in each release. SDL2 and SDL3 have newer ones after trixie,
     # so that a build over trixie's is not a build over the newest; forky
