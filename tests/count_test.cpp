@@ -502,6 +502,42 @@ TEST(Count, CtrlCEndsTheCountingProcesses)
         EXPECT_NE(kill(runner, 0), 0) << "runner " << runner << " still there";
 }
 
+// A side whose runner Ctrl-C stopped after some of its frames were counted
+// is no figure either: a part count's work per frame would be compared as
+// if whole. The signal comes once callgrind has written the first frame.
+TEST(Count, CtrlCAfterSomeFramesLeavesThatSideUncounted)
+{
+    SKIP_UNDER_SANITIZERS();
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const std::filesystem::path temporary = std::filesystem::current_path() / "tmp";
+    std::filesystem::create_directory(temporary);
+    bool signalled = false;
+    ProgramCall call;
+    call.program = "/usr/bin/taskset";
+    call.arguments = {"-c", std::to_string(FirstCpu()), BENCH_PROGRAM, "--count", "instructions", "--frames", "1000",
+                      "--tests", "sprites", "--no-save", "--json", "count.json"};
+    call.environment = {"TMPDIR=" + temporary.string()};
+    call.input = Input::Closed;
+    call.timeLimitSeconds = 180;
+    call.watch = [&](const WatchedProgram& program) {
+        if (signalled)
+            return;
+        for (const auto& folder : std::filesystem::directory_iterator(temporary))
+            if (std::filesystem::exists(folder.path() / "sdl-sprites.callgrind.1"))
+                signalled = kill(program.pid, SIGINT) == 0;
+    };
+    const ProgramRun run = RunProgram(call);
+    ASSERT_TRUE(signalled);
+    EXPECT_EQ(run.status, 130) << run.errors;
+    EXPECT_NE(run.output.find("\nSDL  could not be counted: interrupted\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("frame counted"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("% of SDL's work"), std::string::npos) << run.output;
+    const nlohmann::json json = nlohmann::json::parse(ReadWholeFile("count.json"));
+    const nlohmann::json& sdl = json["tests"][0]["count"]["sdl"];
+    EXPECT_EQ(sdl.value("failure", ""), "interrupted") << sdl;
+    EXPECT_FALSE(sdl.contains("instructions_per_frame") && !sdl["instructions_per_frame"].is_null()) << sdl;
+}
+
 // The figures of a count: instructions per frame, and each side's share of
 // the first side's, none where a count failed.
 TEST(CountFigures, PerFrameAndShareOfTheFirst)

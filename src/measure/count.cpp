@@ -137,7 +137,13 @@ SideCount CountedSide(const Side& side, const char* workload, const CountPlan& p
         CountTrialInRunner(side, workload, plan.frames, plan.sprites, plan.estimateCycles, tools.valgrind, folder,
                            variables, error);
     std::optional<WorkBreakdown> work;
-    if (trial)
+    // A runner stopped part way has drawn fewer frames than asked: its
+    // steady frames are not those a whole count would find, so it is no
+    // figure.
+    if (trial && trial->frames < plan.frames)
+        error = "the runner drew " + std::to_string(trial->frames) + " of the " + std::to_string(plan.frames) +
+                " frames asked";
+    else if (trial)
         work = SteadyWork(side, *trial, server ? &*server : nullptr, counted, error);
     if (!work) {
         SideCount failed;
