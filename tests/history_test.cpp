@@ -1335,6 +1335,42 @@ TEST(Compare, TwoCountsMadeWithOtherSettingsAreWarnedOf)
     }
 }
 
+// An interrupted count's file holds only what completed: --compare says so
+// of whichever file it is, and of neither where both ran to their end.
+TEST(Compare, AnInterruptedCountIsSaidToBeOne)
+{
+    nlohmann::ordered_json whole = nlohmann::ordered_json::parse(R"({
+      "program": {"name": "sdl-sfml-bench", "version": "1"},
+      "started": "2026-12-19T16:00:00Z",
+      "settings": {"count": "instructions", "frames": 5, "sprites": 2000, "sides": [{"name": "SDL", "key": "sdl"}]},
+      "environment": {"cpu_model": "x"},
+      "tests": [{"name": "sprites", "heading": "1/ Test : sprites",
+                 "count": {"sdl": {"frames": 5, "instructions": 5000, "instructions_per_frame": 1000}}}],
+      "wall_seconds": 1, "interrupted": false})");
+    nlohmann::ordered_json interrupted = whole;
+    interrupted["interrupted"] = true;
+    const struct {
+        const char* name;
+        const nlohmann::ordered_json &before, &after;
+        std::string errors;
+    } cases[] = {
+        {"neither", whole, whole, ""},
+        {"the earlier", interrupted, whole,
+         "sdl-sfml-bench: warning: before.json is of an interrupted count: it holds only the counts that completed\n"},
+        {"the later", whole, interrupted,
+         "sdl-sfml-bench: warning: after.json is of an interrupted count: it holds only the counts that completed\n"},
+    };
+    ScopedWorkDir dir({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream("before.json") << c.before.dump();
+        std::ofstream("after.json") << c.after.dump();
+        const ProgramRun run = RunProgram(BENCH_PROGRAM, {"--compare", "before.json", "after.json"}, {}, Input::Pipe, "", 30);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.errors, c.errors);
+    }
+}
+
 // A file that is not this program's history is refused with one line and
 // left exactly as it was, with nothing made beside it.
 TEST_F(HistoryTest, FilesThatAreNotAHistoryAreRefusedAndLeftAsTheyWere)

@@ -284,6 +284,11 @@ CountComparison CompareCountDocuments(const ordered_json& before, const std::str
                                                             WorkFiguresOfJson(Member(side, {"breakdown"}))));
         }
     }
+    // Only the counts that completed are in an interrupted count's file: a
+    // side or a test it never reached is missing from the comparison.
+    for (const auto& [document, path] : {std::pair{&before, &beforePath}, std::pair{&after, &afterPath}})
+        if (document->value("interrupted", false))
+            comparison.warnings.push_back(*path + " is of an interrupted count: it holds only the counts that completed");
     const std::string settings =
         DifferingKeys(before.at("settings"), after.at("settings"), {"sprites", "frames", "rasteriser_threads", "shader_cache_disabled", "x_server"});
     if (!settings.empty())
