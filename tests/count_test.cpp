@@ -538,6 +538,34 @@ TEST(Count, CtrlCAfterSomeFramesLeavesThatSideUncounted)
     EXPECT_FALSE(sdl.contains("instructions_per_frame") && !sdl["instructions_per_frame"].is_null()) << sdl;
 }
 
+// A temporary folder whose disk fills cuts callgrind's files short: the
+// count says the disk is full, naming the folder, not that the file is
+// broken. The small disk is a tmpfs of the count's own, mounted in a user
+// namespace of its own, where the machine allows one.
+TEST(Count, AFullTemporaryDiskIsSaidToBeFull)
+{
+    SKIP_UNDER_SANITIZERS();
+    if (RunProgram("/usr/bin/unshare", {"-r", "-m", "true"}, {}, Input::Closed, "", 30).status != 0)
+        GTEST_SKIP() << "no user namespace to mount a small disk in";
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const std::string full = (std::filesystem::current_path() / "full").string();
+    std::filesystem::create_directory(full);
+    ProgramCall call;
+    call.program = "/usr/bin/unshare";
+    call.arguments = {"-r", "-m", "sh", "-c", "mount -t tmpfs -o size=64k tmpfs \"$0\" && exec \"$@\"", full,
+                      BENCH_PROGRAM, "--count", "instructions", "--frames", "2", "--tests", "static-text", "--sides",
+                      "sfml", "--no-save"};
+    call.environment = {"TMPDIR=" + full};
+    call.input = Input::Closed;
+    call.timeLimitSeconds = 120;
+    const ProgramRun run = RunProgram(call);
+    EXPECT_EQ(run.status, 3) << run.errors;
+    EXPECT_NE(run.output.find("\nSFML could not be counted: callgrind's files were cut short: the disk of " + full +
+                              " is full (No space left on device)\n"),
+              std::string::npos)
+        << run.output;
+}
+
 // The figures of a count: instructions per frame, and each side's share of
 // the first side's, none where a count failed.
 TEST(CountFigures, PerFrameAndShareOfTheFirst)

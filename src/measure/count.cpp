@@ -10,6 +10,7 @@
 #include "tables/tests.h"
 
 #include <sched.h>
+#include <sys/statvfs.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -115,6 +116,20 @@ std::optional<WorkBreakdown> SteadyWork(const Side& side, const CountedTrial& tr
     return SideWorkIn(side, trial, server, steady, error);
 }
 
+// callgrind's files cut short by a full disk read as broken files, or
+// not at all: where the count's disk has next to no room left, that is
+// the failure, named with the folder that filled.
+std::string FailureOnFullDisk(const std::string& folder, const std::string& error)
+{
+    constexpr unsigned long long kRoomNeeded = 1 << 20;  // more than callgrind writes at once
+    struct statvfs disk;
+    if (statvfs(folder.c_str(), &disk) != 0 ||
+        static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize >= kRoomNeeded)
+        return error;
+    return "callgrind's files were cut short: the disk of " + std::filesystem::path(folder).parent_path().string() +
+           " is full (" + std::strerror(ENOSPC) + ")";
+}
+
 // The side's counted trial, and with plan.countXServer the work of the X
 // server it drew in, into its count.
 SideCount CountedSide(const Side& side, const char* workload, const CountPlan& plan, const CountTools& tools,
@@ -147,7 +162,7 @@ SideCount CountedSide(const Side& side, const char* workload, const CountPlan& p
         work = SteadyWork(side, *trial, server ? &*server : nullptr, counted, error);
     if (!work) {
         SideCount failed;
-        failed.failure = StopRequested() ? "interrupted" : error;
+        failed.failure = StopRequested() ? "interrupted" : FailureOnFullDisk(folder, error);
         return failed;
     }
     counted.instructions = work->instructions;
