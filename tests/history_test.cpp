@@ -1371,6 +1371,56 @@ TEST(Compare, AnInterruptedCountIsSaidToBeOne)
     }
 }
 
+// Two counts made in other ways still compare on their instructions, but
+// with a word: one made before one-time work was left out of the frames
+// (its settings without one_time_work_percent), or one of estimated cycles
+// beside one of instructions.
+TEST(Compare, TwoCountsMadeInOtherWaysAreWarnedOf)
+{
+    nlohmann::ordered_json steady = nlohmann::ordered_json::parse(R"({
+      "program": {"name": "sdl-sfml-bench", "version": "1"},
+      "started": "2026-12-19T16:00:00Z",
+      "settings": {"count": "instructions", "frames": 5, "sprites": 2000, "one_time_work_percent": 5,
+                   "sides": [{"name": "SDL", "key": "sdl"}]},
+      "environment": {"cpu_model": "x"},
+      "tests": [{"name": "sprites", "heading": "1/ Test : sprites",
+                 "count": {"sdl": {"frames": 5, "instructions": 5000, "instructions_per_frame": 1000}}}],
+      "wall_seconds": 1, "interrupted": false})");
+    nlohmann::ordered_json averaged = steady;
+    averaged["settings"].erase("one_time_work_percent");
+    nlohmann::ordered_json cycles = steady;
+    cycles["settings"]["count"] = "cycles";
+    const std::string warning = "sdl-sfml-bench: warning: ";
+    const struct {
+        const char* name;
+        const nlohmann::ordered_json &before, &after;
+        std::string errors;
+    } cases[] = {
+        {"alike", steady, steady, ""},
+        {"the earlier averaged", averaged, steady,
+         warning + "before.json was counted before one-time work was left out of the frames: the counting methods "
+                   "differ\n"},
+        {"the later averaged", steady, averaged,
+         warning + "after.json was counted before one-time work was left out of the frames: the counting methods "
+                   "differ\n"},
+        {"instructions, then cycles", steady, cycles,
+         warning + "before.json is a count of instructions and after.json of cycles: they are of different kinds, "
+                   "and only their instructions compare\n"},
+    };
+    ScopedWorkDir dir({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream("before.json") << c.before.dump();
+        std::ofstream("after.json") << c.after.dump();
+        const ProgramRun run = RunProgram(BENCH_PROGRAM, {"--compare", "before.json", "after.json"}, {}, Input::Pipe, "", 30);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_NE(run.output.find("      SDL 1.0000 thousand -> 1.0000 thousand instructions per frame"),
+                  std::string::npos)
+            << run.output;
+    }
+}
+
 // A file that is not this program's history is refused with one line and
 // left exactly as it was, with nothing made beside it.
 TEST_F(HistoryTest, FilesThatAreNotAHistoryAreRefusedAndLeftAsTheyWere)

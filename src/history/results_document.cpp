@@ -244,6 +244,27 @@ WorkFigures WorkFiguresOfJson(const ordered_json* breakdown)
     return work;
 }
 
+// Two counts made in other ways are compared on their instructions all the
+// same, but not without a word: one that averaged its one-time work into
+// its frames (made before such frames were left out) counts more work per
+// frame than a count now, which the history never compares with it; and
+// a count of estimated cycles is of another kind than one of instructions.
+void WarnOfOtherCountingMethods(const ordered_json& before, const std::string& beforePath, const ordered_json& after,
+                                const std::string& afterPath, std::vector<std::string>& warnings)
+{
+    const ordered_json& was = before.at("settings");
+    const ordered_json& now = after.at("settings");
+    const bool steadyBefore = was.contains("one_time_work_percent"), steadyAfter = now.contains("one_time_work_percent");
+    if (steadyBefore != steadyAfter)
+        warnings.push_back((steadyBefore ? afterPath : beforePath) +
+                           " was counted before one-time work was left out of the frames: the counting methods "
+                           "differ");
+    const std::string kindBefore = was.value("count", ""), kindAfter = now.value("count", "");
+    if (kindBefore != kindAfter)
+        warnings.push_back(beforePath + " is a count of " + kindBefore + " and " + afterPath + " of " + kindAfter +
+                           ": they are of different kinds, and only their instructions compare");
+}
+
 }  // namespace
 
 bool IsCountDocument(const ordered_json& document)
@@ -284,6 +305,7 @@ CountComparison CompareCountDocuments(const ordered_json& before, const std::str
                                                             WorkFiguresOfJson(Member(side, {"breakdown"}))));
         }
     }
+    WarnOfOtherCountingMethods(before, beforePath, after, afterPath, comparison.warnings);
     // Only the counts that completed are in an interrupted count's file: a
     // side or a test it never reached is missing from the comparison.
     for (const auto& [document, path] : {std::pair{&before, &beforePath}, std::pair{&after, &afterPath}})
