@@ -930,6 +930,8 @@ TEST(SteadyFrames, AFrameAboveBothItsNeighboursIsOneTimeWork)
         {"a compile in the last", frames({{1000, 0}, {1000, 0}, {1000, 60}}), {{3, 60, "libLLVM-15"}}},
         {"a compile in the first", frames({{1000, 900}, {1000, 0}}), {{1, 900, "libLLVM-15"}}},
         {"4% above, not past 5%", frames({{1000, 0}, {1040, 0}, {1000, 0}}), {}},
+        {"5% above, on the line, not past it", frames({{1000, 0}, {1050, 0}, {1000, 0}}), {}},
+        {"5.1% above, just past it", frames({{1000, 0}, {1051, 0}, {1000, 0}}), {{2, 51, "libSDL2-2.0"}}},
         {"growing 1.5% a frame", frames({{1000, 0}, {1015, 0}, {1030, 0}, {1046, 0}, {1061, 0}}), {}},
         {"moving by 3%", frames({{1000, 0}, {1030, 0}, {1000, 0}, {970, 0}, {1000, 0}}), {}},
     };
