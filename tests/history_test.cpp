@@ -1421,6 +1421,42 @@ TEST(Compare, TwoCountsMadeInOtherWaysAreWarnedOf)
     }
 }
 
+// Two counts of estimated cycles give each side's change in them beside
+// its change in instructions, in the lines and the JSON: the caches' work
+// can change where the instructions hardly do.
+TEST(Compare, TwoCycleCountsGiveTheChangeInEstimatedCycles)
+{
+    const auto count = [](double instructions, double cycles) {
+        nlohmann::ordered_json document = nlohmann::ordered_json::parse(R"({
+          "program": {"name": "sdl-sfml-bench", "version": "1"},
+          "started": "2026-12-19T16:00:00Z",
+          "settings": {"count": "cycles", "frames": 5, "sprites": 2000, "one_time_work_percent": 5,
+                       "sides": [{"name": "SDL", "key": "sdl"}]},
+          "environment": {"cpu_model": "x"},
+          "tests": [{"name": "sprites", "heading": "1/ Test : sprites", "count": {"sdl": {"frames": 5}}}],
+          "wall_seconds": 1, "interrupted": false})");
+        nlohmann::ordered_json& sdl = document["tests"][0]["count"]["sdl"];
+        sdl["instructions_per_frame"] = instructions;
+        sdl["estimated_cycles_per_frame"] = cycles;
+        return document;
+    };
+    ScopedWorkDir dir({});
+    std::ofstream("before.json") << count(1000, 2000).dump();
+    std::ofstream("after.json") << count(1001, 2200).dump();
+    const ProgramRun run = RunProgram(BENCH_PROGRAM, {"--compare", "before.json", "after.json"}, {}, Input::Pipe, "", 30);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find("      SDL 1.0000 thousand -> 1.0010 thousand instructions per frame, +0.10%: within "
+                              "noise (below 0.5%)\n"
+                              "          2.0000 thousand -> 2.2000 thousand estimated cycles per frame, +10.00%\n"),
+              std::string::npos)
+        << run.output;
+    const ProgramRun json =
+        RunProgram(BENCH_PROGRAM, {"--compare", "before.json", "after.json", "--json", "-"}, {}, Input::Pipe, "", 30);
+    const nlohmann::json side = nlohmann::json::parse(json.output)["tests"][0]["sides"][0];
+    EXPECT_EQ(side.value("before_estimated_cycles_per_frame", 0.0), 2000);
+    EXPECT_EQ(side.value("after_estimated_cycles_per_frame", 0.0), 2200);
+}
+
 // A file that is not this program's history is refused with one line and
 // left exactly as it was, with nothing made beside it.
 TEST_F(HistoryTest, FilesThatAreNotAHistoryAreRefusedAndLeftAsTheyWere)

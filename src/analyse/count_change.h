@@ -8,6 +8,7 @@
 
 #include "analyse/work_figures.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct CountChange {
     double percent = 0;            // after over before, minus 1, as a percentage
     bool changed = false;          // at least the noise threshold either way
     WorkMoved moved;               // where it changed, where it did and both counts say where their work went
+    // The estimated cycles per frame before and after, where both counts
+    // estimated them: a change in the caches' work can differ from the
+    // instructions'.
+    std::optional<double> cyclesBefore, cyclesAfter;
 };
 
 CountChange CountChangeBetween(const std::string& side, double before, double after, double noisePercent);

@@ -94,6 +94,10 @@ ordered_json CountChangeJson(const CountChange& side)
                          {"after_instructions_per_frame", side.after},
                          {"percent", side.percent},
                          {"verdict", side.changed ? "changed" : "within-noise"}};
+    if (side.cyclesBefore && side.cyclesAfter) {
+        json["before_estimated_cycles_per_frame"] = *side.cyclesBefore;
+        json["after_estimated_cycles_per_frame"] = *side.cyclesAfter;
+    }
     if (side.changed)
         json["moved"] = {{"libraries", MovedJson(side.moved.libraries)}, {"functions", MovedJson(side.moved.functions)}};
     return json;

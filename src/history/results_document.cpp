@@ -298,11 +298,18 @@ CountComparison CompareCountDocuments(const ordered_json& before, const std::str
         for (const auto& [key, side] : test.at("count").items()) {
             const ordered_json* was = Member(*earlier, {"count", key, "instructions_per_frame"});
             const ordered_json& now = side.at("instructions_per_frame");
-            if (was && was->is_number() && now.is_number())
-                compared.sides.push_back(CountChangeBetween(names.count(key) ? names[key] : key, was->get<double>(),
-                                                            now.get<double>(), noisePercent,
-                                                            WorkFiguresOfJson(Member(*earlier, {"count", key, "breakdown"})),
-                                                            WorkFiguresOfJson(Member(side, {"breakdown"}))));
+            if (!was || !was->is_number() || !now.is_number())
+                continue;
+            CountChange& change = compared.sides.emplace_back(CountChangeBetween(
+                names.count(key) ? names[key] : key, was->get<double>(), now.get<double>(), noisePercent,
+                WorkFiguresOfJson(Member(*earlier, {"count", key, "breakdown"})),
+                WorkFiguresOfJson(Member(side, {"breakdown"}))));
+            const ordered_json* cyclesWere = Member(*earlier, {"count", key, "estimated_cycles_per_frame"});
+            const ordered_json* cyclesAre = Member(side, {"estimated_cycles_per_frame"});
+            if (cyclesWere && cyclesWere->is_number() && cyclesAre && cyclesAre->is_number()) {
+                change.cyclesBefore = cyclesWere->get<double>();
+                change.cyclesAfter = cyclesAre->get<double>();
+            }
         }
     }
     WarnOfOtherCountingMethods(before, beforePath, after, afterPath, comparison.warnings);

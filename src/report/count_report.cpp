@@ -175,6 +175,10 @@ std::vector<std::string> CountChangeLines(const std::vector<CountChange>& sides,
                         InstructionsText(side.before) + " -> " + InstructionsText(side.after) +
                         " instructions per frame, " + CountChangePercentText(side.percent) + ": " +
                         (side.changed ? "changed" : "within noise (below " + FormatGoalPercent(noisePercent) + "%)"));
+        if (side.cyclesBefore && side.cyclesAfter)
+            lines.push_back("      " + std::string(width, ' ') + " " + InstructionsText(*side.cyclesBefore) + " -> " +
+                            InstructionsText(*side.cyclesAfter) + " estimated cycles per frame, " +
+                            CountChangePercentText((*side.cyclesAfter / *side.cyclesBefore - 1) * 100));
         const std::vector<std::string> moved = MovedLines(side.moved);
         lines.insert(lines.end(), moved.begin(), moved.end());
     }
