@@ -310,6 +310,21 @@ TEST(Count, ACycleCountGivesEachFigureBesideItsEstimatedCycles)
               std::string::npos)
         << ReadWholeFile("cycles.md");
     EXPECT_EQ(ReadWholeFile("instructions.md").find("estimated cycles"), std::string::npos);
+    // Its row holds the values, each share its own kind's.
+    const nlohmann::json& sfml = cycles["tests"][0]["count"]["sfml"];
+    const auto percent = [](double share) { return std::to_string(std::lround(share * 100)) + "%"; };
+    const std::string row = "| static-text | " + InstructionsText(sdl["instructions_per_frame"].get<double>()) + " | " +
+                            InstructionsText(sfml["instructions_per_frame"].get<double>()) + " | " +
+                            percent(sfml["share_of_first"].get<double>()) + " | " +
+                            InstructionsText(sdl["estimated_cycles_per_frame"].get<double>()) + " | " +
+                            InstructionsText(sfml["estimated_cycles_per_frame"].get<double>()) + " | " +
+                            percent(sfml["cycles_share_of_first"].get<double>()) + " |\n";
+    EXPECT_NE(ReadWholeFile("cycles.md").find(row), std::string::npos) << row << ReadWholeFile("cycles.md");
+    // Every part gives its estimated cycles per frame, as the side does.
+    for (const nlohmann::json& part : sdl["breakdown"]["libraries"])
+        EXPECT_EQ(part.value("estimated_cycles_per_frame", -1.0),
+                  part["estimated_cycles"].get<double>() / sdl["frames"].get<double>())
+            << part;
     EXPECT_NEAR(cycles["tests"][0]["count"]["sfml"]["cycles_share_of_first"].get<double>(),
                 cycles["tests"][0]["count"]["sfml"]["estimated_cycles_per_frame"].get<double>() /
                     sdl["estimated_cycles_per_frame"].get<double>(),
@@ -318,6 +333,11 @@ TEST(Count, ACycleCountGivesEachFigureBesideItsEstimatedCycles)
     // count is the next one's.
     EXPECT_EQ(runs[1].output.find("    since "), std::string::npos) << runs[1].output;
     EXPECT_NE(runs[2].output.find("    since "), std::string::npos) << runs[2].output;
+    // Beside the change in instructions since, the change in estimated cycles.
+    EXPECT_TRUE(std::regex_search(runs[2].output, std::regex(R"(\n      SDL  [^\n]+ instructions per frame, [^\n]+\n)"
+                                                             R"( {11}[0-9.]+ million -> [0-9.]+ million estimated )"
+                                                             R"(cycles per frame, [+-][0-9.]+%\n)")))
+        << runs[2].output;
 }
 
 // sdl12-compat's counted sprite frames compile shaders of llvmpipe's: the
