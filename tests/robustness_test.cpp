@@ -6,8 +6,10 @@
 #include "sides/sfml/dynamic_text.h"
 #include "sides/sfml/rotating_sprites.h"
 #include "sides/sfml/static_text.h"
+#include "sides/shared/scene.h"
 #include "support.h"
 #include "tables/side_runner.h"
+#include "tables/snapshots.h"
 #include "tables/tests.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +265,26 @@ TEST(BadInput, AFontRaylibCannotReadFailsItsTextTests)
                 EXPECT_EQ(trial.frames, 1) << trial.test;
             }
         }
+    }
+}
+
+// What raylib logs as it fails is the failure's reason: a snapshot refused
+// for the font names the file raylib could not read, as raylib said it.
+TEST(BadInput, AFontRaylibCannotReadGivesRaylibsReason)
+{
+    std::vector<std::pair<std::string, std::optional<BadFile>>> fonts = {{"missing", std::nullopt}};
+    for (const auto& bad : kBadFiles)
+        fonts.emplace_back(bad.name, bad.kind);
+    for (const auto& [name, kind] : fonts) {
+        SCOPED_TRACE(name);
+        ScopedWorkDir dir(InputFilesWithout(kFontFile));
+        if (kind)
+            MakeBadFile(*kind, kFontFile);
+        Frames frames;
+        std::string error;
+        ASSERT_FALSE(DrawSnapshotsOf(*LibrarySide("raylib"), MakeScene(), frames, error));
+        EXPECT_NE(error.find(std::string("FONT: [") + kFontFile + "] is no font raylib can read"), std::string::npos)
+            << error;
     }
 }
 
