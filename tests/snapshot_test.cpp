@@ -31,6 +31,11 @@ struct Contender {
     Side side;
     const char* renderDriver;
     std::array<FrameBounds, kWorkloadCount> bounds;
+    // Where its text lines' tops sit against SDL's, measured, and by how
+    // many pixels more they may: the other fonts' rasterisers round each
+    // line's top their own way, raylib's sits 2 px higher on every line.
+    int lineShift = 0;
+    int lineTolerance = 2;
 };
 
 // How ctest and the test's messages name the parameter.
@@ -114,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         Contender{"SDL3Software", *LibrarySide("sdl3"), "software",
                   {{{0.0005, 0.1}, {0.0005, 0.3}, {0.22, 28.0}, {0.19, 10.5}, {0.0005, 0.1}}}},
         Contender{"Raylib", *LibrarySide("raylib"), nullptr,
-                  {{{0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.45, 31.0}, {0.37, 25.0}}}}),
+                  {{{0.0005, 0.1}, {0.0005, 0.1}, {0.22, 28.0}, {0.45, 31.0}, {0.37, 25.0}}}, -2, 0}),
     [](const ::testing::TestParamInfo<Contender>& info) { return std::string(info.param.name); });
 
 TEST_P(SnapshotParity, WholeFramesDifferNoMoreThanMeasured)
@@ -245,7 +250,7 @@ TEST_P(SnapshotParity, TextLinesSitAtTheSameHeightsInTheSameColour)
         ASSERT_EQ(topsSdl.size(), static_cast<size_t>(kTextLineCount));
         ASSERT_EQ(topsContender.size(), topsSdl.size());
         for (size_t i = 0; i < topsSdl.size(); ++i)
-            EXPECT_NEAR(topsContender[i], topsSdl[i], 2) << "line " << i;
+            EXPECT_NEAR(topsContender[i], topsSdl[i] + GetParam().lineShift, GetParam().lineTolerance) << "line " << i;
         EXPECT_LE(ChannelDistance(solidColour(sdl[w]), solidColour(contender[w])), 3)
             << solidColour(sdl[w]) << " against " << solidColour(contender[w]);
     }
