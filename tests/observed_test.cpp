@@ -301,6 +301,30 @@ TEST(ObservedSprites, EverySideShowsItsFramesInItsWindow)
     }
 }
 
+// A side drawn in a runner of its own shows its frames too: while the
+// program runs its sprites, the screen at its window comes to show a field.
+// A frame drawn but never presented leaves the window unlit.
+TEST(ObservedSprites, EveryRunnerSideShowsItsFramesInItsWindow)
+{
+    for (const Side& side : OwnRunnerSides()) {
+        SCOPED_TRACE(side.key);
+        int readings = 0, mostLit = 0;
+        ProgramCall call;
+        call.arguments = {"--sides", side.key, "--tests", "sprites", "--seconds", "0.9", "--no-wait"};
+        call.input = Input::Closed;
+        call.watch = [&](const WatchedProgram&) {
+            if (const std::optional<Frame> screen = ReadShownTestWindow()) {
+                ++readings;
+                mostLit = std::max(mostLit, CountPixels(*screen, IsLit));
+            }
+        };
+        const ProgramRun run = RunProgram(call);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_GT(mostLit, 50000) << "of " << readings << " readings of the screen, the most lit showed " << mostLit
+                                  << " lit pixels";
+    }
+}
+
 TEST(ObservedSprites, SdlDrawsATurnedCopy)
 {
     const std::set<std::pair<int, int>> sizes = ImageSizes();
