@@ -301,27 +301,60 @@ TEST(ObservedSprites, EverySideShowsItsFramesInItsWindow)
     }
 }
 
+// The screen at the window of a runner side's sprites, as the program runs
+// them with the sprites given: the reading that showed the most lit pixels
+// (a frame drawn but never presented leaves the window unlit).
+Frame MostLitScreenOfRunnerSprites(const Side& side, int sprites, int& readings)
+{
+    Frame mostLit{kWindowWidth, kWindowHeight, {}};
+    int mostLitCount = -1;
+    ProgramCall call;
+    call.arguments = {"--sides",   side.key, "--tests", "sprites", "--sprites", std::to_string(sprites),
+                      "--seconds", "0.9",    "--no-wait"};
+    call.input = Input::Closed;
+    call.watch = [&](const WatchedProgram&) {
+        if (const std::optional<Frame> screen = ReadShownTestWindow()) {
+            ++readings;
+            const int lit = CountPixels(*screen, IsLit);
+            if (lit > mostLitCount) {
+                mostLitCount = lit;
+                mostLit = *screen;
+            }
+        }
+    };
+    const ProgramRun run = RunProgram(call);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    return mostLit;
+}
+
 // A side drawn in a runner of its own shows its frames too: while the
 // program runs its sprites, the screen at its window comes to show a field.
-// A frame drawn but never presented leaves the window unlit.
 TEST(ObservedSprites, EveryRunnerSideShowsItsFramesInItsWindow)
 {
     for (const Side& side : OwnRunnerSides()) {
         SCOPED_TRACE(side.key);
-        int readings = 0, mostLit = 0;
-        ProgramCall call;
-        call.arguments = {"--sides", side.key, "--tests", "sprites", "--seconds", "0.9", "--no-wait"};
-        call.input = Input::Closed;
-        call.watch = [&](const WatchedProgram&) {
-            if (const std::optional<Frame> screen = ReadShownTestWindow()) {
-                ++readings;
-                mostLit = std::max(mostLit, CountPixels(*screen, IsLit));
-            }
-        };
-        const ProgramRun run = RunProgram(call);
-        ASSERT_EQ(run.status, 0) << run.errors;
-        EXPECT_GT(mostLit, 50000) << "of " << readings << " readings of the screen, the most lit showed " << mostLit
-                                  << " lit pixels";
+        int readings = 0;
+        const int lit = CountPixels(MostLitScreenOfRunnerSprites(side, 2000, readings), IsLit);
+        EXPECT_GT(lit, 50000) << "of " << readings << " readings of the screen, the most lit showed " << lit
+                              << " lit pixels";
+    }
+}
+
+// A runner side's field holds the sprites asked for: one is one whole image
+// on its screen, unless it runs off the window's edge.
+TEST(ObservedSprites, SpriteCountReachesTheDrawingOnEveryRunnerSide)
+{
+    const std::set<std::pair<int, int>> sizes = ImageSizes();
+    for (const Side& side : OwnRunnerSides()) {
+        SCOPED_TRACE(side.key);
+        int readings = 0;
+        const Area lit = FindPixels(MostLitScreenOfRunnerSprites(side, 1, readings), IsLit);
+        ASSERT_GT(lit.count, 0) << "of " << readings << " readings of the screen, none showed the sprite";
+        if (lit.right < kWindowWidth - 1 && lit.bottom < kWindowHeight - 1) {
+            const std::pair<int, int> size = {lit.right - lit.left + 1, lit.bottom - lit.top + 1};
+            EXPECT_EQ(sizes.count(size), 1u) << size.first << " x " << size.second;
+            EXPECT_EQ(lit.count, size.first * size.second);
+        }
     }
 }
 
