@@ -80,7 +80,8 @@ if [ "$(trap -p INT)" = "trap -- '' SIGINT" ]; then exec env --default-signal=IN
 #   what it needs to build beyond every build's tools, from the machine's
 #     own release (Debian 12's packages build these releases' sources);
 #   the build system's options, {over} the libraries' folder of the build
-#     beneath it.
+#     beneath it, from the build's own ($ORIGIN/../../BASE-VERSION/BASE), so
+#     that a cache copied or moved serves its own.
 # SDL 1.2 over sdl12-compat loads SDL2, sdl2-compat SDL3; the TTF libraries
 # sit beside the SDL they build over; raylib links its GLFW, and finds it
 # where it was built over it (its run path), so that a folder holding
@@ -488,12 +489,13 @@ keep_build_logs() {
 }
 
 # The table's options of the package, one a line, {over} made the folder
-# of the libraries it builds over.
+# of the libraries it builds over as the run path $ORIGIN names from the
+# folder of its own, libdir.
 table_options() {
-  local name=$1 over=$2 options
+  local name=$1 over=$2 libdir=$3 options
   options=$(field "$name" $options_of)
   [ "$options" = - ] && return
-  options=${options//\{over\}/$over}
+  [ -z "$over" ] || options=${options//\{over\}/\$ORIGIN/$(realpath -m --relative-to="$libdir" "$over")}
   tr ' ' '\n' <<<"$options"
 }
 
@@ -507,7 +509,7 @@ build_sources() {
   shift 5
   local libdir="$prefix/$name" jobs own
   jobs=$(nproc)
-  mapfile -t own < <(table_options "$name" "$over")
+  mapfile -t own < <(table_options "$name" "$over" "$libdir")
   local prepare
   prepare=$(field "$name" $prepare_of)
   if [ "$prepare" != - ]; then
@@ -529,6 +531,18 @@ build_sources() {
   PKG_CONFIG_PATH=${over:+$over/pkgconfig}${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH} \
     cmake -S "$src" -B "$src/build" "${options[@]}" "${own[@]}" "$@" && cmake --build "$src/build" -j"$jobs" &&
     DESTDIR="$stage" cmake --install "$src/build"
+}
+
+# Makes the pkg-config files of a build staged in STAGE for FOLDER name
+# their folder from where they lie (${pcfiledir}), not by FOLDER, so that
+# a cache copied or moved builds against its own libraries.
+relocatable_pkgconfig() {
+  local stage=$1 folder=$2 file up quoted
+  quoted=$(sed 's/[][\\/.^$*|&]/\\&/g' <<<"$folder")
+  while IFS= read -r -d '' file; do
+    up=$(realpath -m --relative-to="$(dirname "$file")" "$stage")
+    sed -i -e "/^prefix=/!s|$quoted|\${prefix}|g" -e "s|^prefix=$quoted\$|prefix=\${pcfiledir}/$up|" "$file"
+  done < <(find "$stage" -name '*.pc' -type f -print0)
 }
 
 # Builds NAME at VERSION (upstream; empty for the newest) and prints its
@@ -608,6 +622,7 @@ build_library() {
     fail "$name $upstream: the build failed: $(first_error "$log") (log: $log)"
   fi
   rm -rf "$work/sources"
+  relocatable_pkgconfig "$work/stage$folder" "$folder"
   list_files "$work/stage$folder"
   # In place at once: a reader sees the whole build or none.
   put_in_place "$work/stage$folder" "$folder" "$name"

@@ -1327,7 +1327,10 @@ class LibraryBuilder(unittest.TestCase):
         self.assertEqual(raylib_folder, os.path.join(self.libraries, "raylib-6.0-over-glfw3-3.4", "raylib"))
         loaded = subprocess.run(["ldd", os.path.join(raylib_folder, "libraylib.so.600")], capture_output=True,
                                 text=True, env=dict(os.environ, LD_LIBRARY_PATH=""))
-        self.assertRegex(loaded.stdout, rf"libglfw\.so\.3 => {re.escape(glfw_folder)}/libglfw\.so\.3 ")
+        # Through its run path, named from its own folder: "../..", unresolved.
+        glfw = re.search(r"libglfw\.so\.3 => (\S+)", loaded.stdout)
+        self.assertTrue(glfw, loaded.stdout)
+        self.assertEqual(os.path.normpath(glfw.group(1)), os.path.join(glfw_folder, "libglfw.so.3"))
         found = subprocess.run(["pkg-config", "--modversion", "raylib", "glfw3"], capture_output=True, text=True,
                                env=dict(os.environ, PKG_CONFIG_PATH=f"{raylib_folder}/pkgconfig:{glfw_folder}/pkgconfig"))
         self.assertEqual(found.stdout.split(), ["6.0.0", "3.4.0"], found.stderr)
@@ -1449,6 +1452,8 @@ class LibraryBuilder(unittest.TestCase):
     }
     # The package each of those builds over, for the sources that find it.
     FAKE_BASES = {"libsdl2-ttf": "libsdl2", "sdl2-compat": "libsdl3", "libsdl3-ttf": "libsdl3", "raylib": "glfw3"}
+    # Those built as shared libraries, one linked against the other.
+    FAKE_LINKED = ("glfw3", "raylib")
 
     @staticmethod
     def fake_sources(name, fails):
@@ -1464,11 +1469,19 @@ class LibraryBuilder(unittest.TestCase):
             lines.append('if(NOT EXISTS "${CMAKE_SOURCE_DIR}/regenerated")\n'
                          '  message(FATAL_ERROR "misc/regenerate.sh was not run")\nendif()')
         lines += [f'file(WRITE "${{CMAKE_BINARY_DIR}}/fake-{name}.pc" '
-                  f'"prefix=${{CMAKE_INSTALL_PREFIX}}\\nName: fake-{name}\\nDescription: stand-in\\nVersion: 1\\n")',
+                  f'"prefix=${{CMAKE_INSTALL_PREFIX}}\\nlibdir=${{CMAKE_INSTALL_PREFIX}}/${{CMAKE_INSTALL_LIBDIR}}\\nName: fake-{name}\\nDescription: stand-in\\nVersion: 1\\n")',
                   f'install(FILES "${{CMAKE_BINARY_DIR}}/fake-{name}.pc" DESTINATION "${{CMAKE_INSTALL_LIBDIR}}/pkgconfig")',
                   f'install(FILES fake.h DESTINATION include/{name})',
                   f'install(FILES fake.h DESTINATION "${{CMAKE_INSTALL_LIBDIR}}" RENAME lib{name}.so.0)']
         base = LibraryBuilder.FAKE_BASES.get(name)
+        if name in LibraryBuilder.FAKE_LINKED:
+            # A shared library of its own, raylib's linked against GLFW's
+            # as the real one is, for the run path it is given.
+            lines += ["enable_language(C)", f"add_library({name}-elf SHARED fake.c)",
+                      f'install(TARGETS {name}-elf LIBRARY DESTINATION "${{CMAKE_INSTALL_LIBDIR}}")']
+            if base:
+                lines += [f"find_library(base_elf {base}-elf PATH_SUFFIXES {base} REQUIRED)",
+                          f'target_link_libraries({name}-elf "${{base_elf}}")']
         if base:
             lines += [f"find_path(base_headers {base}/fake.h)", "find_package(PkgConfig REQUIRED)",
                       f"pkg_get_variable(base_prefix fake-{base} prefix)",
@@ -1498,6 +1511,12 @@ class LibraryBuilder(unittest.TestCase):
                 file.write(self.fake_sources(package, failing.get(package)))
             with open(os.path.join(sources, "fake.h"), "w", encoding="utf-8") as file:
                 file.write(f"/* {package} */\n")
+            if package in self.FAKE_LINKED:
+                with open(os.path.join(sources, "fake.c"), "w", encoding="utf-8") as file:
+                    # Calling its base's, so that the linker keeps it needed.
+                    base = self.FAKE_BASES.get(package)
+                    file.write(f"int fake_{base}(void);\nint fake_{package}(void) {{ return fake_{base}(); }}\n" if base
+                               else f"int fake_{package}(void) {{ return 0; }}\n")
             if package == "allegro5":
                 # As Allegro's own: it makes files the build needs, and may
                 # fail once it has made them.
@@ -1564,6 +1583,8 @@ class LibraryBuilder(unittest.TestCase):
             version = re.search(rf"(?:^|[-+]){re.escape(base)}-([0-9.]+)(?:\+|$)", named)
             self.assertTrue(version, f"{folder}: {name} built over {base}, which its name does not give")
             build = os.path.join(libraries, f"{base}-{version.group(1)}")
+            # pkg-config names the prefix from the .pc file's folder, "..", unresolved.
+            found[2] = os.path.normpath(found[2])
             self.assertEqual(found, [base, os.path.join(build, "include"), build], f"{folder}: {name}")
 
     def test_a_build_over_another_finds_the_one_named_in_the_cache(self):
@@ -1585,6 +1606,31 @@ class LibraryBuilder(unittest.TestCase):
                 self.assertTrue([name for name in os.listdir(done.stdout.strip()) if name.endswith(".built-over")])
                 self.assert_built_over_the_folders_base(libraries, done.stdout.strip())
 
+    def test_a_cache_moved_elsewhere_serves_its_own_libraries(self):
+        """Each build's pkg-config files and raylib's run path name the cache
+        they are in, found from where they lie: once the cache is moved, its
+        own, not the folder it was built in, which is then gone."""
+        stubs, cache = self.fake_archive("moved")
+        done = self.library("raylib", "6.0", cache=cache, stubs=stubs)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        moved = os.path.join(self.folder("moved"), "elsewhere")
+        os.rename(cache, moved)
+        libraries = os.path.join(moved, "sdl-sfml-bench", "libraries")
+        builds = {"glfw3": os.path.join(libraries, "glfw3-3.4"), "raylib": os.path.join(libraries, "raylib-6.0-over-glfw3-3.4")}
+        for name, build in builds.items():
+            for variable, value in [("prefix", build), ("libdir", os.path.join(build, name))]:
+                with self.subTest(name=name, variable=variable):
+                    found = subprocess.run(["pkg-config", f"--variable={variable}", f"fake-{name}"], capture_output=True,
+                                           text=True, env=dict(os.environ, PKG_CONFIG_PATH=os.path.join(build, name, "pkgconfig")))
+                    self.assertEqual(found.returncode, 0, found.stderr)
+                    self.assertEqual(os.path.normpath(found.stdout.strip()), value)
+        raylib = os.path.join(builds["raylib"], "raylib", "libraylib-elf.so")
+        dynamic = subprocess.run(["readelf", "-d", raylib], capture_output=True, text=True, check=True).stdout
+        self.assertIn("Library runpath: [$ORIGIN/../../glfw3-3.4/glfw3]", dynamic)
+        linked = subprocess.run(["ldd", raylib], capture_output=True, text=True, check=True).stdout
+        found = re.search(r"libglfw3-elf\.so => (\S+)", linked)
+        self.assertTrue(found, linked)
+        self.assertEqual(os.path.normpath(found.group(1)), os.path.join(builds["glfw3"], "glfw3", "libglfw3-elf.so"))
 
     def test_a_release_holds_each_sides_libraries_as_the_index_ships_them(self):
         """Each side's folders as the stand-in archive's release ships their
