@@ -403,6 +403,14 @@ TEST(Renderers, EverySideKeepsItsLibrarysColourAndNoTwoShareOne)
     for (size_t s = 0; s < withBuilds.size(); ++s)
         colours.insert(SideColour(withBuilds, s));
     EXPECT_EQ(colours.size(), withBuilds.size());
+    // A build of a library's later binary interface (SFML 2.6's) is its
+    // library's, in its library's colour.
+    for (const Side& side : all) {
+        if (!side.library->traits->laterInterface)
+            continue;
+        const Side build = BuildSide(side, "/builds/a", 1);
+        EXPECT_EQ(SideColour({side, build}, 1), SideColour({side, BuildSide(side, "/builds/a")}, 1)) << side.key;
+    }
 
     // SFML first: its colour is SFML's, not the first place's.
     Measurement measurement;

@@ -23,5 +23,7 @@ std::string SideColour(const std::vector<Side>& sides, size_t place)
     const Side& side = sides.at(place);
     const auto before = std::count_if(sides.begin(), sides.begin() + static_cast<std::ptrdiff_t>(place),
                                       [&side](const Side& other) { return other.library == side.library; });
-    return Darkened(TraitsOf(side).colour, std::pow(0.7, static_cast<double>(before)));
+    // The library's own colour, whichever of its binary interfaces a build
+    // has: SFML 2.6's is SFML's.
+    return Darkened(side.library->traits->colour, std::pow(0.7, static_cast<double>(before)));
 }
