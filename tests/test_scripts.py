@@ -1184,8 +1184,9 @@ class LibraryBuilder(unittest.TestCase):
             return subprocess.run([os.path.join(SCRIPTS, "count-gate.sh"), *arguments], env=env, cwd=self.dir,
                                   capture_output=True, text=True, timeout=600)
 
+        # {patched} is the patched build's name: the line names the build that moved, not the one it is against.
         cases = (
-            (self.BUSY, 4, r"\nRegression gate: failed \(exit status 4\):\n  sprites, SDL 1\.2\.68 \([^\n]*\): "
+            (self.BUSY, 4, r"\nRegression gate: failed \(exit status 4\):\n  sprites, SDL 1\.2\.68 \({patched}\): "
                            r"[0-9.]+ million -> [0-9.]+ million instructions per frame, \+[0-9.]+% against SDL 1\.2\.68 "
                            r"\(sdl12-compat\), past the noise \(0\.5%\)\n$"),
             (self.MARK, 0, r"\nRegression gate: passed: nothing moved past the noise in the bad direction\n$"),
@@ -1194,10 +1195,13 @@ class LibraryBuilder(unittest.TestCase):
         for patch, status, says in cases:
             with self.subTest(status=status):
                 counts = os.path.join(self.dir, f"gate-{status}.json")
-                done = gate("--patch", self.patch(f"gate-{status}.diff", patch), "--frames", "1", "--tests",
+                patch_file = self.patch(f"gate-{status}.diff", patch)
+                done = gate("--patch", patch_file, "--frames", "1", "--tests",
                             "sprites", "--json", counts, "sdl", "sdl12-compat", "1.2.68")
                 self.assertEqual(done.returncode, status, done.stdout + done.stderr)
-                self.assertRegex(done.stdout, says)
+                # The gate built it: library.sh gives its cached folder, whose path names it beside the release's.
+                patched = self.library("--patch", patch_file, "sdl12-compat", "1.2.68").stdout.strip()
+                self.assertRegex(done.stdout, says.replace("{patched}", re.escape(patched)))
                 reports[status] = done.stdout
                 with open(counts, encoding="utf-8") as file:
                     sides = [side["key"] for side in json.load(file)["settings"]["sides"]]
