@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -252,6 +253,23 @@ TEST(RegressionGate, ACountFailsWhereItsWorkRosePastTheNoise)
     EXPECT_NE(builds.output.find("\nRegression gate: failed (exit status 4):\n  sprites, SDL 1.2.15 (libsdl1.2): "),
               std::string::npos)
         << builds.output;
+}
+
+// A build is gated against the first side of its own library, not the
+// count's first side: here classic SDL 1.2, whose work says nothing of SDL2's
+// builds. sdl2-compat over SDL3 does a little more work than SDL2 2.26.5.
+TEST(RegressionGate, ABuildIsGatedAgainstItsOwnLibrarysFirstSideNotTheCountsFirst)
+{
+    SKIP_UNDER_SANITIZERS();
+    ScopedWorkDir dir(InputFilesWithout(""));
+    const std::string sides = "sdl,sdl2@" + LibraryFolder("libsdl2 2.26.5") + ",sdl2@" +
+                              LibraryFolder("--stack sdl2-compat=2.32.54 libsdl3=3.2.10");
+    const std::regex line("\nRegression gate: failed \\(exit status 4\\):\n  sprites, SDL2 2\\.32\\.54 \\(sdl2-compat "
+                          "over SDL3 3\\.2\\.10\\): [0-9.]+ million -> [0-9.]+ million instructions per frame, "
+                          "\\+[0-9.]+% against SDL2 2\\.26\\.5 \\(libsdl2\\), past the noise \\(0\\.1%\\)\n$");
+    const ProgramRun run = CountGated({"--tests", "sprites", "--no-save", "--noise", "0.1", "--sides", sides});
+    EXPECT_EQ(run.status, 4) << run.errors;
+    EXPECT_TRUE(std::regex_search(run.output, line)) << run.output;
 }
 
 // A timed measurement gated: the first in its history has nothing to
