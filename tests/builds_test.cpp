@@ -454,6 +454,12 @@ TEST(Builds, EverySidesBuildIsNamedAndKeyedByTheLibrariesOfItsFolder)
 // anew).
 TEST(Builds, DebianThirteensLibrariesDrawAsBuildsOfTheirSides)
 {
+#ifdef BENCH_SANITIZED
+    // SDL2 2.32 unloads libraries it loaded, and LeakSanitizer reports what
+    // they kept as leaks of no module, past any suppression: the Release
+    // suite draws these builds.
+    GTEST_SKIP() << "a sanitised runner reports the unloaded libraries' allocations as leaks";
+#endif
     const struct {
         const char* library;
         std::string folder;
