@@ -928,6 +928,34 @@ TEST_P(Stores, TheSpreadIsOfTheMeasurementsOwnLabelWhateverTheBaseline)
     EXPECT_EQ(lengths, (std::vector<size_t>{4, 3})) << "the runs of the newest and the oldest, unlabelled";
 }
 
+// A --baseline whose label no measurement holds is refused, not taken as a
+// history with nothing to compare with: a mistyped label would otherwise
+// pass --fail-on-regression on every change.
+TEST_P(Stores, ABaselineLabelNotInTheHistoryIsNamed)
+{
+    const std::unique_ptr<HistoryStore> stored = OpenStore();
+    std::string error;
+    ASSERT_TRUE(stored->Save(Document("release", "2026-12-15T10:00:00Z", 0.5, kThreeRuns), std::string("release"),
+                             error))
+        << error;
+    ASSERT_TRUE(stored->Save(Document("plain", "2026-12-15T11:00:00Z", 0.5, kThreeRuns), std::nullopt, error))
+        << error;
+    const struct {
+        std::optional<std::string> baseline;
+        bool refused;
+    } cases[] = {{std::nullopt, false}, {"release", false}, {"relaese", true}, {"Release", true}};
+    for (const auto& c : cases) {
+        Options options;
+        options.baselineLabel = c.baseline;
+        const std::optional<std::string> refusal = BaselineNotInHistory(*stored, options);
+        EXPECT_EQ(refusal.has_value(), c.refused) << c.baseline.value_or("(none)");
+        if (refusal) {
+            EXPECT_EQ(*refusal, "--baseline: no measurement labelled \"" + *c.baseline + "\" in the history at " +
+                                    stored->name());
+        }
+    }
+}
+
 // The change of a ratio from two intervals, worked by hand: both figures
 // with a log standard error of 0.02 on 9 degrees of freedom, so their
 // difference has 0.02 * sqrt(2) on 18; the noise threshold and single runs

@@ -28,3 +28,11 @@ EarlierInHistory ReadEarlier(const HistoryStore& history, const Options& options
     }
     return earlier;
 }
+
+std::optional<std::string> BaselineNotInHistory(const HistoryStore& history, const Options& options)
+{
+    if (!options.baselineLabel || history.HoldsLabel(*options.baselineLabel))
+        return std::nullopt;
+    return "--baseline: no measurement labelled \"" + *options.baselineLabel + "\" in the history at " +
+           history.name();
+}

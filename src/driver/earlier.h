@@ -24,3 +24,9 @@ struct EarlierInHistory {
 // machine and the settings. Throws what the store throws where it cannot
 // be read.
 EarlierInHistory ReadEarlier(const HistoryStore& history, const Options& options, const HistoryQuery& comparable);
+
+// Why --baseline cannot be compared with: its label is on no measurement
+// of the history, a typo most likely, that would otherwise leave every
+// test with nothing to compare with and the gate passing; none where it
+// is there or not given.
+std::optional<std::string> BaselineNotInHistory(const HistoryStore& history, const Options& options);

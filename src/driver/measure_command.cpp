@@ -230,6 +230,12 @@ int MeasureCommand(const Options& options, const std::optional<CountTools>& tool
     std::vector<std::string> warnings;
     if (!OpenHistoryOrRefuse(options, exports, history, warnings))
         return 2;
+    std::optional<std::string> baselineMissing;
+    if (!ReadHistoryOrRefuse(history.get(), exports,
+                             [&](const HistoryStore& store) { baselineMissing = BaselineNotInHistory(store, options); }))
+        return 2;
+    if (baselineMissing)
+        return Refuse(exports, *baselineMissing);
     const std::string started = UtcTimestamp();
     // The plain benchmark leaves its threads where the scheduler puts them.
     const Placement placement = options.plain ? Placement() : DetectPlacement();

@@ -316,6 +316,11 @@ bool HistoryStore::Insert(const StoredRows& rows, bool& added, std::string& erro
     return false;
 }
 
+bool HistoryStore::HoldsLabel(const std::string& label) const
+{
+    return Query(*connection_, "SELECT id FROM measurements WHERE label = ? LIMIT 1", {Bound(label)})->Next();
+}
+
 std::vector<std::string> HistoryStore::MeasurementIds() const
 {
     const std::unique_ptr<SqlRows> rows =

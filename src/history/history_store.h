@@ -105,6 +105,9 @@ public:
     std::vector<SavedTest> Newest(const std::string& test, const HistoryQuery& query, int count,
                                   bool ratesOnly = false) const;
 
+    // Whether any measurement was saved with this label.
+    bool HoldsLabel(const std::string& label) const;
+
     // The documents of every count of work (kind "count"), oldest first.
     std::vector<std::string> CountDocuments() const;
 
