@@ -74,4 +74,22 @@ if [ -n "${DISPLAY:-}" ]; then
   exec "${gated[@]}"
 fi
 . "$scripts/xvfb.sh"
-run_under_xvfb "${gated[@]}"
+# A job cancelled signals this script alone: the program, its valgrinds
+# and its X server would run on and write after the job ended. They run in
+# a process group of their own that each such signal is passed on to, and
+# the script waits for the program to finish as the signal has it.
+set -m
+run_under_xvfb "${gated[@]}" &
+job=$!
+set +m
+for signal in HUP INT TERM; do
+  trap 'kill -'"$signal"' -- -'"$job"' 2>/dev/null || :' "$signal"
+done
+status=0
+wait "$job" || status=$?
+# A wait cut short by a signal returns before the program is done.
+while kill -0 "$job" 2>/dev/null; do
+  status=0
+  wait "$job" || status=$?
+done
+exit "$status"

@@ -1220,6 +1220,30 @@ class LibraryBuilder(unittest.TestCase):
                 self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
                 self.assertIn("count-gate.sh: " + line, done.stderr)
 
+    def test_a_count_gate_signalled_passes_the_signal_on_and_waits_for_the_program(self):
+        """SIGTERM to the script alone, as a cancelled job sends it, while the
+        program counts under its virtual X server: the program is stopped
+        too, and the script ends only after it has."""
+        marks = self.folder("gate-signalled")
+        program = os.path.join(self.folder("gate-signalled", "program"), "sdl-sfml-bench")
+        executable(program, 'case " $* " in *" --count "*) ;; *) exit 0 ;; esac\n'
+                            f'trap \'sleep 0.5; touch "{marks}/stopped"; exit 143\' TERM\n'
+                            f'touch "{marks}/started"\n'
+                            'sleep 60 & wait $!')
+        env = dict(os.environ, XDG_CACHE_HOME=self.cache, SDL_SFML_BENCH=program)
+        env.pop("DISPLAY", None)
+        gate = subprocess.Popen([os.path.join(SCRIPTS, "count-gate.sh"), "--patch",
+                                 self.patch("signalled.diff", self.MARK), "sdl", "sdl12-compat", "1.2.68"],
+                                env=env, cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 300
+        while not os.path.exists(os.path.join(marks, "started")) and gate.poll() is None:
+            self.assertLess(time.monotonic(), deadline, "the program never started")
+            time.sleep(0.05)
+        gate.send_signal(signal.SIGTERM)
+        _, stderr = gate.communicate(timeout=60)
+        self.assertTrue(os.path.exists(os.path.join(marks, "stopped")), "the script ended before its program")
+        self.assertEqual(gate.returncode, 143, stderr)
+
     def test_an_interrupted_build_says_so_and_leaves_nothing(self):
         """A build held once a step of CMake's is done, then stopped as Ctrl-C
         or a supervisor stops it, by a signal to its process group; started
