@@ -34,7 +34,7 @@ struct GateOutcome {
 GateOutcome VerdictOf(const RegressionGate& gate)
 {
     std::ostringstream out;
-    const int status = GateVerdict(out, gate, "why not");
+    const int status = GateVerdict(out, gate, "why not", true);
     return {status, out.str()};
 }
 
@@ -82,6 +82,33 @@ TEST(RegressionGate, FailsOnlyPastTheNoiseInTheBadDirection)
         const GateOutcome verdict = VerdictOf(gate);
         EXPECT_EQ(verdict.status, c.expected.status);
         EXPECT_EQ(verdict.lines, c.expected.lines);
+    }
+}
+
+// Where an export or the history could not be written the program exits 1
+// whatever the gate found, and the gate's line names that status, not the
+// one a regression alone would have.
+TEST(RegressionGate, TheLineGivesTheStatusTheProgramExitsWith)
+{
+    const std::string rose = "  sprites, SDL: 559.24 million -> 576.00 million instructions per frame, +3.00% since "
+                             "then, past the noise (0.5%)\n";
+    const struct {
+        bool regressed, written;
+        GateOutcome expected;
+    } cases[] = {
+        {true, true, {4, "Regression gate: failed (exit status 4):\n" + rose}},
+        {true, false, {1, "Regression gate: failed (exit status 1, as an output could not be written):\n" + rose}},
+        {false, false, {1, "Regression gate: passed: nothing moved past the noise in the bad direction\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.regressed ? "regressed" : "passed") + (c.written ? ", written" : ", not written"));
+        RegressionGate gate;
+        GateCountChanges(gate, "sprites",
+                         {CountChangeBetween("SDL", 559.24e6, c.regressed ? 576.0e6 : 559.24e6, 0.5)}, 0.5,
+                         "since then");
+        std::ostringstream out;
+        EXPECT_EQ(GateVerdict(out, gate, "why not", c.written), c.expected.status);
+        EXPECT_EQ(out.str(), c.expected.lines);
     }
 }
 

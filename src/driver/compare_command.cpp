@@ -50,7 +50,7 @@ int FinishComparison(const Options& options, const std::vector<ExportTarget>& ex
         GateComparison(gate, *comparison);
         if (!ExportsToStandardOutput(exports))
             std::cout << '\n';
-        gateStatus = GateVerdict(GateOutput(exports), gate, "no side or ratio is in both files");
+        gateStatus = GateVerdict(GateOutput(exports), gate, "no side or ratio is in both files", written);
     }
     return written ? gateStatus : 1;
 }

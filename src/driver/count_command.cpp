@@ -79,7 +79,8 @@ int CountCommand(const Options& options, const CountTools& tools, const std::vec
         GateCountedWork(gate, work, CountNoisePercent(options));
         gateStatus = GateVerdict(GateOutput(exports), gate,
                                  "no earlier count of the same kind in the history, and no build of a library after "
-                                 "another in --sides");
+                                 "another in --sides",
+                                 exported);
     }
     return exported ? gateStatus : 1;
 }

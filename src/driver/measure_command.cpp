@@ -209,7 +209,7 @@ bool ExportAndSave(const Options& options, const std::vector<ExportTarget>& expo
 // since its earlier measurement, and the count beside them.
 int GateMeasurement(const std::vector<ExportTarget>& exports, const MeasurementSummary& measurement,
                     const std::vector<std::optional<TestChange>>& changes, const std::optional<CountedWork>& counted,
-                    double countNoisePercent)
+                    double countNoisePercent, bool exported)
 {
     RegressionGate gate;
     for (size_t position = 0; position < changes.size() && position < measurement.tests.size(); ++position)
@@ -218,7 +218,7 @@ int GateMeasurement(const std::vector<ExportTarget>& exports, const MeasurementS
                            "since " + WhenText(change->since) + (change->label ? " (" + *change->label + ")" : ""));
     if (counted)
         GateCountedWork(gate, *counted, countNoisePercent);
-    return GateVerdict(GateOutput(exports), gate, "no earlier comparable measurement in the history");
+    return GateVerdict(GateOutput(exports), gate, "no earlier comparable measurement in the history", exported);
 }
 
 }  // namespace
@@ -275,7 +275,7 @@ int MeasureCommand(const Options& options, const std::optional<CountTools>& tool
     if (analysis.interrupted)
         return StatusForSignal(StopSignal());
     const int gateStatus = options.failOnRegression ? GateMeasurement(exports, analysis.measurement, changes, counted,
-                                                                      CountNoisePercent(options))
+                                                                      CountNoisePercent(options), exported)
                                                     : 0;
     if (!ExportsToStandardOutput(exports)) {
         std::cout << "Press enter to exit..." << std::endl;

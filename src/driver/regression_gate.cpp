@@ -60,21 +60,26 @@ void GateTestChange(RegressionGate& gate, const std::string& heading, const Test
     }
 }
 
-int GateVerdict(std::ostream& out, const RegressionGate& gate, const std::string& nothingCompared)
+int GateVerdict(std::ostream& out, const RegressionGate& gate, const std::string& nothingCompared, bool written)
 {
+    const int unwritten = 1;
     if (!gate.compared) {
         out << "Regression gate: passed: nothing to compare with (" << nothingCompared << ")" << std::endl;
-        return 0;
+        return written ? 0 : unwritten;
     }
     if (gate.regressions.empty()) {
         out << "Regression gate: passed: nothing moved past the noise in the bad direction"
             << std::endl;
-        return 0;
+        return written ? 0 : unwritten;
     }
-    out << "Regression gate: failed (exit status " << kRegressionStatus << "):" << std::endl;
+    if (written)
+        out << "Regression gate: failed (exit status " << kRegressionStatus << "):" << std::endl;
+    else
+        out << "Regression gate: failed (exit status " << unwritten << ", as an output could not be written):"
+            << std::endl;
     for (const std::string& regression : gate.regressions)
         out << "  " << regression << std::endl;
-    return kRegressionStatus;
+    return written ? kRegressionStatus : unwritten;
 }
 
 std::ostream& GateOutput(const std::vector<ExportTarget>& exports)

@@ -45,10 +45,12 @@ void GateTestChange(RegressionGate& gate, const std::string& heading, const Test
                     const std::string& against);
 
 // The gate's verdict, a line and under a failure one per regression, and
-// the status it asks for: kRegressionStatus, or 0 where nothing regressed.
+// the status the program exits with: kRegressionStatus, or 0 where nothing
+// regressed; 1 either way where an export or the history could not be
+// written (written false), as a run that went wrong, and the line says so.
 // Where nothing could be compared it passes, saying why (nothingCompared):
 // a CI job's first count has no earlier one, and should not fail for it.
-int GateVerdict(std::ostream& out, const RegressionGate& gate, const std::string& nothingCompared);
+int GateVerdict(std::ostream& out, const RegressionGate& gate, const std::string& nothingCompared, bool written);
 
 // Where the verdict goes: after the report, or on the error stream where
 // an export takes standard output in its place.
