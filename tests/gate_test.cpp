@@ -171,7 +171,8 @@ TEST(RegressionGate, TwoFilesComparedFailOnARiseInWorkOrAClearFallInARatio)
 {
     ScopedWorkDir dir({});
     std::ofstream("2000.json") << CountFile(559.24e6, 685.49e6, 2000);
-    std::ofstream("2060.json") << CountFile(576.0e6, 686.5e6, 2060);
+    std::ofstream("rose.json") << CountFile(576.0e6, 686.5e6, 2000);
+    std::ofstream("4000.json") << CountFile(576.0e6, 686.5e6, 4000);
     const std::vector<std::pair<int, int>> steady = {{100, 80}, {102, 81}, {98, 79}};
     std::ofstream("timed.json") << TimedFile("2026-12-19T16:00:00Z", steady);
     std::ofstream("slower.json") << TimedFile("2026-12-19T17:00:00Z", {{100, 60}, {102, 61}, {98, 59}});
@@ -184,11 +185,16 @@ TEST(RegressionGate, TwoFilesComparedFailOnARiseInWorkOrAClearFallInARatio)
         int status;
         std::string last;  // the report's last lines
     } cases[] = {
-        {"2000.json", "2060.json", {}, 4,
+        {"2000.json", "rose.json", {}, 4,
          "\nRegression gate: failed (exit status 4):\n  sprites, SDL: 559.24 million -> 576.00 million instructions per "
          "frame, +3.00% against 2000.json, past the noise (0.5%)\n"},
-        {"2060.json", "2000.json", {}, 0, passed},
-        {"2000.json", "2060.json", {"--noise", "5"}, 0, passed},
+        {"rose.json", "2000.json", {}, 0, passed},
+        {"2000.json", "rose.json", {"--noise", "5"}, 0, passed},
+        // Work of another --sprites is not judged, as the history never
+        // compares it.
+        {"2000.json", "4000.json", {}, 0,
+         "\nRegression gate: passed: nothing to compare with (the settings differ in sprites: the work is not "
+         "alike)\n"},
         {"timed.json", "slower.json", {}, 4,
          "\nRegression gate: failed (exit status 4):\n"
          "  sprites, SFML's frame rate against SDL's: 79% -> 59%, -26% against timed.json, a clear change past the "
@@ -213,7 +219,7 @@ TEST(RegressionGate, TwoFilesComparedFailOnARiseInWorkOrAClearFallInARatio)
         EXPECT_EQ(plain.output + c.last, run.output);
         EXPECT_EQ(plain.errors, run.errors);
     }
-    const ProgramRun toStandardOutput = CompareGated("2000.json", "2060.json", {"--json", "-"});
+    const ProgramRun toStandardOutput = CompareGated("2000.json", "rose.json", {"--json", "-"});
     EXPECT_EQ(toStandardOutput.status, 4);
     EXPECT_EQ(nlohmann::json::parse(toStandardOutput.output)["tests"][0]["sides"][0]["verdict"], "changed");
     EXPECT_NE(toStandardOutput.errors.find("Regression gate: failed (exit status 4):\n  sprites, SDL: "),
@@ -237,7 +243,7 @@ ProgramRun CountGated(const std::vector<std::string>& extra)
 
 // Counts made for the gate: the first in a history has nothing to compare
 // with and passes, saying so; the next, of the same build, passes within
-// the noise. A count of 2060 sprites against one of 2000 fails, naming the
+// the noise. A count with more work than the one before fails, naming the
 // side; the other way round it passes. A build that does more work than
 // the earlier build of its library in the same count fails.
 TEST(RegressionGate, ACountFailsWhereItsWorkRosePastTheNoise)
@@ -258,17 +264,22 @@ TEST(RegressionGate, ACountFailsWhereItsWorkRosePastTheNoise)
               std::string::npos)
         << again.output;
 
-    for (const char* sprites : {"2000", "2060"}) {
-        const ProgramRun run = CountGated({"--tests", "sprites", "--sides", "sdl", "--sprites", sprites, "--no-save",
-                                           "--json", std::string(sprites) + ".json"});
-        ASSERT_EQ(run.status, 0) << run.errors;
-    }
-    const ProgramRun rose = CompareGated("2000.json", "2060.json", {});
+    const ProgramRun counted =
+        CountGated({"--tests", "sprites", "--sides", "sdl", "--no-save", "--json", "counted.json"});
+    ASSERT_EQ(counted.status, 0) << counted.errors;
+    // The same count with 3% more work on its side, as a patch adding it
+    // would give: work of another --sprites is not compared.
+    nlohmann::ordered_json more = nlohmann::ordered_json::parse(std::ifstream("counted.json"));
+    nlohmann::ordered_json& perFrame = more["tests"][0]["count"]["sdl"]["instructions_per_frame"];
+    perFrame = perFrame.get<double>() * 1.03;
+    std::ofstream("more.json") << more.dump();
+    const ProgramRun rose = CompareGated("counted.json", "more.json", {});
     EXPECT_EQ(rose.status, 4) << rose.errors;
     EXPECT_NE(rose.output.find("Regression gate: failed (exit status 4):\n  sprites, SDL: "), std::string::npos)
         << rose.output;
-    EXPECT_NE(rose.output.find("% against 2000.json, past the noise (0.5%)\n"), std::string::npos) << rose.output;
-    const ProgramRun fell = CompareGated("2060.json", "2000.json", {});
+    EXPECT_NE(rose.output.find("+3.00% against counted.json, past the noise (0.5%)\n"), std::string::npos)
+        << rose.output;
+    const ProgramRun fell = CompareGated("more.json", "counted.json", {});
     EXPECT_EQ(fell.status, 0) << fell.output;
 
     // Two builds in one count, no history: the later, classic SDL 1.2's

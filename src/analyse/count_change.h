@@ -44,4 +44,7 @@ struct CountComparison {
     };
     std::vector<Test> tests;
     std::vector<std::string> warnings;  // what makes the two counts unlike
+    // The settings the work depends on that differ ("sprites, frames"), and
+    // leave nothing to judge a change by; empty where the work is alike.
+    std::string unlikeSettings;
 };

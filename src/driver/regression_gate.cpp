@@ -31,6 +31,10 @@ void GateCountChanges(RegressionGate& gate, const std::string& heading, const st
 
 void GateCountComparison(RegressionGate& gate, const CountComparison& comparison, const std::string& against)
 {
+    if (!comparison.unlikeSettings.empty()) {
+        gate.unlike = "the settings differ in " + comparison.unlikeSettings + ": the work is not alike";
+        return;
+    }
     for (const CountComparison::Test& test : comparison.tests)
         GateCountChanges(gate, test.name, test.sides, comparison.noisePercent, against);
 }
@@ -64,7 +68,8 @@ int GateVerdict(std::ostream& out, const RegressionGate& gate, const std::string
 {
     const int unwritten = 1;
     if (!gate.compared) {
-        out << "Regression gate: passed: nothing to compare with (" << nothingCompared << ")" << std::endl;
+        out << "Regression gate: passed: nothing to compare with (" << gate.unlike.value_or(nothingCompared) << ")"
+            << std::endl;
         return written ? 0 : unwritten;
     }
     if (gate.regressions.empty()) {

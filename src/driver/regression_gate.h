@@ -13,6 +13,7 @@
 #include "measure/count.h"
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ constexpr int kRegressionStatus = 4;
 struct RegressionGate {
     bool compared = false;
     std::vector<std::string> regressions;
+    // Why nothing was compared where the two are there but their work is
+    // not alike, in place of the caller's reason.
+    std::optional<std::string> unlike;
 };
 
 // Each side of a test whose work per frame rose past the noise; against:
@@ -32,7 +36,8 @@ struct RegressionGate {
 void GateCountChanges(RegressionGate& gate, const std::string& heading, const std::vector<CountChange>& sides,
                       double noisePercent, const std::string& against);
 
-// Every test of two counts compared.
+// Every test of two counts compared; none where the settings their work
+// depends on differ, as the history never compares such counts.
 void GateCountComparison(RegressionGate& gate, const CountComparison& comparison, const std::string& against);
 
 // Each build whose work per frame rose past the noise against the earlier

@@ -322,6 +322,7 @@ CountComparison CompareCountDocuments(const ordered_json& before, const std::str
         DifferingKeys(before.at("settings"), after.at("settings"), {"sprites", "frames", "rasteriser_threads", "shader_cache_disabled", "x_server"});
     if (!settings.empty())
         comparison.warnings.push_back("the settings differ in " + settings + ": the work is not alike");
+    comparison.unlikeSettings = settings;
     const std::string environment = DifferingKeys(before.at("environment"), after.at("environment"));
     if (!environment.empty())
         comparison.warnings.push_back("the environments differ in " + environment);
