@@ -173,6 +173,9 @@ TEST(RegressionGate, TwoFilesComparedFailOnARiseInWorkOrAClearFallInARatio)
     std::ofstream("2000.json") << CountFile(559.24e6, 685.49e6, 2000);
     std::ofstream("rose.json") << CountFile(576.0e6, 686.5e6, 2000);
     std::ofstream("4000.json") << CountFile(576.0e6, 686.5e6, 4000);
+    nlohmann::ordered_json sdlAlone = nlohmann::ordered_json::parse(CountFile(559.24e6, 685.49e6, 2000));
+    sdlAlone["tests"][0]["count"].erase("sfml");
+    std::ofstream("sdl-alone.json") << sdlAlone.dump();
     const std::vector<std::pair<int, int>> steady = {{100, 80}, {102, 81}, {98, 79}};
     std::ofstream("timed.json") << TimedFile("2026-12-19T16:00:00Z", steady);
     std::ofstream("slower.json") << TimedFile("2026-12-19T17:00:00Z", {{100, 60}, {102, 61}, {98, 59}});
@@ -195,6 +198,13 @@ TEST(RegressionGate, TwoFilesComparedFailOnARiseInWorkOrAClearFallInARatio)
         {"2000.json", "4000.json", {}, 0,
          "\nRegression gate: passed: nothing to compare with (the settings differ in sprites: the work is not "
          "alike)\n"},
+        // A side the earlier count did not count is named, not left out.
+        {"sdl-alone.json", "rose.json", {}, 4,
+         "\nRegression gate: failed (exit status 4):\n  sprites, SDL: 559.24 million -> 576.00 million instructions "
+         "per frame, +3.00% against sdl-alone.json, past the noise (0.5%)\n"
+         "  sprites, SFML: nothing to compare with (not in the earlier count)\n"},
+        {"sdl-alone.json", "2000.json", {}, 0,
+         passed + "  sprites, SFML: nothing to compare with (not in the earlier count)\n"},
         {"timed.json", "slower.json", {}, 4,
          "\nRegression gate: failed (exit status 4):\n"
          "  sprites, SFML's frame rate against SDL's: 79% -> 59%, -26% against timed.json, a clear change past the "

@@ -41,6 +41,7 @@ struct CountComparison {
     struct Test {
         std::string name, heading;
         std::vector<CountChange> sides;  // the sides both counted, in the later count's order
+        std::vector<std::string> newSides;  // those the earlier count did not count, as named
     };
     std::vector<Test> tests;
     std::vector<std::string> warnings;  // what makes the two counts unlike

@@ -35,8 +35,11 @@ void GateCountComparison(RegressionGate& gate, const CountComparison& comparison
         gate.unlike = "the settings differ in " + comparison.unlikeSettings + ": the work is not alike";
         return;
     }
-    for (const CountComparison::Test& test : comparison.tests)
+    for (const CountComparison::Test& test : comparison.tests) {
         GateCountChanges(gate, test.name, test.sides, comparison.noisePercent, against);
+        for (const std::string& side : test.newSides)
+            gate.uncompared.push_back(test.name + ", " + side + ": nothing to compare with (not in the earlier count)");
+    }
 }
 
 void GateBuilds(RegressionGate& gate, const Count& count, const std::vector<CountedTestFigures>& figures,
@@ -64,27 +67,34 @@ void GateTestChange(RegressionGate& gate, const std::string& heading, const Test
     }
 }
 
-int GateVerdict(std::ostream& out, const RegressionGate& gate, const std::string& nothingCompared, bool written)
+namespace {
+
+// The verdict's line and those under it, the status aside.
+void WriteVerdict(std::ostream& out, const RegressionGate& gate, const std::string& nothingCompared, bool written)
 {
-    const int unwritten = 1;
-    if (!gate.compared) {
+    if (!gate.compared)
         out << "Regression gate: passed: nothing to compare with (" << gate.unlike.value_or(nothingCompared) << ")"
             << std::endl;
-        return written ? 0 : unwritten;
-    }
-    if (gate.regressions.empty()) {
-        out << "Regression gate: passed: nothing moved past the noise in the bad direction"
-            << std::endl;
-        return written ? 0 : unwritten;
-    }
-    if (written)
+    else if (gate.regressions.empty())
+        out << "Regression gate: passed: nothing moved past the noise in the bad direction" << std::endl;
+    else if (written)
         out << "Regression gate: failed (exit status " << kRegressionStatus << "):" << std::endl;
     else
-        out << "Regression gate: failed (exit status " << unwritten << ", as an output could not be written):"
-            << std::endl;
+        out << "Regression gate: failed (exit status 1, as an output could not be written):" << std::endl;
     for (const std::string& regression : gate.regressions)
         out << "  " << regression << std::endl;
-    return written ? kRegressionStatus : unwritten;
+    for (const std::string& side : gate.uncompared)
+        out << "  " << side << std::endl;
+}
+
+}  // namespace
+
+int GateVerdict(std::ostream& out, const RegressionGate& gate, const std::string& nothingCompared, bool written)
+{
+    WriteVerdict(out, gate, nothingCompared, written);
+    if (!written)
+        return 1;
+    return gate.compared && !gate.regressions.empty() ? kRegressionStatus : 0;
 }
 
 std::ostream& GateOutput(const std::vector<ExportTarget>& exports)

@@ -29,6 +29,9 @@ struct RegressionGate {
     // Why nothing was compared where the two are there but their work is
     // not alike, in place of the caller's reason.
     std::optional<std::string> unlike;
+    // Each side a count holds that the one before it did not, as the line
+    // that names it: a gate that passes says what it could not judge.
+    std::vector<std::string> uncompared;
 };
 
 // Each side of a test whose work per frame rose past the noise; against:

@@ -298,8 +298,11 @@ CountComparison CompareCountDocuments(const ordered_json& before, const std::str
         for (const auto& [key, side] : test.at("count").items()) {
             const ordered_json* was = Member(*earlier, {"count", key, "instructions_per_frame"});
             const ordered_json& now = side.at("instructions_per_frame");
-            if (!was || !was->is_number() || !now.is_number())
+            if (!was || !was->is_number() || !now.is_number()) {
+                if (now.is_number())
+                    compared.newSides.push_back(names.count(key) ? names[key] : key);
                 continue;
+            }
             CountChange& change = compared.sides.emplace_back(CountChangeBetween(
                 names.count(key) ? names[key] : key, was->get<double>(), now.get<double>(), noisePercent,
                 WorkFiguresOfJson(Member(*earlier, {"count", key, "breakdown"})),
