@@ -62,6 +62,15 @@ side=$1
 shift
 [ -x "$program" ] || fail "$program: no such program (build it, or set SDL_SFML_BENCH)"
 program=$(realpath -- "$program")
+# The program judges the side, and is asked before the builds, which take
+# half a minute each where they are not in the cache yet.
+asked=0
+refusal=$("$program" --sides "$side" --env 2>&1 >/dev/null) || asked=$?
+if [ "$asked" -eq 2 ]; then
+  refusal=$(grep -m1 "^sdl-sfml-bench: " <<<"$refusal" || echo "$refusal" | head -n 1)
+  refusal=${refusal#"sdl-sfml-bench: "}
+  fail "${refusal% (see --help)}"
+fi
 
 # library.sh says what failed, and its status is this script's.
 release=$("$scripts/library.sh" "$@") || exit

@@ -1220,6 +1220,19 @@ class LibraryBuilder(unittest.TestCase):
                 self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
                 self.assertIn("count-gate.sh: " + line, done.stderr)
 
+    def test_a_count_gate_refuses_a_side_the_program_does_not_take_before_any_build(self):
+        """The program's refusal of the side, in the script's one line, with
+        nothing built in an empty cache."""
+        cache = self.folder("gate-no-side-cache")
+        env = dict(os.environ, XDG_CACHE_HOME=cache, SDL_SFML_BENCH=PROGRAM)
+        done = subprocess.run([os.path.join(SCRIPTS, "count-gate.sh"), "--patch", self.patch("no-side.diff", self.MARK),
+                               "nosuchside", "sdl12-compat", "1.2.68"], env=env, cwd=self.dir, capture_output=True,
+                              text=True, timeout=600)
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertEqual(done.stdout, "")
+        self.assertRegex(done.stderr, r"^count-gate\.sh: --sides: unknown side 'nosuchside' \(use sdl, [a-z0-9, ]+\)\n$")
+        self.assertEqual(os.listdir(cache), [], "a library was built for a side the program refuses")
+
     def test_a_count_gate_signalled_passes_the_signal_on_and_waits_for_the_program(self):
         """SIGTERM to the script alone, as a cancelled job sends it, while the
         program counts under its virtual X server: the program is stopped
