@@ -243,7 +243,8 @@ TEST(BadInput, ABadFontFailsTheSdlTextTestsAndLeavesSfmlWithoutText)
 // file's. Its sprites, which need no font, still draw.
 TEST(BadInput, AFontRaylibCannotReadFailsItsTextTests)
 {
-    std::vector<std::pair<std::string, std::optional<BadFile>>> fonts = {{"missing", std::nullopt}};
+    std::vector<std::pair<std::string, std::optional<BadFile>>> fonts = {{"missing", std::nullopt},
+                                                                        {"cut short", std::nullopt}};
     for (const auto& bad : kBadFiles)
         fonts.emplace_back(bad.name, bad.kind);
     for (const auto& [name, kind] : fonts) {
@@ -251,6 +252,13 @@ TEST(BadInput, AFontRaylibCannotReadFailsItsTextTests)
         ScopedWorkDir dir(InputFilesWithout(kFontFile));
         if (kind)
             MakeBadFile(*kind, kFontFile);
+        if (name == "cut short") {
+            // Its tables listed, the last ones past its end.
+            std::ifstream whole(InputPath(kFontFile), std::ios::binary);
+            std::string bytes(200000, '\0');
+            whole.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            std::ofstream(kFontFile, std::ios::binary) << bytes;
+        }
         ProgramCall call;
         call.arguments = {"--sides", "raylib", "--tests", "sprites,static-text,dynamic-text", "--seconds", "0.2",
                           "--no-wait", "--verbose"};

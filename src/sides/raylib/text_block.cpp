@@ -1,7 +1,15 @@
 #include "sides/raylib/text_block.h"
 
+#include "sides/shared/font_file.h"
+
 bool LoadFontRaylib(Font& font)
 {
+    // raylib's font reader trusts the file's offsets: a file cut short or
+    // no font at all is refused before it reads past the end.
+    if (!IsWholeFontFile(kFontFile)) {
+        TraceLog(LOG_ERROR, "FONT: [%s] is no font raylib can read", kFontFile);
+        return false;
+    }
     // The default character set, 32 to 126: every line is ASCII.
     font = LoadFontEx(kFontFile, kFontSize, nullptr, 0);
     // A file it cannot read gives no texture, one it cannot parse the
