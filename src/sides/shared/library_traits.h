@@ -72,40 +72,26 @@ struct LibraryTraits {
     constexpr LibraryTraits InPlainBenchmark() const { return With(&LibraryTraits::inPlainBenchmark); }
     constexpr LibraryTraits Beneath(const LibraryBeneath* libraries) const
     {
-        LibraryTraits traits = *this;
-        traits.beneath = libraries;
-        return traits;
+        return With(&LibraryTraits::beneath, libraries);
     }
-    constexpr LibraryTraits DrawnThrough(const char* words) const
-    {
-        LibraryTraits traits = *this;
-        traits.drawnThrough = words;
-        return traits;
-    }
-    constexpr LibraryTraits Coloured(const char* hex) const
-    {
-        LibraryTraits traits = *this;
-        traits.colour = hex;
-        return traits;
-    }
+    constexpr LibraryTraits DrawnThrough(const char* words) const { return With(&LibraryTraits::drawnThrough, words); }
+    constexpr LibraryTraits Coloured(const char* hex) const { return With(&LibraryTraits::colour, hex); }
     constexpr LibraryTraits LaterInterface(const LibraryTraits* later) const
     {
-        LibraryTraits traits = *this;
-        traits.laterInterface = later;
-        return traits;
+        return With(&LibraryTraits::laterInterface, later);
     }
     constexpr LibraryTraits Beside(const LibraryBeside* libraries) const
     {
-        LibraryTraits traits = *this;
-        traits.beside = libraries;
-        return traits;
+        return With(&LibraryTraits::beside, libraries);
     }
 
 private:
-    constexpr LibraryTraits With(bool LibraryTraits::*flag) const
+    constexpr LibraryTraits With(bool LibraryTraits::*flag) const { return With(flag, true); }
+    template <typename Field>
+    constexpr LibraryTraits With(Field LibraryTraits::*field, Field value) const
     {
         LibraryTraits traits = *this;
-        traits.*flag = true;
+        traits.*field = value;
         return traits;
     }
 };
